@@ -1,0 +1,23 @@
+// The one place file paths are resolved.
+//
+// The program runs with its working directory one level below the asset root, so relative paths such
+// as "../shaders/" and "..//other//" are used as they stand. Drive-C paths ("c://temp//x",
+// "C:\\temp\\x") are mapped into the folder "../c/" of the same tree ("../c//temp//x"), backslashes
+// becoming slashes. Every file open of the system goes through ResolvePath or OpenFile.
+// Pure functions; any thread may call them.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace oxu {
+
+// The folder, relative to the working directory, that stands for drive C.
+constexpr std::string_view kDriveCFolder = "../c";
+
+std::string ResolvePath(std::string_view path);
+
+// fopen through ResolvePath.
+std::FILE* OpenFile(std::string_view path, const char* mode);
+
+}  // namespace oxu

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program and its content, and plays the show.
+# With a display the start-up dialog opens as usual. Without one (a server, a CI machine) the show runs
+# on a virtual display, the dialog is answered as "Run ... " would be with its defaults, and frames at a
+# few times of the show are written as PNG files into build/release/capture/.
+set -euo pipefail
+export OXU_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+cd "$OXU_ROOT"
+bash scripts/setup.sh
+. scripts/common.sh
+
+oxu_build build/release -- -DCMAKE_BUILD_TYPE=Release -DOXU_UNIT_TESTS=OFF
+runtime=build/release/runtime
+if [ ! -x "$runtime/bin/oxu" ]; then
+  echo "The show is not built yet: the build finished, but there is no program to play."
+  exit 0
+fi
+if [ -x build/release/content/oxu_content ]; then
+  build/release/content/oxu_content "$runtime"
+fi
+cd "$runtime/bin"
+if [ -n "${DISPLAY:-}" ]; then
+  exec ./oxu "$@"
+fi
+capture=${OXU_CAPTURE_DIR:-$OXU_ROOT/build/release/capture}
+mkdir -p "$capture"
+export OXU_AUTORUN=${OXU_AUTORUN:-1280x720}
+export OXU_CAPTURE=${OXU_CAPTURE:-$capture:5,25,42,90,120,170}
+echo "No display: playing the show on a virtual display at $OXU_AUTORUN; frames go to $capture"
+exec xvfb-run -a -s '-screen 0 1920x1080x24' ./oxu "$@"

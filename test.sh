@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test through CTest:
+#   - unit and GL tests in a build with AddressSanitizer and UndefinedBehaviorSanitizer,
+#   - the thread hand-off tests in a ThreadSanitizer build,
+#   - the file-format fuzzers (clang, libFuzzer) for a short time each,
+#   - the end-to-end runs of the program in an optimised build.
+# GL tests need a display: everything runs under one virtual X server.
+set -euo pipefail
+export OXU_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+cd "$OXU_ROOT"
+bash scripts/setup.sh
+. scripts/common.sh
+
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+run_ctest() {
+  xvfb-run -a -s '-screen 0 1920x1080x24' ctest --test-dir "$1" --output-on-failure -j "$(oxu_jobs)" "${@:2}"
+}
+
+oxu_build build/asan -- -DOXU_SANITIZE=ON -DOXU_UNIT_TESTS=ON
+run_ctest build/asan
+
+if grep -q 'OXU_TSAN_TESTS' tests/CMakeLists.txt tests/*/CMakeLists.txt 2>/dev/null; then
+  oxu_build build/tsan -- -DOXU_TSAN=ON -DOXU_UNIT_TESTS=ON -DOXU_TSAN_ONLY=ON
+  TSAN_OPTIONS=halt_on_error=1 run_ctest build/tsan -L tsan
+fi
+
+if [ -f tests/fuzz/CMakeLists.txt ]; then
+  oxu_build build/fuzz -- -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DOXU_FUZZ=ON \
+    -DOXU_UNIT_TESTS=OFF
+  run_ctest build/fuzz -L fuzz
+fi
+
+if [ -f tests/e2e/CMakeLists.txt ]; then
+  oxu_build build/release -- -DCMAKE_BUILD_TYPE=Release -DOXU_UNIT_TESTS=OFF -DOXU_E2E_TESTS=ON
+  run_ctest build/release -L e2e -j 1
+fi
