@@ -21,8 +21,8 @@ run_ctest() {
 oxu_build build/asan -- -DOXU_SANITIZE=ON -DOXU_UNIT_TESTS=ON
 run_ctest build/asan
 
-if grep -q 'OXU_TSAN_TESTS' tests/CMakeLists.txt tests/*/CMakeLists.txt 2>/dev/null; then
-  oxu_build build/tsan -- -DOXU_TSAN=ON -DOXU_UNIT_TESTS=ON -DOXU_TSAN_ONLY=ON
+if [ -f tests/tsan/CMakeLists.txt ]; then
+  oxu_build build/tsan -- -DOXU_TSAN=ON -DOXU_UNIT_TESTS=ON
   TSAN_OPTIONS=halt_on_error=1 run_ctest build/tsan -L tsan
 fi
 
