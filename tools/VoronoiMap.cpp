@@ -1,0 +1,200 @@
+#include "tools/VoronoiMap.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "platform/Paths.h"
+#include "platform/Random.h"
+
+namespace {
+
+constexpr int kMaxPasses = 500;
+constexpr int kMaxStepsPerPass = 10000;
+
+struct Point2 {
+    float x;
+    float y;
+};
+
+float Distance(Point2 a, Point2 b) {
+    float dx = a.x - b.x;
+    float dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// rand() / 32767 as a float, drawn from the baker's own generator.
+float RandomUnit(oxu::RandomGenerator& random) {
+    return static_cast<float>(random.Next() / 32767.0);
+}
+
+// Runs body(i) for i in [0, count) on up to `threads` threads, handing out indices in order.
+template <typename Body>
+void ParallelFor(int count, int threads, Body body) {
+    threads = std::max(1, std::min(threads, count));
+    std::atomic<int> next{0};
+    auto worker = [&] {
+        for (int i = next++; i < count; i = next++) body(i);
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
+    worker();
+    for (auto& thread : pool) thread.join();
+}
+
+struct CellBox {
+    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
+};
+
+// Peels one cell from its rim inwards and writes its order values. Only the cell's own pixels are
+// written, so cells can be peeled at the same time on different threads. The state outside the cell is
+// 0 everywhere, so a local window one pixel larger than the cell's box sees exactly what a full-map
+// state array would.
+void PeelCell(int cell, const CellBox& box, const std::vector<int32_t>& cells, int width, int height,
+              std::vector<int32_t>& order) {
+    if (box.maxX < 0) return;
+    const int x0 = std::max(0, box.minX - 1), x1 = std::min(width - 1, box.maxX + 1);
+    const int y0 = std::max(0, box.minY - 1), y1 = std::min(height - 1, box.maxY + 1);
+    const int localWidth = x1 - x0 + 1;
+    std::vector<int8_t> state(static_cast<size_t>(localWidth) * (y1 - y0 + 1), 0);
+    auto at = [&](int x, int y) -> int8_t& { return state[static_cast<size_t>(y - y0) * localWidth + (x - x0)]; };
+    for (int y = box.minY; y <= box.maxY; ++y)
+        for (int x = box.minX; x <= box.maxX; ++x)
+            if (cells[static_cast<size_t>(y) * width + x] == cell) at(x, y) = -1;
+
+    const int scanX0 = std::max(1, box.minX), scanX1 = std::min(width - 2, box.maxX);
+    const int scanY0 = std::max(1, box.minY), scanY1 = std::min(height - 2, box.maxY);
+    std::vector<Point2> rim;
+    std::vector<char> visited;
+    int32_t counter = 0;
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        rim.clear();
+        for (int y = scanY0; y <= scanY1; ++y) {
+            for (int x = scanX0; x <= scanX1; ++x) {
+                if (at(x, y) != -1) continue;
+                bool touchesZero = false;
+                for (int dy = -1; dy <= 1 && !touchesZero; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if ((dx != 0 || dy != 0) && at(x + dx, y + dy) == 0) {
+                            touchesZero = true;
+                            break;
+                        }
+                if (touchesZero) rim.push_back({static_cast<float>(x), static_cast<float>(y)});
+            }
+        }
+        if (rim.size() < 2) return;
+        visited.assign(rim.size(), 0);
+        // Rim points have integer coordinates, so their squared distances are exact integers and
+        // comparing them orders the walk exactly as comparing the single-precision lengths would.
+        int current = 0;
+        for (int step = 0; step < kMaxStepsPerPass; ++step) {
+            int best = -1;
+            float bestSquared = 10000.0f * 10000.0f;
+            const Point2 from = rim[current];
+            for (size_t j = 0; j < rim.size(); ++j) {
+                if (static_cast<int>(j) == current || visited[j]) continue;
+                float dx = rim[j].x - from.x, dy = rim[j].y - from.y;
+                float squared = dx * dx + dy * dy;
+                if (squared < bestSquared) {
+                    bestSquared = squared;
+                    best = static_cast<int>(j);
+                }
+            }
+            if (best < 0) break;
+            visited[best] = 1;
+            current = best;
+            int px = static_cast<int>(rim[best].x), py = static_cast<int>(rim[best].y);
+            order[static_cast<size_t>(py) * width + px] = counter++;
+            at(px, py) = 0;
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<int32_t> ComputeVoronoiOrder(const VoronoiMapOptions& options) {
+    const int width = options.width, height = options.height;
+    if (width < 3 || height < 3) return std::vector<int32_t>(static_cast<size_t>(std::max(0, width)) * std::max(0, height), 0);
+    std::vector<int32_t> order(static_cast<size_t>(width) * height, 0);
+    const int seedCount = options.seedCount;
+    if (seedCount <= 0) return order;
+
+    oxu::RandomGenerator random;
+    random.Seed(options.randomState);
+    std::vector<Point2> seeds(seedCount);
+    for (auto& seed : seeds) {
+        float u1 = RandomUnit(random);
+        float u2 = RandomUnit(random);
+        seed = {u2 * static_cast<float>(width), u1 * static_cast<float>(height)};
+    }
+
+    const Point2 centre{static_cast<float>(width / 2), static_cast<float>(height / 2)};
+    std::vector<int> seedOrder(seedCount);
+    for (int k = 0; k < seedCount; ++k) seedOrder[k] = k;
+    for (int j = 0; j < seedCount; ++j)
+        for (int k = j; k < seedCount; ++k)
+            if (Distance(seeds[seedOrder[j]], centre) > Distance(seeds[seedOrder[k]], centre))
+                std::swap(seedOrder[j], seedOrder[k]);
+
+    std::vector<int32_t> cells(static_cast<size_t>(width) * height, 0);
+    ParallelFor(height, options.threads, [&](int y) {
+        for (int x = 0; x < width; ++x) {
+            Point2 p{static_cast<float>(x), static_cast<float>(y)};
+            float best = 1000000.0f;
+            int bestSeed = 0;
+            for (int k = 0; k < seedCount; ++k) {
+                float d = Distance(p, seeds[k]);
+                if (d < best) {
+                    best = d;
+                    bestSeed = k;
+                }
+            }
+            cells[static_cast<size_t>(y) * width + x] = bestSeed;
+        }
+    });
+
+    std::vector<CellBox> boxes(seedCount);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            CellBox& box = boxes[cells[static_cast<size_t>(y) * width + x]];
+            box.minX = std::min(box.minX, x);
+            box.maxX = std::max(box.maxX, x);
+            box.minY = std::min(box.minY, y);
+            box.maxY = std::max(box.maxY, y);
+        }
+    }
+
+    std::atomic<int> finished{0};
+    ParallelFor(seedCount, options.threads, [&](int e) {
+        int cell = seedOrder[e];
+        PeelCell(cell, boxes[cell], cells, width, height, order);
+        int done = finished++;
+        if (options.verbose) std::printf("     ==================> Voronoi total : %d/ %d\n", done, seedCount);
+    });
+    return order;
+}
+
+bool BuildVoronoiMap(const VoronoiMapOptions& options) {
+    std::vector<int32_t> order = ComputeVoronoiOrder(options);
+    std::vector<float> values(order.begin(), order.end());
+    std::FILE* file = oxu::OpenFile(options.outputPath, "wb");
+    if (!file) {
+        std::fprintf(stderr, "VoronoiMap: cannot create \"%s\": %s\n", options.outputPath.c_str(), std::strerror(errno));
+        return false;
+    }
+    int32_t size[2] = {options.width, options.height};
+    bool ok = std::fwrite(size, sizeof(int32_t), 2, file) == 2 &&
+              std::fwrite(values.data(), sizeof(float), values.size(), file) == values.size();
+    ok = (std::fclose(file) == 0) && ok;
+    if (!ok) std::fprintf(stderr, "VoronoiMap: could not write all of \"%s\"\n", options.outputPath.c_str());
+    return ok;
+}
+
+void RunVoronoiTool() {
+    VoronoiMapOptions options;
+    options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    BuildVoronoiMap(options);
+}
