@@ -1,0 +1,195 @@
+#include "render/TShader.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/Console.h"
+#include "platform/Paths.h"
+
+namespace {
+
+constexpr int kLogCapacity = 3000;
+constexpr const char* kDashLine = "------------------------------------ ";
+
+// Readable as a file: opening for reading succeeds. Reading only, so a read-only source counts.
+bool IsReadable(const std::string& path) {
+  std::ifstream probe(oxu::ResolvePath(path), std::ios::in | std::ios::binary);
+  return probe.is_open();
+}
+
+GLuint CompileStage(GLenum stage, const std::optional<std::string>& text) {
+  const GLuint shader = glCreateShader(stage);
+  if (text) {
+    const char* source = text->c_str();
+    glShaderSource(shader, 1, &source, nullptr);
+  }
+  glCompileShader(shader);
+  return shader;
+}
+
+void PrintLog(GLuint shader) {
+  oxu::SetConsoleColour(oxu::kConsoleNormal);
+  char log[kLogCapacity] = {};
+  GLsizei length = 0;
+  if (shader != 0) glGetShaderInfoLog(shader, kLogCapacity, &length, log);
+  if (std::strstr(log, "error") != nullptr) {
+    oxu::SetConsoleColour(oxu::kConsoleBrightRed);
+    std::fputs("******************************** ERROR **************************\n", stdout);
+  }
+  std::fputs(log, stdout);
+  std::fputs("\n", stdout);
+  std::fflush(stdout);
+  oxu::SetConsoleColour(oxu::kConsoleNormal);
+}
+
+GLuint NewProgram(std::initializer_list<GLuint> shaders) {
+  const GLuint program = glCreateProgram();
+  for (GLuint shader : shaders) glAttachShader(program, shader);
+  glLinkProgram(program);
+  return program;
+}
+
+}  // namespace
+
+void TShader::Load(std::string vertexPath, std::string fragmentPath) {
+  Loaded = true;
+  std::printf("Vertex loading:%s\n%s\n", vertexPath.c_str(), kDashLine);
+  CompileVertexFile(vertexPath);
+  std::printf("Fragment loading%s\n%s\n", fragmentPath.c_str(), kDashLine);
+  CompileFragmentFile(fragmentPath);
+  Program = NewProgram({FragmentShader, VertexShader});
+}
+
+void TShader::CompileVertexFile(std::string path) {
+  Loaded = true;
+  VertexShader = CompileStage(GL_VERTEX_SHADER, ReadShaderSource(path));
+  PrintVertexLog();
+  std::fputs("\n\n", stdout);
+  std::fflush(stdout);
+}
+
+void TShader::CompileFragmentFile(std::string path) {
+  Loaded = true;
+  FragmentShader = CompileStage(GL_FRAGMENT_SHADER, ReadShaderSource(path));
+  PrintFragmentLog();
+  std::fputs("\n\n", stdout);
+  std::fflush(stdout);
+}
+
+void TShader::CompileVertexSource(std::string text) {
+  Loaded = true;
+  VertexShader = CompileStage(GL_VERTEX_SHADER, text);
+}
+
+void TShader::CompileFragmentSource(std::string text) {
+  Loaded = true;
+  FragmentShader = CompileStage(GL_FRAGMENT_SHADER, text);
+}
+
+void TShader::LoadFragment(std::string fragmentPath) {
+  Loaded = true;
+  CompileFragmentFile(fragmentPath);
+  LinkSingle();
+}
+
+void TShader::Link() {
+  Loaded = true;
+  Program = NewProgram({FragmentShader, VertexShader});
+}
+
+void TShader::LinkSingle() {
+  Loaded = true;
+  Program = NewProgram({FragmentShader});
+  glUseProgram(Program);
+}
+
+void TShader::PrintVertexLog() { PrintLog(VertexShader); }
+
+void TShader::PrintFragmentLog() { PrintLog(FragmentShader); }
+
+void TShader::Bind() { glUseProgram(Program); }
+
+void TShader::Unbind() { glUseProgram(0); }
+
+GLint TShader::Location(const std::string& name) const {
+  // An unloaded object has no program; asking the GL about program 0 would raise an error.
+  if (Program == 0) return -1;
+  return glGetUniformLocation(Program, name.c_str());
+}
+
+void TShader::SetFloat(std::string name, float value) { glUniform1f(Location(name), value); }
+
+void TShader::SetInt(std::string name, int value) { glUniform1i(Location(name), value); }
+
+void TShader::SetVec3(std::string name, float x, float y, float z) {
+  glUniform3f(Location(name), x, y, z);
+}
+
+void TShader::SetIVec3(std::string name, int x, int y, int z) {
+  glUniform3i(Location(name), x, y, z);
+}
+
+void TShader::SetVec4(std::string name, float x, float y, float z, float w) {
+  glUniform4f(Location(name), x, y, z, w);
+}
+
+void TShader::SetIVec4(std::string name, int x, int y, int z, int w) {
+  glUniform4i(Location(name), x, y, z, w);
+}
+
+void TShader::SetMat4(std::string name, const float* matrix) {
+  glUniformMatrix4fv(Location(name), 1, GL_FALSE, matrix);
+}
+
+void TShader::SetTexture(GLenum target, int unit, std::string name, GLuint texture) {
+  const GLint location = Location(name);
+  glActiveTexture(GL_TEXTURE0 + unit);
+  glBindTexture(target, texture);
+  glUniform1i(location, unit);
+  // Unit 0 goes active before the matrix mode changes: only the first few units have a texture
+  // matrix, and selecting GL_TEXTURE while a higher unit is active is an error.
+  glActiveTexture(GL_TEXTURE0);
+  glMatrixMode(GL_TEXTURE);
+}
+
+std::optional<std::string> ReadTextFile(std::string path) {
+  const std::string resolved = oxu::ResolvePath(path);
+  std::error_code ec;
+  std::ifstream file;
+  if (std::filesystem::is_regular_file(resolved, ec)) {
+    file.open(resolved, std::ios::in | std::ios::binary);
+  }
+  if (!file.is_open()) {
+    std::fputs("Cannot open shader source file.\n", stdout);
+    std::fflush(stdout);
+    return std::nullopt;
+  }
+  file.seekg(0, std::ios::end);
+  const std::streamoff length = file.tellg();
+  file.seekg(0, std::ios::beg);
+  if (length < 0) {
+    std::printf("%s: %s\n", path.c_str(), std::strerror(errno));
+    std::fflush(stdout);
+    return std::nullopt;
+  }
+  std::string text(static_cast<size_t>(length), '\0');
+  errno = 0;
+  if (!file.read(text.data(), length)) {
+    std::printf("%s: %s\n", path.c_str(),
+                errno != 0 ? std::strerror(errno) : "the file ended before its measured length");
+    std::fflush(stdout);
+  }
+  return text;
+}
+
+std::optional<std::string> ReadShaderSource(std::string path) {
+  std::string companion = path;
+  const size_t extension = companion.find(".cpp");
+  if (extension != std::string::npos) companion.replace(extension, 4, ".sbn");
+  if (!IsReadable(path) && !IsReadable(companion)) return std::nullopt;
+  return ReadTextFile(path);
+}

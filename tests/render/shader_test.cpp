@@ -1,0 +1,370 @@
+#include "render/TShader.h"
+
+#include <sys/stat.h>
+
+#include <array>
+
+#include "platform/Console.h"
+#include "tests/support/GLTestContext.h"
+#include "tests/support/StdoutCapture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using oxu::test::GetInteger;
+using oxu::test::StdoutCapture;
+using oxu::test::TempDir;
+
+constexpr const char* kVertex =
+    "#version 430 compatibility\n"
+    "void main() { gl_Position = ftransform(); }\n";
+constexpr const char* kFragment =
+    "#version 430 compatibility\n"
+    "out vec4 colour;\n"
+    "void main() { colour = vec4(1.0); }\n";
+constexpr const char* kBrokenFragment =
+    "#version 430 compatibility\n"
+    "void main() { gl_FragColor = undefinedThing; }\n";
+constexpr const char* kBanner = "******************************** ERROR **************************\n";
+constexpr const char* kDashes = "------------------------------------ \n";
+
+class ShaderTest : public oxu::test::GLTest {
+ protected:
+  TempDir dir;
+};
+
+TEST_F(ShaderTest, LoadPrintsHeadersAndLogsAndLinksWithoutBinding) {
+  const std::string v = dir.Write("v_plain.cpp", kVertex);
+  const std::string f = dir.Write("f_plain.cpp", kFragment);
+  TShader shader;
+  EXPECT_FALSE(shader.Loaded);
+  StdoutCapture capture;
+  shader.Load(v, f);
+  const std::string out = capture.Stop();
+  // A clean compile still prints its (empty) log line and the two empty lines after it.
+  EXPECT_EQ(out, "Vertex loading:" + v + "\n" + kDashes + "\n\n\n" + "Fragment loading" + f + "\n" +
+                     kDashes + "\n\n\n");
+  EXPECT_TRUE(shader.Loaded);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(shader.Program, GL_LINK_STATUS, &linked);
+  EXPECT_EQ(linked, GL_TRUE);
+  EXPECT_EQ(GetInteger(GL_CURRENT_PROGRAM), 0);
+  GLuint attached[2] = {};
+  GLsizei count = 0;
+  glGetAttachedShaders(shader.Program, 2, &count, attached);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(attached[0], shader.FragmentShader);
+  EXPECT_EQ(attached[1], shader.VertexShader);
+}
+
+TEST_F(ShaderTest, CompileErrorPrintsRedBannerThenLogThenResetsColour) {
+  const std::string f = dir.Write("f_broken.cpp", kBrokenFragment);
+  TShader shader;
+  StdoutCapture capture(/*asTerminal=*/true);
+  shader.CompileFragmentFile(f);
+  const std::string out = capture.Stop();
+  const std::string red = oxu::ConsoleColourEscape(12);
+  const std::string grey = oxu::ConsoleColourEscape(7);
+  const size_t banner = out.find(red + kBanner);
+  ASSERT_NE(banner, std::string::npos) << out;
+  EXPECT_EQ(out.rfind(grey, banner), 0u) << "colour set to normal before the log is fetched";
+  const size_t log = out.find("undefinedThing", banner);
+  ASSERT_NE(log, std::string::npos);
+  const size_t reset = out.find(grey, log);
+  ASSERT_NE(reset, std::string::npos);
+  EXPECT_EQ(out.substr(reset + grey.size()), "\n\n");
+}
+
+TEST_F(ShaderTest, CleanCompileOnATerminalPrintsNoBanner) {
+  const std::string v = dir.Write("v_plain.cpp", kVertex);
+  TShader shader;
+  StdoutCapture capture(/*asTerminal=*/true);
+  shader.CompileVertexFile(v);
+  const std::string out = capture.Stop();
+  EXPECT_EQ(out.find("ERROR"), std::string::npos);
+  EXPECT_EQ(out.find(oxu::ConsoleColourEscape(12)), std::string::npos);
+}
+
+TEST_F(ShaderTest, SourceFromMemoryCompilesSilently) {
+  TShader shader;
+  StdoutCapture capture;
+  shader.CompileVertexSource(kVertex);
+  shader.CompileFragmentSource(kFragment);
+  shader.Link();
+  EXPECT_EQ(capture.Stop(), "");
+  GLint linked = GL_FALSE;
+  glGetProgramiv(shader.Program, GL_LINK_STATUS, &linked);
+  EXPECT_EQ(linked, GL_TRUE);
+  EXPECT_EQ(GetInteger(GL_CURRENT_PROGRAM), 0);
+}
+
+TEST_F(ShaderTest, LoadFragmentAndLinkSingleMakeTheProgramCurrent) {
+  const std::string f = dir.Write("f_plain.cpp", kFragment);
+  TShader fromFile;
+  StdoutCapture capture;
+  fromFile.LoadFragment(f);
+  capture.Stop();
+  EXPECT_EQ(GetInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(fromFile.Program));
+  GLint shaders = 0;
+  glGetProgramiv(fromFile.Program, GL_ATTACHED_SHADERS, &shaders);
+  EXPECT_EQ(shaders, 1);
+
+  TShader single;
+  single.CompileFragmentSource(kFragment);
+  single.LinkSingle();
+  EXPECT_EQ(GetInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(single.Program));
+  single.Unbind();
+  EXPECT_EQ(GetInteger(GL_CURRENT_PROGRAM), 0);
+}
+
+TEST_F(ShaderTest, LoadingTwiceGivesANewIndependentProgram) {
+  const std::string v = dir.Write("v_plain.cpp", kVertex);
+  const std::string f = dir.Write("f_plain.cpp", kFragment);
+  TShader shader;
+  StdoutCapture capture;
+  shader.Load(v, f);
+  const GLuint first = shader.Program;
+  shader.Load(v, f);
+  capture.Stop();
+  EXPECT_NE(shader.Program, first);
+  EXPECT_TRUE(glIsProgram(first));
+  EXPECT_TRUE(glIsProgram(shader.Program));
+}
+
+// The reader's view of a source path: which files exist and what the console says.
+struct ReaderCase {
+  const char* label;
+  bool source;
+  bool companion;
+  bool expectText;
+  const char* expectOutput;
+};
+
+class ShaderReaderTest : public ::testing::TestWithParam<ReaderCase> {
+ protected:
+  TempDir dir;
+};
+
+TEST_P(ShaderReaderTest, ProbesTheCompanionButReadsOnlyTheSource) {
+  const ReaderCase& c = GetParam();
+  if (c.source) dir.Write("v_x.cpp", "source text");
+  if (c.companion) dir.Write("v_x.sbn", "companion text");
+  StdoutCapture capture;
+  const auto text = ReadShaderSource(dir.File("v_x.cpp"));
+  EXPECT_EQ(capture.Stop(), c.expectOutput);
+  ASSERT_EQ(text.has_value(), c.expectText);
+  if (text) {
+    EXPECT_EQ(*text, "source text");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ShaderReaderTest,
+    ::testing::Values(ReaderCase{"Both", true, true, true, ""},
+                      ReaderCase{"SourceOnly", true, false, true, ""},
+                      ReaderCase{"CompanionOnly", false, true, false, "Cannot open shader source file.\n"},
+                      ReaderCase{"Neither", false, false, false, ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ShaderReader, ReadsBytesVerbatimWithoutNewlineTranslation) {
+  TempDir dir;
+  const std::string bytes("line one\r\nline\0two\n", 20);
+  const auto text = ReadShaderSource(dir.Write("f_bytes.cpp", bytes));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, bytes);
+  EXPECT_EQ(text->c_str()[text->size()], '\0');
+}
+
+TEST(ShaderReader, OnlyTheFirstCppIsReplacedInTheCompanion) {
+  TempDir dir;
+  // The companion of "a.cpp.d/v.cpp" is "a.sbn.d/v.cpp", not "a.sbn.d/v.sbn".
+  std::filesystem::create_directory(dir.Path() / "a.sbn.d");
+  dir.Write("a.sbn.d/v.cpp", "x");
+  StdoutCapture capture;
+  EXPECT_FALSE(ReadShaderSource(dir.File("a.cpp.d/v.cpp")));
+  EXPECT_EQ(capture.Stop(), "Cannot open shader source file.\n");
+}
+
+TEST(ShaderReader, ReadOnlySourceIsRead) {
+  TempDir dir;
+  const std::string path = dir.Write("v_ro.cpp", "read only");
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  const auto text = ReadShaderSource(path);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, "read only");
+}
+
+TEST(ShaderReader, DirectoryNamedLikeASourceIsNotRead) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path() / "v_dir.cpp");
+  StdoutCapture capture;
+  EXPECT_FALSE(ReadShaderSource(dir.File("v_dir.cpp")));
+  EXPECT_EQ(capture.Stop(), "Cannot open shader source file.\n");
+}
+
+TEST(ShaderReader, PlainReaderHasNoCompanionProbe) {
+  TempDir dir;
+  dir.Write("f_x.sbn", "companion");
+  StdoutCapture capture;
+  EXPECT_FALSE(ReadTextFile(dir.File("f_x.cpp")));
+  EXPECT_EQ(capture.Stop(), "Cannot open shader source file.\n");
+  EXPECT_EQ(ReadTextFile(dir.Write("f_y.cpp", "plain")).value_or(""), "plain");
+}
+
+TEST_F(ShaderTest, MissingSourceStillCompilesAndLinksAnEmptyShader) {
+  TShader shader;
+  StdoutCapture capture;
+  shader.Load(dir.File("v_missing.cpp"), dir.File("f_missing.cpp"));
+  const std::string out = capture.Stop();
+  EXPECT_EQ(out.find("Cannot open"), std::string::npos);
+  EXPECT_TRUE(shader.Loaded);
+  EXPECT_TRUE(glIsShader(shader.VertexShader));
+  EXPECT_TRUE(glIsProgram(shader.Program));
+}
+
+constexpr const char* kUniformVertex =
+    "#version 430 compatibility\n"
+    "layout(location = 0) uniform float f;\n"
+    "layout(location = 1) uniform int i;\n"
+    "layout(location = 2) uniform vec3 v3;\n"
+    "layout(location = 3) uniform ivec3 i3;\n"
+    "layout(location = 4) uniform vec4 v4;\n"
+    "layout(location = 5) uniform ivec4 i4;\n"
+    "layout(location = 6) uniform mat4 m;\n"
+    "layout(location = 10) uniform sampler2D tex;\n"
+    "void main() {\n"
+    "  gl_Position = m * gl_Vertex * f * float(i + i3.x + i4.x) + vec4(v3, 0.0) + v4\n"
+    "                + texture(tex, vec2(0.0));\n"
+    "}\n";
+
+// A program whose uniforms sit at the locations of another program's, shuffled.
+constexpr const char* kShuffledVertex =
+    "#version 430 compatibility\n"
+    "layout(location = 0) uniform float other;\n"
+    "layout(location = 7) uniform float f;\n"
+    "void main() { gl_Position = gl_Vertex * f * other; }\n";
+
+class ShaderUniformTest : public oxu::test::GLTest {
+ protected:
+  void SetUp() override {
+    GLTest::SetUp();
+    shader.CompileVertexSource(kUniformVertex);
+    shader.CompileFragmentSource(kFragment);
+    shader.Link();
+    GLint linked = GL_FALSE;
+    glGetProgramiv(shader.Program, GL_LINK_STATUS, &linked);
+    ASSERT_EQ(linked, GL_TRUE);
+    shader.Bind();
+  }
+  TShader shader;
+};
+
+TEST_F(ShaderUniformTest, SettersWriteTheNamedUniform) {
+  const std::array<float, 16> matrix = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  shader.SetFloat("f", 2.5f);
+  shader.SetInt("i", -7);
+  shader.SetVec3("v3", 1.0f, 2.0f, 3.0f);
+  shader.SetIVec3("i3", 4, 5, 6);
+  shader.SetVec4("v4", 0.5f, 1.5f, 2.5f, 3.5f);
+  shader.SetIVec4("i4", 7, 8, 9, -10);
+  shader.SetMat4("m", matrix.data());
+  ASSERT_NO_GL_ERROR();
+  const GLuint p = shader.Program;
+  float f[16] = {};
+  int i[4] = {};
+  glGetUniformfv(p, 0, f);
+  EXPECT_FLOAT_EQ(f[0], 2.5f);
+  glGetUniformiv(p, 1, i);
+  EXPECT_EQ(i[0], -7);
+  glGetUniformfv(p, 2, f);
+  EXPECT_EQ(std::vector<float>(f, f + 3), (std::vector<float>{1, 2, 3}));
+  glGetUniformiv(p, 3, i);
+  EXPECT_EQ(std::vector<int>(i, i + 3), (std::vector<int>{4, 5, 6}));
+  glGetUniformfv(p, 4, f);
+  EXPECT_EQ(std::vector<float>(f, f + 4), (std::vector<float>{0.5f, 1.5f, 2.5f, 3.5f}));
+  glGetUniformiv(p, 5, i);
+  EXPECT_EQ(std::vector<int>(i, i + 4), (std::vector<int>{7, 8, 9, -10}));
+  glGetUniformfv(p, 6, f);
+  EXPECT_EQ(std::vector<float>(f, f + 16), std::vector<float>(matrix.begin(), matrix.end()))
+      << "matrix stored as given, not transposed";
+}
+
+TEST_F(ShaderUniformTest, UnknownNameChangesNothingAndRaisesNoError) {
+  shader.SetFloat("f", 1.0f);
+  shader.SetFloat("notThere", 9.0f);
+  shader.SetVec4("alsoNotThere", 1, 2, 3, 4);
+  EXPECT_NO_GL_ERROR();
+  float f = 0.0f;
+  glGetUniformfv(shader.Program, 0, &f);
+  EXPECT_FLOAT_EQ(f, 1.0f);
+}
+
+TEST_F(ShaderUniformTest, SetterWritesIntoTheCurrentProgramAtItsOwnLocation) {
+  const GLuint shuffled = oxu::test::BuildProgram(kShuffledVertex, kFragment);
+  ASSERT_NE(shuffled, 0u);
+  glUseProgram(shuffled);
+  shader.SetFloat("f", 4.0f);  // "f" is location 0 in shader's program, "other" in the current one
+  float other = 0.0f, f = 0.0f;
+  glGetUniformfv(shuffled, 0, &other);
+  glGetUniformfv(shuffled, 7, &f);
+  EXPECT_FLOAT_EQ(other, 4.0f);
+  EXPECT_FLOAT_EQ(f, 0.0f);
+  glGetUniformfv(shader.Program, 0, &f);
+  EXPECT_FLOAT_EQ(f, 0.0f) << "the object's own program is not current and keeps its value";
+  EXPECT_EQ(GetInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(shuffled));
+  glUseProgram(0);
+  glDeleteProgram(shuffled);
+}
+
+TEST_F(ShaderUniformTest, UnloadedShaderSettersAreHarmless) {
+  TShader unloaded;
+  unloaded.SetFloat("f", 3.0f);
+  unloaded.SetTexture(GL_TEXTURE_2D, 1, "tex", 0);
+  EXPECT_NO_GL_ERROR();
+  float f = -1.0f;
+  glGetUniformfv(shader.Program, 0, &f);
+  EXPECT_FLOAT_EQ(f, 0.0f);
+  glMatrixMode(GL_MODELVIEW);
+}
+
+GLint TextureOnUnit(int unit) {
+  GLint active = 0;
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+  glActiveTexture(GL_TEXTURE0 + unit);
+  const GLint bound = GetInteger(GL_TEXTURE_BINDING_2D);
+  glActiveTexture(active);
+  return bound;
+}
+
+// Units below and above the eight that have a texture matrix, with the sampler present or not.
+class ShaderSetTextureTest : public ShaderUniformTest,
+                             public ::testing::WithParamInterface<std::tuple<int, const char*>> {};
+
+TEST_P(ShaderSetTextureTest, BindsOnTheUnitAndLeavesUnitZeroAndTextureMatrixMode) {
+  const auto [unit, name] = GetParam();
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  shader.SetTexture(GL_TEXTURE_2D, unit, name, texture);
+  EXPECT_NO_GL_ERROR();
+  EXPECT_EQ(GetInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+  EXPECT_EQ(GetInteger(GL_MATRIX_MODE), GL_TEXTURE);
+  EXPECT_EQ(TextureOnUnit(unit), static_cast<GLint>(texture));
+  int sampler = -1;
+  glGetUniformiv(shader.Program, 10, &sampler);
+  EXPECT_EQ(sampler, std::string(name) == "tex" ? unit : 0);
+  glActiveTexture(GL_TEXTURE0 + unit);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glDeleteTextures(1, &texture);
+  glMatrixMode(GL_MODELVIEW);
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, ShaderSetTextureTest,
+                         ::testing::Combine(::testing::Values(0, 3, 7, 8, 16, 31),
+                                            ::testing::Values("tex", "missing")),
+                         [](const auto& info) {
+                           return "Unit" + std::to_string(std::get<0>(info.param)) + "_" +
+                                  std::get<1>(info.param);
+                         });
+
+}  // namespace
