@@ -1,0 +1,71 @@
+#include "assets/BinaryReader.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <unistd.h>
+
+#include "platform/Paths.h"
+
+namespace oxu {
+
+bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& bytes, std::string* error) {
+  bytes.clear();
+  std::FILE* file = OpenFile(path, "rb");
+  if (file == nullptr) {
+    if (error) *error = "cannot be opened";
+    return false;
+  }
+  bool ok = std::fseek(file, 0, SEEK_END) == 0;
+  const long size = ok ? std::ftell(file) : -1;
+  ok = ok && size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+  if (ok) {
+    bytes.resize(static_cast<std::size_t>(size));
+    ok = size == 0 || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  }
+  std::fclose(file);
+  if (!ok) {
+    bytes.clear();
+    if (error) *error = "read error";
+  }
+  return ok;
+}
+
+bool WriteWholeFile(std::string_view path, const std::vector<std::uint8_t>& bytes, std::string* error) {
+  std::FILE* file = OpenFile(path, "wb");
+  if (file == nullptr) {
+    if (error) *error = std::string("cannot be created (") + std::strerror(errno) + ")";
+    return false;
+  }
+  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  ok = (std::fclose(file) == 0) && ok;
+  if (!ok && error) *error = "write error";
+  return ok;
+}
+
+bool WriteWholeFileAtomically(std::string_view path, const std::vector<std::uint8_t>& bytes, std::string* error) {
+  // Unique per process and per call, so two threads (or two programs) writing one path never share a
+  // temporary file.
+  static std::atomic<unsigned> counter{0};
+  const std::string target = ResolvePath(path);
+  const std::string temporary = target + ".tmp" + std::to_string(::getpid()) + "_" +
+                                std::to_string(counter.fetch_add(1));
+  if (!WriteWholeFile(temporary, bytes, error)) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (error) *error = std::string("cannot be renamed into place (") + std::strerror(errno) + ")";
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+void ReportLoadError(std::string_view what, std::string_view file, std::string_view reason) {
+  std::cerr << what << ": " << file << ": " << reason << std::endl;
+}
+
+}  // namespace oxu

@@ -1,0 +1,449 @@
+// The OBJ text loader of TMesh: a counting pass sizes every list, a reading pass fills them.
+//
+// Statements are recognised by their first token: "v", "vn", "vt", "f", a token starting with 'm'
+// (material library: a slot, never opened), 'o' (object), 'u' (material use); every other line is
+// skipped. A polygon's first corner fixes its form (p, p/t, p/t/n or p//n) for the whole polygon.
+// Indices count from 1; a negative one counts back from the last element read so far. A number
+// that is missing or malformed, a corner of another form, a polygon of fewer than three corners, or
+// an index of 0 or beyond the elements read so far makes the file bad.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+
+#include "assets/BinaryReader.h"
+#include "assets/TMesh.h"
+#include "platform/Random.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+// One line of the text, walked token by token.
+struct Line {
+  const char* p;
+  const char* end;
+
+  void SkipBlanks() {
+    while (p < end && IsBlank(*p)) ++p;
+  }
+  std::string_view Token() {
+    SkipBlanks();
+    const char* start = p;
+    while (p < end && !IsBlank(*p)) ++p;
+    return std::string_view(start, static_cast<size_t>(p - start));
+  }
+  bool ReadFloat(float& out) {
+    SkipBlanks();
+    const char* start = p;
+    if (start < end && *start == '+') ++start;
+    const auto result = std::from_chars(start, end, out);
+    if (result.ec != std::errc() || (result.ptr < end && !IsBlank(*result.ptr))) return false;
+    p = result.ptr;
+    return true;
+  }
+};
+
+// Walks the text line by line; line numbers count from 1.
+struct Lines {
+  const char* p;
+  const char* end;
+  int number = 0;
+
+  bool Next(Line& line) {
+    if (p >= end) return false;
+    const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    if (eol == nullptr) eol = end;
+    line = Line{p, eol};
+    p = eol < end ? eol + 1 : end;
+    ++number;
+    return true;
+  }
+};
+
+enum class CornerForm { P, PT, PTN, PN };
+
+// Parses an integer of a corner; false when there is none.
+bool ParseIndex(const char*& p, const char* end, int& out) {
+  const char* start = p;
+  if (start < end && *start == '+') ++start;
+  const auto result = std::from_chars(start, end, out);
+  if (result.ec != std::errc()) return false;
+  p = result.ptr;
+  return true;
+}
+
+// Reads one corner token in the given form; false when the token is not of that form.
+bool ParseCorner(std::string_view token, CornerForm form, int out[3]) {
+  const char* p = token.data();
+  const char* end = p + token.size();
+  auto expect = [&](char c) {
+    if (p < end && *p == c) {
+      ++p;
+      return true;
+    }
+    return false;
+  };
+  bool ok = ParseIndex(p, end, out[0]);
+  switch (form) {
+    case CornerForm::P: break;
+    case CornerForm::PT: ok = ok && expect('/') && ParseIndex(p, end, out[1]); break;
+    case CornerForm::PTN:
+      ok = ok && expect('/') && ParseIndex(p, end, out[1]) && expect('/') && ParseIndex(p, end, out[2]);
+      break;
+    case CornerForm::PN: ok = ok && expect('/') && expect('/') && ParseIndex(p, end, out[2]); break;
+  }
+  return ok && p == end;
+}
+
+CornerForm FormOf(std::string_view token) {
+  if (token.find("//") != std::string_view::npos) return CornerForm::PN;
+  const size_t slashes = static_cast<size_t>(std::count(token.begin(), token.end(), '/'));
+  return slashes >= 2 ? CornerForm::PTN : (slashes == 1 ? CornerForm::PT : CornerForm::P);
+}
+
+// A 1-based (or negative, counting back) OBJ index into a list of `read` elements, to 0-based.
+bool ResolveIndex(int index, int read, int& out) {
+  if (index > 0 && index <= read) {
+    out = index - 1;
+    return true;
+  }
+  if (index < 0 && index >= -read) {
+    out = read + index;
+    return true;
+  }
+  return false;
+}
+
+int CountCorners(Line line) {
+  int corners = 0;
+  while (!line.Token().empty()) ++corners;
+  return corners;
+}
+
+}  // namespace
+
+bool TMesh::AddMaterialSlot() {
+  ++materialCount;
+  materials.resize(static_cast<size_t>(materialCount));
+  return true;
+}
+
+bool TMesh::LoadObj(const std::string& path, bool groupsWanted, MeshUpload upload) {
+  NumberGroups();
+  gpuGroups = groupsWanted ? 1 : 0;
+  std::cout << "Obj Load: " << path << std::endl;
+  std::string source = path;
+  if (debugFile) {
+    source = "neomeshes//wall2.objt";
+  } else {
+    mirrorVertices = 0;
+  }
+  std::vector<uint8_t> bytes;
+  std::string reason;
+  if (!oxu::ReadWholeFile(source, bytes, &reason)) {
+    oxu::ReportLoadError("OBJ", source, reason);
+    return false;
+  }
+  const size_t backslash = path.find_last_of('\\');
+  const size_t cut = backslash != std::string::npos ? backslash : path.find_last_of('/');
+  folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+  return LoadObjText(reinterpret_cast<const char*>(bytes.data()), bytes.size(), source, groupsWanted, upload);
+}
+
+bool TMesh::LoadObjText(const char* text, size_t size, std::string_view name, bool groupsWanted, MeshUpload upload) {
+  gpuGroups = groupsWanted ? 1 : 0;
+  objLoaded = 1;
+  CountObj(text, size);
+  if (!ReadObj(text, size, name)) {
+    Clear();
+    objectStarts.clear();
+    quadFaces.clear();
+    faceUVs.clear();
+    cornerPositions.clear();
+    objLoaded = 0;
+    return false;
+  }
+  BuildMaterialRuns();
+  ComputeBounds(center, extent[0], extent[1], extent[2], maxExtent);
+  if (!hasNormals) ComputeNormals();
+  hasTextures = 0;
+  for (int m = 0; m < materialCount && static_cast<size_t>(m) < materials.size(); ++m) {
+    if (!materials[static_cast<size_t>(m)].textureName.empty()) hasTextures = 1;
+  }
+  if (gpuGroups) BuildGpuGroups(upload);
+  return true;
+}
+
+void TMesh::CountObj(const char* text, size_t size) {
+  hasUVs = hasNormals = 0;
+  positionCount = uvCount = normalCount = triangleCount = 0;
+  int64_t triangles = 0;
+  Lines lines{text, text + size};
+  Line line;
+  while (lines.Next(line)) {
+    if (loadProgressCallback && lines.number % 1500 == 0) {
+      loadProgressCallback(0.02, static_cast<unsigned>(lines.number / 1500));
+    }
+    const std::string_view token = line.Token();
+    if (token.empty()) continue;
+    if (token == "v") {
+      ++positionCount;
+    } else if (token == "vn") {
+      ++normalCount;
+    } else if (token == "vt") {
+      ++uvCount;
+    } else if (token[0] == 'f') {
+      triangles += std::max(0, CountCorners(line) - 2);
+    } else if (token[0] == 'm') {
+      AddMaterialSlot();
+    }
+  }
+  // Counts beyond the 32-bit fields cannot come from a file that fits in memory as text at the
+  // sizes these lists take, but are clamped so ReadObj's checks stay the only failure path.
+  triangleCount = static_cast<int32_t>(std::min<int64_t>(triangles, INT32_MAX / 3));
+  hasPositions = positionCount > 0;
+  hasNormals = normalCount > 0;
+  hasUVs = uvCount > 0;
+  filePositions.assign(3 * static_cast<size_t>(positionCount), 0.0f);
+  fileUVs.assign(2 * static_cast<size_t>(uvCount), 0.0f);
+  fileNormals.assign(3 * static_cast<size_t>(normalCount), 0.0f);
+  indices.assign(3 * static_cast<size_t>(triangleCount), 0);
+  triangleMaterials.assign(static_cast<size_t>(triangleCount), 0);
+  if (materialCount == 0) {
+    materials.push_back(TMaterial::Default());
+    materialIndex["default"] = 0;
+  }
+}
+
+bool TMesh::ReadObj(const char* text, size_t size, std::string_view name) {
+  objectStarts.clear();
+  quadFaces.clear();
+  oxu::SeedRandom(123456);
+  vertices.clear();
+  vertices.reserve(static_cast<size_t>(positionCount));
+  vertexLookupFirst.assign(static_cast<size_t>(positionCount), -1);
+  vertexLookupNext.clear();
+  vertexLookupNext.reserve(static_cast<size_t>(positionCount));
+  int t = 0, material = 0, positionsRead = 0, uvsRead = 0, normalsRead = 0;
+  Lines lines{text, text + size};
+  Line line;
+  auto fail = [&](const std::string& what) {
+    oxu::ReportLoadError("OBJ", name, "line " + std::to_string(lines.number) + ": " + what);
+    return false;
+  };
+  while (lines.Next(line)) {
+    if (loadProgressCallback && lines.number % 2000 == 0) {
+      loadProgressCallback(0.02, static_cast<unsigned>(lines.number / 2000));
+    }
+    const std::string_view token = line.Token();
+    if (token.empty()) continue;
+    if (token == "v") {
+      float* out = &filePositions[3 * static_cast<size_t>(positionsRead)];
+      if (!line.ReadFloat(out[0]) || !line.ReadFloat(out[1]) || !line.ReadFloat(out[2])) {
+        return fail("a position needs three numbers");
+      }
+      if (mirrorVertices && oxu::NextRandom() % 2 == 0) {
+        for (int a = 0; a < 3; ++a) out[a] = static_cast<float>(static_cast<double>(out[a]) * -1.0);
+      }
+      ++positionsRead;
+    } else if (token == "vn") {
+      float* out = &fileNormals[3 * static_cast<size_t>(normalsRead)];
+      if (!line.ReadFloat(out[0]) || !line.ReadFloat(out[1]) || !line.ReadFloat(out[2])) {
+        return fail("a normal needs three numbers");
+      }
+      ++normalsRead;
+    } else if (token == "vt") {
+      float* out = &fileUVs[2 * static_cast<size_t>(uvsRead)];
+      if (!line.ReadFloat(out[0]) || !line.ReadFloat(out[1])) return fail("a texture coordinate needs two numbers");
+      ++uvsRead;
+    } else if (token[0] == 'f') {
+      std::string_view cornerToken = line.Token();
+      if (cornerToken.empty()) return fail("a polygon without corners");
+      const CornerForm form = FormOf(cornerToken);
+      int first[3] = {0, 0, 0}, previous[3] = {0, 0, 0}, corner[3] = {0, 0, 0};
+      int firstPositions[3] = {0, 0, 0};
+      int cornerCount = 0;
+      const bool withUV = form == CornerForm::PT || form == CornerForm::PTN;
+      const bool withNormal = form == CornerForm::PN || form == CornerForm::PTN;
+      for (; !cornerToken.empty(); cornerToken = line.Token()) {
+        int raw[3] = {0, 0, 0};
+        if (!ParseCorner(cornerToken, form, raw)) {
+          return fail("polygon corner \"" + std::string(cornerToken) + "\" is malformed or not of the first corner's form");
+        }
+        if (!ResolveIndex(raw[0], positionsRead, corner[0])) {
+          return fail("position index " + std::to_string(raw[0]) + " outside the " + std::to_string(positionsRead) +
+                      " positions read so far");
+        }
+        if (withUV && !ResolveIndex(raw[1], uvsRead, corner[1])) {
+          return fail("texture index " + std::to_string(raw[1]) + " outside the " + std::to_string(uvsRead) +
+                      " texture coordinates read so far");
+        }
+        if (withNormal && !ResolveIndex(raw[2], normalsRead, corner[2])) {
+          return fail("normal index " + std::to_string(raw[2]) + " outside the " + std::to_string(normalsRead) +
+                      " normals read so far");
+        }
+        if (cornerCount < 3) firstPositions[cornerCount] = corner[0];
+        ++cornerCount;
+        if (cornerCount == 1) std::copy(corner, corner + 3, first);
+        if (cornerCount >= 3) {
+          if (t >= triangleCount) return fail("more triangles than counted");
+          const int p[3] = {first[0], previous[0], corner[0]};
+          const int uv[3] = {first[1], previous[1], corner[1]};
+          const int nrm[3] = {first[2], previous[2], corner[2]};
+          AddFace(t, material, p, withUV ? uv : nullptr, withNormal ? nrm : nullptr);
+          ++t;
+        }
+        std::copy(corner, corner + 3, previous);
+      }
+      if (cornerCount < 3) return fail("a polygon needs three corners, this one has " + std::to_string(cornerCount));
+      if (form == CornerForm::PN) {
+        quadFaces.push_back({firstPositions[0], firstPositions[1], firstPositions[2], corner[0]});
+      } else if (form == CornerForm::PTN) {
+        faceUVs.push_back(first[1]);
+      }
+    } else if (token[0] == 'o') {
+      objectStarts.push_back(t);
+    } else if (token[0] == 'u') {
+      const std::string_view materialName = line.Token();
+      const auto found = materialIndex.find(std::string(materialName));
+      material = found == materialIndex.end() ? 0 : found->second;
+    }
+  }
+  objectStarts.push_back(t);
+  return true;
+}
+
+void TMesh::AddFace(int t, int material, const int positions[3], const int* uvs, const int* normals) {
+  triangleMaterials[static_cast<size_t>(t)] = material;
+  for (int k = 0; k < 3; ++k) {
+    const size_t p = static_cast<size_t>(positions[k]);
+    TMeshVertex vertex{filePositions[3 * p], filePositions[3 * p + 1], filePositions[3 * p + 2], 0, 0, 0, 0, 0};
+    if (uvs != nullptr) {
+      const size_t u = static_cast<size_t>(uvs[k]);
+      vertex.u = fileUVs[2 * u];
+      vertex.v = fileUVs[2 * u + 1];
+    }
+    if (normals != nullptr) {
+      const size_t n = static_cast<size_t>(normals[k]);
+      vertex.nx = fileNormals[3 * n];
+      vertex.ny = fileNormals[3 * n + 1];
+      vertex.nz = fileNormals[3 * n + 2];
+    }
+    indices[3 * static_cast<size_t>(t) + k] = FindOrAddVertex(positions[k], vertex);
+  }
+}
+
+int TMesh::FindOrAddVertex(int positionIndex, const TMeshVertex& vertex) {
+  const size_t p = static_cast<size_t>(positionIndex);
+  if (p >= vertexLookupFirst.size()) vertexLookupFirst.resize(p + 1, -1);
+  for (int k = vertexLookupFirst[p]; k != -1; k = vertexLookupNext[static_cast<size_t>(k)]) {
+    if (std::memcmp(&vertices[static_cast<size_t>(k)], &vertex, sizeof(TMeshVertex)) == 0) return k;
+  }
+  const int index = static_cast<int>(vertices.size());
+  vertices.push_back(vertex);
+  // New vertices go to the head of the chain; a match is unique, so the order of the search does
+  // not change which vertex is found.
+  vertexLookupNext.push_back(vertexLookupFirst[p]);
+  vertexLookupFirst[p] = index;
+  return index;
+}
+
+void TMesh::BuildMaterialRuns() {
+  runs.clear();
+  const size_t triangles = triangleMaterials.size();
+  for (size_t t = 0; t < triangles; ++t) {
+    if (t == 0 || triangleMaterials[t] != triangleMaterials[t - 1]) {
+      TMeshRun run;
+      run.firstIndex = static_cast<int32_t>(3 * t);
+      const size_t m = static_cast<size_t>(triangleMaterials[t]);
+      run.material = m < materials.size() ? &materials[m] : nullptr;
+      runs.push_back(run);
+    }
+    ++runs.back().triangles;
+  }
+  runCount = static_cast<int32_t>(runs.size());
+  std::stable_sort(runs.begin(), runs.end(), [](const TMeshRun& a, const TMeshRun& b) {
+    const float alphaA = a.material ? a.material->alpha : 1.0f;
+    const float alphaB = b.material ? b.material->alpha : 1.0f;
+    return alphaA > alphaB;
+  });
+}
+
+void TMesh::ComputeNormals() {
+  for (TMeshVertex& v : vertices) v.nx = v.ny = v.nz = 0.0f;
+  cornerPositions.reserve(cornerPositions.size() + indices.size());
+  for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+    TMeshVertex& a = vertices[static_cast<size_t>(indices[t])];
+    TMeshVertex& b = vertices[static_cast<size_t>(indices[t + 1])];
+    TMeshVertex& c = vertices[static_cast<size_t>(indices[t + 2])];
+    const TVector pa(a.x, a.y, a.z), pb(b.x, b.y, b.z), pc(c.x, c.y, c.z);
+    cornerPositions.push_back(pa);
+    cornerPositions.push_back(pb);
+    cornerPositions.push_back(pc);
+    const TVector n = (pb - pa).Cross(pc - pa);
+    for (TMeshVertex* v : {&a, &b, &c}) {
+      v->nx += n.x;
+      v->ny += n.y;
+      v->nz += n.z;
+    }
+  }
+  for (TMeshVertex& v : vertices) {
+    const float length = std::sqrt(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz);
+    // A vertex of degenerate triangles only has no direction: it keeps the zero normal.
+    if (length > 0.0f) {
+      const float k = 1.0f / length;
+      v.nx *= k;
+      v.ny *= k;
+      v.nz *= k;
+    }
+  }
+  hasNormals = 1;
+}
+
+void TMesh::BuildGpuGroups(MeshUpload upload) {
+  bbMin = TVector(100000, 100000, 100000);
+  bbMax = TVector(-100000, -100000, -100000);
+  if (objectStarts.size() <= 1) return;
+  const size_t objects = objectStarts.size() - 1;
+  if (objects + static_cast<size_t>(groupCount) > kMaxGroups) {
+    oxu::ReportLoadError("OBJ", folder.empty() ? std::string("mesh") : folder,
+                         std::to_string(objects) + " objects, only the first " +
+                             std::to_string(kMaxGroups - groupCount) + " become groups");
+  }
+  const int vertexTotal = static_cast<int>(vertices.size());
+  for (size_t o = 0; o < objects && groupCount < kMaxGroups; ++o) {
+    TMeshGroup& g = groups[groupCount];
+    ++groupCount;
+    const int s = objectStarts[o], e = objectStarts[o + 1];
+    const int objectIndices = 3 * std::max(0, e - s);
+    g.Allocate(vertexTotal, objectIndices, false);
+    TVector sum(0, 0, 0);
+    for (int k = 0; k < vertexTotal; ++k) {
+      const TMeshVertex& v = vertices[static_cast<size_t>(k)];
+      const float p[3] = {scale.x * v.x + offset.x, scale.y * v.y + offset.y, scale.z * v.z + offset.z};
+      for (int a = 0; a < 3; ++a) {
+        g.positions[3 * k + a] = p[a];
+        if (p[a] < bbMin.Component(a)) bbMin.Component(a) = p[a];
+        if (p[a] > bbMax.Component(a)) bbMax.Component(a) = p[a];
+      }
+      sum += TVector(v.x, v.y, v.z);
+    }
+    const TVector average = vertexTotal > 0 ? sum * (1.0f / static_cast<float>(vertexTotal)) : TVector(0, 0, 0);
+    std::cout << "Average BB: " << average.x << ", " << average.y << ", " << average.z << std::endl;
+    for (int k = 0; k < vertexTotal; ++k) {
+      const TMeshVertex& v = vertices[static_cast<size_t>(k)];
+      g.colours[3 * k] = v.nx;
+      g.colours[3 * k + 1] = v.ny;
+      g.colours[3 * k + 2] = v.nz;
+      g.normals[3 * k] = v.u;
+      g.normals[3 * k + 1] = v.v;
+      g.normals[3 * k + 2] = 1.0f;
+      g.vertexValues[k] = 0.0f;
+    }
+    if (objectIndices > 0) std::copy_n(indices.begin() + 3 * s, objectIndices, g.indices.get());
+    if (upload == MeshUpload::Gpu) g.CreateGpuObjects();
+    g.FillBuffers(g.positions.get(), g.colours.get(), g.normals.get(), vertexTotal, g.indices.get(), objectIndices);
+  }
+}
