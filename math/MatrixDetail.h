@@ -1,0 +1,58 @@
+// Shared internals of the two matrix families: the singular-determinant rule of the column-major
+// family and the straight-line 4x4 adjugate used by TMat4::Invert and Matrix4::InvertGeneral.
+// Not part of the public interface. Pure functions: any thread may use them.
+#pragma once
+
+#include <cmath>
+
+namespace oxu::math_detail {
+
+// The column-major family's singular rule: |d| at most 1e-5 (a float constant, equality included).
+// A determinant that is not a number is not singular.
+inline bool IsSingular(float d) { return std::fabs(d) <= 1e-5f; }
+
+// Writes the adjugate of the 4x4 array m read as row-major (element 4r + c) into adj and returns the
+// determinant m0 adj0 + m1 adj4 + m2 adj8 + m3 adj12. Transposition commutes with the adjugate, so
+// the same code serves a column-major array and yields the column-major adjugate. The cofactors are
+// formed from the six 2x2 determinants of rows 0-1 (s) and rows 2-3 (t).
+inline float Adjugate4(const float* m, float* adj) {
+    const float m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3];
+    const float m4 = m[4], m5 = m[5], m6 = m[6], m7 = m[7];
+    const float m8 = m[8], m9 = m[9], m10 = m[10], m11 = m[11];
+    const float m12 = m[12], m13 = m[13], m14 = m[14], m15 = m[15];
+
+    const float s0 = m0 * m5 - m1 * m4;
+    const float s1 = m0 * m6 - m2 * m4;
+    const float s2 = m0 * m7 - m3 * m4;
+    const float s3 = m1 * m6 - m2 * m5;
+    const float s4 = m1 * m7 - m3 * m5;
+    const float s5 = m2 * m7 - m3 * m6;
+
+    const float t0 = m8 * m13 - m9 * m12;
+    const float t1 = m8 * m14 - m10 * m12;
+    const float t2 = m8 * m15 - m11 * m12;
+    const float t3 = m9 * m14 - m10 * m13;
+    const float t4 = m9 * m15 - m11 * m13;
+    const float t5 = m10 * m15 - m11 * m14;
+
+    adj[0] = m5 * t5 - m6 * t4 + m7 * t3;
+    adj[1] = -m1 * t5 + m2 * t4 - m3 * t3;
+    adj[2] = m13 * s5 - m14 * s4 + m15 * s3;
+    adj[3] = -m9 * s5 + m10 * s4 - m11 * s3;
+    adj[4] = -m4 * t5 + m6 * t2 - m7 * t1;
+    adj[5] = m0 * t5 - m2 * t2 + m3 * t1;
+    adj[6] = -m12 * s5 + m14 * s2 - m15 * s1;
+    adj[7] = m8 * s5 - m10 * s2 + m11 * s1;
+    adj[8] = m4 * t4 - m5 * t2 + m7 * t0;
+    adj[9] = -m0 * t4 + m1 * t2 - m3 * t0;
+    adj[10] = m12 * s4 - m13 * s2 + m15 * s0;
+    adj[11] = -m8 * s4 + m9 * s2 - m11 * s0;
+    adj[12] = -m4 * t3 + m5 * t1 - m6 * t0;
+    adj[13] = m0 * t3 - m1 * t1 + m2 * t0;
+    adj[14] = -m12 * s3 + m13 * s1 - m14 * s0;
+    adj[15] = m8 * s3 - m9 * s1 + m10 * s0;
+
+    return m0 * adj[0] + m1 * adj[4] + m2 * adj[8] + m3 * adj[12];
+}
+
+}  // namespace oxu::math_detail
