@@ -1,0 +1,280 @@
+#include "scenes/Part_Other.h"
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "assets/ImageToCurveTexture.h"
+#include "engine/AudioPlayer.h"
+#include "engine/Data_Interface.h"
+#include "engine/VREngine2.h"
+#include "math/TMat4.h"
+#include "math/TVector.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/Random.h"
+#include "render/DrawHelpers.h"
+#include "scenes/OtherCameraScript.h"
+#include "scenes/OtherShowClock.h"
+#include "scenes/OtherSourceFit.h"
+
+const Part_Other::SourceFile Part_Other::kSourceFiles[kUsedSources] = {
+    {"..//other//obj1.objb", 3080}, {"..//other//obj2.objb", 885},  {"..//other//obj3.objb", 345},
+    {"..//other//obj4.objb", 305},  {"..//other//obj5.objb", 2255}, {"..//other//obj6.objb", 255},
+    {"..//other//obj7.objb", 340},  {"..//other//buda3.objb", 370},
+};
+
+Part_Other* Part_Other::LoadingScene = nullptr;
+std::thread Part_Other::LoaderSlot;
+
+namespace {
+
+constexpr const char* kCameraPathFile = "..//other//try1.sav";
+constexpr const char* kCurvePicture = "..//other//1.jpg";
+constexpr const char* kMarbleFile = "..//other//marble.jpg";
+constexpr const char* kCredit1File = "..//other//credit1.jpg";
+constexpr const char* kCredit2File = "..//other//credit2.jpg";
+constexpr int kSpaceKey = 44;
+constexpr int kLoaderSeed = 42342;
+
+// Some loaders stay silent on a missing file; the scene names it itself.
+bool AssetPresent(const char* path) {
+  std::error_code error;
+  if (std::filesystem::is_regular_file(oxu::ResolvePath(path), error)) return true;
+  std::printf("Part_Other: missing asset \"%s\"\n", path);
+  return false;
+}
+
+void LoadTexture(TTexture& texture, const char* path, GLint wrap) {
+  AssetPresent(path);
+  texture.LoadFromFile(path, false);
+  if (texture.Id == 0) return;
+  glBindTexture(GL_TEXTURE_2D, texture.Id);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
+}  // namespace
+
+void Part_Other::Init() {
+  glGenTextures(1, &VideoTextureId);
+  glBindTexture(GL_TEXTURE_2D, VideoTextureId);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, kVideoWidth, kVideoHeight, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+
+  if (AssetPresent(kCameraPathFile)) Path.Load(kCameraPathFile);
+  LoadingScene = this;
+  Compute1.SetSize(kGridSize, kGridSize);
+  Compute2.SetSize(kGridSize, kGridSize);
+  Compute1.SetCurlTexture(engine->SharedCompute.curlTexture);
+  Compute1.SetVoronoiTexture(engine->SharedCompute.voronoiTexture);
+  if (engine->ProgressCallback) engine->ProgressCallback(1.0f);
+  for (int k = 0; k < kUsedSources; ++k) Sources[k].Allocate(kGridSize, kGridSize);
+  Compute2.SetCurlTexture(engine->SharedCompute.curlTexture);
+  Compute2.SetVoronoiTexture(engine->SharedCompute.voronoiTexture);
+  if (AssetPresent(kCurvePicture)) ImageToCurveTexture(&CurveTextureId, kCurvePicture, true);
+  LoaderSlot = std::thread(&Part_Other::LoaderThread, this, 0);
+  if (engine->ProgressCallback) engine->ProgressCallback(1.0f);
+  LoadShaders();
+  std::printf("%s\n", std::string(88, '=').c_str());
+  LoadTexture(MarbleTexture, kMarbleFile, GL_REPEAT);
+  LoadTexture(Credit1Texture, kCredit1File, GL_CLAMP);
+  LoadTexture(Credit2Texture, kCredit2File, GL_CLAMP);
+  videoFrameReported_.assign(2500, 0);
+}
+
+void Part_Other::LoaderThread(int) {
+  Part_Other* scene = LoadingScene;
+  oxu::SeedRandom(kLoaderSeed);
+  const int width = scene->Compute1.width;
+  const int height = scene->Compute1.height;
+  for (int k = 0; k < kUsedSources; ++k) {
+    TextureObject& source = scene->Sources[k];
+    const bool loaded = source.LoadAndSample(kSourceFiles[k].path, width, height, kSourceFiles[k].multiplier, 1,
+                                             TVector(1, 1, 1), TVector(-1000, -1000, -1000),
+                                             TVector(10000, 1000, 100), -1.0f);
+    if (!loaded) {
+      std::printf("Part_Other: particle set %d: cannot load \"%s\"; it shows a sphere instead\n", k,
+                  kSourceFiles[k].path);
+    }
+    oxu::FitSourceTexels(source, loaded, oxu::kOtherSourceRadius);
+  }
+}
+
+void Part_Other::PostInit() {
+  if (LoaderSlot.joinable()) LoaderSlot.join();
+  for (int k = 0; k < kUsedSources; ++k) Sources[k].Upload(kGridSize, kGridSize);
+}
+
+void Part_Other::LoadShaders() {
+  Compute1.Load("../shaders//Other/ComputeShader1.cpp");
+  Compute2.Load("../shaders//Other/ComputeShader2.cpp");
+  ParticleShader.Load("../shaders/Other/v_particles.cpp", "../shaders/Other/f_particles.cpp");
+  PostShader.Load("../shaders/Other/v_postprocess.cpp", "../shaders/Other/f_postprocessSSAO.cpp");
+  MaterialShader.Load("../shaders/Other/v_Material1.cpp", "../shaders/Other/f_Material1.cpp");
+  SmogShader.Load("../shaders/Other/v_smog.cpp", "../shaders/Other/f_Smog.cpp");
+}
+
+void Part_Other::Update(Data_Interface* engine) {
+  this->engine = engine;
+  deltaTime = engine->DeltaTime;
+  mouseX = engine->MouseX;
+  mouseY = engine->MouseY;
+  time += deltaTime;
+  frameCount += 1;
+  if (oxu::OtherShowIsOver(time)) {
+    std::printf("Part_Other: the show is over at %.3f s\n", time);
+    oxu::ExitProcess(0);
+  }
+}
+
+void Part_Other::Render(Data_Interface* engine) {
+  this->engine = engine;
+  if (finished) return;
+
+  AudioPlayer* audio = engine->Audio;
+  if (frameCount < 2 && audio) audio->SetPosition(0, 0);
+  if (frameCount == 2 && audio && !musicReported_) {
+    // The console line the end-to-end test reads: the music runs from its start, not 44 s in.
+    std::printf("Part_Other: music at %.3f s after the first frame\n", audio->GetTime(0, 2));
+    musicReported_ = true;
+  }
+
+  if (!engine->VRMode) {
+    const oxu::OtherCameraShot shot = oxu::ComputeOtherCamera(time);
+    engine->SetCamera(TVector(shot.eye[0], shot.eye[1], shot.eye[2]),
+                      TVector(shot.target[0], shot.target[1], shot.target[2]),
+                      TVector(shot.up[0], shot.up[1], shot.up[2]), shot.fovDegrees);
+  }
+  if (engine->Keys[kSpaceKey]) {
+    LoadShaders();
+    time = 0.0f;
+    engine->Keys[kSpaceKey] = false;
+  }
+  engine->Aux[0] = time;
+  renderer = engine->Renderer;
+  if (renderer && !renderer->devices.empty()) engine->Aux[1] = renderer->devices.front().position[0];
+  eye = engine->Eye;
+  if (!renderer) return;
+
+  UpdateParticles();
+
+  renderer->BeginEyeTarget(eye);
+  RenderScene(engine, false);
+  renderer->ResolveEyeTarget(eye);
+
+  RenderTargetSlot* slot = renderer->BeginPostTarget(eye);
+  renderer->BindTargetTextures(slot, &PostShader);
+  PostShader.SetFloat("ttime", time);
+  PostShader.SetTexture(GL_TEXTURE_2D, 29, "VideoTexture", VideoTextureId);
+  PostShader.SetTexture(GL_TEXTURE_2D, 30, "Credit1", Credit1Texture.Id);
+  PostShader.SetTexture(GL_TEXTURE_2D, 31, "Credit2", Credit2Texture.Id);
+  PostShader.SetFloat("PosY", engine->MouseY);
+  PostShader.SetFloat("PosX", engine->MouseX);
+  DrawFullscreenQuad();
+  renderer->EndPostTarget(eye);
+}
+
+bool Part_Other::UploadVideoFrame(int n) {
+  const std::string path = oxu::OtherVideoFramePath(n);
+  const cv::Mat image = cv::imread(oxu::ResolvePath(path), cv::IMREAD_COLOR);
+  const bool usable = !image.empty() && image.cols == kVideoWidth && image.rows == kVideoHeight &&
+                      image.type() == CV_8UC3 && image.isContinuous();
+  if (!usable) {
+    if (n >= 0 && n < static_cast<int>(videoFrameReported_.size()) && !videoFrameReported_[n]) {
+      videoFrameReported_[n] = 1;
+      if (image.empty()) {
+        std::printf("Part_Other: video frame \"%s\" is missing or unreadable; the previous frame stays\n",
+                    path.c_str());
+      } else {
+        std::printf("Part_Other: video frame \"%s\" is %d x %d with %d channels, not %d x %d colour; "
+                    "the previous frame stays\n",
+                    path.c_str(), image.cols, image.rows, image.channels(), kVideoWidth, kVideoHeight);
+      }
+    }
+    return false;
+  }
+  cv::Mat pixels = image;
+  pixels.rowRange(kVideoBandFirstRow, kVideoHeight).setTo(cv::Scalar(0, 0, 0));
+  glBindTexture(GL_TEXTURE_2D, VideoTextureId);
+  GLint alignment = 4;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kVideoWidth, kVideoHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  return true;
+}
+
+void Part_Other::RenderScene(Data_Interface* engine, bool lightPass) {
+  UploadVideoFrame(oxu::OtherVideoFrameNumber(time));
+
+  if (engine->LeftButton) engine->LeftButton = false;
+
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_LINE_SMOOTH);
+  glDisable(GL_POLYGON_SMOOTH);
+  glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+  glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+
+  TMat4 projection;
+  std::copy(engine->Projection, engine->Projection + 16, projection.m);
+  TMat4 lightMVP;
+  ComputeLightMatrix(&lightMVP, TVector(-1, 19, 1), TVector(0, 0, 0), TVector(1, 0, 0), projection);
+
+  ParticleComputeShader& compute = oxu::OtherDrawnProgram(time) == 1 ? Compute1 : Compute2;
+  ParticleShader.Bind();
+  ParticleShader.SetFloat("ScreenSize", engine->Width);
+  ParticleShader.SetFloat("ttime", time);
+  ParticleShader.SetMat4("MVP", engine->MVP);
+  glBindBuffer(GL_ARRAY_BUFFER, compute.storageBuffer0);
+  ParticleShader.SetTexture(GL_TEXTURE_2D, 0, "PositionTexture", compute.imageTexture0);
+  ParticleShader.SetTexture(GL_TEXTURE_2D, 1, "ColorTexture", compute.imageTexture2);
+  ParticleShader.SetFloat("Invocation", static_cast<float>(compute.width));
+  if (lightPass) ParticleShader.SetMat4("MVP", lightMVP.m);
+  ParticleShader.SetMat4("LightMVP", lightMVP.m);
+  ParticleShader.SetTexture(GL_TEXTURE_2D, 16, "texture2d_depth",
+                            renderer->targets[VREngine2::kLargeSlot].framebuffer.DepthTexture);
+
+  glEnable(GL_POINT_SMOOTH);
+  glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(4, GL_FLOAT, 0, nullptr);
+  glDrawArrays(GL_POINTS, 0, Compute1.width * Compute1.height);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void Part_Other::UpdateParticles() {
+  const oxu::OtherComputeStep step = oxu::OtherComputeStepAt(time);
+  ParticleComputeShader& compute = step.program == 1 ? Compute1 : Compute2;
+  compute.Bind(step.ttime, deltaTime);
+  if (step.setTtime2) compute.SetFloat("ttime2", step.ttime2);
+
+  const TextureObject& first = Sources[0];
+  compute.SetTexture(GL_TEXTURE_2D, 16, "OriginalPositionTexture", first.positionTexture);
+  compute.SetTexture(GL_TEXTURE_2D, 21, "SuperOriginalPositionTexture", first.positionTexture);
+  compute.SetTexture(GL_TEXTURE_2D, 17, "OriginalColorTexture", first.colorTexture);
+  compute.SetTexture(GL_TEXTURE_2D, 18, "OriginalUVTexture", first.uvTexture);
+  for (int k = 1; k < kUsedSources; ++k) {
+    const std::string digit = std::to_string(k);
+    compute.SetTexture(GL_TEXTURE_2D, 20 + 2 * k, "OriginalPositionTexture" + digit, Sources[k].positionTexture);
+    compute.SetTexture(GL_TEXTURE_2D, 21 + 2 * k, "OriginalColorTexture" + digit, Sources[k].colorTexture);
+  }
+  compute.SetTexture(GL_TEXTURE_2D, 36, "OriginalPositionTextureP0", CurveTextureId);
+  compute.SetTexture(GL_TEXTURE_2D, 19, "StoneTexture2", VideoTextureId);
+  compute.SetFloat("PosY", engine->MouseY2);
+  compute.SetFloat("PosX", engine->MouseX2);
+  compute.Dispatch();
+}

@@ -1,0 +1,104 @@
+// Part_Other: the show. The one scene the program plays (entry 0 of the engine's scene table): for 176 s
+// of its own clock it shows the video frame sequence, eight clouds of particles sampled from meshes and
+// moved by two compute programs over a 1524 x 1524 grid, the contour curves of a picture, two credit
+// images and a scripted camera cut to the music, then ends the process with exit code 0.
+//
+// Loading: Init (render thread) creates the GL objects, allocates the particle sources and starts one
+// loader thread that reads the meshes and samples them on the CPU (no GL call) while Init compiles the
+// programs and loads the images; PostInit joins that thread and uploads the sources.
+//
+// Threads: construction runs on the main thread and makes no GL call, reads no file and starts no
+// thread. Every operation runs on the render thread except LoaderThread, which touches only the CPU
+// arrays and meshes of Sources[0..7] and reads Compute1's grid size, both set before it starts.
+//
+// Missing or broken assets each print one line naming the file and the show goes on: an image keeps
+// its texture empty, a mesh is replaced by a sphere of particles, a video frame that is missing or not
+// 640 x 360 keeps the previous picture on screen.
+#pragma once
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "assets/CameraPath.h"
+#include "assets/FpsLogger.h"
+#include "assets/ParticleComputeShader.h"
+#include "assets/TMesh.h"
+#include "assets/TextureObject.h"
+#include "engine/Part.h"
+#include "render/TShader.h"
+#include "render/TTexture.h"
+
+class Part_Other : public Part {
+ public:
+  static constexpr int kGridSize = 1524;
+  static constexpr int kUsedSources = 8;
+  static constexpr int kVideoWidth = 640;
+  static constexpr int kVideoHeight = 360;
+  // The image rows, in the file's order, blacked out in every video frame.
+  static constexpr int kVideoBandFirstRow = 330;
+
+  // The particle sets' meshes and first sample multipliers, set k from entry k.
+  struct SourceFile {
+    const char* path;
+    int multiplier;
+  };
+  static const SourceFile kSourceFiles[kUsedSources];
+
+  Part_Other() = default;
+  ~Part_Other() override = default;
+
+  // The frame: music back to its start on the first frame, camera, reload key (Space), compute
+  // pass, eye pass, post pass.
+  void Render(Data_Interface* engine) override;
+  // Clock: adds the engine's time step; past 176 s ends the process with exit code 0.
+  void Update(Data_Interface* engine) override;
+  void Hook2() override {}
+  void OnAction() override {}
+  void Hook4() override {}
+  void Init() override;
+  void PostInit() override;
+
+  // Builds the two compute programs (with new buffers and images at the grid size) and the four
+  // programs of the member table. Called by Init and again on the reload key.
+  void LoadShaders();
+  // Next video frame into the video texture, then the particle points into the current target.
+  void RenderScene(Data_Interface* engine, bool lightPass);
+  // The compute pass of the program the clock selects.
+  void UpdateParticles();
+  // Loader thread body: samples Sources[0..7] from their meshes (the argument is not used).
+  void LoaderThread(int);
+
+  // Loads the video frame numbered n into the video texture. A frame that cannot be read or is not a
+  // 640 x 360 colour image leaves the texture as it was and is reported once. Returns whether the
+  // texture now holds frame n.
+  bool UploadVideoFrame(int n);
+
+  // Members, in declaration order.
+  TShader MaterialShader;  // compiled, never drawn with
+  TShader SmogShader;      // compiled, never drawn with
+  TShader PostShader;      // the post pass
+  TShader ParticleShader;  // the particle points
+  TShader SpareShader;     // part of the production scenes' common layout; never loaded
+  TTexture MarbleTexture;  // loaded, never bound
+  TTexture Credit1Texture;
+  TTexture Credit2Texture;
+  TTexture SpareTexture;   // part of the common layout; never loaded
+  TextureObject Sources[41];  // particle sources; the first 8 are used
+  TMesh SpareMesh;            // part of the common layout; never loaded
+  CameraPath Path;            // loaded; the camera script does not use it
+  ParticleComputeShader Compute1;  // moves the particles before 20 s
+  ParticleComputeShader Compute2;  // and from then on
+  GLuint VideoTextureId = 0;       // 640 x 360 GL_RGB8
+  GLuint CurveTextureId = 0;       // contour curves of "..//other//1.jpg"
+  FpsLogger SceneLog;              // part of the common layout; this scene keeps no log
+
+  // The scene the loader thread works for, and the loader thread between Init and PostInit.
+  static Part_Other* LoadingScene;
+  static std::thread LoaderSlot;
+
+ private:
+  std::vector<uint8_t> videoFrameReported_;  // one flag per frame number
+  bool musicReported_ = false;
+};
