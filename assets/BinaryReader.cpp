@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Paths.h"
@@ -18,13 +19,15 @@ bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& bytes, std:
     if (error) *error = "cannot be opened";
     return false;
   }
-  bool ok = std::fseek(file, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(file) : -1;
-  ok = ok && size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-  if (ok) {
-    bytes.resize(static_cast<std::size_t>(size));
-    ok = size == 0 || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  // Only a regular file has a size to trust: a directory or a device opens too, but reports none.
+  struct stat info {};
+  if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+    std::fclose(file);
+    if (error) *error = "is not a regular file";
+    return false;
   }
+  bytes.resize(static_cast<std::size_t>(info.st_size));
+  const bool ok = bytes.empty() || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
   std::fclose(file);
   if (!ok) {
     bytes.clear();
