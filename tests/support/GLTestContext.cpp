@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+// SDL's D-Bus connection keeps a buffer for the life of the process; it is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace oxu::test {
 namespace {
 
