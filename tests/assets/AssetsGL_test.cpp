@@ -1,0 +1,94 @@
+// Render-thread halves of the asset types: texture uploads and mesh GPU objects.
+#include <gtest/gtest.h>
+
+#include "assets/TPointCloud.h"
+#include "assets/TextureObject.h"
+#include "tests/assets/AssetTestFiles.h"
+#include "tests/support/GLTestContext.h"
+
+using oxu::test::BuildObjb;
+using oxu::test::ObjbGroup;
+using oxu::test::TempFolder;
+using oxu::test::WriteBytes;
+
+class AssetsGLTest : public oxu::test::GLTest {};
+
+TEST_F(AssetsGLTest, UploadClampsColoursAndDirectionsAndFreesTheArrays) {
+  TextureObject source;
+  source.Allocate(2, 1);
+  ASSERT_NO_GL_ERROR();
+  const float position[4] = {0.25f, -3.0f, 1000.0f, 5.0f};
+  const float colour[4] = {0.5f, -0.5f, 2.0f, 1.5f};
+  const float uv[3] = {-0.5f, 0.25f, 0.0f};
+  std::copy(position, position + 4, source.positions.get());
+  std::copy(colour, colour + 4, source.colors.get());
+  std::copy(uv, uv + 3, source.uvs.get());
+  source.Upload(2, 1);
+  ASSERT_NO_GL_ERROR();
+  EXPECT_FALSE(source.positions);
+  EXPECT_FALSE(source.uvs);
+
+  const std::vector<float> p = oxu::test::ReadTextureRGBAFloat(source.positionTexture);
+  ASSERT_GE(p.size(), 8u);
+  EXPECT_EQ(p[0], 0.25f);
+  EXPECT_EQ(p[1], -3.0f) << "positions keep their sign at half precision";
+  EXPECT_EQ(p[2], 1000.0f);
+  const std::vector<float> c = oxu::test::ReadTextureRGBAFloat(source.colorTexture);
+  EXPECT_NEAR(c[0], 0.5f, 1.0f / 255);
+  EXPECT_EQ(c[1], 0.0f);
+  EXPECT_EQ(c[2], 1.0f);
+  EXPECT_EQ(c[3], 1.0f) << "the normal's z clamps to [0, 1]";
+  const std::vector<float> d = oxu::test::ReadTextureRGBAFloat(source.uvTexture);
+  EXPECT_EQ(d[0], 0.0f) << "a negative normal x arrives as 0";
+  EXPECT_NEAR(d[1], 0.25f, 1.0f / 255);
+  EXPECT_EQ(d[4], 0.0f) << "texel 1 was never sampled";
+  EXPECT_NO_GL_ERROR();
+}
+
+TEST_F(AssetsGLTest, RenderThreadLoadsGetGpuGroupsAndCpuLoadsCanBeUploaded) {
+  TempFolder dir;
+  ObjbGroup g;
+  g.positions = {-1, -1, 0, 1, -1, 0, 0, 1, 0};
+  g.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+  g.colours = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+  g.indices = {0, 1, 2};
+  const std::string path = dir.File("tri.objb");
+  WriteBytes(path, BuildObjb({g, g}, true, true));
+  TMesh drawn;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(drawn.LoadObjb(path, 1.0f, false));
+  testing::internal::GetCapturedStdout();
+  ASSERT_NE(drawn.groups[1].vao, 0u);
+  GLint bytes = 0;
+  glBindBuffer(GL_ARRAY_BUFFER, drawn.groups[1].vboColours);
+  glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  EXPECT_EQ(bytes, 36);
+  drawn.Draw();
+  drawn.DrawGroups(1);
+  EXPECT_NO_GL_ERROR();
+
+  TMesh later;
+  ASSERT_TRUE(later.LoadObjb(path, 1.0f, false, MeshUpload::CpuOnly));
+  EXPECT_EQ(later.groups[0].vao, 0u);
+  later.UploadGroups();
+  EXPECT_NE(later.groups[0].vao, 0u);
+  later.DrawGroups();
+  EXPECT_NO_GL_ERROR();
+}
+
+TEST_F(AssetsGLTest, PointCloudDrawsAShareOfItsPoints) {
+  TPointCloud cloud;
+  cloud.count = 1001;
+  cloud.points = std::make_unique<float[]>(4 * 1001);
+  cloud.Upload();
+  GLint bytes = 0;
+  glBindBuffer(GL_ARRAY_BUFFER, cloud.vbo);
+  glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  EXPECT_EQ(bytes, 16 * 1001);
+  cloud.Draw(0.5f, false);
+  cloud.Draw(1.0f, true);
+  cloud.Draw(3.0f, false);
+  EXPECT_NO_GL_ERROR();
+}
