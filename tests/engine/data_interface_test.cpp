@@ -34,13 +34,13 @@ public:
     Data_Interface* initialised = nullptr;
 };
 
-SDL_Event KeyEvent(uint32_t type, int scancode) {
+SDL_Event KeyEvent(uint32_t type, int scancode, SDL_Keycode sym = SDLK_UNKNOWN) {
     SDL_Event event{};
     event.type = type;
     event.key.type = type;
     event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
-    event.key.keysym.sym = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
+    event.key.keysym.sym = sym;
     return event;
 }
 
@@ -183,8 +183,8 @@ TEST_F(EngineStepTest, KeyWindowAndQuitEventsReachTheRenderThreadInOrder) {
     motion.type = SDL_MOUSEMOTION;
     SDL_Event quit{};
     quit.type = SDL_QUIT;
-    Push({KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_C), motion, WheelEvent(1), KeyEvent(SDL_KEYUP, SDL_SCANCODE_C),
-          quit});
+    Push({KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_C, SDLK_c), motion, WheelEvent(1),
+          KeyEvent(SDL_KEYUP, SDL_SCANCODE_C, SDLK_c), quit});
     Step();
     SDL_Event event;
     ASSERT_TRUE(state->RenderEvents.Pop(&event));
@@ -195,7 +195,7 @@ TEST_F(EngineStepTest, KeyWindowAndQuitEventsReachTheRenderThreadInOrder) {
     ASSERT_TRUE(state->RenderEvents.Pop(&event));
     EXPECT_EQ(event.type, static_cast<uint32_t>(SDL_QUIT));
     EXPECT_FALSE(state->RenderEvents.Pop(&event));
-    EXPECT_TRUE(state->Keys[SDL_SCANCODE_C] == false);
+    EXPECT_FALSE(state->Keys[SDL_SCANCODE_C]);
     EXPECT_EQ(state->WheelNotches, 1) << "the main thread still sees every event";
 }
 

@@ -17,12 +17,12 @@
 
 namespace {
 
-SDL_Event Key(uint32_t type, SDL_Scancode scancode) {
+SDL_Event Key(uint32_t type, SDL_Scancode scancode, SDL_Keycode sym) {
     SDL_Event event{};
     event.type = type;
     event.key.type = type;
     event.key.keysym.scancode = scancode;
-    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    event.key.keysym.sym = sym;
     return event;
 }
 
@@ -57,8 +57,8 @@ TEST(EngineHandoff, MainThreadInputReachesTheRenderThreadWhole) {
     });
 
     for (int i = 0; i < kPresses; ++i) {
-        SDL_Event events[] = {Key(SDL_KEYDOWN, SDL_SCANCODE_C), Key(SDL_KEYUP, SDL_SCANCODE_C),
-                              Key(SDL_KEYDOWN, SDL_SCANCODE_1), Key(SDL_KEYUP, SDL_SCANCODE_1)};
+        SDL_Event events[] = {Key(SDL_KEYDOWN, SDL_SCANCODE_C, SDLK_c), Key(SDL_KEYUP, SDL_SCANCODE_C, SDLK_c),
+                              Key(SDL_KEYDOWN, SDL_SCANCODE_1, SDLK_1), Key(SDL_KEYUP, SDL_SCANCODE_1, SDLK_1)};
         for (SDL_Event& event : events) ASSERT_EQ(SDL_PushEvent(&event), 1);
         SDL_Event wheel{};
         wheel.type = SDL_MOUSEWHEEL;
