@@ -1,0 +1,77 @@
+// The deterministic generator of every asset the show reads, under a runtime root:
+//   other/video2/video%05d.jpg   the video frames the show's frame rule names
+//   other/obj1.objb .. obj7.objb, other/buda3.objb   the particle-source meshes
+//   other/credit1.jpg, credit2.jpg, 1.jpg, marble.jpg, other/try1.sav, other/Velmora.mp3
+//   newresources/theloader.jpg, newresources/velocity.dat, newresources/voronoimap.bin,
+//   newresources/try1.sav (the camera wobble again, where the other production scenes look for it)
+// The program runs in <root>/bin, so the show's "..//other//x" is <root>/other/x.
+//
+// Everything comes from fixed seeds and fixed hash noise, so two runs with the same options write the
+// same bytes. A stamp file records the content version and the options; a run whose stamp matches and
+// whose files all exist does nothing, a run whose stamp differs regenerates everything, and otherwise
+// only the assets with missing files are made again. The stamp is written last, after every file.
+// Run on any thread; it starts its own worker threads.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace content {
+
+// Bump when any generator's output changes, so existing runtime trees are regenerated.
+constexpr int kContentVersion = 1;
+
+struct ContentOptions {
+    std::string root;
+    int videoFrames = -1;  // frames 0 .. videoFrames - 1; -1 for every frame the show can name
+    int videoWidth = 640;
+    int videoHeight = 360;
+    float meshDetail = 1.0f;  // tessellation factor of the procedural meshes
+    int meshGrid = 1524;      // the particle grid side the meshes must fill at their multipliers
+    double meshFill = 1.02;   // samples per texel the meshes yield (just over one, so none is left empty)
+    int velocityWidth = 128, velocityHeight = 256, velocityDepth = 128;
+    int voronoiSize = 1024;
+    int voronoiSeeds = 350;
+    int cameraRecords = 1024;
+    int marbleSize = 1024;
+    int contourWidth = 1600, contourHeight = 900;
+    double audioSeconds = 232.0;
+    int threads = 0;     // 0: one per processor the process may run on
+    bool force = false;  // regenerate even when up to date
+    bool verbose = true;
+
+    // The full show content under `root`.
+    static ContentOptions Show(const std::string& root);
+    // Tiny sizes of everything, for tests.
+    static ContentOptions Tiny(const std::string& root);
+
+    // The options as one line, recorded in the stamp.
+    std::string Fingerprint() const;
+};
+
+class ContentGenerator {
+public:
+    explicit ContentGenerator(ContentOptions options);
+
+    // Every file the generator writes, the stamp excluded.
+    std::vector<std::string> OutputFiles() const;
+    std::string StampPath() const;
+
+    // True when the stamp matches these options and every output exists.
+    bool IsUpToDate() const;
+
+    // Generates what is needed. False, after error lines naming the files, when anything failed; the
+    // stamp is then left as it was, so the next run tries again.
+    bool Run();
+
+private:
+    struct Asset {
+        std::string name;
+        std::vector<std::string> files;
+    };
+    std::vector<Asset> Assets() const;
+    bool StampMatches() const;
+
+    ContentOptions options_;
+};
+
+}  // namespace content

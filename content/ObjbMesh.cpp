@@ -1,0 +1,110 @@
+#include "content/ObjbMesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "content/BinaryWriter.h"
+
+namespace content {
+
+namespace {
+
+// Twice the triangle's area, computed as the sampler does.
+float TriangleCrossLength(const float* p0, const float* p1, const float* p2) {
+    float ax = p0[0] - p1[0], ay = p0[1] - p1[1], az = p0[2] - p1[2];
+    float bx = p2[0] - p1[0], by = p2[1] - p1[1], bz = p2[2] - p1[2];
+    float cx = ay * bz - az * by;
+    float cy = az * bx - ax * bz;
+    float cz = ax * by - ay * bx;
+    return std::sqrt(cx * cx + cy * cy + cz * cz);
+}
+
+}  // namespace
+
+int64_t ObjbMesh::SampleDraws(int multiplier) const {
+    int64_t draws = 0;
+    const float m = static_cast<float>(multiplier);
+    for (const ObjbGroup& g : groups) {
+        for (size_t t = 0; t + 2 < g.indices.size(); t += 3) {
+            const float* p0 = &g.positions[3 * static_cast<size_t>(g.indices[t])];
+            const float* p1 = &g.positions[3 * static_cast<size_t>(g.indices[t + 1])];
+            const float* p2 = &g.positions[3 * static_cast<size_t>(g.indices[t + 2])];
+            float n = m * (TriangleCrossLength(p0, p1, p2) * 25.0f);
+            if (n > 0.0f) draws += static_cast<int64_t>(std::ceil(n));
+        }
+    }
+    return draws;
+}
+
+void ObjbMesh::Scale(float factor) {
+    for (ObjbGroup& g : groups)
+        for (float& p : g.positions) p *= factor;
+}
+
+float ObjbMesh::ScaleToFill(int multiplier, int64_t texels, double fill) {
+    const int64_t target = static_cast<int64_t>(std::ceil(static_cast<double>(texels) * fill));
+    const int64_t current = SampleDraws(multiplier);
+    if (current <= 0) return 1.0f;
+    // Draw counts grow with the square of the scale, apart from the rounding up per triangle; start
+    // from the area estimate and bisect on the exact count.
+    double lo = 0.0, hi = std::sqrt(static_cast<double>(target) / static_cast<double>(current)) * 1.5;
+    const ObjbMesh original = *this;
+    auto drawsAt = [&](double s) {
+        *this = original;
+        Scale(static_cast<float>(s));
+        return SampleDraws(multiplier);
+    };
+    while (drawsAt(hi) < target) hi *= 2.0;
+    for (int i = 0; i < 40; ++i) {
+        double mid = 0.5 * (lo + hi);
+        if (drawsAt(mid) >= target) hi = mid;
+        else lo = mid;
+    }
+    drawsAt(hi);
+    return static_cast<float>(hi);
+}
+
+void ObjbMesh::Bounds(float out[6]) const {
+    for (int a = 0; a < 3; ++a) {
+        out[a] = 1e30f;
+        out[a + 3] = -1e30f;
+    }
+    for (const ObjbGroup& g : groups)
+        for (size_t i = 0; i < g.positions.size(); ++i) {
+            out[i % 3] = std::min(out[i % 3], g.positions[i]);
+            out[i % 3 + 3] = std::max(out[i % 3 + 3], g.positions[i]);
+        }
+}
+
+bool WriteObjb(const std::string& path, const ObjbMesh& mesh) {
+    const int groupCount = static_cast<int>(mesh.groups.size());
+    if (groupCount < 1 || groupCount > kMaxObjbGroups) {
+        std::fprintf(stderr, "oxu_content: \"%s\": %d groups (1 to %d allowed)\n", path.c_str(), groupCount, kMaxObjbGroups);
+        return false;
+    }
+    for (const ObjbGroup& g : mesh.groups) {
+        const size_t v = g.positions.size();
+        bool ok = v % 3 == 0 && g.normals.size() == v && g.colours.size() == v && g.indices.size() % 3 == 0;
+        for (int32_t i : g.indices) ok = ok && i >= 0 && static_cast<size_t>(i) < v / 3;
+        if (!ok) {
+            std::fprintf(stderr, "oxu_content: \"%s\": a group's arrays or indices are inconsistent\n", path.c_str());
+            return false;
+        }
+    }
+    BinaryWriter out(path);
+    out.Write<int32_t>(groupCount);
+    out.Write<int32_t>(1);
+    out.Write<int32_t>(1);
+    for (const ObjbGroup& g : mesh.groups) {
+        out.Write<int32_t>(g.VertexCount());
+        out.Write<int32_t>(static_cast<int32_t>(g.indices.size()));
+        out.WriteArray(g.positions);
+        out.WriteArray(g.normals);
+        out.WriteArray(g.colours);
+        out.WriteArray(g.indices);
+    }
+    return out.Close();
+}
+
+}  // namespace content

@@ -1,0 +1,51 @@
+// A mesh in the layout of the ".objb" files the particle sources are sampled from, and its writer.
+//
+// File layout (little-endian, no padding): int32 group count G, int32 colour flag (1), int32 normal
+// flag (1); then per group int32 V, int32 I, float32[3V] positions, float32[3V] normals,
+// float32[3V] colours, int32[I] indices local to the group, three per triangle. Colours are stored
+// from -1 to 1: the loader maps c to c * 0.5 + 0.5.
+// CPU only; any thread may use its own mesh.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace content {
+
+struct ObjbGroup {
+    std::vector<float> positions;  // x, y, z per vertex
+    std::vector<float> normals;    // x, y, z per vertex
+    std::vector<float> colours;    // r, g, b per vertex, -1 to 1
+    std::vector<int32_t> indices;  // three per triangle
+
+    int VertexCount() const { return static_cast<int>(positions.size() / 3); }
+};
+
+struct ObjbMesh {
+    std::vector<ObjbGroup> groups;
+
+    // The number of point draws the particle sampler makes over this mesh at a sample multiplier:
+    // per triangle ceil(float(multiplier) x (L x 25)) with L the length of (P0 - P1) x (P2 - P1),
+    // all in single precision as the sampler computes it.
+    int64_t SampleDraws(int multiplier) const;
+
+    void Scale(float factor);
+
+    // Scales the mesh uniformly so that SampleDraws(multiplier) is the smallest count that reaches
+    // `texels` x `fill`, so the sampler covers its whole grid once (fill 1) or a little more. Returns the
+    // factor applied.
+    float ScaleToFill(int multiplier, int64_t texels, double fill);
+
+    // Box over all positions: min x, y, z then max x, y, z.
+    void Bounds(float out[6]) const;
+};
+
+// The largest number of groups the mesh loader holds.
+constexpr int kMaxObjbGroups = 200;
+
+// Writes the mesh with colours and normals. False, after one error line naming the file, when the mesh
+// is not valid for the format (no group, more than 200 groups, array sizes that disagree, an index out
+// of its group) or the file cannot be written.
+bool WriteObjb(const std::string& path, const ObjbMesh& mesh);
+
+}  // namespace content
