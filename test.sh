@@ -34,5 +34,6 @@ fi
 
 if [ -f tests/e2e/CMakeLists.txt ]; then
   oxu_build build/release -- -DCMAKE_BUILD_TYPE=Release -DOXU_UNIT_TESTS=OFF -DOXU_E2E_TESTS=ON
+  build/release/content/oxu_content build/release/runtime
   run_ctest build/release -L e2e -j 1
 fi
