@@ -80,46 +80,17 @@ Matrix3 Matrix3::operator/(float s) const {
     return out;
 }
 
-float Matrix3::Determinant() const {
-    // Column 0 is m0, m1, m2; each times its cofactor.
-    return m[0] * (m[4] * m[8] - m[7] * m[5]) - m[1] * (m[3] * m[8] - m[6] * m[5]) +
-           m[2] * (m[3] * m[7] - m[6] * m[4]);
-}
-
-namespace {
-
-// The adjugate of a column-major 3x3: new element (r, c) is the cofactor of element (c, r).
-void Adjugate3(const float* m, float* adj) {
-    adj[0] = m[4] * m[8] - m[7] * m[5];
-    adj[1] = m[7] * m[2] - m[1] * m[8];
-    adj[2] = m[1] * m[5] - m[4] * m[2];
-    adj[3] = m[6] * m[5] - m[3] * m[8];
-    adj[4] = m[0] * m[8] - m[6] * m[2];
-    adj[5] = m[3] * m[2] - m[0] * m[5];
-    adj[6] = m[3] * m[7] - m[6] * m[4];
-    adj[7] = m[6] * m[1] - m[0] * m[7];
-    adj[8] = m[0] * m[4] - m[3] * m[1];
-}
-
-}  // namespace
+float Matrix3::Determinant() const { return oxu::math_detail::Determinant3(m); }
 
 Matrix3& Matrix3::Invert() {
-    const float d = Determinant();
-    if (oxu::math_detail::IsSingular(d)) {
-        Identity();
-        return *this;
-    }
-    float adj[9];
-    Adjugate3(m, adj);
-    const float k = 1.0f / d;
-    for (int i = 0; i < 9; ++i) m[i] = adj[i] * k;
+    oxu::math_detail::Invert3(m);
     return *this;
 }
 
 Matrix3 Matrix3::Inverse() const {
     const float d = Determinant();
     float adj[9];
-    Adjugate3(m, adj);
+    oxu::math_detail::Adjugate3(m, adj);
     const float k = 1.0f / d;
     Matrix3 out;
     for (int i = 0; i < 9; ++i) out.m[i] = adj[i] * k;

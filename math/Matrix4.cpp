@@ -18,12 +18,6 @@ void WholeDegreeSinCos(int degrees, float& s, float& c) {
 
 }  // namespace
 
-Matrix4::Matrix4() : m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1} {}
-
-Matrix4::Matrix4(float m0, float m1, float m2, float m3, float m4, float m5, float m6, float m7, float m8,
-                 float m9, float m10, float m11, float m12, float m13, float m14, float m15)
-    : m{m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15} {}
-
 void Matrix4::Set(float m0, float m1, float m2, float m3, float m4, float m5, float m6, float m7, float m8,
                   float m9, float m10, float m11, float m12, float m13, float m14, float m15) {
     *this = Matrix4(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15);
@@ -72,15 +66,17 @@ Matrix4 Matrix4::operator-(const Matrix4& b) const {
 
 Matrix4 Matrix4::operator*(const Matrix4& b) const {
     // Column c of the product is the sum over k of column k of this times b(k, c); the four rows are
-    // formed side by side, each summed over k = 0..3 in order.
-    Matrix4 out;
+    // formed side by side, each summed over k = 0..3 in order. The product goes to a plain array
+    // first, so the result is never built as an identity only to be overwritten.
+    float r[16];
     for (int c = 0; c < 4; ++c) {
         const float b0 = b.m[4 * c], b1 = b.m[4 * c + 1], b2 = b.m[4 * c + 2], b3 = b.m[4 * c + 3];
-        for (int r = 0; r < 4; ++r) {
-            out.m[4 * c + r] = m[r] * b0 + m[4 + r] * b1 + m[8 + r] * b2 + m[12 + r] * b3;
+        for (int row = 0; row < 4; ++row) {
+            r[4 * c + row] = m[row] * b0 + m[4 + row] * b1 + m[8 + row] * b2 + m[12 + row] * b3;
         }
     }
-    return out;
+    return Matrix4(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11], r[12], r[13], r[14],
+                   r[15]);
 }
 
 Matrix3 Matrix4::operator*(const Matrix3& b) const {
@@ -131,21 +127,22 @@ Matrix4& Matrix4::Invert() {
 }
 
 Matrix4& Matrix4::InvertAffine() {
-    Matrix3 r(m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]);
-    r.Invert();
+    // The same inverse as Matrix3::Invert on the upper 3x3, without leaving this translation unit.
+    float r[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
+    oxu::math_detail::Invert3(r);
     const float tx = m[12], ty = m[13], tz = m[14];
-    m[0] = r.m[0];
-    m[1] = r.m[1];
-    m[2] = r.m[2];
-    m[4] = r.m[3];
-    m[5] = r.m[4];
-    m[6] = r.m[5];
-    m[8] = r.m[6];
-    m[9] = r.m[7];
-    m[10] = r.m[8];
-    m[12] = -(r.m[0] * tx + r.m[3] * ty + r.m[6] * tz);
-    m[13] = -(r.m[1] * tx + r.m[4] * ty + r.m[7] * tz);
-    m[14] = -(r.m[2] * tx + r.m[5] * ty + r.m[8] * tz);
+    m[0] = r[0];
+    m[1] = r[1];
+    m[2] = r[2];
+    m[4] = r[3];
+    m[5] = r[4];
+    m[6] = r[5];
+    m[8] = r[6];
+    m[9] = r[7];
+    m[10] = r[8];
+    m[12] = -(r[0] * tx + r[3] * ty + r[6] * tz);
+    m[13] = -(r[1] * tx + r[4] * ty + r[7] * tz);
+    m[14] = -(r[2] * tx + r[5] * ty + r[8] * tz);
     return *this;
 }
 

@@ -1,5 +1,7 @@
 // Shared internals of the two matrix families: the singular-determinant rule of the column-major
-// family and the straight-line 4x4 adjugate used by TMat4::Invert and Matrix4::InvertGeneral.
+// family, the 3x3 inverse shared by Matrix3::Invert and Matrix4::InvertAffine, and the straight-line
+// 4x4 adjugate used by TMat4::Invert and Matrix4::InvertGeneral. Inline so the callers keep them in
+// registers.
 // Not part of the public interface. Pure functions: any thread may use them.
 #pragma once
 
@@ -10,6 +12,38 @@ namespace oxu::math_detail {
 // The column-major family's singular rule: |d| at most 1e-5 (a float constant, equality included).
 // A determinant that is not a number is not singular.
 inline bool IsSingular(float d) { return std::fabs(d) <= 1e-5f; }
+
+// Determinant of a column-major 3x3 (element 3c + r) by expansion along column 0.
+inline float Determinant3(const float* m) {
+    return m[0] * (m[4] * m[8] - m[7] * m[5]) - m[1] * (m[3] * m[8] - m[6] * m[5]) +
+           m[2] * (m[3] * m[7] - m[6] * m[4]);
+}
+
+// The adjugate of a column-major 3x3: new element (r, c) is the cofactor of element (c, r).
+inline void Adjugate3(const float* m, float* adj) {
+    adj[0] = m[4] * m[8] - m[7] * m[5];
+    adj[1] = m[7] * m[2] - m[1] * m[8];
+    adj[2] = m[1] * m[5] - m[4] * m[2];
+    adj[3] = m[6] * m[5] - m[3] * m[8];
+    adj[4] = m[0] * m[8] - m[6] * m[2];
+    adj[5] = m[3] * m[2] - m[0] * m[5];
+    adj[6] = m[3] * m[7] - m[6] * m[4];
+    adj[7] = m[6] * m[1] - m[0] * m[7];
+    adj[8] = m[0] * m[4] - m[3] * m[1];
+}
+
+// In-place inverse of a column-major 3x3 under the singular rule (the identity when singular).
+inline void Invert3(float* m) {
+    const float d = Determinant3(m);
+    if (IsSingular(d)) {
+        for (int i = 0; i < 9; ++i) m[i] = (i % 4 == 0) ? 1.0f : 0.0f;
+        return;
+    }
+    float adj[9];
+    Adjugate3(m, adj);
+    const float k = 1.0f / d;
+    for (int i = 0; i < 9; ++i) m[i] = adj[i] * k;
+}
 
 // Writes the adjugate of the 4x4 array m read as row-major (element 4r + c) into adj and returns the
 // determinant m0 adj0 + m1 adj4 + m2 adj8 + m3 adj12. Transposition commutes with the adjugate, so

@@ -20,25 +20,18 @@ TMat4 Rotation3(float r00, float r01, float r02, float r10, float r11, float r12
 
 }  // namespace
 
-TMat4::TMat4() : m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1} {}
-
-TMat4::TMat4(float m0, float m1, float m2, float m3, float m4, float m5, float m6, float m7, float m8,
-             float m9, float m10, float m11, float m12, float m13, float m14, float m15)
-    : m{m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15} {}
-
 TMat4 operator*(const TMat4& a, const TMat4& b) {
     // Row r of the product is the sum over k of a(r, k) times row k of b; written per row so the four
-    // columns are formed side by side, each summed over k = 0..3 in order.
-    TMat4 out;
+    // columns are formed side by side, each summed over k = 0..3 in order. The product goes to a
+    // plain array first, so the result is never built as an identity only to be overwritten.
     const float* A = a.m;
     const float* B = b.m;
+    float o[16];
     for (int r = 0; r < 4; ++r) {
         const float a0 = A[4 * r], a1 = A[4 * r + 1], a2 = A[4 * r + 2], a3 = A[4 * r + 3];
-        for (int c = 0; c < 4; ++c) {
-            out.m[4 * r + c] = a0 * B[c] + a1 * B[4 + c] + a2 * B[8 + c] + a3 * B[12 + c];
-        }
+        for (int c = 0; c < 4; ++c) o[4 * r + c] = a0 * B[c] + a1 * B[4 + c] + a2 * B[8 + c] + a3 * B[12 + c];
     }
-    return out;
+    return TMat4(o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7], o[8], o[9], o[10], o[11], o[12], o[13], o[14], o[15]);
 }
 
 TVec3 operator*(const TMat4& M, const TVec3& p) {

@@ -22,10 +22,11 @@ public:
     float m[16];
 
     // The identity.
-    TMat4();
+    TMat4() : m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1} {}
     // Elements 0 to 15 in argument order (row by row).
     TMat4(float m0, float m1, float m2, float m3, float m4, float m5, float m6, float m7, float m8,
-          float m9, float m10, float m11, float m12, float m13, float m14, float m15);
+          float m9, float m10, float m11, float m12, float m13, float m14, float m15)
+        : m{m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15} {}
 
     // General inverse by the adjugate. A determinant of exactly 0 returns false and leaves out
     // untouched; a determinant that is not a number does not count as 0. out may be this.
