@@ -48,7 +48,10 @@ inline void Invert3(float* m) {
 // Writes the adjugate of the 4x4 array m read as row-major (element 4r + c) into adj and returns the
 // determinant m0 adj0 + m1 adj4 + m2 adj8 + m3 adj12. Transposition commutes with the adjugate, so
 // the same code serves a column-major array and yields the column-major adjugate. The cofactors are
-// formed from the six 2x2 determinants of rows 0-1 (s) and rows 2-3 (t).
+// formed from the six 2x2 determinants of rows 0-1 (s) and rows 2-3 (t). Every element is written as
+// (P Q - R S) + T U with the cofactor's signs folded into P, R and T (negation is exact, so each
+// element rounds exactly as its signed three-term expansion); the sixteen lanes then run as one
+// vector loop.
 inline float Adjugate4(const float* m, float* adj) {
     const float m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3];
     const float m4 = m[4], m5 = m[5], m6 = m[6], m7 = m[7];
@@ -69,22 +72,14 @@ inline float Adjugate4(const float* m, float* adj) {
     const float t4 = m9 * m15 - m11 * m13;
     const float t5 = m10 * m15 - m11 * m14;
 
-    adj[0] = m5 * t5 - m6 * t4 + m7 * t3;
-    adj[1] = -m1 * t5 + m2 * t4 - m3 * t3;
-    adj[2] = m13 * s5 - m14 * s4 + m15 * s3;
-    adj[3] = -m9 * s5 + m10 * s4 - m11 * s3;
-    adj[4] = -m4 * t5 + m6 * t2 - m7 * t1;
-    adj[5] = m0 * t5 - m2 * t2 + m3 * t1;
-    adj[6] = -m12 * s5 + m14 * s2 - m15 * s1;
-    adj[7] = m8 * s5 - m10 * s2 + m11 * s1;
-    adj[8] = m4 * t4 - m5 * t2 + m7 * t0;
-    adj[9] = -m0 * t4 + m1 * t2 - m3 * t0;
-    adj[10] = m12 * s4 - m13 * s2 + m15 * s0;
-    adj[11] = -m8 * s4 + m9 * s2 - m11 * s0;
-    adj[12] = -m4 * t3 + m5 * t1 - m6 * t0;
-    adj[13] = m0 * t3 - m1 * t1 + m2 * t0;
-    adj[14] = -m12 * s3 + m13 * s1 - m14 * s0;
-    adj[15] = m8 * s3 - m9 * s1 + m10 * s0;
+    // Lane i: adj[i] = (P[i] Q[i] - R[i] S[i]) + T[i] U[i]; for example adj4 = -m4 t5 + m6 t2 - m7 t1.
+    const float P[16] = {m5, -m1, m13, -m9, -m4, m0, -m12, m8, m4, -m0, m12, -m8, -m4, m0, -m12, m8};
+    const float Q[16] = {t5, t5, s5, s5, t5, t5, s5, s5, t4, t4, s4, s4, t3, t3, s3, s3};
+    const float R[16] = {m6, -m2, m14, -m10, -m6, m2, -m14, m10, m5, -m1, m13, -m9, -m5, m1, -m13, m9};
+    const float S[16] = {t4, t4, s4, s4, t2, t2, s2, s2, t2, t2, s2, s2, t1, t1, s1, s1};
+    const float T[16] = {m7, -m3, m15, -m11, -m7, m3, -m15, m11, m7, -m3, m15, -m11, -m6, m2, -m14, m10};
+    const float U[16] = {t3, t3, s3, s3, t1, t1, s1, s1, t0, t0, s0, s0, t0, t0, s0, s0};
+    for (int i = 0; i < 16; ++i) adj[i] = (P[i] * Q[i] - R[i] * S[i]) + T[i] * U[i];
 
     return m0 * adj[0] + m1 * adj[4] + m2 * adj[8] + m3 * adj[12];
 }

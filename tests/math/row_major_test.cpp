@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "math/TMat4.h"
+#include "platform/Random.h"
 
 namespace {
 
@@ -155,6 +156,20 @@ TEST(TMat4Test, InvertGeneralSingularAndAliased) {
     TMat4 nan = a;
     nan.m[5] = kNaN;
     EXPECT_TRUE(nan.Invert(out));  // a determinant that is not a number is not 0
+}
+
+TEST(TMat4Test, InvertManyGeneralMatrices) {
+    // Every one of the sixteen cofactor lanes is exercised by dense random matrices.
+    oxu::RandomGenerator g;
+    g.Seed(2024);
+    for (int k = 0; k < 200; ++k) {
+        TMat4 a;
+        for (int i = 0; i < 16; ++i) a.m[i] = g.Next() / 32767.0f * 2.0f - 1.0f + ((i % 5 == 0) ? 3.0f : 0.0f);
+        TMat4 inv;
+        ASSERT_TRUE(a.Invert(inv));
+        SCOPED_TRACE(k);
+        ExpectIdentity(a * inv, 1e-5f);
+    }
 }
 
 TEST(TMat4Test, InverseRigidTransposeAndScale) {
