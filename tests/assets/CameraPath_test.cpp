@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "assets/CameraPath.h"
+#include "tests/assets/AssetTestFiles.h"
+
+using oxu::test::TempFolder;
+using oxu::test::WriteBytes;
+
+namespace {
+
+// m records: x = i, y = 2i, z = -i, channel 1 = i / 2 + a wobble, channel 2 = 3i.
+std::vector<uint8_t> Records(int m) {
+  oxu::BinaryWriter out;
+  for (int i = 0; i < m; ++i) {
+    out.Write(static_cast<float>(i));
+    out.Write(static_cast<float>(2 * i));
+    out.Write(static_cast<float>(-i));
+    out.Write(i * 0.5 + (i % 2 ? 0.25 : -0.25));
+    out.Write(3.0 * i);
+  }
+  return out.Bytes();
+}
+
+bool LoadRecords(CameraPath& path, const TempFolder& dir, int m) {
+  const std::string file = dir.File("try1.sav");
+  WriteBytes(file, Records(m));
+  return path.Load(file.c_str());
+}
+
+void ExpectCurvesHold(const CameraPath& path, int n) {
+  for (const TSpline* curve : {&path.positionCurve, &path.channel1Curve, &path.channel2Curve}) {
+    EXPECT_EQ(curve->count, n);
+    EXPECT_EQ(curve->points.size(), static_cast<size_t>(n));
+    EXPECT_FALSE(curve->closed);
+  }
+  ASSERT_EQ(path.channel1.size(), static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    EXPECT_TRUE(std::isfinite(path.channel1[static_cast<size_t>(i)]) && std::isfinite(path.channel2[static_cast<size_t>(i)])) << i;
+  }
+}
+
+}  // namespace
+
+TEST(CameraPathTest, RecordsAreRepeatedClosedIntoALoopAndSmoothed) {
+  TempFolder dir;
+  CameraPath path;
+  ASSERT_TRUE(LoadRecords(path, dir, 100));
+  ASSERT_EQ(path.positions.size(), 101u);
+  ExpectCurvesHold(path, 101);
+  EXPECT_EQ(path.positions[94].x, 94.0f);
+  EXPECT_EQ(path.positions[95].x, 95.0f) << "record s is unchanged";
+  EXPECT_EQ(path.positions[98].x, static_cast<float>(95 + (0 - 95) * (3 / 6.0)));
+  EXPECT_EQ(path.positions[100].x, static_cast<float>(95 + (0 - 95) * (5 / 6.0)));
+  EXPECT_EQ(path.positions[100].y, static_cast<float>(190 + (0 - 190) * (5 / 6.0)));
+  // The records' wobble of +-0.25 in channel 1 (second differences of +-1) is smoothed away.
+  double roughest = 0;
+  for (size_t i = 10; i < 80; ++i) {
+    roughest = std::max(roughest, std::fabs(path.channel1[i + 1] - 2 * path.channel1[i] + path.channel1[i - 1]));
+  }
+  EXPECT_LT(roughest, 0.5);
+  EXPECT_GT(path.channel2[60], path.channel2[30]);
+  // The curves start at the first record.
+  EXPECT_NEAR(path.positionCurve.points[0].y, 0.0f, 1e-4);
+}
+
+TEST(CameraPathTest, FiveRecordsCloseOntoTheFirst) {
+  TempFolder dir;
+  CameraPath path;
+  ASSERT_TRUE(LoadRecords(path, dir, 5));
+  ASSERT_EQ(path.positions.size(), 6u);
+  for (const TVector& p : path.positions) EXPECT_EQ(p.x, 0.0f);
+  ExpectCurvesHold(path, 6);
+}
+
+TEST(CameraPathTest, PathsTooShortForTheSmoothingStillHoldEveryRecord) {
+  // 11 records: all three reductions fall below 4 points; 51: only channel 2's (51 / 20 = 2) does.
+  for (int m : {1, 2, 3, 10, 50, 78, 79}) {
+    TempFolder dir;
+    CameraPath path;
+    ASSERT_TRUE(LoadRecords(path, dir, m)) << m;
+    ExpectCurvesHold(path, m + 1);
+  }
+  TempFolder dir;
+  CameraPath path;
+  ASSERT_TRUE(LoadRecords(path, dir, 10));
+  EXPECT_EQ(path.channel2[3], 9.0) << "an unsmoothed channel keeps its records";
+  EXPECT_EQ(path.positionCurve.points[4].x, 4.0f);
+}
+
+TEST(CameraPathTest, EmptyFileGivesOneRecordOfZeros) {
+  TempFolder dir;
+  CameraPath path;
+  ASSERT_TRUE(LoadRecords(path, dir, 0));
+  ASSERT_EQ(path.positions.size(), 1u);
+  EXPECT_EQ(path.positions[0].x, 0.0f);
+  EXPECT_EQ(path.channel1[0], 0.0);
+  ExpectCurvesHold(path, 1);
+}
+
+TEST(CameraPathTest, SaveThenLoadAddsTheRepeatedRecord) {
+  TempFolder dir;
+  CameraPath path;
+  ASSERT_TRUE(LoadRecords(path, dir, 100));
+  const std::string file = dir.File("saved.sav");
+  ASSERT_TRUE(path.Save(file.c_str()));
+  EXPECT_EQ(oxu::test::ReadBytes(file).size(), 101u * 28);
+  CameraPath again;
+  ASSERT_TRUE(again.Load(file.c_str()));
+  EXPECT_EQ(again.positions.size(), 102u);
+  EXPECT_EQ(again.positions[0].y, path.positions[0].y);
+}
+
+TEST(CameraPathTest, BadAndMissingFilesAreReported) {
+  TempFolder dir;
+  CameraPath path;
+  ASSERT_TRUE(LoadRecords(path, dir, 100));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(path.Load(dir.File("none.sav").c_str()));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("none.sav: cannot be opened"), std::string::npos);
+  EXPECT_EQ(path.positions.size(), 101u) << "a missing file leaves the path unchanged";
+
+  std::vector<uint8_t> partial = Records(3);
+  partial.resize(partial.size() - 5);
+  WriteBytes(dir.File("cut.sav"), partial);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(path.Load(dir.File("cut.sav").c_str()));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("cut.sav: 79 bytes are not whole 28-byte records"), std::string::npos);
+  EXPECT_TRUE(path.positions.empty());
+  EXPECT_EQ(path.positionCurve.count, 0);
+
+  WriteBytes(dir.File("long.sav"), std::vector<uint8_t>(28u * 40000, 0));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(path.Load(dir.File("long.sav").c_str()));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("40000 records, more than"), std::string::npos);
+}
