@@ -22,7 +22,7 @@ float Loop(int i, int records, float radius, uint32_t seed) {
 
 bool WriteCameraWobble(const std::string& path, int records) {
     BinaryWriter out(path);
-    const float radius = records / 70.0f;  // about one sway a second at 35 records per second
+    const float radius = records / 350.0f;  // a slow sway every second or two at 35 records per second
     for (int i = 0; i < records; ++i) {
         float x = Loop(i, records, radius, 501);
         float y = Loop(i, records, radius, 502);

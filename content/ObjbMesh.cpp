@@ -53,7 +53,7 @@ float ObjbMesh::ScaleToFill(int multiplier, int64_t texels, double fill) {
     auto drawsAt = [&](double s) {
         *this = original;
         Scale(static_cast<float>(s));
-        return SampleDraws(multiplier);
+        return Quantized().SampleDraws(multiplier);
     };
     while (drawsAt(hi) < target) hi *= 2.0;
     for (int i = 0; i < 40; ++i) {
@@ -63,6 +63,26 @@ float ObjbMesh::ScaleToFill(int multiplier, int64_t texels, double fill) {
     }
     drawsAt(hi);
     return static_cast<float>(hi);
+}
+
+ObjbMesh ObjbMesh::Quantized() const {
+    // The loader's box starts at +-100000 and only moves where a position passes it.
+    float lo[3] = {100000.0f, 100000.0f, 100000.0f}, hi[3] = {-100000.0f, -100000.0f, -100000.0f};
+    for (const ObjbGroup& g : groups)
+        for (size_t i = 0; i < g.positions.size(); ++i) {
+            if (g.positions[i] < lo[i % 3]) lo[i % 3] = g.positions[i];
+            if (g.positions[i] > hi[i % 3]) hi[i % 3] = g.positions[i];
+        }
+    ObjbMesh out = *this;
+    for (ObjbGroup& g : out.groups)
+        for (size_t i = 0; i < g.positions.size(); ++i) {
+            const int a = static_cast<int>(i % 3);
+            const float span = hi[a] - lo[a];
+            const float offset = g.positions[i] - lo[a];
+            const uint16_t q = span == 0.0f ? 0 : static_cast<uint16_t>(static_cast<int64_t>(static_cast<double>(offset) * 65535.0 / span));
+            g.positions[i] = static_cast<float>(q) / 65535.0f * span + lo[a];
+        }
+    return out;
 }
 
 void ObjbMesh::Bounds(float out[6]) const {

@@ -26,7 +26,10 @@ V3 Palette(float t, V3 a, V3 b, V3 c, V3 d) {
 
 V3 UnitSphere(float u, float v) {
     float phi = u * kTwoPi, theta = v * 3.14159265f;
-    return {std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
+    // Exact poles: the pole row's vertices coincide, so its triangles have no area at all.
+    float ring = v <= 0.0f || v >= 1.0f ? 0.0f : std::sin(theta);
+    float height = v <= 0.0f ? 1.0f : (v >= 1.0f ? -1.0f : std::cos(theta));
+    return {ring * std::cos(phi), height, ring * std::sin(phi)};
 }
 
 // An ellipsoid spanned by three half-axis vectors around a centre, optionally displaced along the
