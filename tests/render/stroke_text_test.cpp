@@ -1,0 +1,309 @@
+#include "render/TStrokeText.h"
+
+#include <gmock/gmock.h>
+
+#include <set>
+
+#include "platform/Random.h"
+#include "tests/support/GLTestContext.h"
+
+namespace {
+
+using Strips = std::vector<std::vector<std::pair<int, int>>>;
+
+TEST(StrokeTextGlyphs, ListedGlyphsHaveTheirShapes) {
+  EXPECT_EQ(TStrokeText::GlyphStrips(0),
+            (Strips{{{4, 4}, {2, 2}, {10, 4}, {12, 2}, {10, 10}, {12, 12}, {4, 10}, {2, 12}, {4, 4}, {2, 2}}}));
+  EXPECT_EQ(TStrokeText::GlyphStrips(' '), (Strips{{}}));
+  EXPECT_EQ(TStrokeText::GlyphStrips('!'),
+            (Strips{{{6, 0}, {8, 0}, {6, 2}, {8, 2}}, {{6, 4}, {8, 4}, {6, 14}, {8, 14}}}));
+  EXPECT_EQ(TStrokeText::GlyphStrips('-'), (Strips{{{2, 8}, {2, 6}, {12, 8}, {12, 6}}}));
+  EXPECT_EQ(TStrokeText::GlyphStrips('.'), (Strips{{{6, 0}, {8, 0}, {6, 2}, {8, 2}}}));
+  EXPECT_EQ(TStrokeText::GlyphStrips('L'),
+            (Strips{{{14, 0}, {14, 2}, {0, 0}, {2, 2}, {0, 14}, {2, 14}}}));
+  EXPECT_EQ(TStrokeText::GlyphStrips('|'), (Strips{{{6, 0}, {8, 0}, {6, 15}, {8, 15}}}));
+}
+
+TEST(StrokeTextGlyphs, EveryPrintableGlyphIsItsOwnStrokesInsideTheCell) {
+  std::set<Strips> seen;
+  for (int code = 33; code <= 126; ++code) {
+    const Strips strips = TStrokeText::GlyphStrips(code);
+    EXPECT_TRUE(seen.insert(strips).second) << "glyph " << char(code) << " repeats another";
+    EXPECT_NE(strips, TStrokeText::GlyphStrips(0)) << "glyph " << char(code) << " is the box";
+    for (const auto& strip : strips) {
+      // Vertices pair up across the stroke.
+      EXPECT_GE(strip.size(), 4u) << char(code);
+      EXPECT_EQ(strip.size() % 2, 0u) << char(code);
+      for (const auto& [x, y] : strip) {
+        EXPECT_TRUE(x >= 0 && x <= 14 && y >= 0 && y <= 15) << char(code) << " " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(StrokeTextGlyphs, CodesOutsideThePrintableRangeDrawTheBox) {
+  const Strips box = TStrokeText::GlyphStrips(0);
+  for (int code : {1, 9, 31, 127, -1, -61, 128, 200, 1000}) {
+    EXPECT_EQ(TStrokeText::GlyphStrips(code), box) << code;
+  }
+  for (char c : {'\x05', '\x7f', '\xc3', '\xff'}) EXPECT_EQ(TStrokeText::GlyphCode(c), 0) << int(c);
+  EXPECT_EQ(TStrokeText::GlyphCode('A'), 'A');
+  EXPECT_EQ(TStrokeText::GlyphCode(' '), ' ');
+}
+
+TEST(StrokeTextGlyphs, ExtentIsTheXRangePlusTheGap) {
+  struct Case {
+    int code;
+    float min, max;
+  };
+  for (const Case& c : {Case{' ', 0.0f, 1.0f}, Case{'!', 0.375f, 0.55f}, Case{'L', 0.0f, 0.925f},
+                        Case{'.', 0.375f, 0.55f}, Case{0, 0.125f, 0.8f}, Case{200, 0.125f, 0.8f}}) {
+    float min = -1, max = -1;
+    TStrokeText::GlyphExtent(c.code, min, max);
+    EXPECT_FLOAT_EQ(min, c.min) << c.code;
+    EXPECT_FLOAT_EQ(max, c.max) << c.code;
+  }
+}
+
+float AdvanceOf(char c) {
+  float min = 0, max = 0;
+  TStrokeText::GlyphExtent(TStrokeText::GlyphCode(c), min, max);
+  return max - min;
+}
+
+TEST(StrokeTextLayout, ConstructionValues) {
+  TStrokeText text;
+  EXPECT_EQ(text.LetterSize(), 0.0f);
+  EXPECT_EQ(text.LetterScale, 0.0f);
+  EXPECT_EQ(text.MaxWidth, 1000.0f);
+  for (const auto& cell : text.GlyphCells) {
+    for (float v : cell) EXPECT_EQ(v, 0.0f);
+  }
+}
+
+TEST(StrokeTextLayout, SeedFollowsThePositionsHeight) {
+  EXPECT_EQ(TStrokeText::SeedFor(0.5f), 3049);
+  EXPECT_EQ(TStrokeText::SeedFor(0.0f), 423);
+  EXPECT_EQ(TStrokeText::SeedFor(-0.25f), 423 - 1313);
+  EXPECT_EQ(TStrokeText::SeedFor(0.0001f), 423);  // -0.5252 truncates to 0
+}
+
+TEST(StrokeTextLayout, MeasuringReseedsAndDrawsOneNumberPerCharacter) {
+  TStrokeText text;
+  text.LetterSize() = 1.0f;
+  text.LayoutDraw("ab/cd", TVec3(0, 0.5f, 0), TVec3(1, 1, 1));
+  oxu::RandomGenerator expected;
+  expected.Seed(3049);
+  int last = 0;
+  for (int i = 0; i < 5; ++i) last = expected.Next();
+  EXPECT_FLOAT_EQ(text.LetterScale, static_cast<float>(last % 100) / 100.0f + 0.5f);
+  EXPECT_EQ(oxu::NextRandom(), expected.Next()) << "the generator continues after the pass";
+
+  text.LayoutDraw("abcd", TVec3(0, 0, 0), TVec3(1, 1, 1));
+  EXPECT_EQ(text.LetterScale, 4.0f) << "index 3 is a multiple of three";
+}
+
+TEST(StrokeTextLayout, SlashesToggleTheHighlightAndTakeNoRoom) {
+  TStrokeText text;
+  text.LetterSize() = 1.0f;
+  const TVec3 colour(0.2f, 0.4f, 0.9f);
+  const auto letters = text.LayoutDraw("a/b/c", TVec3(0, 0, 0), colour);
+  ASSERT_EQ(letters.size(), 3u);
+  EXPECT_EQ(letters[0].colour, colour);
+  EXPECT_EQ(letters[1].colour, TVec3(0.7f, 0.6f, 0.2f));
+  EXPECT_EQ(letters[2].colour, colour);
+  EXPECT_EQ(letters[1].code, 'b');
+  // Size 1: no wave, letters flat at z 0, each origin one advance after the previous one, the
+  // whole text centred, the outline 0.04 to the left of the fill.
+  const float total = AdvanceOf('a') + AdvanceOf('b') + AdvanceOf('c');
+  float min = 0, max = 0;
+  TStrokeText::GlyphExtent('a', min, max);
+  EXPECT_NEAR(letters[0].fillOrigin.x, -min + 0.04f - total / 2, 1e-5f);
+  TStrokeText::GlyphExtent('b', min, max);
+  float minA = 0, maxA = 0;
+  TStrokeText::GlyphExtent('a', minA, maxA);
+  EXPECT_NEAR(letters[1].fillOrigin.x - letters[0].fillOrigin.x, maxA - minA - min + minA, 1e-5f);
+  for (const auto& letter : letters) {
+    EXPECT_FLOAT_EQ(letter.scale, 1.0f);
+    EXPECT_NEAR(letter.fillOrigin.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(letter.fillOrigin.x - letter.outlineOrigin.x, 0.04f, 1e-5f);
+    EXPECT_TRUE(letter.outline);
+  }
+}
+
+TEST(StrokeTextLayout, SizeWavesWithTheLetterIndex) {
+  TStrokeText text;
+  text.LetterSize() = 0.5f;
+  const auto letters = text.LayoutDraw("abc", TVec3(1, 2, 3), TVec3(1, 1, 1));
+  ASSERT_EQ(letters.size(), 3u);
+  for (size_t i = 0; i < letters.size(); ++i) {
+    const float m = std::pow(0.5f, 2.0f * std::sin(static_cast<float>(i)) + 3.0f);
+    EXPECT_FLOAT_EQ(letters[i].scale, m);
+    EXPECT_NEAR(letters[i].fillOrigin.z, 3.0f + 11.0f - 11.0f * m, 1e-4f);
+    EXPECT_FLOAT_EQ(letters[i].fillOrigin.y, 2.0f);
+  }
+}
+
+TEST(StrokeTextLayout, DarkColourDrawsBlackWithoutOutline) {
+  TStrokeText text;
+  text.LetterSize() = 1.0f;
+  const auto letters = text.LayoutDraw("x/y", TVec3(0, 0, 0), TVec3(0.04f, 0, 0));
+  ASSERT_EQ(letters.size(), 2u);
+  for (const auto& letter : letters) {
+    EXPECT_EQ(letter.colour, TVec3(0, 0, 0));
+    EXPECT_FALSE(letter.outline);
+  }
+}
+
+TEST(StrokeTextLayout, FreshObjectCollapsesEveryGlyphToOnePoint) {
+  TStrokeText text;
+  const TVec3 position(5, 6, 7);
+  const auto letters = text.LayoutDraw("hello", position, TVec3(1, 1, 1));
+  ASSERT_EQ(letters.size(), 5u);
+  for (const auto& letter : letters) {
+    EXPECT_EQ(letter.scale, 0.0f);
+    EXPECT_NEAR(letter.fillOrigin.x, 5.04f, 1e-5f);
+    EXPECT_NEAR(letter.fillOrigin.z, 18.0f, 1e-5f);
+    EXPECT_FALSE(letter.outline);
+  }
+}
+
+TEST(StrokeTextLayout, ArchRisesToItsMiddle) {
+  TStrokeText text;
+  text.LetterSize() = 1.0f;
+  const auto letters = text.LayoutArched("abcde", TVec3(0, 0, 1), TVec3(1, 1, 1));
+  ASSERT_EQ(letters.size(), 5u);
+  const float expected[5] = {0.0f, 0.6f * std::sqrt(0.75f), 0.6f, 0.6f * std::sqrt(0.75f), 0.0f};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_NEAR(letters[i].fillOrigin.z, 1.0f + expected[i], 1e-5f) << i;
+    EXPECT_NEAR(letters[i].outlineOrigin.z, 1.0f + expected[i], 1e-5f) << i;
+  }
+  const auto single = text.LayoutArched("a", TVec3(0, 0, 0), TVec3(1, 1, 1));
+  ASSERT_EQ(single.size(), 1u);
+  EXPECT_NEAR(single[0].fillOrigin.z, 0.6f, 1e-5f) << "one letter stands at the top";
+}
+
+TEST(StrokeTextLayout, FittedTextIsShortenedWithDots) {
+  struct Case {
+    const char* text;
+    float maxWidth;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"HELLO", 1000.0f, "HELLO"}, Case{"HELLO", 2.0f, "HE..."},
+                        Case{"HELLO", 0.0f, "..."}, Case{"HELLO", -5.0f, "..."},
+                        Case{"", -1.0f, ""}, Case{"a/b", 1000.0f, "a/b"}}) {
+    TStrokeText text;
+    text.MaxWidth = c.maxWidth;
+    std::string shown;
+    const auto letters = text.LayoutFitted(c.text, TVec3(0, 0, 0), TVec3(1, 1, 1), &shown);
+    EXPECT_EQ(shown, c.shown) << c.text << " within " << c.maxWidth;
+    EXPECT_EQ(text.LetterSize(), std::string(c.shown).empty() ? 0.0f : 1.0f);
+    for (const auto& letter : letters) {
+      EXPECT_FALSE(letter.outline);
+      EXPECT_EQ(letter.scale, 1.0f);
+    }
+  }
+}
+
+TEST(StrokeTextLayout, FittedTextStartsFourteenUnitsLeftOfThePosition) {
+  TStrokeText text;
+  const auto letters = text.LayoutFitted("LL", TVec3(20, 1, 2), TVec3(1, 0, 0));
+  ASSERT_EQ(letters.size(), 2u);
+  EXPECT_NEAR(letters[0].fillOrigin.x, 20.0f + 0.04f - 14.0f, 1e-5f);
+  EXPECT_NEAR(letters[1].fillOrigin.x, 20.0f + 0.04f - 14.0f + 0.925f, 1e-5f);
+  EXPECT_EQ(letters[1].fillOrigin.y, 1.0f);
+  EXPECT_EQ(letters[1].fillOrigin.z, 2.0f);
+}
+
+TEST(StrokeTextLayout, PaletteIndexIsClamped) {
+  EXPECT_EQ(TStrokeText::PaletteColour(20), TVec3(1, 1, 0.5f));
+  EXPECT_EQ(TStrokeText::PaletteColour(-3), TVec3(0, 0, 1));
+  EXPECT_EQ(TStrokeText::PaletteColour(8), TVec3(1, 0.5f, 0));
+}
+
+class StrokeTextDrawTest : public oxu::test::GLTest {
+ protected:
+  // The centre of a 16x-scaled '|' drawn as the first character of an overlay line.
+  static std::vector<std::uint8_t> BarCentre() {
+    return oxu::test::ReadPixelsRGBA(11, 50, 1, 1);
+  }
+  void Clear() {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  const TVec3 base{0, -16, 0};
+  const TVec3 scale{16, 16, 1};
+};
+
+TEST_F(StrokeTextDrawTest, OverlayLinesAlternateTheirColours) {
+  TStrokeText text;
+  Clear();
+  text.DrawTextLine("|", 0, 1.0f, base, scale);
+  EXPECT_THAT(BarCentre(), ::testing::ElementsAre(255, 178, 178, 255));
+  Clear();
+  text.DrawTextLine("|", 1, 1.0f, base, scale);
+  EXPECT_THAT(BarCentre(), ::testing::ElementsAre(178, 178, 255, 255));
+  Clear();
+  text.DrawTextLine("|", -2, 1.0f, TVec3(0, -16 - 2.2f, 0), scale);
+  EXPECT_THAT(BarCentre(), ::testing::ElementsAre(255, 178, 178, 255));
+  Clear();
+  text.DrawTextLineColored("|", 0, 20, 1.0f, base, scale, 0.5f);
+  EXPECT_THAT(BarCentre(), ::testing::ElementsAre(128, 128, 64, 255));
+}
+
+// Whatever matrix mode and unit the caller left, the overlay saves and restores the modelview
+// matrix on its own stack and raises no error.
+class StrokeTextStateTest : public StrokeTextDrawTest,
+                            public ::testing::WithParamInterface<std::tuple<GLenum, int>> {};
+
+TEST_P(StrokeTextStateTest, OverlayLineRestoresTheModelviewAndResetsTheRest) {
+  const auto [mode, unit] = GetParam();
+  glMatrixMode(GL_MODELVIEW);
+  glTranslatef(3, 4, 5);
+  glMatrixMode(GL_PROJECTION);
+  glScalef(2, 2, 2);
+  glActiveTexture(GL_TEXTURE0 + unit);
+  if (unit < 8) glMatrixMode(GL_TEXTURE);
+  glMatrixMode(mode);
+  TStrokeText text;
+  text.DrawTextLine("Hi", 0, 1.5f, base, scale);
+  EXPECT_NO_GL_ERROR();
+  EXPECT_EQ(oxu::test::GetInteger(GL_MATRIX_MODE), GL_MODELVIEW);
+  EXPECT_EQ(oxu::test::GetInteger(GL_MODELVIEW_STACK_DEPTH), 1);
+  EXPECT_EQ(oxu::test::GetInteger(GL_PROJECTION_STACK_DEPTH), 1);
+  float m[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  EXPECT_EQ(m[12], 3.0f);
+  EXPECT_EQ(m[14], 5.0f);
+  glGetFloatv(GL_PROJECTION_MATRIX, m);
+  EXPECT_EQ(m[0], 1.0f) << "projection reset to identity";
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  EXPECT_TRUE(glIsEnabled(GL_POLYGON_SMOOTH));
+  glDisable(GL_POLYGON_SMOOTH);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CallerState, StrokeTextStateTest,
+                         ::testing::Values(std::make_tuple(GLenum(GL_MODELVIEW), 0),
+                                           std::make_tuple(GLenum(GL_PROJECTION), 0),
+                                           std::make_tuple(GLenum(GL_TEXTURE), 0),
+                                           std::make_tuple(GLenum(GL_MODELVIEW), 9)));
+
+TEST_F(StrokeTextDrawTest, TextLeavesTheDimmedColourOfItsLastLetter) {
+  TStrokeText text;
+  text.LetterSize() = 0.1f;
+  text.Draw("a/b", TVec3(0, 0, 0), 0.0f, TVec3(1, 0.5f, 0.25f));
+  float colour[4];
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  EXPECT_NEAR(colour[0], 0.28f, 1e-5f);  // 0.4 x the highlight (0.7, 0.6, 0.2)
+  EXPECT_NEAR(colour[1], 0.24f, 1e-5f);
+  EXPECT_NEAR(colour[2], 0.08f, 1e-5f);
+  text.DrawFitted("\xc3\xa9t\xc3\xa9", TVec3(0, 0, 0), 2.0f, TVec3(0, 1, 0));
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  EXPECT_NEAR(colour[1], 0.4f, 1e-5f);
+  text.DrawArched("x", TVec3(0, 0, 0), 0.0f, TVec3(1, 1, 1));
+  EXPECT_NO_GL_ERROR();
+}
+
+}  // namespace
