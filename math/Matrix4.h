@@ -126,3 +126,20 @@ public:
 };
 
 static_assert(sizeof(Matrix4) == 16 * sizeof(float), "Matrix4 is exactly 16 floats");
+
+// Inline: it runs in per-object and per-frame loops.
+inline Matrix4 Matrix4::operator*(const Matrix4& b) const {
+    // Column c of the product is the sum over k of column k of this times b(k, c); the four rows are
+    // formed side by side, each summed over k = 0..3 in order. The product goes to a plain array
+    // first, so the result is never built as an identity only to be overwritten.
+    float r[16];
+    for (int c = 0; c < 4; ++c) {
+        const float b0 = b.m[4 * c], b1 = b.m[4 * c + 1], b2 = b.m[4 * c + 2], b3 = b.m[4 * c + 3];
+        for (int row = 0; row < 4; ++row) {
+            r[4 * c + row] = m[row] * b0 + m[4 + row] * b1 + m[8 + row] * b2 + m[12 + row] * b3;
+        }
+    }
+    return Matrix4(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11], r[12], r[13], r[14],
+                   r[15]);
+}
+

@@ -20,20 +20,6 @@ TMat4 Rotation3(float r00, float r01, float r02, float r10, float r11, float r12
 
 }  // namespace
 
-TMat4 operator*(const TMat4& a, const TMat4& b) {
-    // Row r of the product is the sum over k of a(r, k) times row k of b; written per row so the four
-    // columns are formed side by side, each summed over k = 0..3 in order. The product goes to a
-    // plain array first, so the result is never built as an identity only to be overwritten.
-    const float* A = a.m;
-    const float* B = b.m;
-    float o[16];
-    for (int r = 0; r < 4; ++r) {
-        const float a0 = A[4 * r], a1 = A[4 * r + 1], a2 = A[4 * r + 2], a3 = A[4 * r + 3];
-        for (int c = 0; c < 4; ++c) o[4 * r + c] = a0 * B[c] + a1 * B[4 + c] + a2 * B[8 + c] + a3 * B[12 + c];
-    }
-    return TMat4(o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7], o[8], o[9], o[10], o[11], o[12], o[13], o[14], o[15]);
-}
-
 TVec3 operator*(const TMat4& M, const TVec3& p) {
     const float* m = M.m;
     return {m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],

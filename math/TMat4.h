@@ -57,7 +57,21 @@ public:
 };
 
 // out(r, c) = a(r, 0) b(0, c) + a(r, 1) b(1, c) + a(r, 2) b(2, c) + a(r, 3) b(3, c), in that order.
-TMat4 operator*(const TMat4& a, const TMat4& b);
+// Inline: it runs in per-object and per-frame loops.
+inline TMat4 operator*(const TMat4& a, const TMat4& b) {
+    // Row r of the product is the sum over k of a(r, k) times row k of b; written per row so the four
+    // columns are formed side by side, each summed over k = 0..3 in order. The product goes to a
+    // plain array first, so the result is never built as an identity only to be overwritten.
+    const float* A = a.m;
+    const float* B = b.m;
+    float o[16];
+    for (int r = 0; r < 4; ++r) {
+        const float a0 = A[4 * r], a1 = A[4 * r + 1], a2 = A[4 * r + 2], a3 = A[4 * r + 3];
+        for (int c = 0; c < 4; ++c) o[4 * r + c] = a0 * B[c] + a1 * B[4 + c] + a2 * B[8 + c] + a3 * B[12 + c];
+    }
+    return TMat4(o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7], o[8], o[9], o[10], o[11], o[12], o[13], o[14], o[15]);
+}
+
 // p as a point: upper 3x4 times (p, 1); the bottom row is not read and nothing is divided by w.
 TVec3 operator*(const TMat4& m, const TVec3& p);
 // All four rows times v.

@@ -62,96 +62,65 @@ std::vector<M> Load(const std::vector<float>& data) {
     return out;
 }
 
-void BM_TMat4_Product(benchmark::State& state) {
-    const auto m = Load<TMat4>(GeneralMatrices());
-    int i = 0;
+// Each iteration runs the operation over the whole batch into an output array, so the loop overhead
+// and the timer's resolution stay small beside the work; the per-operation time is 1 / items_per_second.
+template <typename In, typename Out, typename Op>
+void RunBatch(benchmark::State& state, const std::vector<In>& in, Op op) {
+    std::vector<Out> out(kBatch);
     for (auto _ : state) {
-        TMat4 r = m[i] * m[(i + 1) & (kBatch - 1)];
-        benchmark::DoNotOptimize(r);
-        i = (i + 1) & (kBatch - 1);
+        for (int k = 0; k < kBatch; ++k) op(in, k, out[k]);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+constexpr int Next(int k) { return (k + 1) & (kBatch - 1); }
+
+void BM_TMat4_Product(benchmark::State& state) {
+    RunBatch<TMat4, TMat4>(state, Load<TMat4>(GeneralMatrices()),
+                           [](const std::vector<TMat4>& m, int k, TMat4& r) { r = m[k] * m[Next(k)]; });
 }
 
 void BM_Matrix4_Product(benchmark::State& state) {
-    const auto m = Load<Matrix4>(GeneralMatrices());
-    int i = 0;
-    for (auto _ : state) {
-        Matrix4 r = m[i] * m[(i + 1) & (kBatch - 1)];
-        benchmark::DoNotOptimize(r);
-        i = (i + 1) & (kBatch - 1);
-    }
-    state.SetItemsProcessed(state.iterations());
+    RunBatch<Matrix4, Matrix4>(state, Load<Matrix4>(GeneralMatrices()),
+                               [](const std::vector<Matrix4>& m, int k, Matrix4& r) { r = m[k] * m[Next(k)]; });
 }
 
 void BM_glm_Product(benchmark::State& state) {
-    const auto m = Load<glm::mat4>(GeneralMatrices());
-    int i = 0;
-    for (auto _ : state) {
-        glm::mat4 r = m[i] * m[(i + 1) & (kBatch - 1)];
-        benchmark::DoNotOptimize(r);
-        i = (i + 1) & (kBatch - 1);
-    }
-    state.SetItemsProcessed(state.iterations());
+    RunBatch<glm::mat4, glm::mat4>(state, Load<glm::mat4>(GeneralMatrices()),
+                                   [](const std::vector<glm::mat4>& m, int k, glm::mat4& r) { r = m[k] * m[Next(k)]; });
 }
 
 void BM_TMat4_Invert(benchmark::State& state) {
-    const auto m = Load<TMat4>(GeneralMatrices());
-    int i = 0;
-    TMat4 r;
-    for (auto _ : state) {
-        bool ok = m[i].Invert(r);
-        benchmark::DoNotOptimize(ok);
-        benchmark::DoNotOptimize(r);
-        i = (i + 1) & (kBatch - 1);
-    }
-    state.SetItemsProcessed(state.iterations());
+    RunBatch<TMat4, TMat4>(state, Load<TMat4>(GeneralMatrices()),
+                           [](const std::vector<TMat4>& m, int k, TMat4& r) { m[k].Invert(r); });
 }
 
 void BM_Matrix4_InvertGeneral(benchmark::State& state) {
-    const auto m = Load<Matrix4>(GeneralMatrices());
-    int i = 0;
-    for (auto _ : state) {
-        Matrix4 r = m[i];
-        r.Invert();  // projective row 3: the general path
-        benchmark::DoNotOptimize(r);
-        i = (i + 1) & (kBatch - 1);
-    }
-    state.SetItemsProcessed(state.iterations());
+    // Projective row 3: Invert takes the general path.
+    RunBatch<Matrix4, Matrix4>(state, Load<Matrix4>(GeneralMatrices()), [](const std::vector<Matrix4>& m, int k, Matrix4& r) {
+        r = m[k];
+        r.Invert();
+    });
 }
 
 void BM_glm_Inverse(benchmark::State& state) {
-    const auto m = Load<glm::mat4>(GeneralMatrices());
-    int i = 0;
-    for (auto _ : state) {
-        glm::mat4 r = glm::inverse(m[i]);
-        benchmark::DoNotOptimize(r);
-        i = (i + 1) & (kBatch - 1);
-    }
-    state.SetItemsProcessed(state.iterations());
+    RunBatch<glm::mat4, glm::mat4>(state, Load<glm::mat4>(GeneralMatrices()),
+                                   [](const std::vector<glm::mat4>& m, int k, glm::mat4& r) { r = glm::inverse(m[k]); });
 }
 
 void BM_Matrix4_InvertAffine(benchmark::State& state) {
-    const auto m = Load<Matrix4>(AffineMatrices());
-    int i = 0;
-    for (auto _ : state) {
-        Matrix4 r = m[i];
-        r.Invert();  // row 3 is (0, 0, 0, 1): the affine path
-        benchmark::DoNotOptimize(r);
-        i = (i + 1) & (kBatch - 1);
-    }
-    state.SetItemsProcessed(state.iterations());
+    // Row 3 is (0, 0, 0, 1): Invert takes the affine path.
+    RunBatch<Matrix4, Matrix4>(state, Load<Matrix4>(AffineMatrices()), [](const std::vector<Matrix4>& m, int k, Matrix4& r) {
+        r = m[k];
+        r.Invert();
+    });
 }
 
 void BM_glm_AffineInverse(benchmark::State& state) {
-    const auto m = Load<glm::mat4>(AffineMatrices());
-    int i = 0;
-    for (auto _ : state) {
-        glm::mat4 r = glm::affineInverse(m[i]);
-        benchmark::DoNotOptimize(r);
-        i = (i + 1) & (kBatch - 1);
-    }
-    state.SetItemsProcessed(state.iterations());
+    RunBatch<glm::mat4, glm::mat4>(state, Load<glm::mat4>(AffineMatrices()), [](const std::vector<glm::mat4>& m, int k,
+                                                                                  glm::mat4& r) { r = glm::affineInverse(m[k]); });
 }
 
 // A closed curve of the camera path's size, and the same points for glm.
@@ -192,27 +161,15 @@ glm::vec3 GlmEvaluateClosed(const std::vector<glm::vec3>& p, float t) {
 
 void BM_TSpline_Evaluate(benchmark::State& state) {
     const TSpline s = MakeCurve();
-    const auto t = Parameters();
-    int i = 0;
-    TVector out;
-    for (auto _ : state) {
-        s.Evaluate(t[i], &out);
-        benchmark::DoNotOptimize(out);
-        i = (i + 1) & (kBatch - 1);
-    }
-    state.SetItemsProcessed(state.iterations());
+    RunBatch<float, TVector>(state, Parameters(),
+                             [&s](const std::vector<float>& t, int k, TVector& out) { s.Evaluate(t[k], &out); });
 }
 
 void BM_glm_CatmullRom(benchmark::State& state) {
     const auto p = GlmPoints(MakeCurve());
-    const auto t = Parameters();
-    int i = 0;
-    for (auto _ : state) {
-        glm::vec3 out = GlmEvaluateClosed(p, t[i]);
-        benchmark::DoNotOptimize(out);
-        i = (i + 1) & (kBatch - 1);
-    }
-    state.SetItemsProcessed(state.iterations());
+    RunBatch<float, glm::vec3>(state, Parameters(), [&p](const std::vector<float>& t, int k, glm::vec3& out) {
+        out = GlmEvaluateClosed(p, t[k]);
+    });
 }
 
 // Resampling to the same number of points with 3 steps per segment, as the camera path does.
