@@ -1,0 +1,123 @@
+// Writes the seed corpus of every fuzz target: small valid files of each format, and a few
+// near-misses, into <folder>/<target>/.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "assets/BinaryReader.h"
+#include "assets/TMesh.h"
+#include "assets/TPointCloud.h"
+
+namespace {
+
+void Write(const std::filesystem::path& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::filesystem::create_directories(folder);
+  std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> Text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+std::vector<uint8_t> Objb(int groups, int vertices, bool colours, bool normals) {
+  oxu::BinaryWriter out;
+  out.Write<int32_t>(groups);
+  out.Write<int32_t>(colours ? 1 : 0);
+  out.Write<int32_t>(normals ? 1 : 0);
+  for (int g = 0; g < groups; ++g) {
+    out.Write<int32_t>(vertices);
+    out.Write<int32_t>(3 * (vertices - 2));
+    for (int k = 0; k < vertices; ++k) {
+      const float p[3] = {std::cos(static_cast<float>(k)), std::sin(static_cast<float>(k)), static_cast<float>(g)};
+      out.WriteArray(p, 3);
+    }
+    for (int array = 0; array < (colours ? 1 : 0) + (normals ? 1 : 0); ++array) {
+      for (int k = 0; k < 3 * vertices; ++k) out.Write(static_cast<float>(k % 3) * 0.5f - 0.5f);
+    }
+    for (int t = 0; t + 2 < vertices; ++t) {
+      out.Write<int32_t>(0);
+      out.Write<int32_t>(t + 1);
+      out.Write<int32_t>(t + 2);
+    }
+  }
+  return out.Bytes();
+}
+
+std::vector<uint8_t> Ascb(int points) {
+  oxu::BinaryWriter out;
+  out.Write<int32_t>(points);
+  for (int j = 0; j < points; ++j) {
+    const float p[4] = {static_cast<float>(j), static_cast<float>(j * j % 7), -1.0f, 0.5f * static_cast<float>(j)};
+    out.WriteArray(p, 4);
+  }
+  for (int j = 0; j < 3 * points; ++j) out.Write(0.25f);
+  return out.Bytes();
+}
+
+std::vector<uint8_t> CameraRecords(int records) {
+  oxu::BinaryWriter out;
+  for (int i = 0; i < records; ++i) {
+    out.Write(static_cast<float>(i));
+    out.Write(std::sin(static_cast<float>(i) * 0.1f));
+    out.Write(0.0f);
+    out.Write(0.5 * i);
+    out.Write(-1.0 * i);
+  }
+  return out.Bytes();
+}
+
+std::vector<uint8_t> Routers(const std::vector<int>& counts) {
+  oxu::BinaryWriter out;
+  out.Write<int32_t>(static_cast<int32_t>(counts.size()));
+  for (int n : counts) {
+    out.Write<int32_t>(n);
+    for (int k = 0; k < 2 * n; ++k) {
+      const float p[3] = {std::cos(static_cast<float>(k)), std::sin(static_cast<float>(k)), 0};
+      out.WriteArray(p, 3);
+    }
+  }
+  return out.Bytes();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: oxu_fuzz_seeds <corpus folder>" << std::endl;
+    return 1;
+  }
+  std::cout.setstate(std::ios::badbit);
+  const std::filesystem::path root = argv[1];
+
+  Write(root / "objb", "full", Objb(2, 5, true, true));
+  Write(root / "objb", "bare", Objb(1, 4, false, false));
+  Write(root / "objb", "normals", Objb(3, 3, false, true));
+  for (const auto& [name, bytes] : {std::pair{"a", Objb(2, 6, true, true)}, std::pair{"b", Objb(1, 3, true, false)}}) {
+    TMesh mesh;
+    if (mesh.ReadObjbBytes(bytes.data(), bytes.size(), name, 1.0f)) Write(root / "objb_cache", name, mesh.BuildCacheBytes());
+  }
+  Write(root / "ascb", "three", Ascb(3));
+  Write(root / "ascb", "none", Ascb(0));
+  {
+    const std::vector<uint8_t> bytes = Ascb(5);
+    TPointCloud cloud;
+    cloud.ReadAscbBytes(bytes.data(), bytes.size(), "seed");
+    cloud.bbMin = TVector(0, 0, -1);
+    cloud.bbMax = TVector(4, 6, -1);
+    Write(root / "ascb_cache", "five", cloud.BuildCompressedBytes());
+  }
+  Write(root / "camera_path", "empty", {});
+  Write(root / "camera_path", "short", CameraRecords(5));
+  Write(root / "camera_path", "mid", CameraRecords(40));
+  Write(root / "camera_path", "long", CameraRecords(90));
+  Write(root / "router_collection", "none", Routers({}));
+  Write(root / "router_collection", "some", Routers({3, 12, 45}));
+  Write(root / "obj", "triangle", Text("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"));
+  Write(root / "obj", "full",
+        Text("mtllib x.mtl\no a\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 1\nvn 0 0 1\nusemtl m\n"
+             "f 1/1/1 2/2/1 3/1/1 4/2/1\no b\nf -1//1 -2//1 -3//1\nf 1/2 2/1 3/2\ng x\ns off\n# end\n"));
+  Write(root / "obj", "negative", Text("v 1 2 3\r\nv 4 5 6\r\nv 7 8 9\r\nf -3 -2 -1\r\n"));
+  return 0;
+}
