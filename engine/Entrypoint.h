@@ -1,0 +1,54 @@
+// The program's start-up interface: holds the settings of the start-up dialog and the renderer, fills
+// the engine's scene table, creates the music player and starts the render thread (RenderLoop), whose
+// body then works on this object. One instance, created by the program entry and never freed.
+//
+// Threads: construction, Init and Frame run on the main thread; DispatchInput, RenderEye and
+// StatusLine on the render thread. Init finishes every write it makes before the render thread
+// starts, so that thread sees them without further synchronisation.
+#pragma once
+#include <string>
+
+#include "engine/Prototype_Part.h"
+#include "engine/VREngine2.h"
+
+struct Data_Interface;
+
+class Entrypoint : public Prototype_Part {
+ public:
+  Entrypoint();
+  // Main thread, every main-loop step: stores the engine pointer.
+  void Frame(Data_Interface* engine) override;
+  ~Entrypoint() override;
+  // Main thread, once: builds the ten production scenes into the scene table (entry 0 the show),
+  // creates and initialises the music player when the engine has none, and starts the render thread
+  // detached.
+  void Init(Data_Interface* engine) override;
+
+  // Render thread, every frame: copies the render size, VR flag and renderer into the engine, calls
+  // the current scene's OnAction when key '1' is down (clearing it), clears key '2', copies the first
+  // tracked controller's state on the headset path, and ends with the scene's Update.
+  void DispatchInput();
+  // Render thread: sets the engine's eye and its four camera matrices for the eye (with the engine's
+  // EyeOffset as position) and calls the current scene's Render. Does nothing before Init.
+  void RenderEye(int eye);
+  // The console status text (time, mouse, wheel, frame rate, Aux[0], toggle, touchpad travel).
+  std::string StatusLine() const;
+
+  // Start-up settings: written by the program entry and the dialog before Init, read by the render
+  // thread.
+  bool fullscreen = false;
+  int width = 1280;
+  int height = 720;
+  bool vrEnabled = false;
+  VREngine2 renderer;
+  // Set by the render thread once the current scene's Init and PostInit are done.
+  bool started = false;
+  Data_Interface* engine = nullptr;
+  // Sum of the render thread's frame steps, seconds.
+  double time = 0.0;
+};
+
+// The Entrypoint the render thread works on; set by Entrypoint::Init just before the thread starts.
+extern Entrypoint* renderEntrypoint;
+// The factor the headset loop applies to its time step; 1 unless the touchpad is touched.
+extern float vrTimeScale;

@@ -1,0 +1,216 @@
+#include "engine/RenderLoop.h"
+
+#include <GL/glew.h>
+#include <SDL2/SDL.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "engine/AudioPlayer.h"
+#include "engine/Data_Interface.h"
+#include "engine/Entrypoint.h"
+#include "engine/Part.h"
+#include "platform/Process.h"
+#include "engine/Timer.h"
+#include "platform/Paths.h"
+#include "render/DrawHelpers.h"
+#include "render/TShader.h"
+
+TTexture loaderImage;
+
+namespace oxu {
+
+// Exit code of a run whose renderer could not start.
+constexpr int kStartFailureExitCode = 1;
+
+namespace {
+
+std::optional<float> ParseSeconds(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (text.empty()) return std::nullopt;
+  float value = 0.0f;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (!std::isfinite(value) || value < 0.0f) return std::nullopt;
+  return value;
+}
+
+void CaptureDueFrames(Entrypoint& e, CapturePlan& plan) {
+  const float sceneTime = e.engine->Aux[0];
+  for (CapturePoint& point : plan.points) {
+    if (point.done || sceneTime < point.seconds) continue;
+    point.done = true;
+    const std::string path = plan.directory + "/frame_" + point.label + ".png";
+    if (CaptureFinishedPicture(e, path)) {
+      std::printf("Capture: %s at scene time %.3f\n", path.c_str(), static_cast<double>(sceneTime));
+      std::fflush(stdout);
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<CapturePlan> ParseCaptureSpec(std::string_view spec, std::vector<std::string>* errors) {
+  const size_t colon = spec.rfind(':');
+  if (colon == std::string_view::npos || colon == 0) {
+    if (errors) errors->push_back("OXU_CAPTURE: expected DIR:T1,T2,... in \"" + std::string(spec) + "\"");
+    return std::nullopt;
+  }
+  CapturePlan plan;
+  plan.directory = std::string(spec.substr(0, colon));
+  std::string_view times = spec.substr(colon + 1);
+  while (!times.empty()) {
+    const size_t comma = times.find(',');
+    const std::string_view token = times.substr(0, comma);
+    if (const std::optional<float> seconds = ParseSeconds(token)) {
+      plan.points.push_back(CapturePoint{std::string(token), *seconds, false});
+    } else if (errors) {
+      errors->push_back("OXU_CAPTURE: \"" + std::string(token) + "\" is not a time in seconds");
+    }
+    if (comma == std::string_view::npos) break;
+    times.remove_prefix(comma + 1);
+  }
+  if (plan.points.empty()) {
+    if (errors) errors->push_back("OXU_CAPTURE: no capture time in \"" + std::string(spec) + "\"");
+    return std::nullopt;
+  }
+  return plan;
+}
+
+std::optional<float> ParseFixedStep(std::string_view text) { return ParseSeconds(text); }
+
+void ReadRenderLoopHooks(RenderLoopState& state) {
+  if (const char* step = std::getenv("OXU_FIXED_STEP")) {
+    state.fixedStep = ParseFixedStep(step);
+    if (!state.fixedStep) {
+      std::printf("OXU_FIXED_STEP: \"%s\" is not a step in seconds; the measured step is used\n", step);
+    }
+  }
+  if (const char* capture = std::getenv("OXU_CAPTURE")) {
+    std::vector<std::string> errors;
+    state.capture = ParseCaptureSpec(capture, &errors);
+    for (const std::string& line : errors) std::printf("%s\n", line.c_str());
+  }
+  std::fflush(stdout);
+}
+
+bool CaptureFinishedPicture(Entrypoint& e, const std::string& path) {
+  const TFrameBuffer& fb = e.renderer.targets[VREngine2::kEyeSlotLeft].framebuffer;
+  const int width = fb.Width;
+  const int height = fb.Height;
+  if (width <= 0 || height <= 0) {
+    std::printf("Capture: %s not written: the render target is empty\n", path.c_str());
+    return false;
+  }
+  cv::Mat rgba(height, width, CV_8UC4);
+  GLint previousTexture = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+  glBindTexture(GL_TEXTURE_2D, fb.SpareTexture);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, rgba.data);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+  // Texture row 0 is the bottom of the picture; image files start at the top.
+  cv::Mat bgr;
+  cv::cvtColor(rgba, bgr, cv::COLOR_BGRA2BGR);
+  cv::flip(bgr, bgr, 0);
+  bool written = false;
+  try {
+    written = cv::imwrite(ResolvePath(path), bgr);
+  } catch (const cv::Exception& error) {
+    std::printf("Capture: %s not written: %s\n", path.c_str(), error.what());
+    return false;
+  }
+  if (!written) std::printf("Capture: %s not written: the file cannot be created\n", path.c_str());
+  return written;
+}
+
+bool RenderLoopStartUp(Entrypoint& e, RenderLoopState& state) {
+  Data_Interface& engine = *e.engine;
+  const bool ok = e.renderer.Start(false, 100, 100, e.width, e.height, e.fullscreen);
+  e.renderer.startOk = ok ? 1 : 0;
+  if (e.fullscreen) SDL_ShowCursor(0);
+  engine.Renderer = &e.renderer;
+  if (!ok) return false;
+  engine.FixedShader = new TShader();
+  engine.FixedShader->Load("../shaders/common/v_fixed.cpp", "../shaders/common/f_fixed.cpp");
+  engine.FixedTextureShader = new TShader();
+  engine.FixedTextureShader->Load("../shaders/common/v_fixed.cpp",
+                                  "../shaders/common/f_fixedtexture.cpp");
+  engine.SharedCompute.LoadVolumes("../newresources//velocity.dat", "../newresources/voronoimap.bin");
+  engine.ProgressCallback = LoaderProgress;
+  loaderImage.LoadFromFile("..//newresources//theloader.jpg", true);
+  if (Part* scene = engine.Parts[0]) {
+    scene->engine = &engine;
+    scene->Init();
+    scene->PostInit();
+  }
+  e.started = true;
+  // The frame timer starts now, so loading time does not enter the first step.
+  GetDeltaTime();
+  state.previousSecondReading = 0.0f;
+  return true;
+}
+
+void RenderLoopFrame(Entrypoint& e, RenderLoopState& state) {
+  Data_Interface& engine = *e.engine;
+  VREngine2& renderer = e.renderer;
+  // The second reading covers only the moment between this frame's two readings, so the step is
+  // the frame interval less that moment of the previous frame.
+  const float first = GetDeltaTime();
+  float dt = first - state.previousSecondReading;
+  state.previousSecondReading = GetDeltaTime();
+  if (dt > 1.0f) dt = 0.0f;
+  if (state.fixedStep) dt = *state.fixedStep;
+  if (engine.Audio) engine.Audio->Play(0);
+  e.time += dt;
+  engine.DeltaTime = dt;
+  SDL_GL_MakeCurrent(renderer.window, static_cast<SDL_GLContext>(renderer.glContext));
+  renderer.PollInput(false);
+  e.DispatchInput();
+  const TFrameBuffer& slot0 = renderer.targets[VREngine2::kEyeSlotLeft].framebuffer;
+  glViewport(0, 0, slot0.Width, slot0.Height);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  e.RenderEye(0);
+  glUseProgram(0);
+  glDisable(GL_BLEND);
+  glBindTexture(GL_TEXTURE_2D, slot0.SpareTexture);
+  DrawFullscreenQuad();
+  if (state.capture) CaptureDueFrames(e, *state.capture);
+  SDL_GL_SwapWindow(renderer.window);
+}
+
+}  // namespace oxu
+
+void RenderLoop() {
+  // Entrypoint::Init sets both before it starts this thread.
+  Entrypoint* e = renderEntrypoint;
+  if (!e || !e->engine) return;
+  oxu::RenderLoopState state;
+  oxu::ReadRenderLoopHooks(state);
+  if (!oxu::RenderLoopStartUp(*e, state)) {
+    // Without a window the program could only be ended from outside; the reason is already printed.
+    std::printf("RenderLoop - the renderer could not start; the program ends\n");
+    oxu::ExitProcess(oxu::kStartFailureExitCode);
+  }
+  for (;;) oxu::RenderLoopFrame(*e, state);
+}
+
+void LoaderProgress(float step) {
+  Entrypoint* e = renderEntrypoint;
+  if (!e) return;
+  VREngine2& renderer = e->renderer;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glUseProgram(0);
+  SDL_GL_MakeCurrent(renderer.window, static_cast<SDL_GLContext>(renderer.glContext));
+  const TFrameBuffer& slot0 = renderer.targets[VREngine2::kEyeSlotLeft].framebuffer;
+  glViewport(0, 0, slot0.Width, slot0.Height);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}

@@ -1,0 +1,77 @@
+// The render thread: opens the window and GL context on itself, loads the shared programs and
+// particle fields, initialises the current scene (entry 0 of the engine's scene table), then runs
+// the frame loop forever: time step, music, input, Update, Render of eye 0, present.
+//
+// Test hooks, read once at start-up from the environment (off unless set):
+//   OXU_FIXED_STEP=S        every frame's time step is S seconds instead of the measured one;
+//   OXU_CAPTURE=DIR:T1,...  at the first frame whose scene time (engine Aux[0]) reaches each Ti,
+//                           slot 0's spare texture (the finished picture) is written as
+//                           DIR/frame_<Ti>.png.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "render/TTexture.h"
+
+class Entrypoint;
+
+// Thread body started detached by Entrypoint::Init; reaches the Entrypoint through
+// renderEntrypoint. Returns only when that is null; a renderer that cannot start ends the process
+// with a non-zero exit code.
+void RenderLoop();
+
+// The engine's loading-progress callback (render thread, while a scene loads): binds framebuffer 0
+// and no program, makes the context current, clears the window to opaque black at slot 0's size. It
+// does not swap, so loading shows no picture; the step does not change what it does.
+void LoaderProgress(float step);
+
+// The loader image, filled at start-up from "..//newresources//theloader.jpg"; nothing draws it.
+extern TTexture loaderImage;
+
+namespace oxu {
+
+// One capture time of OXU_CAPTURE: the time as written (names the file) and its value in seconds.
+struct CapturePoint {
+  std::string label;
+  float seconds = 0.0f;
+  bool done = false;
+};
+
+struct CapturePlan {
+  std::string directory;
+  std::vector<CapturePoint> points;  // in the order given
+};
+
+// Parses "DIR:T1,T2,..." (the last ':' separates the folder from the times). Times that are not
+// non-negative numbers are skipped, each with a line in *errors. No plan when there is no folder or
+// no valid time.
+std::optional<CapturePlan> ParseCaptureSpec(std::string_view spec, std::vector<std::string>* errors);
+
+// Parses OXU_FIXED_STEP: a finite step of 0 seconds or more; nothing otherwise.
+std::optional<float> ParseFixedStep(std::string_view text);
+
+// The render thread's state between frames.
+struct RenderLoopState {
+  float previousSecondReading = 0.0f;
+  std::optional<float> fixedStep;
+  std::optional<CapturePlan> capture;
+};
+
+// The one-time start-up of the render thread on e (window, context, shared programs and fields,
+// progress callback, loader image, the scene's Init and PostInit, timer restart). False when the
+// renderer could not start (the reason has been printed); the window and scene are then unusable.
+bool RenderLoopStartUp(Entrypoint& e, RenderLoopState& state);
+
+// One frame of the render loop on e.
+void RenderLoopFrame(Entrypoint& e, RenderLoopState& state);
+
+// Reads the test hooks from the environment into state, printing one line per bad value.
+void ReadRenderLoopHooks(RenderLoopState& state);
+
+// Writes slot 0's spare texture of e's renderer as a PNG file; false (with one line printed naming
+// the file) when it cannot be written. Render thread only.
+bool CaptureFinishedPicture(Entrypoint& e, const std::string& path);
+
+}  // namespace oxu

@@ -1,0 +1,172 @@
+// The renderer: the program's window and OpenGL context, the eye and head matrices, the six 4-sample
+// render targets every scene draws through and their passes, the render thread's input poll, the debug
+// overlay and the entry to the optional headset path (which on this machine reports "no headset").
+//
+// One instance lives inside the Entrypoint. It is constructed on the main thread (no SDL or GL call
+// happens then); Start and every other operation run on the render thread, which owns the context.
+// GL objects and the window are never released: they live until the process ends.
+//
+// Matrices are the column-major Matrix4 (OpenGL order, translation in elements 12-14, A * B applies B
+// first). On the desktop path every eye, head and projection matrix is the identity.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/VREngine2Records.h"
+#include "math/Matrix4.h"
+#include "math/Vector3.h"
+#include "platform/VRRuntime.h"
+
+class TShader;
+struct Data_Interface;
+struct RenderModel;
+
+class VREngine2 {
+ public:
+  // Render-target slot numbers.
+  static constexpr int kEyeSlotLeft = 0;
+  static constexpr int kEyeSlotRight = 1;
+  static constexpr int kLargeSlot = 2;
+  static constexpr int kLargeSlot2 = 3;
+  static constexpr int kFullSlot = 4;
+  static constexpr int kQuarterSlot = 5;
+  static constexpr int kSlotCount = 6;
+  static constexpr int kSamples = 4;
+  static constexpr const char* kWindowTitle = "Oxu Brenlo 3D - ";
+
+  VREngine2();
+  ~VREngine2();
+  VREngine2(const VREngine2&) = delete;
+  VREngine2& operator=(const VREngine2&) = delete;
+
+  // --- Start-up (render thread) ---
+  // Opens the window and context on the calling thread (desktop when vr is false), creates the render
+  // targets and loads the overlay program. True on success; on failure one line says why.
+  bool Start(bool vr, int x, int y, int width, int height, bool fullscreen);
+  // Desktop start-up: SDL video, window, compatibility context, GLEW, swap interval, title, targets.
+  bool BInitNoVR(int x, int y, int width, int height, bool fullscreen);
+  // Headset start-up through the VR runtime layer; fails here with "no headset".
+  bool BInit();
+  // Creates the slot's framebuffer with 4 samples. True when complete (framebuffer 0 then bound);
+  // false leaves the slot's resolve framebuffer bound.
+  bool CreateTarget(int width, int height, RenderTargetSlot& slot);
+  // printf into a 2,048-byte buffer and out to standard output unchanged; longer messages are cut
+  // at 2,047 characters. Returns the print's result.
+  int LogPrintf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  // Size of a large target side (slots 2, 3): 1.5 times the render side, cut toward zero.
+  static int LargeSide(uint32_t renderSide) { return static_cast<int>(1.5 * renderSide); }
+  // Size of a quarter target side (slot 5).
+  static int QuarterSide(uint32_t renderSide) { return static_cast<int>(renderSide >> 2); }
+
+  // --- Passes (render thread); each leaves the GL state its comment names ---
+  // Slot 0 (eye 0) or 1: resolved textures re-attached, 3 draw buffers, cleared to opaque black,
+  // multisampling and depth test on, viewport of the render size.
+  void BeginEyeTarget(int eye);
+  // Resolves 3 colours and depth. Eye 0 leaves read = slot 0 multisample, draw = slot 0 resolve;
+  // eye 1 binds framebuffer 0 everywhere.
+  void ResolveEyeTarget(int eye);
+  // Spare texture on resolve colour 0, multisample framebuffer bound with 1 draw buffer, viewport of
+  // slot 1, colour white, resolved colour 0 bound on the active unit. Returns the eye's slot.
+  // Calling it twice in a row has the effect of one call.
+  RenderTargetSlot* BeginPostTarget(int eye);
+  // Binds program and sets "Texture1", "Texture2", "Texture3", "TextureDepth" on units 0-3 to the
+  // slot's resolved colours 0-2 and depth; leaves matrix mode GL_TEXTURE and unit 0 active.
+  void BindTargetTextures(RenderTargetSlot* slot, TShader* program);
+  // No program; resolves colour 0 (the post result) into the spare texture; framebuffer 0 bound.
+  void EndPostTarget(int eye);
+  // Single-output passes on slots 2, 3, 4 and 5: begin returns the slot with its multisample
+  // framebuffer bound, cleared, viewport of the slot; resolve copies colour 0 and depth and binds
+  // framebuffer 0 everywhere.
+  RenderTargetSlot* BeginLargeTarget();
+  void ResolveLargeTarget();
+  RenderTargetSlot* BeginLargeTarget2();
+  void ResolveLargeTarget2();
+  RenderTargetSlot* BeginFullTarget();
+  void ResolveFullTarget();
+  RenderTargetSlot* BeginQuarterTarget();
+  void ResolveQuarterTarget();
+  // Clear colour opaque black, multisampling on.
+  void ClearMultisample();
+  // Draws slot 0's spare texture over the whole window (headset path's companion view).
+  void DrawCompanionQuad();
+
+  // --- Input and eye matrices (render thread) ---
+  // Takes the renderer's share of the input, which the main thread (the only reader of the SDL
+  // queue) forwards into engine.RenderEvents: a key-down of C flips cToggle; window-close, Esc and Q
+  // make a quit result that the render loops ignore. With processDevices false it returns true
+  // whatever it saw; with true it returns the quit result (and would handle headset events and
+  // controller states, which this machine's runtime never delivers).
+  bool PollInput(bool processDevices);
+  // Handles one headset event as PollInput does (type 100 attached, 101 detached, 102 updated).
+  void ProcessDeviceEvent(int type, unsigned device);
+  Matrix4 EyeProjection(int eye);
+  Matrix4 EyeView(int eye);
+  Matrix4 EyeViewAt(int eye, Vector3 position);
+  Matrix4 EyeViewProjection(int eye, Vector3 position);
+  void SetUpEyeMatrices();
+  Matrix4 RuntimeEyeProjection(int eye);
+  Matrix4 RuntimeHeadToEye(int eye);
+  // A text property of a tracked device; empty without a headset or when it cannot be read.
+  std::string DeviceString(int device, int property);
+
+  // --- Debug overlay (render thread, inside an eye pass) ---
+  // Nine status lines in stroke text, placed with the first controller's pose; leaves the overlay
+  // program current.
+  void DrawOverlay(Data_Interface* engine);
+
+  uint8_t axesUploadEnabled = 0;
+  uint8_t startOk = 0;
+  std::vector<DeviceRecord> devices;  // tracked controllers of the last stereo frame; empty on desktop
+  DeviceRecord head;                  // camera record; SetCamera writes eye into position, target into forward
+  ControllerState controllers[10];
+  TShader* overlayProgram = nullptr;
+  float overlayTime = 0.0f;
+  uint8_t debugContext = 0;  // fixed at construction: no debug context
+  uint8_t vsync = 0;         // fixed at construction: swaps do not wait for vertical sync
+  oxu::VRSystem* vrSystem = nullptr;
+  oxu::VRRenderModels* vrRenderModels = nullptr;
+  std::string driverName;
+  std::string displayName;
+  oxu::VRTrackedPose trackedPoses[oxu::kVRMaxTrackedDevices];
+  Matrix4 devicePoses[oxu::kVRMaxTrackedDevices];
+  struct SDL_Window* window = nullptr;
+  int32_t windowWidth = 0;
+  int32_t windowHeight = 0;
+  void* glContext = nullptr;  // SDL_GLContext
+  int32_t controllerCount = 0;
+  int32_t reportedControllerCount = 0;
+  int32_t validPoseCount = 0;
+  int32_t reportedPoseCount = 0;
+  std::string deviceClassString;
+  char deviceClassLetters[oxu::kVRMaxTrackedDevices] = {};
+  float nearClip = 0.0f;
+  float farClip = 0.0f;
+  uint32_t axesVertexBuffer = 0;
+  uint32_t axesVertexArray = 0;
+  int32_t axesVertexCount = 0;
+  Matrix4 hmdPose;
+  Matrix4 headToEyeLeft;
+  Matrix4 headToEyeRight;
+  Matrix4 projectionLeft;
+  Matrix4 projectionRight;
+  uint32_t sceneProgram = 0;
+  uint32_t distortionProgram = 0;
+  uint32_t controllerProgram = 0;
+  uint32_t renderModelProgram = 0;
+  int32_t sceneMatrixLocation = -1;
+  int32_t controllerMatrixLocation = -1;
+  int32_t renderModelMatrixLocation = -1;
+  RenderTargetSlot targets[kSlotCount];
+  uint32_t renderWidth = 0;
+  uint32_t renderHeight = 0;
+  std::vector<RenderModel*> modelCache;
+  RenderModel* deviceModels[oxu::kVRMaxTrackedDevices] = {};
+  // Flipped by each key-down of C that reaches the renderer's poll.
+  bool cToggle = false;
+
+ private:
+  void BeginSingleTarget(int slot, int width, int height);
+  void ResolveSingleTarget(int slot);
+};

@@ -1,0 +1,41 @@
+// Part_KinectEffect: the Kinect-effect scene, one of the production scenes.
+// The start-up constructs it beside the show and leaves it idle: in this build its members are
+// constructed in their default state (programs unloaded, textures empty, meshes and particle
+// sources empty) and its operations only keep the base fields current, so driving it is safe but
+// draws nothing.
+//
+// Construction runs on the main thread and makes no GL call, reads no file and starts no thread;
+// every operation runs on the render thread.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/Part.h"
+#include "render/TShader.h"
+#include "render/TTexture.h"
+#include "assets/TextureObject.h"
+#include "assets/TMesh.h"
+#include "assets/ParticleComputeShader.h"
+
+class Part_KinectEffect : public Part {
+ public:
+  Part_KinectEffect() = default;
+  // Keeps renderer and eye current; draws nothing.
+  void Render(Data_Interface* engine) override;
+  // Copies the time step and pointer position, advances time and frameCount.
+  void Update(Data_Interface* engine) override;
+  void Hook2() override;
+  void OnAction() override;
+  void Hook4() override;
+  // Nothing to load while the scene is idle.
+  void Init() override;
+  void PostInit() override;
+
+  TShader programs[5];
+  TTexture textures[2];
+  TextureObject particleSources[40];
+  TMesh meshes[1];
+  // Grid size and field textures are set by Init before the program loads.
+  ParticleComputeShader compute[2];
+  int64_t values[7] = {};
+};

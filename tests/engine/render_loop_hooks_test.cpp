@@ -1,0 +1,73 @@
+// The render loop's test hooks: parsing OXU_CAPTURE and OXU_FIXED_STEP.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/RenderLoop.h"
+
+namespace {
+
+struct CaptureCase {
+  const char* spec;
+  const char* directory;           // expected folder, nullptr for no plan
+  std::vector<std::string> labels; // expected times as written
+  size_t errorLines;
+};
+
+class CaptureSpecTest : public ::testing::TestWithParam<CaptureCase> {};
+
+TEST_P(CaptureSpecTest, ParsesFolderAndTimes) {
+  const CaptureCase& c = GetParam();
+  std::vector<std::string> errors;
+  const auto plan = oxu::ParseCaptureSpec(c.spec, &errors);
+  EXPECT_EQ(errors.size(), c.errorLines) << c.spec;
+  if (!c.directory) {
+    EXPECT_FALSE(plan.has_value()) << c.spec;
+    return;
+  }
+  ASSERT_TRUE(plan.has_value()) << c.spec;
+  EXPECT_EQ(plan->directory, c.directory);
+  std::vector<std::string> labels;
+  for (const auto& point : plan->points) {
+    labels.push_back(point.label);
+    EXPECT_FALSE(point.done);
+  }
+  EXPECT_EQ(labels, c.labels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Specs, CaptureSpecTest,
+    ::testing::Values(
+        CaptureCase{"/tmp/cap:5,25,42", "/tmp/cap", {"5", "25", "42"}, 0},
+        CaptureCase{"out:0.5", "out", {"0.5"}, 0},
+        // The last colon separates the folder, so folders may contain colons.
+        CaptureCase{"/a:b/c:1,2", "/a:b/c", {"1", "2"}, 0},
+        // Bad times are skipped, each reported; the good ones stay in order.
+        CaptureCase{"/tmp/cap:5,x,-1,,7", "/tmp/cap", {"5", "7"}, 3},
+        CaptureCase{"/tmp/cap:", nullptr, {}, 1},
+        CaptureCase{"/tmp/cap:abc", nullptr, {}, 2},
+        CaptureCase{"no-colon", nullptr, {}, 1},
+        CaptureCase{":5", nullptr, {}, 1}));
+
+TEST(CaptureSpec, KeepsTimeValues) {
+  const auto plan = oxu::ParseCaptureSpec("d:1.25,170", nullptr);
+  ASSERT_TRUE(plan.has_value());
+  ASSERT_EQ(plan->points.size(), 2u);
+  EXPECT_FLOAT_EQ(plan->points[0].seconds, 1.25f);
+  EXPECT_FLOAT_EQ(plan->points[1].seconds, 170.0f);
+}
+
+TEST(FixedStep, AcceptsOnlyFiniteNonNegativeSeconds) {
+  EXPECT_EQ(oxu::ParseFixedStep("0.04"), 0.04f);
+  EXPECT_EQ(oxu::ParseFixedStep("0"), 0.0f);
+  EXPECT_EQ(oxu::ParseFixedStep(" 2 "), 2.0f);
+  EXPECT_FALSE(oxu::ParseFixedStep("").has_value());
+  EXPECT_FALSE(oxu::ParseFixedStep("-0.1").has_value());
+  EXPECT_FALSE(oxu::ParseFixedStep("fast").has_value());
+  EXPECT_FALSE(oxu::ParseFixedStep("0.1s").has_value());
+  EXPECT_FALSE(oxu::ParseFixedStep("inf").has_value());
+  EXPECT_FALSE(oxu::ParseFixedStep("nan").has_value());
+}
+
+}  // namespace

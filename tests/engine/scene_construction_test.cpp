@@ -1,0 +1,168 @@
+// Construction of the production scenes and of the start-up's scene table.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Data_Interface.h"
+#include "engine/Entrypoint.h"
+#include "engine/Part.h"
+#include "scenes/Part_DEMOLidarTree.h"
+#include "scenes/Part_KinectEffect.h"
+#include "scenes/Part_LidarAO.h"
+#include "scenes/Part_LidarAOStart.h"
+#include "scenes/Part_Other.h"
+#include "scenes/Part_ParticleShadow.h"
+#include "scenes/Part_ParticleShadowBoat.h"
+#include "scenes/Part_ParticleShadowForest.h"
+#include "scenes/Part_ParticleShadowRainbow.h"
+#include "scenes/Part_ParticleShadowSkull.h"
+
+namespace {
+
+struct SceneFactory {
+  const char* name;
+  std::function<Part*()> make;
+};
+
+const std::vector<SceneFactory>& IdleScenes() {
+  static const std::vector<SceneFactory> scenes = {
+      {"Part_ParticleShadow", [] { return new Part_ParticleShadow(); }},
+      {"Part_ParticleShadowBoat", [] { return new Part_ParticleShadowBoat(); }},
+      {"Part_ParticleShadowForest", [] { return new Part_ParticleShadowForest(); }},
+      {"Part_ParticleShadowRainbow", [] { return new Part_ParticleShadowRainbow(); }},
+      {"Part_ParticleShadowSkull", [] { return new Part_ParticleShadowSkull(); }},
+      {"Part_DEMOLidarTree", [] { return new Part_DEMOLidarTree(); }},
+      {"Part_LidarAO", [] { return new Part_LidarAO(); }},
+      {"Part_LidarAOStart", [] { return new Part_LidarAOStart(); }},
+      {"Part_KinectEffect", [] { return new Part_KinectEffect(); }},
+  };
+  return scenes;
+}
+
+struct BaseFields {
+  float time, deltaTime, mouseX, mouseY;
+  int frameCount, eye;
+  VREngine2* renderer;
+  Data_Interface* engine;
+  bool finished;
+  bool operator==(const BaseFields&) const = default;
+};
+
+BaseFields Snapshot(const Part& p) {
+  return {p.time, p.deltaTime, p.mouseX, p.mouseY, p.frameCount, p.eye, p.renderer, p.engine,
+          p.finished};
+}
+
+TEST(SceneConstruction, FreshScenesStartAtZeroUnfinishedWithoutRenderer) {
+  for (const SceneFactory& factory : IdleScenes()) {
+    SCOPED_TRACE(factory.name);
+    std::unique_ptr<Part> scene(factory.make());
+    EXPECT_EQ(scene->time, 0.0f);
+    EXPECT_EQ(scene->frameCount, 0);
+    EXPECT_EQ(scene->deltaTime, 0.0f);
+    EXPECT_EQ(scene->mouseX, 0.0f);
+    EXPECT_EQ(scene->mouseY, 0.0f);
+    EXPECT_EQ(scene->renderer, nullptr);
+    EXPECT_FALSE(scene->finished);
+  }
+}
+
+TEST(SceneConstruction, HooksChangeNothing) {
+  for (const SceneFactory& factory : IdleScenes()) {
+    SCOPED_TRACE(factory.name);
+    std::unique_ptr<Part> scene(factory.make());
+    const BaseFields before = Snapshot(*scene);
+    scene->Hook2();
+    scene->OnAction();
+    scene->Hook4();
+    EXPECT_TRUE(Snapshot(*scene) == before);
+  }
+}
+
+TEST(SceneConstruction, IdleScenesRunTheFrameContractSafely) {
+  engine.DeltaTime = 0.25f;
+  engine.Eye = 0;
+  VREngine2 renderer;
+  engine.Renderer = &renderer;
+  for (const SceneFactory& factory : IdleScenes()) {
+    SCOPED_TRACE(factory.name);
+    std::unique_ptr<Part> scene(factory.make());
+    scene->engine = &engine;
+    scene->Init();
+    scene->PostInit();
+    scene->Update(&engine);
+    scene->Update(&engine);
+    scene->Render(&engine);
+    EXPECT_EQ(scene->frameCount, 2);
+    EXPECT_FLOAT_EQ(scene->time, 0.5f);
+    EXPECT_FLOAT_EQ(scene->deltaTime, 0.25f);
+    EXPECT_EQ(scene->renderer, &renderer);
+    EXPECT_EQ(scene->engine, &engine);
+    // A finished scene keeps updating but renders nothing, so it picks up no new renderer.
+    scene->finished = true;
+    scene->renderer = nullptr;
+    scene->Render(&engine);
+    scene->Update(&engine);
+    EXPECT_EQ(scene->renderer, nullptr);
+    EXPECT_EQ(scene->frameCount, 3);
+  }
+  engine.Renderer = nullptr;
+  engine.DeltaTime = 123.0f;
+}
+
+TEST(SceneConstruction, ForestTreesAndBoatAndRainbowLeftoversStartDefined) {
+  Part_ParticleShadowForest forest;
+  for (const TTree& tree : forest.trees) {
+    EXPECT_TRUE(tree.branches.empty());
+    EXPECT_FALSE(tree.textureCreated);
+    EXPECT_EQ(tree.branchCounter, 0);
+    EXPECT_EQ(tree.buffer, nullptr);
+  }
+  EXPECT_FALSE(forest.workersStarted);
+  Part_ParticleShadowBoat boat;
+  for (float value : boat.secondCamera) EXPECT_EQ(value, 0.0f);
+  Part_ParticleShadowRainbow rainbow;
+  EXPECT_EQ(rainbow.splineTexture, 0u);
+  Part_LidarAO lidar;
+  EXPECT_EQ(lidar.readBack, nullptr);
+  EXPECT_EQ(lidar.flowFrameCounter, 0);
+  EXPECT_TRUE(lidar.greyFrames[0].empty());
+  EXPECT_TRUE(lidar.flowField.empty());
+  Part_DEMOLidarTree lidarTree;
+  EXPECT_FALSE(lidarTree.sampler.program.Loaded);
+  EXPECT_FALSE(lidarTree.programs[0].Loaded);
+}
+
+// Entrypoint::Init starts the render thread, so it runs in a child process that checks the table
+// and ends at once.
+TEST(EntrypointInit, FillsTheSceneTableWithTheShowInEntryZero) {
+  EXPECT_EXIT(
+      {
+        setenv("OXU_FIXED_STEP", "0", 1);
+        Entrypoint* entry = new Entrypoint();
+        entry->width = 64;
+        entry->height = 36;
+        engine.SetPrototype(entry);
+        entry->Init(&engine);
+        Part** parts = engine.Parts;
+        const bool table = dynamic_cast<Part_Other*>(parts[0]) &&
+                           dynamic_cast<Part_ParticleShadowSkull*>(parts[1]) &&
+                           dynamic_cast<Part_ParticleShadowRainbow*>(parts[2]) &&
+                           dynamic_cast<Part_DEMOLidarTree*>(parts[3]) &&
+                           dynamic_cast<Part_ParticleShadow*>(parts[4]) &&
+                           dynamic_cast<Part_ParticleShadowForest*>(parts[5]) &&
+                           dynamic_cast<Part_LidarAO*>(parts[6]) &&
+                           dynamic_cast<Part_LidarAOStart*>(parts[7]) &&
+                           dynamic_cast<Part_KinectEffect*>(parts[8]);
+        const bool rest = engine.Audio != nullptr && renderEntrypoint == entry &&
+                          entry->engine == &engine && entry->time == 0.0;
+        std::_Exit(table && rest ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
