@@ -8,6 +8,11 @@
 #include "content/VelocityField.h"
 #include "tests/content/TempFolder.h"
 
+#if __has_include("assets/CameraPath.h")
+#include "assets/CameraPath.h"
+#define OXU_HAVE_CAMERA_PATH 1
+#endif
+
 namespace {
 
 using namespace content;
@@ -108,6 +113,19 @@ TEST_F(StillsTest, CameraWobbleRecordsAreSmoothAndLoop) {
     EXPECT_LT(range, 2.0f);
     EXPECT_LT(step, range * 0.25f);
 }
+
+#ifdef OXU_HAVE_CAMERA_PATH
+TEST_F(StillsTest, CameraPathLoadsTheWobbleWithEnoughRecordsToSmooth) {
+    // 80 loaded records (79 in the file) are the fewest whose smoothed channels cover every record.
+    ASSERT_TRUE(WriteCameraWobble(Path("try1.sav"), 1024));
+    CameraPath path;
+    ASSERT_TRUE(path.Load(Path("try1.sav").c_str()));
+    ASSERT_EQ(path.positions.size(), 1025u);
+    EXPECT_EQ(path.channel1.size(), 1025u);
+    EXPECT_EQ(path.positionCurve.count, 1025);
+    EXPECT_EQ(path.channel2Curve.count, 1025);
+}
+#endif
 
 TEST_F(StillsTest, ContourPictureIsADarkShapeOnALightGround) {
     cv::Mat picture = DrawContourPicture(320, 180);
