@@ -18,7 +18,7 @@
 namespace content {
 
 // Bump when any generator's output changes, so existing runtime trees are regenerated.
-constexpr int kContentVersion = 2;
+constexpr int kContentVersion = 3;
 
 struct ContentOptions {
     std::string root;

@@ -85,15 +85,24 @@ float Duck(double seconds) {
     return static_cast<float>(1.0 - 0.55 * std::exp(-since * 9.0));
 }
 
+// Seconds a note sounds on after it is released; the drums ring out in this time.
 float Release(Instrument instrument) {
     switch (instrument) {
         case Instrument::Pad: return 1.2f;
         case Instrument::Lead: return 0.25f;
         case Instrument::Bass: return 0.03f;
         case Instrument::Arp: return 0.35f;
+        case Instrument::Kick: return 0.05f;
+        case Instrument::Snare: return 0.3f;
+        case Instrument::ClosedHat: return 0.05f;
+        case Instrument::OpenHat: return 0.35f;
+        case Instrument::Impact: return 0.5f;
         default: return 0.0f;
     }
 }
+
+// Every note's last 5 ms fade to silence, so no note ends with a click.
+constexpr float kEndFadeSeconds = 0.005f;
 
 // Renders one note into the buses, computing it from its start (filters keep state) and writing only
 // the frames inside the buses' window.
@@ -219,7 +228,8 @@ void RenderNote(const Note& note, const Buses& buses) {
             }
         }
         if (s < buses.first) continue;
-        float gain = note.velocity * (note.ducked ? Duck(static_cast<double>(s) / kSampleRate) : 1.0f);
+        const float endFade = std::min(1.0f, static_cast<float>(start + frames - s) / (kEndFadeSeconds * kSampleRate));
+        float gain = endFade * note.velocity * (note.ducked ? Duck(static_cast<double>(s) / kSampleRate) : 1.0f);
         left = (left + mono * panLeft) * gain;
         right = (right + mono * panRight) * gain;
         const int64_t i = 2 * (s - buses.first);
