@@ -1,6 +1,7 @@
 // The render loop's test hooks: parsing OXU_CAPTURE and OXU_FIXED_STEP.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -9,11 +10,14 @@
 namespace {
 
 struct CaptureCase {
+  const char* name;
   const char* spec;
   const char* directory;           // expected folder, nullptr for no plan
   std::vector<std::string> labels; // expected times as written
   size_t errorLines;
 };
+
+void PrintTo(const CaptureCase& c, std::ostream* os) { *os << c.name; }
 
 class CaptureSpecTest : public ::testing::TestWithParam<CaptureCase> {};
 
@@ -39,16 +43,17 @@ TEST_P(CaptureSpecTest, ParsesFolderAndTimes) {
 INSTANTIATE_TEST_SUITE_P(
     Specs, CaptureSpecTest,
     ::testing::Values(
-        CaptureCase{"/tmp/cap:5,25,42", "/tmp/cap", {"5", "25", "42"}, 0},
-        CaptureCase{"out:0.5", "out", {"0.5"}, 0},
+        CaptureCase{"ThreeTimes", "/tmp/cap:5,25,42", "/tmp/cap", {"5", "25", "42"}, 0},
+        CaptureCase{"RelativeFolder", "out:0.5", "out", {"0.5"}, 0},
         // The last colon separates the folder, so folders may contain colons.
-        CaptureCase{"/a:b/c:1,2", "/a:b/c", {"1", "2"}, 0},
+        CaptureCase{"ColonInFolder", "/a:b/c:1,2", "/a:b/c", {"1", "2"}, 0},
         // Bad times are skipped, each reported; the good ones stay in order.
-        CaptureCase{"/tmp/cap:5,x,-1,,7", "/tmp/cap", {"5", "7"}, 3},
-        CaptureCase{"/tmp/cap:", nullptr, {}, 1},
-        CaptureCase{"/tmp/cap:abc", nullptr, {}, 2},
-        CaptureCase{"no-colon", nullptr, {}, 1},
-        CaptureCase{":5", nullptr, {}, 1}));
+        CaptureCase{"BadTimesSkipped", "/tmp/cap:5,x,-1,,7", "/tmp/cap", {"5", "7"}, 3},
+        CaptureCase{"NoTimes", "/tmp/cap:", nullptr, {}, 1},
+        CaptureCase{"OnlyBadTimes", "/tmp/cap:abc", nullptr, {}, 2},
+        CaptureCase{"NoColon", "no-colon", nullptr, {}, 1},
+        CaptureCase{"NoFolder", ":5", nullptr, {}, 1}),
+    [](const ::testing::TestParamInfo<CaptureCase>& info) { return std::string(info.param.name); });
 
 TEST(CaptureSpec, KeepsTimeValues) {
   const auto plan = oxu::ParseCaptureSpec("d:1.25,170", nullptr);

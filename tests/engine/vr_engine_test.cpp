@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "engine/Data_Interface.h"
@@ -16,6 +17,8 @@ struct SizeCase {
   uint32_t w, h;
   int largeW, largeH, quarterW, quarterH;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.w << "x" << c.h; }
 
 class TargetSizeTest : public ::testing::TestWithParam<SizeCase> {};
 
@@ -31,7 +34,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TargetSizeTest,
                          ::testing::Values(SizeCase{1280, 720, 1920, 1080, 320, 180},
                                            SizeCase{1920, 1080, 2880, 1620, 480, 270},
                                            SizeCase{1281, 721, 1921, 1081, 320, 180},
-                                           SizeCase{3, 2, 4, 3, 0, 0}));
+                                           SizeCase{3, 2, 4, 3, 0, 0}),
+                         [](const ::testing::TestParamInfo<SizeCase>& info) {
+                           return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
 
 void ExpectMatrix(const Matrix4& m, const float (&expected)[16]) {
   for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(m[i], expected[i]) << "element " << i;
