@@ -13,6 +13,8 @@
 #include <memory>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "engine/Data_Interface.h"
 #include "engine/Prototype_Part.h"
 #include "engine/VREngine2.h"
@@ -226,20 +228,16 @@ TEST(DataInterface, InitClearsQuitAndStartsThePrototype) {
 
 TEST(DataInterfaceDeathTest, InitWithoutPrototypeSaysSoAndExitsWithCodeOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    oxu::test::TempDir dir;
-    const std::string out = dir.File("out.txt");
+    // The child's standard output goes to its standard error, which the death test matches; its
+    // input is empty, so the wait for a character ends at once.
     EXPECT_EXIT(
         {
             if (!std::freopen("/dev/null", "r", stdin)) std::abort();
-            if (!std::freopen(out.c_str(), "w", stdout)) std::abort();
+            if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) std::abort();
             Data_Interface state;
             state.Init();
         },
-        ::testing::ExitedWithCode(1), "");
-    std::ifstream file(out);
-    std::stringstream text;
-    text << file.rdbuf();
-    EXPECT_EQ(text.str(), "PROTOTYPE NOT SET!!\n");
+        ::testing::ExitedWithCode(1), "PROTOTYPE NOT SET!!\n$");
 }
 
 void ExpectMatrixNear(const float* actual, const float* expected, const char* what) {
