@@ -25,7 +25,11 @@ Entrypoint::Entrypoint() = default;
 
 Entrypoint::~Entrypoint() = default;
 
-void Entrypoint::Frame(Data_Interface* engine) { this->engine = engine; }
+// The pointer never changes after Init, and the render thread reads it every frame; writing it only
+// when it differs keeps the main thread from rewriting a field the other thread is reading.
+void Entrypoint::Frame(Data_Interface* engine) {
+  if (this->engine != engine) this->engine = engine;
+}
 
 void Entrypoint::Init(Data_Interface* engine) {
   this->engine = engine;
