@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +36,44 @@ bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& bytes, std:
     if (error) *error = "read error";
   }
   return ok;
+}
+
+MappedFile::~MappedFile() { Close(); }
+
+void MappedFile::Close() {
+  if (mapping_ != nullptr) ::munmap(mapping_, size_);
+  mapping_ = nullptr;
+  data_ = nullptr;
+  size_ = 0;
+}
+
+bool MappedFile::Open(std::string_view path, std::string* error) {
+  Close();
+  const int fd = ::open(ResolvePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = "cannot be opened";
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    if (error) *error = "is not a regular file";
+    return false;
+  }
+  size_ = static_cast<std::size_t>(info.st_size);
+  if (size_ > 0) {
+    void* mapping = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (mapping == MAP_FAILED) {
+      ::close(fd);
+      size_ = 0;
+      if (error) *error = std::string("cannot be mapped (") + std::strerror(errno) + ")";
+      return false;
+    }
+    mapping_ = mapping;
+    data_ = static_cast<const std::uint8_t*>(mapping);
+  }
+  ::close(fd);
+  return true;
 }
 
 bool WriteWholeFile(std::string_view path, const std::vector<std::uint8_t>& bytes, std::string* error) {

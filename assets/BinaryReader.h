@@ -101,6 +101,30 @@ class BinaryReader {
 // in *error ("cannot be opened", "read error") when it could not. CPU-only.
 bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& bytes, std::string* error);
 
+// A file's bytes, mapped read-only into memory for as long as the object lives: the loaders parse
+// their files in place, without copying them into a buffer first. Only regular files are mapped.
+// Files are replaced by rename (WriteWholeFileAtomically), never truncated in place, so a mapping
+// stays whole while another thread or program publishes a new version of the same path.
+class MappedFile {
+ public:
+  MappedFile() = default;
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  // Maps the file at path (resolved through oxu::ResolvePath). False with the reason in *error
+  // ("cannot be opened", "is not a regular file", ...).
+  bool Open(std::string_view path, std::string* error);
+  const std::uint8_t* Data() const { return data_; }
+  std::size_t Size() const { return size_; }
+
+ private:
+  void Close();
+  const std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  void* mapping_ = nullptr;
+};
+
 // Appends little-endian values to a byte block, the writing side of BinaryReader.
 class BinaryWriter {
  public:

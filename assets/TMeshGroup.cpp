@@ -2,14 +2,22 @@
 
 #include <GL/glew.h>
 
-void TMeshGroup::Allocate(int32_t vertices, int32_t indexTotal, bool gpu) {
+void TMeshGroup::Allocate(int32_t vertices, int32_t indexTotal, bool gpu, bool zeroFill) {
   const std::size_t v = vertices > 0 ? static_cast<std::size_t>(vertices) : 0;
   const std::size_t i = indexTotal > 0 ? static_cast<std::size_t>(indexTotal) : 0;
-  positions = std::make_unique<float[]>(3 * v);
-  normals = std::make_unique<float[]>(3 * v);
-  colours = std::make_unique<float[]>(3 * v);
-  vertexValues = std::make_unique<float[]>(v);
-  indices = std::make_unique<int32_t[]>(i);
+  if (zeroFill) {
+    positions = std::make_unique<float[]>(3 * v);
+    normals = std::make_unique<float[]>(3 * v);
+    colours = std::make_unique<float[]>(3 * v);
+    vertexValues = std::make_unique<float[]>(v);
+    indices = std::make_unique<int32_t[]>(i);
+  } else {
+    positions = std::make_unique_for_overwrite<float[]>(3 * v);
+    normals = std::make_unique_for_overwrite<float[]>(3 * v);
+    colours = std::make_unique_for_overwrite<float[]>(3 * v);
+    vertexValues = std::make_unique_for_overwrite<float[]>(v);
+    indices = std::make_unique_for_overwrite<int32_t[]>(i);
+  }
   vertexCount = static_cast<int32_t>(v);
   indexCount = static_cast<int32_t>(i);
   if (gpu) CreateGpuObjects();

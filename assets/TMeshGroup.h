@@ -30,9 +30,10 @@ struct TMeshGroup {
   int32_t vertexCount = 0;
   int32_t indexCount = 0;
 
-  // Allocates the five CPU arrays, zero-filled, and records the counts; with gpu, also creates the
-  // GPU objects over them (render thread).
-  void Allocate(int32_t vertexCount, int32_t indexCount, bool gpu = true);
+  // Allocates the five CPU arrays and records the counts; with gpu, also creates the GPU objects over
+  // them (render thread). The arrays are zero-filled unless zeroFill is false, for a loader that
+  // writes every element itself.
+  void Allocate(int32_t vertexCount, int32_t indexCount, bool gpu = true, bool zeroFill = true);
   // Render thread: creates the vertex array object and the four buffers from the CPU arrays.
   void CreateGpuObjects();
   bool HasGpuObjects() const { return vao != 0; }

@@ -140,16 +140,16 @@ bool TMesh::LoadObj(const std::string& path, bool groupsWanted, MeshUpload uploa
   } else {
     mirrorVertices = 0;
   }
-  std::vector<uint8_t> bytes;
+  oxu::MappedFile file;
   std::string reason;
-  if (!oxu::ReadWholeFile(source, bytes, &reason)) {
+  if (!file.Open(source, &reason)) {
     oxu::ReportLoadError("OBJ", source, reason);
     return false;
   }
   const size_t backslash = path.find_last_of('\\');
   const size_t cut = backslash != std::string::npos ? backslash : path.find_last_of('/');
   folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-  return LoadObjText(reinterpret_cast<const char*>(bytes.data()), bytes.size(), source, groupsWanted, upload);
+  return LoadObjText(reinterpret_cast<const char*>(file.Data()), file.Size(), source, groupsWanted, upload);
 }
 
 bool TMesh::LoadObjText(const char* text, size_t size, std::string_view name, bool groupsWanted, MeshUpload upload) {

@@ -1,4 +1,5 @@
 // The ".objb" mesh file and its quantized cache "<path>comp".
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -11,8 +12,31 @@ constexpr float kBoxSeed = 100000.0f;
 
 std::string GroupFault(int group, const std::string& what) { return "group " + std::to_string(group) + ": " + what; }
 
-// Every index of a group must name one of its vertices.
-bool CheckIndices(const TMeshGroup& g, int group, std::string* reason) {
+// Copies a group's indices out of the file, checking on the way that each names one of its vertices.
+// Copies n little-endian int32 values and returns the largest of them taken as unsigned. The
+// restrict-qualified pointers tell the compiler the file's bytes and the array do not overlap, so
+// the copy and the check run as one vectorised pass.
+uint32_t CopyIndices(const uint8_t* __restrict source, int32_t* __restrict out, size_t n) {
+  uint32_t largest = 0;
+  for (size_t j = 0; j < n; ++j) {
+    const int32_t k = oxu::BinaryReader::ReadUnaligned<int32_t>(source + 4 * j);
+    out[j] = k;
+    largest = std::max(largest, static_cast<uint32_t>(k));
+  }
+  return largest;
+}
+
+// Copies a group's indices out of the file, checking on the way that each names one of its vertices.
+bool ReadIndices(oxu::BinaryReader& in, TMeshGroup& g, int group, std::string* reason) {
+  const uint8_t* source = in.Take(static_cast<uint64_t>(g.indexCount), 4);
+  if (source == nullptr) {
+    *reason = GroupFault(group, "file ends inside its indices");
+    return false;
+  }
+  // Compared as unsigned, a negative index is as far out of range as one past the end; only a bad
+  // file takes the second pass that names the first offender.
+  const uint32_t largest = CopyIndices(source, g.indices.get(), static_cast<size_t>(g.indexCount));
+  if (g.indexCount == 0 || largest < static_cast<uint32_t>(g.vertexCount)) return true;
   for (int j = 0; j < g.indexCount; ++j) {
     const int32_t k = g.indices[j];
     if (k < 0 || k >= g.vertexCount) {
@@ -43,6 +67,24 @@ bool ReadGroupCounts(oxu::BinaryReader& in, int group, uint64_t bytesPerVertex, 
     return false;
   }
   return true;
+}
+
+// Restores a cache group's n position and normal words and colour bytes. Restrict-qualified so the
+// conversions vectorise straight from the file's bytes.
+void RestoreGroup(const uint8_t* __restrict positionWords, const uint8_t* __restrict normalWords,
+                  const uint8_t* __restrict colourBytes, size_t n, const float range[3], const float box[3],
+                  float* __restrict p, float* __restrict nrm, float* __restrict c) {
+  const float rx = range[0], ry = range[1], rz = range[2], mx = box[0], my = box[1], mz = box[2];
+  for (size_t k = 0; k < n; k += 3) {
+    const uint8_t* w = positionWords + 2 * k;
+    p[k] = static_cast<float>(oxu::BinaryReader::ReadUnaligned<uint16_t>(w)) / 65535.0f * rx + mx;
+    p[k + 1] = static_cast<float>(oxu::BinaryReader::ReadUnaligned<uint16_t>(w + 2)) / 65535.0f * ry + my;
+    p[k + 2] = static_cast<float>(oxu::BinaryReader::ReadUnaligned<uint16_t>(w + 4)) / 65535.0f * rz + mz;
+  }
+  for (size_t k = 0; k < n; ++k) {
+    nrm[k] = static_cast<float>(oxu::BinaryReader::ReadUnaligned<uint16_t>(normalWords + 2 * k)) / 65535.0f * 4.0f - 2.0f;
+  }
+  for (size_t k = 0; k < n; ++k) c[k] = static_cast<float>(colourBytes[k]) / 255.0f;
 }
 
 bool ReadGroupCount(oxu::BinaryReader& in, int32_t& g, std::string* reason) {
@@ -86,33 +128,44 @@ bool TMesh::ReadObjbBytes(const uint8_t* data, size_t size, std::string_view nam
   if (!ReadGroupCount(in, g, &reason)) return FailLoad(name, reason);
   const bool hasColours = colourFlag == 1, hasNormals = normalFlag == 1;
   const uint64_t bytesPerVertex = 12 * (1 + (hasColours ? 1 : 0) + (hasNormals ? 1 : 0));
-  bbMin = TVector(kBoxSeed, kBoxSeed, kBoxSeed);
-  bbMax = TVector(-kBoxSeed, -kBoxSeed, -kBoxSeed);
+  float lo[3] = {kBoxSeed, kBoxSeed, kBoxSeed}, hi[3] = {-kBoxSeed, -kBoxSeed, -kBoxSeed};
   for (int gi = 0; gi < g; ++gi) {
     int32_t v = 0, i = 0;
     if (!ReadGroupCounts(in, gi, bytesPerVertex, v, i, &reason)) return FailLoad(name, reason);
     TMeshGroup& group = groups[gi];
-    group.Allocate(v, i, false);
+    group.Allocate(v, i, false, false);
     groupCount = gi + 1;
-    in.ReadArray(group.positions.get(), 3 * static_cast<size_t>(v));
-    if (hasNormals) in.ReadArray(group.normals.get(), 3 * static_cast<size_t>(v));
-    if (hasColours) in.ReadArray(group.colours.get(), 3 * static_cast<size_t>(v));
-    in.ReadArray(group.indices.get(), static_cast<size_t>(i));
-    if (!CheckIndices(group, gi, &reason)) return FailLoad(name, reason);
+    const size_t n = 3 * static_cast<size_t>(v);
+    in.ReadArray(group.positions.get(), n);
+    if (hasNormals) {
+      in.ReadArray(group.normals.get(), n);
+    } else {
+      std::fill_n(group.normals.get(), n, 0.0f);
+    }
+    if (hasColours) {
+      in.ReadArray(group.colours.get(), n);
+    } else {
+      std::fill_n(group.colours.get(), n, 0.0f);
+    }
+    std::fill_n(group.vertexValues.get(), v, 0.0f);
+    if (!ReadIndices(in, group, gi, &reason)) return FailLoad(name, reason);
     float* p = group.positions.get();
-    float* c = group.colours.get();
-    for (size_t k = 0; k < 3 * static_cast<size_t>(v); k += 3) {
-      for (int a = 0; a < 3; ++a) {
+    for (size_t k = 0; k < n; k += 3) {
+      for (size_t a = 0; a < 3; ++a) {
         const float value = p[k + a] * scale;
         p[k + a] = value;
-        c[k + a] = static_cast<float>(static_cast<double>(static_cast<float>(static_cast<double>(c[k + a]) * 0.5)) + 0.5);
-        float& lo = bbMin.Component(a);
-        float& hi = bbMax.Component(a);
-        if (value < lo) lo = value;
-        if (value > hi) hi = value;
+        lo[a] = value < lo[a] ? value : lo[a];
+        hi[a] = value > hi[a] ? value : hi[a];
       }
     }
+    // Every group's colours, read or not, are mapped from [-1, 1] to [0, 1].
+    float* c = group.colours.get();
+    for (size_t k = 0; k < n; ++k) {
+      c[k] = static_cast<float>(static_cast<double>(static_cast<float>(static_cast<double>(c[k]) * 0.5)) + 0.5);
+    }
   }
+  bbMin = TVector(lo[0], lo[1], lo[2]);
+  bbMax = TVector(hi[0], hi[1], hi[2]);
   groupCount = g;
   std::cout << "BB: " << bbMin.x << ", " << bbMin.y << ", " << bbMin.z << ", " << bbMax.x << ", " << bbMax.y << ", "
             << bbMax.z << std::endl;
@@ -170,37 +223,26 @@ bool TMesh::ReadCacheBytes(const uint8_t* data, size_t size, std::string_view na
     int32_t v = 0, i = 0;
     if (!ReadGroupCounts(in, gi, 15, v, i, &reason)) return FailLoad(name, reason);
     TMeshGroup& group = groups[gi];
-    group.Allocate(v, i, false);
+    group.Allocate(v, i, false, false);
     groupCount = gi + 1;
     const size_t n = 3 * static_cast<size_t>(v);
     const uint8_t* positionWords = in.Take(n, 2);
     const uint8_t* normalWords = in.Take(n, 2);
     const uint8_t* colourBytes = in.Take(n, 1);
-    in.ReadArray(group.indices.get(), static_cast<size_t>(i));
-    float* p = group.positions.get();
-    float* nrm = group.normals.get();
-    float* c = group.colours.get();
-    for (size_t k = 0; k < n; k += 3) {
-      for (int a = 0; a < 3; ++a) {
-        const uint16_t q = oxu::BinaryReader::ReadUnaligned<uint16_t>(positionWords + 2 * (k + a));
-        p[k + a] = static_cast<float>(q) / 65535.0f * range[a] + box[a];
-      }
-    }
-    for (size_t k = 0; k < n; ++k) {
-      nrm[k] = static_cast<float>(oxu::BinaryReader::ReadUnaligned<uint16_t>(normalWords + 2 * k)) / 65535.0f * 4.0f - 2.0f;
-      c[k] = static_cast<float>(colourBytes[k]) / 255.0f;
-    }
-    if (!CheckIndices(group, gi, &reason)) return FailLoad(name, reason);
+    std::fill_n(group.vertexValues.get(), v, 0.0f);
+    if (!ReadIndices(in, group, gi, &reason)) return FailLoad(name, reason);
+    RestoreGroup(positionWords, normalWords, colourBytes, n, range, box, group.positions.get(), group.normals.get(),
+                 group.colours.get());
   }
   groupCount = g;
   return true;
 }
 
 bool TMesh::LoadObjbCompressed(const std::string& path, MeshUpload upload) {
-  std::vector<uint8_t> bytes;
+  oxu::MappedFile file;
   std::string reason;
-  if (!oxu::ReadWholeFile(path, bytes, &reason)) return FailLoad(path, reason);
-  if (!ReadCacheBytes(bytes.data(), bytes.size(), path)) return false;
+  if (!file.Open(path, &reason)) return FailLoad(path, reason);
+  if (!ReadCacheBytes(file.Data(), file.Size(), path)) return false;
   if (upload == MeshUpload::Gpu) UploadGroups();
   return true;
 }
@@ -209,21 +251,26 @@ bool TMesh::LoadObjb(const std::string& path, float loadScale, bool forceRaw, Me
   gpuGroups = 1;
   NumberGroups();
   const std::string cachePath = path + "comp";
-  std::vector<uint8_t> bytes;
   std::string reason;
-  if (!forceRaw && oxu::ReadWholeFile(cachePath, bytes, nullptr)) {
-    if (ReadCacheBytes(bytes.data(), bytes.size(), cachePath)) {
-      ApplyScale(loadScale);
-      if (upload == MeshUpload::Gpu) UploadGroups();
-      return true;
-    }
-    // A damaged cache is rebuilt from the mesh file below.
-  }
-  if (!oxu::ReadWholeFile(path, bytes, &reason)) return FailLoad(path, reason);
-  // The cache holds the mesh at scale 1, so only a raw-only load reads at the requested scale.
-  if (!ReadObjbBytes(bytes.data(), bytes.size(), path, forceRaw ? loadScale : 1.0f)) return false;
   if (!forceRaw) {
-    bytes = BuildCacheBytes();
+    oxu::MappedFile cache;
+    if (cache.Open(cachePath, nullptr)) {
+      if (ReadCacheBytes(cache.Data(), cache.Size(), cachePath)) {
+        ApplyScale(loadScale);
+        if (upload == MeshUpload::Gpu) UploadGroups();
+        return true;
+      }
+      // A damaged cache is rebuilt from the mesh file below.
+    }
+  }
+  {
+    oxu::MappedFile file;
+    if (!file.Open(path, &reason)) return FailLoad(path, reason);
+    // The cache holds the mesh at scale 1, so only a raw-only load reads at the requested scale.
+    if (!ReadObjbBytes(file.Data(), file.Size(), path, forceRaw ? loadScale : 1.0f)) return false;
+  }
+  if (!forceRaw) {
+    const std::vector<uint8_t> bytes = BuildCacheBytes();
     if (oxu::WriteWholeFileAtomically(cachePath, bytes, &reason)) {
       // The mesh is what the cache holds, read from the very bytes just published, so this load
       // and every later one agree whatever other loads of the path do meanwhile.

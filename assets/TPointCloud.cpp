@@ -77,10 +77,10 @@ bool TPointCloud::ReadAscbBytes(const uint8_t* data, size_t size, std::string_vi
 }
 
 bool TPointCloud::Load(const std::string& path) {
-  std::vector<uint8_t> bytes;
+  oxu::MappedFile file;
   std::string reason;
-  if (!oxu::ReadWholeFile(path, bytes, &reason)) return Fail(path, reason);
-  if (!ReadAscbBytes(bytes.data(), bytes.size(), path)) return false;
+  if (!file.Open(path, &reason)) return Fail(path, reason);
+  if (!ReadAscbBytes(file.Data(), file.Size(), path)) return false;
   BoxOf(points.get(), count, bbMin, bbMax);
   const TVector centre = (bbMin + bbMax) * 0.5f;
   for (int32_t j = 0; j < count; ++j) {
@@ -122,10 +122,10 @@ bool TPointCloud::ReadCompressedBytes(const uint8_t* data, size_t size, std::str
 
 bool TPointCloud::LoadCompressed(const std::string& path) {
   const std::string file = path + "comp";
-  std::vector<uint8_t> bytes;
+  oxu::MappedFile mapped;
   std::string reason;
-  if (!oxu::ReadWholeFile(file, bytes, &reason)) return Fail(file, reason);
-  return ReadCompressedBytes(bytes.data(), bytes.size(), file);
+  if (!mapped.Open(file, &reason)) return Fail(file, reason);
+  return ReadCompressedBytes(mapped.Data(), mapped.Size(), file);
 }
 
 bool TPointCloud::LoadText(const std::string& path) {
