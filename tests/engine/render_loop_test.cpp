@@ -241,6 +241,22 @@ TEST_F(RenderLoopTest, SlotSizesFollowTheRenderSize) {
   EXPECT_EQ(Renderer().renderHeight, 70u);
 }
 
+TEST_F(RenderLoopTest, CreateTargetReportsAnEmptyTargetAndLeavesItsResolveFramebufferBound) {
+  RenderTargetSlot empty;
+  EXPECT_FALSE(Renderer().CreateTarget(0, 17, empty));
+  EXPECT_EQ(Get(GL_FRAMEBUFFER_BINDING), static_cast<GLint>(empty.framebuffer.ResolveFramebuffer));
+  RenderTargetSlot small;
+  EXPECT_TRUE(Renderer().CreateTarget(8, 4, small));
+  EXPECT_EQ(Get(GL_FRAMEBUFFER_BINDING), 0);
+  EXPECT_EQ(small.framebuffer.Width, 8);
+  GLint samples = 0;
+  glBindRenderbuffer(GL_RENDERBUFFER, small.framebuffer.ColorRenderbuffers[0]);
+  glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &samples);
+  EXPECT_EQ(samples, 4);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(RenderLoopTest, RenderEyeSetsTheOffsetTranslationBeforeTheSceneDraws) {
   engine.EyeOffset[0] = 1;
   engine.EyeOffset[1] = 2;
