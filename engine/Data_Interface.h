@@ -62,7 +62,7 @@ private:
     std::size_t dropped_ = 0;
 };
 
-class Data_Interface {
+struct Data_Interface {
 public:
     Data_Interface();
     Data_Interface(const Data_Interface&) = delete;
