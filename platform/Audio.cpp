@@ -198,14 +198,6 @@ bool Audio::Pause(AudioHandle handle) {
     return true;
 }
 
-bool Audio::Stop(AudioHandle handle) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Channel* channel = Find(handle);
-    if (!channel) return false;
-    channel->state = AudioState::Stopped;
-    return true;
-}
-
 AudioState Audio::IsActive(AudioHandle handle) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const Channel* channel = Find(handle);

@@ -77,7 +77,6 @@ public:
     // goes on untouched when restart is false; one that reached its end stays there.
     bool Play(AudioHandle handle, bool restart);
     bool Pause(AudioHandle handle);
-    bool Stop(AudioHandle handle);
     AudioState IsActive(AudioHandle handle) const;
 
     // Byte positions; a position past the end fails. Set rounds down to a whole frame.
