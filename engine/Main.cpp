@@ -28,9 +28,14 @@ namespace {
 // Exit code for a malformed test hook, so a test run fails at once instead of waiting on a dialog.
 constexpr int kBadHookExitCode = 2;
 
+// Qt ends the process when it cannot reach its display, so the dialog is only tried where one is
+// known to work: a platform chosen explicitly, or an X or Wayland display that SDL could open.
 bool DialogDisplayAvailable(bool sdlVideo) {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    return (platform && *platform) || sdlVideo;
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return set("QT_QPA_PLATFORM") || (sdlVideo && (set("DISPLAY") || set("WAYLAND_DISPLAY")));
 }
 
 // Asks the viewer; returns false when the viewer chose "Quit".
