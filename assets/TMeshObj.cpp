@@ -8,6 +8,7 @@
 // an index of 0 or beyond the elements read so far makes the file bad.
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <iostream>
@@ -154,6 +155,11 @@ bool TMesh::LoadObj(const std::string& path, bool groupsWanted, MeshUpload uploa
 
 bool TMesh::LoadObjText(const char* text, size_t size, std::string_view name, bool groupsWanted, MeshUpload upload) {
   gpuGroups = groupsWanted ? 1 : 0;
+  // The model's counts are 32-bit: a text beyond 2 GB could hold more elements than they count.
+  if (size > static_cast<size_t>(INT32_MAX)) {
+    oxu::ReportLoadError("OBJ", name, "larger than the 2 GB an OBJ model holds");
+    return false;
+  }
   objLoaded = 1;
   CountObj(text, size);
   if (!ReadObj(text, size, name)) {

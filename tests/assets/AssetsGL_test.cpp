@@ -92,3 +92,29 @@ TEST_F(AssetsGLTest, PointCloudDrawsAShareOfItsPoints) {
   cloud.Draw(3.0f, false);
   EXPECT_NO_GL_ERROR();
 }
+
+TEST_F(AssetsGLTest, BoundsPreviewUnlitWithoutValuesIsWhite) {
+  TMesh mesh;
+  mesh.groupCount = 1;
+  TMeshGroup& g = mesh.groups[0];
+  g.Allocate(3, 3, false);
+  const float positions[9] = {-1, -1, 0, 3, -1, 0, -1, 3, 0};
+  std::copy(positions, positions + 9, g.positions.get());
+  for (int k = 0; k < 9; ++k) g.colours[k] = 0.3f;
+  for (int k = 0; k < 3; ++k) g.indices[k] = k;
+  glDisable(GL_DEPTH_TEST);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  mesh.DrawBounds(true, -1, 0.7f, false, false);
+  const std::vector<uint8_t> white = oxu::test::ReadPixelsRGBA(10, 10, 1, 1);
+  EXPECT_EQ(white[0], 255);
+  EXPECT_EQ(white[2], 255);
+  // Lit, with the vertex value 0.5 in the normals' z: 0.5 x (0.5 n.l + 0.5) with n = -(0.3, 0.3, 0.3)/|..|.
+  for (int k = 0; k < 3; ++k) g.normals[3 * k + 2] = 0.5f;
+  glClear(GL_COLOR_BUFFER_BIT);
+  mesh.DrawBounds(false, 0, 0.0f, true, true);
+  const std::vector<uint8_t> shaded = oxu::test::ReadPixelsRGBA(10, 10, 1, 1);
+  const float expected = 0.5f * (0.5f * -0.57735f + 0.5f);
+  EXPECT_NEAR(shaded[1] / 255.0f, expected, 2.0f / 255);
+  EXPECT_NO_GL_ERROR();
+}
