@@ -12,7 +12,6 @@ constexpr float kBoxSeed = 100000.0f;
 
 std::string GroupFault(int group, const std::string& what) { return "group " + std::to_string(group) + ": " + what; }
 
-// Copies a group's indices out of the file, checking on the way that each names one of its vertices.
 // Copies n little-endian int32 values and returns the largest of them taken as unsigned. The
 // restrict-qualified pointers tell the compiler the file's bytes and the array do not overlap, so
 // the copy and the check run as one vectorised pass.
