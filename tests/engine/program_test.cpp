@@ -91,17 +91,19 @@ TEST_F(ProgramTest, EscapeInTheWindowEndsTheProgramWithCodeZero) {
   const pid_t pid = Launch({"OXU_AUTORUN=320x180"}, output);
   ASSERT_GT(pid, 0);
   const std::string window =
-      RunCommand("timeout 20 xdotool search --sync --name 'Oxu Brenlo 3D - ' 2>/dev/null | head -n 1");
+      RunCommand("timeout 20 xdotool search --sync --all --pid " + std::to_string(pid) +
+                 " --name 'Oxu Brenlo 3D - ' 2>/dev/null | head -n 1");
   if (window.empty()) {
     Kill(pid);
     FAIL() << "no window titled \"Oxu Brenlo 3D - \"\n" << ReadFile(output);
   }
   EXPECT_EQ(RunCommand("xdotool getwindowname " + window), "Oxu Brenlo 3D - ");
-  RunCommand("xdotool windowfocus --sync " + window + " 2>/dev/null");
   std::optional<int> status;
-  // Until the main loop sees the key, send it again now and then.
+  // Other tests may open windows with the same title on this display, so the window is found by
+  // the child's process id and the key is sent to that window alone (not to whichever window has
+  // the focus); until the main loop sees it, it is sent again now and then.
   for (int attempt = 0; attempt < 20 && !status; ++attempt) {
-    RunCommand("xdotool key --clearmodifiers Escape 2>/dev/null");
+    RunCommand("xdotool key --window " + window + " Escape 2>/dev/null");
     status = WaitFor(pid, std::chrono::milliseconds(500));
   }
   if (!status) Kill(pid);
