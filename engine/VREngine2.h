@@ -9,12 +9,14 @@
 // Matrices are the column-major Matrix4 (OpenGL order, translation in elements 12-14, A * B applies B
 // first). On the desktop path every eye, head and projection matrix is the identity.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/VREngine2Records.h"
 #include "math/Matrix4.h"
+#include "math/TMat4.h"
 #include "math/Vector3.h"
 #include "platform/VRRuntime.h"
 
@@ -115,6 +117,12 @@ class VREngine2 {
   // Nine status lines in stroke text, placed with the first controller's pose; leaves the overlay
   // program current.
   void DrawOverlay(Data_Interface* engine);
+  // The overlay's nine texts, line 1 first ("ttime: ", "X: ", "Y: ", "Fps: ", "Aux[0]: ",
+  // "Aux[1]: ", "Axis X: ", "Axis Y: ", "Toggle: " with their values). CPU only.
+  std::array<std::string, 9> OverlayTexts(const Data_Interface& engine) const;
+  // Placement of overlay line n (1 to 9), row-major: pose * Scale(0.011) * Translate(0, n, 0), so
+  // the lines stack upward from the controller at a pitch of 0.011. CPU only.
+  static TMat4 OverlayLineMatrix(const TMat4& controllerPose, int line);
 
   uint8_t axesUploadEnabled = 0;
   uint8_t startOk = 0;

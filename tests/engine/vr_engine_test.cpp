@@ -3,6 +3,7 @@
 #include <SDL2/SDL_events.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -191,6 +192,50 @@ TEST(StatusLine, FormatsAnInfiniteRateAndLongTextsWhole) {
   EXPECT_EQ(large.back(), '0');
   engine.Aux[0] = 0.0f;
   engine.DeltaTime = 123.0f;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Overlay, LinesShowTheEngineValuesInOrder) {
+  VREngine2 renderer;
+  engine.DeltaTime = 0.0f;
+  engine.Toggle = -3;
+  engine.Aux[0] = 12.345f;
+  engine.Aux[1] = -1.0f;
+  engine.AxisX = 0.5f;
+  const std::array<std::string, 9> lines = renderer.OverlayTexts(engine);
+  EXPECT_EQ(lines[0], "ttime: 0.00");
+  EXPECT_EQ(lines[3], "Fps: inf");
+  EXPECT_EQ(lines[4], "Aux[0]: 12.35");
+  EXPECT_EQ(lines[5], "Aux[1]: -1.00");
+  EXPECT_EQ(lines[6], "Axis X: 0.50");
+  EXPECT_EQ(lines[7], "Axis Y: 0.00");
+  EXPECT_EQ(lines[8], "Toggle: -3");
+  EXPECT_EQ(lines[1].rfind("X: ", 0), 0u);
+  EXPECT_EQ(lines[2].rfind("Y: ", 0), 0u);
+  engine.DeltaTime = 123.0f;
+  engine.Toggle = 0;
+  engine.Aux[0] = engine.Aux[1] = 0.0f;
+  engine.AxisX = 0.0f;
+}
+
+TEST(Overlay, WithoutHeadsetLinesStackUpwardFromTheOriginAtAPitchOf0011) {
+  for (int line = 1; line <= 9; ++line) {
+    const TMat4 m = VREngine2::OverlayLineMatrix(TMat4(), line);
+    // Row-major: the translation is in elements 3, 7, 11.
+    EXPECT_FLOAT_EQ(m.m[0], 0.011f);
+    EXPECT_FLOAT_EQ(m.m[5], 0.011f);
+    EXPECT_FLOAT_EQ(m.m[3], 0.0f);
+    EXPECT_FLOAT_EQ(m.m[7], 0.011f * line);
+    EXPECT_FLOAT_EQ(m.m[11], 0.0f);
+  }
+  // A controller pose moves the whole stack.
+  const TMat4 moved = VREngine2::OverlayLineMatrix(TMat4::Translate(TVec3(1, 2, 3)), 2);
+  EXPECT_FLOAT_EQ(moved.m[3], 1.0f);
+  EXPECT_FLOAT_EQ(moved.m[7], 2.022f);
+  EXPECT_FLOAT_EQ(moved.m[11], 3.0f);
 }
 
 }  // namespace
