@@ -15,9 +15,9 @@
 #include "engine/Data_Interface.h"
 #include "engine/Entrypoint.h"
 #include "engine/Part.h"
-#include "platform/Process.h"
 #include "engine/Timer.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 #include "render/DrawHelpers.h"
 #include "render/TShader.h"
 
@@ -56,15 +56,15 @@ void CaptureDueFrames(Entrypoint& e, CapturePlan& plan) {
 
 }  // namespace
 
-std::optional<CapturePlan> ParseCaptureSpec(std::string_view spec, std::vector<std::string>* errors) {
-  const size_t colon = spec.rfind(':');
+std::optional<CapturePlan> ParseCaptureSetting(std::string_view setting, std::vector<std::string>* errors) {
+  const size_t colon = setting.rfind(':');
   if (colon == std::string_view::npos || colon == 0) {
-    if (errors) errors->push_back("OXU_CAPTURE: expected DIR:T1,T2,... in \"" + std::string(spec) + "\"");
+    if (errors) errors->push_back("OXU_CAPTURE: expected DIR:T1,T2,... in \"" + std::string(setting) + "\"");
     return std::nullopt;
   }
   CapturePlan plan;
-  plan.directory = std::string(spec.substr(0, colon));
-  std::string_view times = spec.substr(colon + 1);
+  plan.directory = std::string(setting.substr(0, colon));
+  std::string_view times = setting.substr(colon + 1);
   while (!times.empty()) {
     const size_t comma = times.find(',');
     const std::string_view token = times.substr(0, comma);
@@ -77,7 +77,7 @@ std::optional<CapturePlan> ParseCaptureSpec(std::string_view spec, std::vector<s
     times.remove_prefix(comma + 1);
   }
   if (plan.points.empty()) {
-    if (errors) errors->push_back("OXU_CAPTURE: no capture time in \"" + std::string(spec) + "\"");
+    if (errors) errors->push_back("OXU_CAPTURE: no capture time in \"" + std::string(setting) + "\"");
     return std::nullopt;
   }
   return plan;
@@ -94,7 +94,7 @@ void ReadRenderLoopHooks(RenderLoopState& state) {
   }
   if (const char* capture = std::getenv("OXU_CAPTURE")) {
     std::vector<std::string> errors;
-    state.capture = ParseCaptureSpec(capture, &errors);
+    state.capture = ParseCaptureSetting(capture, &errors);
     for (const std::string& line : errors) std::printf("%s\n", line.c_str());
   }
   std::fflush(stdout);

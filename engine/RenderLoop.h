@@ -47,7 +47,7 @@ struct CapturePlan {
 // Parses "DIR:T1,T2,..." (the last ':' separates the folder from the times). Times that are not
 // non-negative numbers are skipped, each with a line in *errors. No plan when there is no folder or
 // no valid time.
-std::optional<CapturePlan> ParseCaptureSpec(std::string_view spec, std::vector<std::string>* errors);
+std::optional<CapturePlan> ParseCaptureSetting(std::string_view setting, std::vector<std::string>* errors);
 
 // Parses OXU_FIXED_STEP: a finite step of 0 seconds or more; nothing otherwise.
 std::optional<float> ParseFixedStep(std::string_view text);

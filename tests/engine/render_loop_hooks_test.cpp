@@ -11,7 +11,7 @@ namespace {
 
 struct CaptureCase {
   const char* name;
-  const char* spec;
+  const char* setting;
   const char* directory;           // expected folder, nullptr for no plan
   std::vector<std::string> labels; // expected times as written
   size_t errorLines;
@@ -19,18 +19,18 @@ struct CaptureCase {
 
 void PrintTo(const CaptureCase& c, std::ostream* os) { *os << c.name; }
 
-class CaptureSpecTest : public ::testing::TestWithParam<CaptureCase> {};
+class CaptureSettingTest : public ::testing::TestWithParam<CaptureCase> {};
 
-TEST_P(CaptureSpecTest, ParsesFolderAndTimes) {
+TEST_P(CaptureSettingTest, ParsesFolderAndTimes) {
   const CaptureCase& c = GetParam();
   std::vector<std::string> errors;
-  const auto plan = oxu::ParseCaptureSpec(c.spec, &errors);
-  EXPECT_EQ(errors.size(), c.errorLines) << c.spec;
+  const auto plan = oxu::ParseCaptureSetting(c.setting, &errors);
+  EXPECT_EQ(errors.size(), c.errorLines) << c.setting;
   if (!c.directory) {
-    EXPECT_FALSE(plan.has_value()) << c.spec;
+    EXPECT_FALSE(plan.has_value()) << c.setting;
     return;
   }
-  ASSERT_TRUE(plan.has_value()) << c.spec;
+  ASSERT_TRUE(plan.has_value()) << c.setting;
   EXPECT_EQ(plan->directory, c.directory);
   std::vector<std::string> labels;
   for (const auto& point : plan->points) {
@@ -41,7 +41,7 @@ TEST_P(CaptureSpecTest, ParsesFolderAndTimes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Specs, CaptureSpecTest,
+    Settings, CaptureSettingTest,
     ::testing::Values(
         CaptureCase{"ThreeTimes", "/tmp/cap:5,25,42", "/tmp/cap", {"5", "25", "42"}, 0},
         CaptureCase{"RelativeFolder", "out:0.5", "out", {"0.5"}, 0},
@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         CaptureCase{"NoFolder", ":5", nullptr, {}, 1}),
     [](const ::testing::TestParamInfo<CaptureCase>& info) { return std::string(info.param.name); });
 
-TEST(CaptureSpec, KeepsTimeValues) {
-  const auto plan = oxu::ParseCaptureSpec("d:1.25,170", nullptr);
+TEST(CaptureSetting, KeepsTimeValues) {
+  const auto plan = oxu::ParseCaptureSetting("d:1.25,170", nullptr);
   ASSERT_TRUE(plan.has_value());
   ASSERT_EQ(plan->points.size(), 2u);
   EXPECT_FLOAT_EQ(plan->points[0].seconds, 1.25f);

@@ -327,7 +327,7 @@ TEST_F(RenderLoopTest, CaptureHookWritesTheFinishedPictureOnceWhenSceneTimeIsRea
   S().scene->post = S().post;
   S().state.fixedStep = 0.5f;
   S().scene->time = 0.0f;
-  auto plan = oxu::ParseCaptureSpec(dir.Path().string() + ":0.9,100", nullptr);
+  auto plan = oxu::ParseCaptureSetting(dir.Path().string() + ":0.9,100", nullptr);
   ASSERT_TRUE(plan.has_value());
   S().state.capture = plan;
   oxu::test::StdoutCapture capture;
@@ -351,7 +351,7 @@ TEST_F(RenderLoopTest, CaptureHookWritesTheFinishedPictureOnceWhenSceneTimeIsRea
 }
 
 TEST_F(RenderLoopTest, CaptureIntoAMissingFolderSaysSoAndGoesOn) {
-  S().state.capture = oxu::ParseCaptureSpec("/nonexistent-oxu-folder/x:0", nullptr);
+  S().state.capture = oxu::ParseCaptureSetting("/nonexistent-oxu-folder/x:0", nullptr);
   oxu::test::StdoutCapture capture;
   Frame();
   const std::string out = capture.Stop();
