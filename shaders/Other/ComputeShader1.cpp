@@ -13,37 +13,34 @@
 // A record is valid when it carries the mark and the clock of the pass before (the clock minus
 // "DeltaT"); anything else (fresh buffers after a load or a reload) starts the particle again at rest
 // in its formation of the moment.
-// Images (written only): 0 position, 1 velocity and speed, 2 colour rgb with glow in a.
+// Images (written only): 0 position, 2 colour rgb with glow in a.
 //
 // The grid need not be a multiple of the 16 x 16 work group, nor the dispatch as wide as the grid: each
 // invocation walks the particles with the stride of the whole dispatch, so every particle moves.
+// Cost: the software rasteriser runs both sides of every branch, so the program reads each texture
+// once per particle, works out every formation once and selects.
 layout(local_size_x = 16, local_size_y = 16, local_size_z = 1) in;
 
 layout(std430, binding = 4) buffer ParticlePositions { vec4 Positions[]; };
 layout(std430, binding = 5) buffer ParticleVelocities { vec4 Velocities[]; };
 layout(std430, binding = 6) buffer ParticleStates { vec4 States[]; };
 layout(rgba32f, binding = 0) uniform writeonly image2D PositionImage;
-layout(rgba32f, binding = 1) uniform writeonly image2D MotionImage;
 layout(rgba32f, binding = 2) uniform writeonly image2D ColorImage;
 
 uniform float ttime;      // the scene time
 uniform float DeltaT;
 uniform float Invocation; // grid width
-uniform float PosX;
-uniform float PosY;
 
 uniform sampler3D CurlTexture;
 uniform sampler2D VoronoiTexture;
 uniform sampler2D OriginalPositionTexture;       // set 0
 uniform sampler2D SuperOriginalPositionTexture;  // set 0 again: the outer shell
 uniform sampler2D OriginalColorTexture;
-uniform sampler2D OriginalUVTexture;             // set 0's surface direction (x, y)
 uniform sampler2D OriginalPositionTextureP0;     // contour curves, 1600 x 1600
 uniform sampler2D StoneTexture2;                 // the current video frame (blue, green, red)
 
 const float kValidMark = 7531.0;
 const float kBeatsPerSecond = 130.0 / 60.0;
-const float kPi = 3.14159265;
 
 // Formations.
 const int kTitle = 0;   // the contour curves facing the camera, stars behind
@@ -65,35 +62,18 @@ uint Hash(uint x) {
     return x;
 }
 
-float Random01(uint i, uint salt) { return float(Hash(i * 0x9E3779B9u + salt) & 0xFFFFFFu) / 16777216.0; }
-
-vec3 RandomUnitVector(uint i, uint salt) {
-    float z = Random01(i, salt) * 2.0 - 1.0;
-    float a = Random01(i, salt + 17u) * 2.0 * kPi;
-    float r = sqrt(max(1.0 - z * z, 0.0));
-    return vec3(r * cos(a), r * sin(a), z);
+// Three values in [-1, 1] from one hash.
+vec3 Random3(uint i, uint salt) {
+    uint h = Hash(i * 0x9E3779B9u + salt);
+    return vec3(uvec3(h & 1023u, (h >> 10) & 1023u, (h >> 20) & 1023u)) / 511.5 - 1.0;
 }
 
-mat3 RotationY(float a) {
+vec3 TurnY(vec3 p, float a) {
     float c = cos(a), s = sin(a);
-    return mat3(c, 0.0, -s, 0.0, 1.0, 0.0, s, 0.0, c);
-}
-
-// A soft, saturated palette over 0..1 (cosine gradient).
-vec3 Palette(float x, vec3 phase) { return 0.5 + 0.5 * cos(2.0 * kPi * (x + phase)); }
-
-vec3 VideoColour(vec2 uv) {
-    // The frame's first row is the picture's top, and its bytes are blue, green, red.
-    return textureLod(StoneTexture2, vec2(uv.x, 1.0 - uv.y), 0.0).bgr;
+    return vec3(c * p.x + s * p.z, p.y, c * p.z - s * p.x);
 }
 
 float Luminance(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-
-vec3 Flow(vec3 p, float clock) {
-    vec3 q = p * 0.06 + vec3(0.31, clock * 0.011, 0.57);
-    vec3 f = textureLod(CurlTexture, q, 0.0).xyz;
-    return f / (length(f) + 0.35);
-}
 
 struct Place {
     vec3 position;
@@ -102,46 +82,48 @@ struct Place {
     float size;
 };
 
-Place FormationPlace(int formation, uint i, ivec2 c, float width, float s, float pulse) {
-    Place place;
-    place.glow = 0.25;
-    place.size = 1.0;
-    if (formation == kTitle) {
-        ivec2 cc = ivec2(int(i % 1600u), int(i / 1600u));
-        vec2 cp = texelFetch(OriginalPositionTextureP0, cc, 0).xy;
-        if (max(abs(cp.x), abs(cp.y)) > 2.0) {
-            place.position = vec3(cp.x * 0.3, cp.y * 0.3, -12.0 - Random01(i, 3u) * 20.0);
-            place.colour = vec3(0.55, 0.6, 0.8) * pow(Random01(i, 5u), 3.0);
-            place.glow = Random01(i, 6u) > 0.97 ? 1.5 : 0.1;
-            place.size = 0.9;
-        } else {
-            float layer = float(cc.y % 12);
-            float drift = 0.03 * sin(s * 1.3 + layer);
-            place.position = vec3(cp.x * 1.45, cp.y * 1.45 + drift, -layer * 0.03);
-            vec2 uv = vec2(0.5 + cp.x * 0.28, 0.5 + cp.y * 0.5);
-            vec3 gold = mix(vec3(1.0, 0.78, 0.45), vec3(0.55, 0.75, 1.0), layer / 12.0);
-            place.colour = mix(gold, VideoColour(uv) * 1.3, 0.35) * (1.0 - layer * 0.05);
-            place.glow = 0.45 + pulse * 0.4;
-        }
-    } else if (formation == kCloud) {
-        vec3 direction = RandomUnitVector(i, 31u);
-        float radius = 1.2 + pow(Random01(i, 33u), 0.5) * 1.6;
-        place.position = RotationY(s * 0.4) * (direction * radius * vec3(1.4, 0.8, 1.0));
-        place.colour = Palette(Random01(i, 35u) * 0.3 + direction.y * 0.2, vec3(0.5, 0.6, 0.75)) * 0.8;
-        place.glow = 0.3 + pulse * 0.5;
-    } else {
-        bool shell = i % 10u == 0u;
-        vec4 p = shell ? texelFetch(SuperOriginalPositionTexture, c, 0) : texelFetch(OriginalPositionTexture, c, 0);
-        vec3 k = texelFetch(OriginalColorTexture, c, 0).rgb;
-        vec2 normalXY = texelFetch(OriginalUVTexture, c, 0).xy;
-        vec3 point = p.xyz * (shell ? 1.12 : 1.0) * (1.0 + pulse * 0.03);
-        place.position = RotationY((s - 10.0) * 0.15) * point;
-        float light = 0.65 + 0.35 * clamp(normalXY.x + normalXY.y, 0.0, 1.0);
-        place.colour = shell ? vec3(0.35, 0.5, 0.8) * 0.5 : k * light;
-        place.glow = shell ? 0.6 : 0.2 + pulse * 0.3;
-        place.size = shell ? 0.8 : 1.0;
-    }
+// The place of particle i in formation f at clock s.
+Place FormationPlace(int f, uint i, ivec2 c, float s, float pulse, vec3 jitter) {
+    // The title: contour curves facing the camera, copies of each curve stacked a little in depth;
+    // the scattered texels become stars far behind.
+    vec2 cp = texelFetch(OriginalPositionTextureP0, ivec2(int(i % 1600u), int(i / 1600u)), 0).xy;
+    float layer = float((i / 1600u) % 12u);
+    bool star = max(abs(cp.x), abs(cp.y)) > 2.0;
+    vec3 titlePoint = star ? vec3(cp.x * 0.3, cp.y * 0.3, -12.0 - (jitter.z * 0.5 + 0.5) * 20.0)
+                           : vec3(cp.x * 1.45, cp.y * 1.45 + 0.03 * sin(s * 1.3 + layer), -layer * 0.03) +
+                                 jitter * 0.006;
+    vec3 video = textureLod(StoneTexture2, vec2(0.5 + cp.x * 0.28, 0.5 - cp.y * 0.5), 0.0).bgr;
+    vec3 gold = mix(vec3(1.0, 0.78, 0.45), vec3(0.55, 0.75, 1.0), layer / 12.0);
+    vec3 titleColour = star ? vec3(0.55, 0.6, 0.8) * pow(jitter.x * 0.5 + 0.5, 3.0)
+                            : mix(gold, video * 1.3, 0.35) * (1.0 - layer * 0.05);
+    float titleGlow = star ? (jitter.y > 0.94 ? 1.5 : 0.1) : 0.45 + pulse * 0.4;
+
+    // The cloud: a flattened shell of random directions turning about y.
+    vec3 direction = normalize(jitter + vec3(0.0, 0.001, 0.0));
+    float radius = 1.2 + sqrt(abs(jitter.x)) * 1.6;
+    vec3 cloudPoint = TurnY(direction * radius * vec3(1.4, 0.8, 1.0), s * 0.4);
+    vec3 cloudColour = mix(vec3(0.35, 0.45, 0.9), vec3(0.9, 0.5, 0.8), direction.y * 0.5 + 0.5) * 0.8;
+
+    // The first mesh, turning slowly; one particle in ten (in runs of 16) is a faint outer shell.
+    bool shell = ((i >> 4) % 10u) == 0u;
+    vec4 p = shell ? texelFetch(SuperOriginalPositionTexture, c, 0) : texelFetch(OriginalPositionTexture, c, 0);
+    vec4 k = texelFetch(OriginalColorTexture, c, 0);
+    vec3 meshPoint = TurnY(p.xyz * (shell ? 1.12 : 1.0) * (1.0 + pulse * 0.03) + jitter * 0.01, (s - 10.0) * 0.15);
+    vec3 meshColour = shell ? vec3(0.35, 0.5, 0.8) * 0.5
+                            : k.rgb * (0.62 + 0.5 * k.a) * (0.8 + 0.45 * jitter.x * jitter.y);
+    float meshGlow = shell ? 0.6 : 0.18 + pulse * 0.3 + max(jitter.z - 0.9, 0.0) * 8.0;
+
+    Place place = Place(meshPoint, meshColour, meshGlow, shell ? 0.8 : 1.0);
+    place = f == kCloud ? Place(cloudPoint, cloudColour, 0.3 + pulse * 0.5, 1.0) : place;
+    place = f == kTitle ? Place(titlePoint, titleColour, titleGlow, star ? 0.9 : 1.0) : place;
     return place;
+}
+
+// The curl field around p, nearest texel (a filtered read costs eight).
+vec3 Flow(vec3 p, float clock) {
+    vec3 q = fract(p * 0.06 + vec3(0.31, clock * 0.011, 0.57));
+    vec3 f = texelFetch(CurlTexture, ivec3(q * vec3(textureSize(CurlTexture, 0))), 0).xyz;
+    return f / (length(f) + 0.35);
 }
 
 void MoveParticle(uint i, uint gridWidth) {
@@ -152,10 +134,14 @@ void MoveParticle(uint i, uint gridWidth) {
     float s = ttime;
     float beat = clock * kBeatsPerSecond;
     float pulse = exp(-fract(beat) * 5.0) * (mod(floor(beat), 4.0) == 0.0 ? 1.0 : 0.55);
+    vec3 jitter = Random3(i, 1u);
 
-    float order = textureLod(VoronoiTexture, (vec2(c) + 0.5) / width, 0.0).r;
-    float delay = fract(order * 3.7) * 0.7 + Random01(i, 1u) * 0.3;
+    // Each particle changes formation a little ahead of time, in an order that sweeps over the grid
+    // cell by cell.
+    float order = texelFetch(VoronoiTexture, c * textureSize(VoronoiTexture, 0) / int(width), 0).r;
+    float delay = fract(order * 3.7) * 0.8 + (jitter.z * 0.5 + 0.5) * 0.2;
     int formation = FormationAt(s + 1.3 * (1.0 - delay));
+    Place place = FormationPlace(formation, i, c, s, pulse, jitter);
 
     vec4 state = States[i];
     vec3 position = Positions[i].xyz;
@@ -163,45 +149,38 @@ void MoveParticle(uint i, uint gridWidth) {
     bool valid = state.x == kValidMark && abs(state.z - (clock - dt)) <= 1e-3 + clock * 1e-5 &&
                  !any(isnan(position)) && !any(isinf(position)) && !any(isnan(velocity)) &&
                  !any(isinf(velocity));
-    if (!valid) {
-        position = FormationPlace(formation, i, c, width, s, 0.0).position;
-        velocity = vec3(0.0);
-        state = vec4(kValidMark, float(formation), clock, clock - 10.0);
-    }
-    if (int(state.y) != formation) {
-        velocity += (RandomUnitVector(i, 11u) * 1.2 + Flow(position, clock) * 2.5) * (0.6 + Random01(i, 13u));
-        state.y = float(formation);
-        state.w = clock;
-    }
-
-    Place place = FormationPlace(formation, i, c, width, s, pulse);
-    float sinceChange = max(clock - state.w, 0.0);
-    float unrest = exp(-sinceChange * 1.4) + (formation == kCloud ? 0.6 : 0.0);
+    position = valid ? position : place.position;
+    velocity = valid ? velocity : vec3(0.0);
+    state = valid ? state : vec4(kValidMark, float(formation), clock, clock - 10.0);
 
     vec3 flow = Flow(position, clock);
+    bool changed = int(state.y) != formation;
+    velocity += changed ? (normalize(jitter + vec3(0.0, 0.001, 0.0)) * 1.2 + flow * 2.5) * (1.0 + 0.4 * jitter.x)
+                        : vec3(0.0);
+    state.w = changed ? clock : state.w;
+    float unrest = exp(-max(clock - state.w, 0.0) * 1.4) + (formation == kCloud ? 0.6 : 0.0);
+
     velocity += flow * dt * (0.4 + unrest * 5.0);
     vec3 target = place.position + flow * (formation == kCloud ? 0.5 : 0.015);
 
-    float omega = 2.6 + Random01(i, 21u) * 1.4;
+    // Critically damped spring towards the target, exact for any step.
+    float omega = 3.3 + jitter.y * 0.7;
     float decay = exp(-omega * dt);
     vec3 offset = position - target;
     vec3 change = (velocity + omega * offset) * dt;
     velocity = (velocity - omega * change) * decay;
     position = target + (offset + change) * decay;
 
-    float speed = length(velocity);
-    float heat = clamp(speed * 0.35, 0.0, 1.0);
-    vec3 colour = mix(place.colour, vec3(1.0, 0.62, 0.32) * (0.6 + place.glow), heat * 0.6);
+    float heat = clamp(length(velocity) * 0.35, 0.0, 1.0);
     // The show opens out of black.
     float fade = smoothstep(0.0, 1.2, clock);
-    colour *= fade;
+    vec3 colour = mix(place.colour, vec3(1.0, 0.62, 0.32) * (0.6 + place.glow), heat * 0.6) * fade;
     float glow = (place.glow + heat * 0.8) * fade;
 
     Positions[i] = vec4(position, place.size);
     Velocities[i] = vec4(velocity, 0.0);
-    States[i] = vec4(kValidMark, state.y, clock, state.w);
+    States[i] = vec4(kValidMark, float(formation), clock, state.w);
     imageStore(PositionImage, c, vec4(position, 1.0));
-    imageStore(MotionImage, c, vec4(velocity, speed));
     imageStore(ColorImage, c, vec4(colour, glow));
 }
 

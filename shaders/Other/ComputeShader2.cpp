@@ -1,7 +1,8 @@
 #version 430
 // The show's particles from 20 s to the end. Every particle of the square grid ("Invocation" texels
 // wide) flies, on a critically damped spring stirred by the curl field, to its place in the formation
-// of the moment: the eight meshes, the contour curves and the video, as a wall, a floor and a collage.
+// of the moment: the eight meshes, the contour curves and the video, as a floor and as a wall, the
+// first mesh broken into cells, and a ring of eight copies of each mesh in turn.
 //
 // Storage (one 16-byte record per particle, particle i = texel (i mod width, i / width)):
 //   binding 4: position xyz, point size factor w (drawn straight as the vertex array);
@@ -9,60 +10,54 @@
 //   binding 6: state: x the validity mark, y the formation, z the clock of the last pass, w the clock
 //              at which the particle last changed formation.
 // A record is valid when it carries the mark and the clock of the pass before (the clock minus
-// "DeltaT"); anything else (fresh buffers after a load or a reload, another program's turn) starts the
-// particle again from a defined position at rest.
-// Images (written only): 0 position, 1 velocity and speed, 2 colour rgb with glow in a.
+// "DeltaT"); anything else (fresh buffers after a load or a reload) starts the particle again at rest
+// on a defined position.
+// Images (written only): 0 position, 2 colour rgb with glow in a.
+//
+// The mesh sets' position textures carry each point's colour, packed into the fourth value as
+// hue x 64 + saturation x 16 + value (the scene packs it when it loads the sets), so one fetch per set
+// gives point and colour.
 //
 // The grid need not be a multiple of the 16 x 16 work group, nor the dispatch as wide as the grid: each
 // invocation walks the particles with the stride of the whole dispatch, so every particle moves.
+//
+// Cost: the software rasteriser runs both sides of every branch, so the program reads each texture
+// once per particle, works out every kind of formation once and selects.
 layout(local_size_x = 16, local_size_y = 16, local_size_z = 1) in;
 
 layout(std430, binding = 4) buffer ParticlePositions { vec4 Positions[]; };
 layout(std430, binding = 5) buffer ParticleVelocities { vec4 Velocities[]; };
 layout(std430, binding = 6) buffer ParticleStates { vec4 States[]; };
 layout(rgba32f, binding = 0) uniform writeonly image2D PositionImage;
-layout(rgba32f, binding = 1) uniform writeonly image2D MotionImage;
 layout(rgba32f, binding = 2) uniform writeonly image2D ColorImage;
 
 uniform float ttime;      // the formation clock: the scene time, running back from 33 over the last 21 s
 uniform float ttime2;     // the scene time itself
 uniform float DeltaT;
 uniform float Invocation; // grid width
-uniform float PosX;
-uniform float PosY;
 
 uniform sampler3D CurlTexture;
 uniform sampler2D VoronoiTexture;
 uniform sampler2D OriginalPositionTexture;   // set 0
-uniform sampler2D OriginalColorTexture;
 uniform sampler2D OriginalPositionTexture1;
-uniform sampler2D OriginalColorTexture1;
 uniform sampler2D OriginalPositionTexture2;
-uniform sampler2D OriginalColorTexture2;
 uniform sampler2D OriginalPositionTexture3;
-uniform sampler2D OriginalColorTexture3;
 uniform sampler2D OriginalPositionTexture4;
-uniform sampler2D OriginalColorTexture4;
 uniform sampler2D OriginalPositionTexture5;
-uniform sampler2D OriginalColorTexture5;
 uniform sampler2D OriginalPositionTexture6;
-uniform sampler2D OriginalColorTexture6;
 uniform sampler2D OriginalPositionTexture7;
-uniform sampler2D OriginalColorTexture7;
 uniform sampler2D OriginalPositionTextureP0; // contour curves, 1600 x 1600
 uniform sampler2D StoneTexture2;             // the current video frame (blue, green, red)
 
 const float kValidMark = 7531.0;
 const float kBeatsPerSecond = 130.0 / 60.0;
-const float kPi = 3.14159265;
 
-// Formations.
-const int kSet0 = 0;          // 0 to 7: the particle sets of the eight meshes
+// Formations: 0 to 7 the particle sets of the eight meshes, then these.
 const int kCurveFloor = 8;    // the contour curves laid out on the floor, seen from above
 const int kVideoFloor = 9;    // the video as a floor of particles, seen from above
 const int kVideoWall = 10;    // the video as a relief wall facing the camera's pull-back
 const int kShards = 11;       // set 0 broken into cells that drift apart on the beat
-const int kCollage = 12;      // all eight sets side by side on a turning ring
+const int kRing = 12;         // eight copies of one set on a turning ring, the set changing
 
 // The formation at formation clock s: the camera's shots in order.
 int FormationAt(float s) {
@@ -77,7 +72,7 @@ int FormationAt(float s) {
     if (s < 111.0) return 6;
     if (s < 134.0) return 7;
     if (s < 146.0) return kShards;
-    return kCollage;
+    return kRing;
 }
 
 uint Hash(uint x) {
@@ -89,51 +84,54 @@ uint Hash(uint x) {
     return x;
 }
 
-float Random01(uint i, uint salt) { return float(Hash(i * 0x9E3779B9u + salt) & 0xFFFFFFu) / 16777216.0; }
-
-vec3 RandomUnitVector(uint i, uint salt) {
-    float z = Random01(i, salt) * 2.0 - 1.0;
-    float a = Random01(i, salt + 17u) * 2.0 * kPi;
-    float r = sqrt(max(1.0 - z * z, 0.0));
-    return vec3(r * cos(a), r * sin(a), z);
+// Three values in [-1, 1] from one hash.
+vec3 Random3(uint i, uint salt) {
+    uint h = Hash(i * 0x9E3779B9u + salt);
+    return vec3(uvec3(h & 1023u, (h >> 10) & 1023u, (h >> 20) & 1023u)) / 511.5 - 1.0;
 }
 
-mat3 RotationY(float a) {
+vec3 TurnY(vec3 p, float a) {
     float c = cos(a), s = sin(a);
-    return mat3(c, 0.0, -s, 0.0, 1.0, 0.0, s, 0.0, c);
-}
-
-// A soft, saturated palette over 0..1 (cosine gradient).
-vec3 Palette(float x, vec3 phase) { return 0.5 + 0.5 * cos(2.0 * kPi * (x + phase)); }
-
-vec3 VideoColour(vec2 uv) {
-    // The frame's first row is the picture's top, and its bytes are blue, green, red.
-    return textureLod(StoneTexture2, vec2(uv.x, 1.0 - uv.y), 0.0).bgr;
+    return vec3(c * p.x + s * p.z, p.y, c * p.z - s * p.x);
 }
 
 float Luminance(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
-void SetTexel(int set, ivec2 c, out vec3 position, out vec3 colour) {
-    vec4 p, k;
-    switch (set) {
-        case 0: p = texelFetch(OriginalPositionTexture, c, 0); k = texelFetch(OriginalColorTexture, c, 0); break;
-        case 1: p = texelFetch(OriginalPositionTexture1, c, 0); k = texelFetch(OriginalColorTexture1, c, 0); break;
-        case 2: p = texelFetch(OriginalPositionTexture2, c, 0); k = texelFetch(OriginalColorTexture2, c, 0); break;
-        case 3: p = texelFetch(OriginalPositionTexture3, c, 0); k = texelFetch(OriginalColorTexture3, c, 0); break;
-        case 4: p = texelFetch(OriginalPositionTexture4, c, 0); k = texelFetch(OriginalColorTexture4, c, 0); break;
-        case 5: p = texelFetch(OriginalPositionTexture5, c, 0); k = texelFetch(OriginalColorTexture5, c, 0); break;
-        case 6: p = texelFetch(OriginalPositionTexture6, c, 0); k = texelFetch(OriginalColorTexture6, c, 0); break;
-        default: p = texelFetch(OriginalPositionTexture7, c, 0); k = texelFetch(OriginalColorTexture7, c, 0); break;
-    }
-    position = p.xyz;
-    colour = k.rgb;
+// The colour packed in a set texel's fourth value.
+vec3 UnpackColour(float packedColour) {
+    float code = floor(packedColour + 0.5);
+    float hue = floor(code / 64.0) / 32.0 * 6.0;
+    float saturation = floor(mod(code, 64.0) / 16.0) / 3.0;
+    float value = mod(code, 16.0) / 15.0;
+    vec3 pure = clamp(abs(mod(hue + vec3(0.0, 4.0, 2.0), 6.0) - 3.0) - 1.0, 0.0, 1.0);
+    return value * mix(vec3(1.0), pure, saturation);
 }
 
-// Where set 0 stood when the first program handed over at 20 s (its slow turn at that moment).
-vec3 FirstProgramHandOver(ivec2 c) {
-    vec3 p, k;
-    SetTexel(0, c, p, k);
-    return RotationY((20.0 - 10.0) * 0.15) * p;
+// A tint per set, so that sets modelled in similar colours still read apart.
+vec3 SetTint(int set) {
+    vec3 tint = vec3(1.0, 0.85, 0.7);
+    tint = set == 1 ? vec3(1.05, 0.8, 0.95) : tint;
+    tint = set == 2 ? vec3(0.8, 0.9, 1.15) : tint;
+    tint = set == 3 ? vec3(0.9, 1.1, 0.95) : tint;
+    tint = set == 4 ? vec3(1.15, 0.9, 0.7) : tint;
+    tint = set == 5 ? vec3(0.75, 1.0, 1.1) : tint;
+    tint = set == 6 ? vec3(1.1, 0.95, 1.0) : tint;
+    tint = set == 7 ? vec3(1.2, 1.0, 0.75) : tint;
+    return tint;
+}
+
+// Set `set`'s texel at c, chosen by selects: indexing by a value that differs between particles
+// would make the rasteriser go through memory particle by particle.
+vec4 SetTexel(int set, ivec2 c) {
+    vec4 value = texelFetch(OriginalPositionTexture, c, 0);
+    value = set == 1 ? texelFetch(OriginalPositionTexture1, c, 0) : value;
+    value = set == 2 ? texelFetch(OriginalPositionTexture2, c, 0) : value;
+    value = set == 3 ? texelFetch(OriginalPositionTexture3, c, 0) : value;
+    value = set == 4 ? texelFetch(OriginalPositionTexture4, c, 0) : value;
+    value = set == 5 ? texelFetch(OriginalPositionTexture5, c, 0) : value;
+    value = set == 6 ? texelFetch(OriginalPositionTexture6, c, 0) : value;
+    value = set == 7 ? texelFetch(OriginalPositionTexture7, c, 0) : value;
+    return value;
 }
 
 struct Place {
@@ -143,82 +141,61 @@ struct Place {
     float size;
 };
 
-Place FormationPlace(int formation, uint i, ivec2 c, float width, float s, float beat, float pulse) {
-    Place place;
-    place.glow = 0.25;
-    place.size = 1.0;
-    if (formation <= 7) {
-        vec3 p, k;
-        SetTexel(formation, c, p, k);
-        float spin = s * (formation == 6 ? 0.05 : 0.11) + float(formation) * 0.9;
-        float scale = formation == 6 ? 2.1 : 1.0;
-        // Each set breathes outwards on the beat.
-        p *= scale * (1.0 + pulse * 0.035);
-        place.position = RotationY(spin) * p;
-        vec3 tint = Palette(float(formation) * 0.137 + p.y * 0.08, vec3(0.0, 0.33, 0.67));
-        place.colour = mix(k, k * tint * 1.6, 0.45);
-        place.glow = 0.2 + pulse * 0.35 + Luminance(k) * 0.3;
-    } else if (formation == kCurveFloor) {
-        ivec2 cc = ivec2(int(i % 1600u), int(i / 1600u));
-        vec2 cp = texelFetch(OriginalPositionTextureP0, cc, 0).xy;
-        if (max(abs(cp.x), abs(cp.y)) > 2.0) {
-            // The scattered texels of the curve texture: dust far below the curves.
-            place.position = vec3(-cp.y * 0.3, -3.0 - Random01(i, 3u) * 1.5, -cp.x * 0.3);
-            place.colour = vec3(0.25, 0.3, 0.45) * Random01(i, 5u);
-            place.size = 0.8;
-            place.glow = 0.1;
-        } else {
-            float layer = float(cc.y % 16);
-            float r = length(cp);
-            float ripple = 0.35 * sin(r * 9.0 - s * 2.6) * (0.5 + pulse);
-            // Seen from above: screen right is world -z, screen up is world -x.
-            place.position = vec3(-cp.y * 14.0, layer * 0.07 + ripple, -cp.x * 14.0);
-            place.colour = Palette(r * 0.7 + layer * 0.01 + s * 0.04, vec3(0.1, 0.25, 0.45)) * (0.55 + layer * 0.03);
-            place.glow = 0.35 + pulse * 0.5;
-        }
-    } else if (formation == kVideoFloor || formation == kVideoWall) {
-        vec2 uv = (vec2(c) + 0.5) / width;
-        vec3 video = VideoColour(uv);
-        float lum = Luminance(video);
-        if (formation == kVideoFloor) {
-            place.position = vec3(-(uv.y - 0.5) * 27.0, lum * 2.0 - 1.5, -(uv.x - 0.5) * 48.0);
-            place.size = 1.3;
-        } else {
-            float wave = 0.25 * sin(uv.x * 9.0 + s * 0.8) * sin(uv.y * 7.0 - s * 0.5);
-            place.position = vec3((uv.x - 0.5) * 24.0, (uv.y - 0.5) * 13.5, lum * 1.6 - 0.6 + wave);
-            place.size = 1.25;
-        }
-        place.colour = video * 1.15;
-        place.glow = lum * lum * 1.2 + pulse * 0.2;
-    } else if (formation == kShards) {
-        vec3 p, k;
-        SetTexel(0, c, p, k);
-        float cell = textureLod(VoronoiTexture, (vec2(c) + 0.5) / width, 0.0).r;
-        uint cellId = uint(cell * 4096.0);
-        vec3 direction = RandomUnitVector(cellId, 101u);
-        float apart = 0.25 + 0.25 * sin(s * 0.7) + pulse * 0.18;
-        mat3 turn = RotationY(s * 0.08);
-        place.position = turn * (p * 1.1 + direction * apart * (0.6 + Random01(cellId, 7u)));
-        place.colour = mix(k, Palette(Random01(cellId, 9u), vec3(0.55, 0.4, 0.2)), 0.35);
-        place.glow = 0.25 + pulse * 0.6;
-    } else {
-        // The collage: every eighth particle belongs to one set, each set on its own seat of a ring.
-        int set = int(i % 8u);
-        vec3 p, k;
-        SetTexel(set, c, p, k);
-        float angle = float(set) * kPi * 0.25 + s * 0.12;
-        vec3 seat = vec3(sin(angle) * 2.6, 0.35 * sin(s * 0.6 + float(set)), cos(angle) * 2.6);
-        place.position = seat + RotationY(s * 0.3 + float(set)) * p * 0.42;
-        place.colour = k * (0.8 + 0.4 * Palette(float(set) / 8.0, vec3(0.0, 0.33, 0.67)));
-        place.glow = 0.3 + pulse * 0.4;
-        place.size = 1.1;
-    }
+// The place of particle i in formation f at formation clock s.
+Place FormationPlace(int f, uint i, ivec2 c, float width, float s, float pulse, vec3 jitter, float order) {
+    // Mesh sets, also under the cells (set 0) and on the ring (runs of 16 particles share a seat).
+    int ringSet = int(floor(s / (4.0 / kBeatsPerSecond))) % 8;
+    int set = f <= 7 ? f : (f == kRing ? ringSet : 0);
+    vec4 texel = SetTexel(set, c);
+    float scale = f == 6 ? 2.1 : (f == kShards ? 1.1 : (f == kRing ? 0.42 : 1.0));
+    float spin = f <= 7 ? s * (f == 6 ? 0.05 : 0.11) + float(f) * 0.9 : s * (f == kRing ? 0.3 : 0.08);
+    vec3 cellDirection = Random3(uint(order * 4096.0), 101u);
+    float apart = 0.3 + 0.25 * sin(s * 0.7) + pulse * 0.18;
+    float seat = float((i >> 4) & 7u) * 0.7853982 + s * 0.12;
+    vec3 offset = f == kShards ? cellDirection * apart
+                               : (f == kRing ? vec3(sin(seat) * 2.6, 0.35 * sin(s * 0.6 + seat), cos(seat) * 2.6)
+                                             : vec3(0.0));
+    vec3 meshPoint = TurnY(texel.xyz * scale * (1.0 + pulse * 0.035) + jitter * 0.012 + offset, spin);
+    vec3 meshColour = UnpackColour(texel.w) * SetTint(set) * (0.8 + 0.45 * jitter.x * jitter.y);
+    float meshGlow = 0.18 + pulse * (f == kShards ? 0.7 : 0.3) + max(jitter.z - 0.9, 0.0) * 8.0;
+
+    // The contour curves on the floor, seen from above (screen right is world -z, screen up world -x);
+    // the curve texture's scattered texels become dust far below them.
+    vec2 cp = texelFetch(OriginalPositionTextureP0, ivec2(int(i % 1600u), int(i / 1600u)), 0).xy;
+    float layer = float((i / 1600u) % 16u);
+    float r = length(cp);
+    bool dust = max(abs(cp.x), abs(cp.y)) > 2.0;
+    float ripple = 0.35 * sin(r * 9.0 - s * 2.6) * (0.5 + pulse);
+    vec3 curvePoint = dust ? vec3(-cp.y * 0.3, -3.0 - jitter.y * 0.8, -cp.x * 0.3)
+                           : vec3(-cp.y * 20.0, layer * 0.1 + ripple, -cp.x * 20.0) + jitter * 0.03;
+    float band = fract(r * 0.7 + layer * 0.013 + s * 0.04);
+    vec3 lines = mix(mix(vec3(0.15, 0.45, 1.0), vec3(0.55, 0.95, 1.0), band),
+                     mix(vec3(1.0, 0.45, 0.18), vec3(1.0, 0.85, 0.5), band),
+                     smoothstep(0.3, 0.7, fract(r * 0.35 + s * 0.05))) * (0.6 + layer * 0.03);
+    vec3 curveColour = dust ? vec3(0.25, 0.3, 0.45) * (0.5 + 0.5 * jitter.x) : lines;
+
+    // The video as a floor seen from above, or as a relief wall. The frame's first row is the
+    // picture's top, and its bytes are blue, green, red.
+    vec2 uv = (vec2(c) + 0.5) / width;
+    vec3 video = textureLod(StoneTexture2, vec2(uv.x, 1.0 - uv.y), 0.0).bgr;
+    float lum = Luminance(video);
+    float wave = 0.25 * sin(uv.x * 9.0 + s * 0.8);
+    vec3 videoPoint = f == kVideoFloor ? vec3(-(uv.y - 0.5) * 27.0, lum * 2.0 - 1.5 + wave, -(uv.x - 0.5) * 48.0)
+                                       : vec3((uv.x - 0.5) * 24.0, (uv.y - 0.5) * 13.5, lum * 1.6 - 0.6 + wave);
+
+    Place place = Place(meshPoint, meshColour, meshGlow, f == kRing ? 1.1 : 1.0);
+    place = f == kCurveFloor ? Place(curvePoint, curveColour, dust ? 0.1 : 0.35 + pulse * 0.5, dust ? 0.8 : 1.0)
+                             : place;
+    place = f == kVideoFloor || f == kVideoWall
+                ? Place(videoPoint + jitter * 0.01, video * (1.05 + 0.2 * jitter.x), lum * lum * 1.2 + pulse * 0.2, 1.3)
+                : place;
     return place;
 }
 
+// The curl field around p, nearest texel (a filtered read costs eight).
 vec3 Flow(vec3 p, float clock) {
-    vec3 q = p * 0.06 + vec3(0.31, clock * 0.011, 0.57);
-    vec3 f = textureLod(CurlTexture, q, 0.0).xyz;
+    vec3 q = fract(p * 0.06 + vec3(0.31, clock * 0.011, 0.57));
+    vec3 f = texelFetch(CurlTexture, ivec3(q * vec3(textureSize(CurlTexture, 0))), 0).xyz;
     return f / (length(f) + 0.35);
 }
 
@@ -230,12 +207,14 @@ void MoveParticle(uint i, uint gridWidth) {
     float s = ttime;
     float beat = clock * kBeatsPerSecond;
     float pulse = exp(-fract(beat) * 5.0) * (mod(floor(beat), 4.0) == 0.0 ? 1.0 : 0.55);
+    vec3 jitter = Random3(i, 1u);
 
-    // Each particle changes formation a little ahead of the shot, in an order that sweeps over
-    // the grid cell by cell, so formations dissolve and build up in waves.
-    float order = textureLod(VoronoiTexture, (vec2(c) + 0.5) / width, 0.0).r;
-    float delay = fract(order * 3.7) * 0.7 + Random01(i, 1u) * 0.3;
+    // Each particle changes formation a little ahead of the shot, in an order that sweeps over the
+    // grid cell by cell, so formations dissolve and build up in waves.
+    float order = texelFetch(VoronoiTexture, c * textureSize(VoronoiTexture, 0) / int(width), 0).r;
+    float delay = fract(order * 3.7) * 0.8 + (jitter.z * 0.5 + 0.5) * 0.2;
     int formation = FormationAt(s + 1.3 * (1.0 - delay));
+    Place place = FormationPlace(formation, i, c, width, s, pulse, jitter, order);
 
     vec4 state = States[i];
     vec3 position = Positions[i].xyz;
@@ -243,49 +222,44 @@ void MoveParticle(uint i, uint gridWidth) {
     bool valid = state.x == kValidMark && abs(state.z - (clock - dt)) <= 1e-3 + clock * 1e-5 &&
                  !any(isnan(position)) && !any(isinf(position)) && !any(isnan(velocity)) &&
                  !any(isinf(velocity));
-    if (!valid) {
-        position = clock < 21.0 ? FirstProgramHandOver(c) : FormationPlace(formation, i, c, width, s, beat, 0.0).position;
-        velocity = vec3(0.0);
-        state = vec4(kValidMark, float(formation), clock, clock - 10.0);
-    }
-    if (int(state.y) != formation) {
-        // Leaving a formation: a burst outwards along the flow.
-        velocity += (RandomUnitVector(i, 11u) * 1.6 + Flow(position, clock) * 2.5) * (0.6 + Random01(i, 13u));
-        state.y = float(formation);
-        state.w = clock;
-    }
+    // Before 21 s the first program has just handed over: start where its first mesh stood.
+    vec3 start = clock < 21.0 ? TurnY(texelFetch(OriginalPositionTexture, c, 0).xyz, 1.5) : place.position;
+    position = valid ? position : start;
+    velocity = valid ? velocity : vec3(0.0);
+    state = valid ? state : vec4(kValidMark, float(formation), clock, clock - 10.0);
 
-    Place place = FormationPlace(formation, i, c, width, s, beat, pulse);
-    float sinceChange = max(clock - state.w, 0.0);
-    float unrest = exp(-sinceChange * 1.4);
+    vec3 flow = Flow(position, clock);
+    // Leaving a formation: a burst outwards along the flow.
+    bool changed = int(state.y) != formation;
+    velocity += changed ? (normalize(jitter + vec3(0.0, 0.001, 0.0)) * 1.6 + flow * 2.5) * (1.0 + 0.4 * jitter.x)
+                        : vec3(0.0);
+    state.w = changed ? clock : state.w;
+    float unrest = exp(-max(clock - state.w, 0.0) * 1.4);
 
     // The end: the last formation loosens and drifts off with the flow.
     float ending = smoothstep(168.0, 175.5, clock);
 
-    vec3 flow = Flow(position, clock);
     velocity += flow * dt * (0.4 + unrest * 5.0 + ending * 6.0);
     vec3 target = place.position + flow * (0.015 + ending * 1.5);
 
-    // Critically damped spring towards the target, exact for any step, so large fixed steps stay stable.
-    float omega = mix(2.6 + Random01(i, 21u) * 1.4, 0.25, ending);
+    // Critically damped spring towards the target, exact for any step, so large fixed steps stay
+    // stable. The stiffness varies a little from particle to particle so that flights spread out.
+    float omega = mix(3.3 + jitter.y * 0.7, 0.25, ending);
     float decay = exp(-omega * dt);
     vec3 offset = position - target;
     vec3 change = (velocity + omega * offset) * dt;
     velocity = (velocity - omega * change) * decay;
     position = target + (offset + change) * decay;
 
-    float speed = length(velocity);
-    float heat = clamp(speed * 0.35, 0.0, 1.0);
-    vec3 colour = mix(place.colour, vec3(1.0, 0.62, 0.32) * (0.6 + place.glow), heat * 0.6);
+    float heat = clamp(length(velocity) * 0.35, 0.0, 1.0);
     float fade = 1.0 - ending * 0.85;
-    colour *= fade;
+    vec3 colour = mix(place.colour, vec3(1.0, 0.62, 0.32) * (0.6 + place.glow), heat * 0.6) * fade;
     float glow = (place.glow + heat * 0.8) * fade;
 
     Positions[i] = vec4(position, place.size);
     Velocities[i] = vec4(velocity, 0.0);
-    States[i] = vec4(kValidMark, state.y, clock, state.w);
+    States[i] = vec4(kValidMark, float(formation), clock, state.w);
     imageStore(PositionImage, c, vec4(position, 1.0));
-    imageStore(MotionImage, c, vec4(velocity, speed));
     imageStore(ColorImage, c, vec4(colour, glow));
 }
 

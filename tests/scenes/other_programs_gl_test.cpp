@@ -1,0 +1,307 @@
+// The show's GLSL programs on the real driver: they build, the compute programs move every particle of
+// a grid that is not a multiple of their work group, start from a defined state whatever the buffers
+// held, form what the clock asks for, and the post pass fades in and shows the credits.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "assets/ParticleComputeShader.h"
+#include "render/DrawHelpers.h"
+#include "render/TShader.h"
+#include "tests/support/GLTestContext.h"
+
+namespace {
+
+using oxu::test::GLTest;
+
+constexpr float kValidMark = 7531.0f;
+
+GLint LinkStatus(GLuint program) {
+    GLint status = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &status);
+    return status;
+}
+
+GLint CompileStatus(GLuint shader) {
+    GLint status = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    return status;
+}
+
+GLuint FloatTexture(int width, int height, const std::vector<float>& rgba) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return texture;
+}
+
+GLuint ByteTexture(int width, int height, const std::vector<unsigned char>& rgb) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return texture;
+}
+
+std::vector<float> ReadRecords(GLuint buffer, int count) {
+    std::vector<float> values(static_cast<size_t>(count) * 4);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+    glGetBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(values.size() * sizeof(float)),
+                       values.data());
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    return values;
+}
+
+void FillBuffer(GLuint buffer, int count, float value) {
+    std::vector<float> values(static_cast<size_t>(count) * 4, value);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(values.size() * sizeof(float)),
+                    values.data());
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+}
+
+TEST(OtherProgramsGL, EveryProgramOfTheShowAndTheEngineBuilds) {
+    ASSERT_TRUE(oxu::test::GLTestContext::Open()) << oxu::test::GLTestContext::Error();
+    const char* pairs[][2] = {
+        {"../shaders/common/v_fixed.cpp", "../shaders/common/f_fixed.cpp"},
+        {"../shaders/common/v_fixed.cpp", "../shaders/common/f_fixedtexture.cpp"},
+        {"../shaders/v_pointsVRSimple2.cpp", "../shaders/f_pointsVRSimple2.cpp"},
+        {"../shaders/Other/v_Material1.cpp", "../shaders/Other/f_Material1.cpp"},
+        {"../shaders/Other/v_smog.cpp", "../shaders/Other/f_Smog.cpp"},
+        {"../shaders/Other/v_postprocess.cpp", "../shaders/Other/f_postprocessSSAO.cpp"},
+        {"../shaders/Other/v_particles.cpp", "../shaders/Other/f_particles.cpp"},
+    };
+    for (const auto& pair : pairs) {
+        TShader shader;
+        shader.Load(pair[0], pair[1]);
+        EXPECT_EQ(CompileStatus(shader.VertexShader), GL_TRUE) << pair[0];
+        EXPECT_EQ(CompileStatus(shader.FragmentShader), GL_TRUE) << pair[1];
+        EXPECT_EQ(LinkStatus(shader.Program), GL_TRUE) << pair[0] << " + " << pair[1];
+    }
+    for (const char* path : {"../shaders//Other/ComputeShader1.cpp", "../shaders//Other/ComputeShader2.cpp"}) {
+        ParticleComputeShader compute;
+        compute.SetSize(16, 16);
+        compute.Load(path);
+        EXPECT_EQ(LinkStatus(compute.program), GL_TRUE) << path;
+    }
+    EXPECT_NO_GL_ERROR();
+}
+
+// A compute program over a 40 x 40 grid: 2 x 2 work groups of 16 x 16 reach only 1024 of the 1600
+// particles directly; the program must move the rest too.
+class OtherComputeGL : public GLTest {
+protected:
+    static constexpr int kWidth = 40;
+    static constexpr int kCount = kWidth * kWidth;
+
+    void LoadProgram(const char* path) {
+        compute_.SetSize(kWidth, kWidth);
+        compute_.Load(path);
+        ASSERT_EQ(LinkStatus(compute_.program), GL_TRUE);
+        // Every set: particle k sits on the unit sphere, its colour (0.2, 0.4, 0.6).
+        std::vector<float> positions(kCount * 4), colours(kCount * 4);
+        for (int k = 0; k < kCount; ++k) {
+            const float z = 2.0f * (k + 0.5f) / kCount - 1.0f, a = k * 2.39996f;
+            const float r = std::sqrt(1.0f - z * z);
+            const float p[4] = {r * std::cos(a), r * std::sin(a), z, 0.0f};
+            const float c[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+            std::memcpy(&positions[4 * k], p, sizeof p);
+            std::memcpy(&colours[4 * k], c, sizeof c);
+        }
+        setPositions_ = FloatTexture(kWidth, kWidth, positions);
+        setColours_ = FloatTexture(kWidth, kWidth, colours);
+        // The video frame: one colour, stored as blue, green, red bytes.
+        std::vector<unsigned char> video(640 * 360 * 3);
+        for (size_t i = 0; i < video.size(); i += 3) {
+            video[i] = 200;     // blue
+            video[i + 1] = 100; // green
+            video[i + 2] = 20;  // red
+        }
+        video_ = ByteTexture(640, 360, video);
+    }
+
+    void Pass(float ttime, float step, float ttime2) {
+        compute_.Bind(ttime, step);
+        compute_.SetFloat("ttime2", ttime2);
+        compute_.SetTexture(GL_TEXTURE_2D, 16, "OriginalPositionTexture", setPositions_);
+        compute_.SetTexture(GL_TEXTURE_2D, 21, "SuperOriginalPositionTexture", setPositions_);
+        compute_.SetTexture(GL_TEXTURE_2D, 17, "OriginalColorTexture", setColours_);
+        compute_.SetTexture(GL_TEXTURE_2D, 18, "OriginalUVTexture", setColours_);
+        for (int k = 1; k < 8; ++k) {
+            compute_.SetTexture(GL_TEXTURE_2D, 20 + 2 * k, "OriginalPositionTexture" + std::to_string(k),
+                                setPositions_);
+            compute_.SetTexture(GL_TEXTURE_2D, 21 + 2 * k, "OriginalColorTexture" + std::to_string(k), setColours_);
+        }
+        compute_.SetTexture(GL_TEXTURE_2D, 36, "OriginalPositionTextureP0", setPositions_);
+        compute_.SetTexture(GL_TEXTURE_2D, 19, "StoneTexture2", video_);
+        compute_.SetFloat("PosX", 0.0f);
+        compute_.SetFloat("PosY", 0.0f);
+        compute_.Dispatch();
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    // Runs the second program from `from` for `seconds` at a fixed step; the clock is the scene time.
+    void RunSecondProgram(float from, float seconds, float step) {
+        for (float t = from; t < from + seconds; t += step) Pass(t, step, t);
+    }
+
+    std::vector<float> Colours() {
+        std::vector<float> texels(kCount * 4);
+        glBindTexture(GL_TEXTURE_2D, compute_.imageTexture2);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
+        return texels;
+    }
+
+    ParticleComputeShader compute_{};
+    GLuint setPositions_ = 0, setColours_ = 0, video_ = 0;
+};
+
+TEST_F(OtherComputeGL, EveryParticleOfTheGridIsMovedAndMarked) {
+    for (const char* path : {"../shaders//Other/ComputeShader1.cpp", "../shaders//Other/ComputeShader2.cpp"}) {
+        LoadProgram(path);
+        Pass(5.0f, 0.25f, 5.0f);
+        const std::vector<float> states = ReadRecords(compute_.storageBuffer2, kCount);
+        const std::vector<float> positions = ReadRecords(compute_.storageBuffer0, kCount);
+        int unmarked = 0, notFinite = 0;
+        for (int k = 0; k < kCount; ++k) {
+            if (states[4 * k] != kValidMark || states[4 * k + 2] != 5.0f) ++unmarked;
+            for (int c = 0; c < 4; ++c) notFinite += std::isfinite(positions[4 * k + c]) ? 0 : 1;
+        }
+        EXPECT_EQ(unmarked, 0) << path;
+        EXPECT_EQ(notFinite, 0) << path;
+    }
+    EXPECT_NO_GL_ERROR();
+}
+
+TEST_F(OtherComputeGL, StartsFromADefinedStateWhateverTheBuffersHeld) {
+    LoadProgram("../shaders//Other/ComputeShader2.cpp");
+    const float garbage[] = {NAN, INFINITY, 7531.0f, -3.0e38f};
+    for (float value : garbage) {
+        FillBuffer(compute_.storageBuffer0, kCount, value);
+        FillBuffer(compute_.storageBuffer1, kCount, value);
+        FillBuffer(compute_.storageBuffer2, kCount, value);
+        Pass(60.0f, 0.25f, 60.0f);
+        const std::vector<float> positions = ReadRecords(compute_.storageBuffer0, kCount);
+        const std::vector<float> velocities = ReadRecords(compute_.storageBuffer1, kCount);
+        int bad = 0;
+        for (int k = 0; k < kCount; ++k) {
+            const float radius = std::sqrt(positions[4 * k] * positions[4 * k] +
+                                           positions[4 * k + 1] * positions[4 * k + 1] +
+                                           positions[4 * k + 2] * positions[4 * k + 2]);
+            // Restarted on its set (the unit sphere), moving slowly.
+            const float speed = std::fabs(velocities[4 * k]) + std::fabs(velocities[4 * k + 1]) +
+                                std::fabs(velocities[4 * k + 2]);
+            if (!(radius > 0.8f && radius < 1.25f) || !(speed < 5.0f)) ++bad;
+        }
+        EXPECT_EQ(bad, 0) << "buffers filled with " << value;
+    }
+}
+
+TEST_F(OtherComputeGL, ParticlesSettleOnTheirMeshSet) {
+    LoadProgram("../shaders//Other/ComputeShader2.cpp");
+    // From the video floor of 52 s the particles fly on to the fifth set's shot (54.5 s on) and
+    // settle on it by 64 s.
+    RunSecondProgram(52.0f, 12.0f, 0.1f);
+    const std::vector<float> positions = ReadRecords(compute_.storageBuffer0, kCount);
+    int off = 0;
+    for (int k = 0; k < kCount; ++k) {
+        const float radius = std::sqrt(positions[4 * k] * positions[4 * k] +
+                                       positions[4 * k + 1] * positions[4 * k + 1] +
+                                       positions[4 * k + 2] * positions[4 * k + 2]);
+        if (std::fabs(radius - 1.0f) > 0.1f) ++off;
+    }
+    EXPECT_LT(off, kCount / 50);
+}
+
+TEST_F(OtherComputeGL, TheVideoWallTakesTheFrameColoursInTheirTrueOrder) {
+    LoadProgram("../shaders//Other/ComputeShader2.cpp");
+    RunSecondProgram(86.0f, 5.0f, 0.1f);
+    const std::vector<float> colours = Colours();
+    // The frame's bytes are blue 200, green 100, red 20: the wall must show red < green < blue.
+    int wrong = 0;
+    for (int k = 0; k < kCount; ++k) {
+        const float r = colours[4 * k], g = colours[4 * k + 1], b = colours[4 * k + 2];
+        if (!(r < g && g < b && b > 0.5f)) ++wrong;
+    }
+    EXPECT_LT(wrong, kCount / 50);
+}
+
+class OtherPostGL : public GLTest {
+protected:
+    static constexpr int kSize = 64;
+
+    void SetUp() override {
+        GLTest::SetUp();
+        post_.Load("../shaders/Other/v_postprocess.cpp", "../shaders/Other/f_postprocessSSAO.cpp");
+        ASSERT_EQ(LinkStatus(post_.Program), GL_TRUE);
+        glGenFramebuffers(1, &framebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glGenTextures(1, &target_);
+        glBindTexture(GL_TEXTURE_2D, target_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_, 0);
+        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        glViewport(0, 0, kSize, kSize);
+        std::vector<unsigned char> grey(kSize * kSize * 3, 90), black(kSize * kSize * 3, 0),
+            white(kSize * kSize * 3, 255);
+        scene_ = ByteTexture(kSize, kSize, grey);
+        black_ = ByteTexture(kSize, kSize, black);
+        white_ = ByteTexture(kSize, kSize, white);
+        std::vector<float> far(kSize * kSize * 4, 1.0f);
+        depth_ = FloatTexture(kSize, kSize, far);
+    }
+
+    void TearDown() override {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        GLTest::TearDown();
+    }
+
+    // Mean brightness (0..255) of the post pass at scene time t with credit 1 white.
+    float MeanAt(float t) {
+        post_.Bind();
+        post_.SetTexture(GL_TEXTURE_2D, 0, "Texture1", scene_);
+        post_.SetTexture(GL_TEXTURE_2D, 1, "Texture2", black_);
+        post_.SetTexture(GL_TEXTURE_2D, 2, "Texture3", black_);
+        post_.SetTexture(GL_TEXTURE_2D, 3, "TextureDepth", depth_);
+        post_.SetFloat("ttime", t);
+        post_.SetTexture(GL_TEXTURE_2D, 29, "VideoTexture", black_);
+        post_.SetTexture(GL_TEXTURE_2D, 30, "Credit1", white_);
+        post_.SetTexture(GL_TEXTURE_2D, 31, "Credit2", black_);
+        post_.SetFloat("PosX", 0.0f);
+        post_.SetFloat("PosY", 0.0f);
+        DrawFullscreenQuad();
+        glUseProgram(0);
+        const std::vector<std::uint8_t> pixels = oxu::test::ReadPixelsRGBA(0, 0, kSize, kSize);
+        double sum = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4) sum += (pixels[i] + pixels[i + 1] + pixels[i + 2]) / 3.0;
+        return static_cast<float>(sum / (kSize * kSize));
+    }
+
+    TShader post_;
+    GLuint framebuffer_ = 0, target_ = 0, scene_ = 0, black_ = 0, white_ = 0, depth_ = 0;
+};
+
+TEST_F(OtherPostGL, FadesInShowsTheSceneAndTheCreditAndFadesOut) {
+    const float start = MeanAt(0.0f);
+    const float scene = MeanAt(30.0f);
+    const float credit = MeanAt(16.0f);
+    const float end = MeanAt(176.0f);
+    EXPECT_LT(start, 1.0f);
+    EXPECT_GT(scene, 40.0f);
+    EXPECT_GT(credit, scene + 60.0f);
+    EXPECT_LT(end, 1.0f);
+    EXPECT_NO_GL_ERROR();
+}
+
+}  // namespace
