@@ -3,6 +3,8 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -58,6 +60,19 @@ void LoadTexture(TTexture& texture, const char* path, GLint wrap) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
 
+double Milliseconds() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The time since `start` with the GL work finished, and `start` moved on.
+double Stage(bool finish, double& start) {
+  if (finish) glFinish();
+  const double now = Milliseconds();
+  const double elapsed = now - start;
+  start = now;
+  return elapsed;
+}
+
 }  // namespace
 
 void Part_Other::Init() {
@@ -86,6 +101,8 @@ void Part_Other::Init() {
   LoadTexture(Credit1Texture, kCredit1File, GL_CLAMP);
   LoadTexture(Credit2Texture, kCredit2File, GL_CLAMP);
   videoFrameReported_.assign(2500, 0);
+  const char* timing = std::getenv("OXU_SHOW_TIMING");
+  timingHook_ = timing && *timing && std::string(timing) != "0";
 }
 
 void Part_Other::LoaderThread(int) {
@@ -162,11 +179,15 @@ void Part_Other::Render(Data_Interface* engine) {
   eye = engine->Eye;
   if (!renderer) return;
 
+  double clock = Milliseconds();
+  const double frameStart = clock;
   UpdateParticles();
+  const double compute = Stage(timingHook_, clock);
 
   renderer->BeginEyeTarget(eye);
   RenderScene(engine, false);
   renderer->ResolveEyeTarget(eye);
+  const double eyePass = Stage(timingHook_, clock);
 
   RenderTargetSlot* slot = renderer->BeginPostTarget(eye);
   renderer->BindTargetTextures(slot, &PostShader);
@@ -178,6 +199,14 @@ void Part_Other::Render(Data_Interface* engine) {
   PostShader.SetFloat("PosX", engine->MouseX);
   DrawFullscreenQuad();
   renderer->EndPostTarget(eye);
+  const double post = Stage(timingHook_, clock);
+  if (frameCount == 1) std::printf("Part_Other: first frame\n");
+  if (timingHook_) {
+    std::printf("Part_Other: frame %d at %.2f s: render %.1f ms (compute %.1f, eye pass %.1f of which video %.1f, "
+                "post %.1f)\n",
+                frameCount, time, clock - frameStart, compute, eyePass, lastVideoMilliseconds_, post);
+  }
+  std::fflush(stdout);
 }
 
 bool Part_Other::UploadVideoFrame(int n) {
@@ -213,7 +242,9 @@ bool Part_Other::UploadVideoFrame(int n) {
 }
 
 void Part_Other::RenderScene(Data_Interface* engine, bool lightPass) {
+  double clock = Milliseconds();
   UploadVideoFrame(oxu::OtherVideoFrameNumber(time));
+  lastVideoMilliseconds_ = Stage(timingHook_, clock);
 
   if (engine->LeftButton) engine->LeftButton = false;
 

@@ -22,13 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct ProgramRun {
     int exitCode = -1;
     std::string output;
 };
 
-Run RunProgram(const std::string& environment) {
-    Run run;
+ProgramRun RunProgram(const std::string& environment) {
+    ProgramRun run;
     const std::string command =
         std::string("cd \"") + OXU_RUNTIME_BIN + "\" && " + environment + " \"" + OXU_PROGRAM + "\" 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
@@ -56,7 +56,7 @@ TEST(ShowEndToEnd, PlaysFromTheFirstFrameToItsEndAndExitsWithZero) {
     std::string captureList;
     for (const std::string& t : times) captureList += (captureList.empty() ? "" : ",") + t;
 
-    const Run run = RunProgram("OXU_AUTORUN=640x360 OXU_FIXED_STEP=1 OXU_CAPTURE=\"" + frames.string() + ":" +
+    const ProgramRun run = RunProgram("OXU_AUTORUN=640x360 OXU_FIXED_STEP=1 OXU_CAPTURE=\"" + frames.string() + ":" +
                                captureList + "\"");
     const std::string tail = run.output.size() > 3000 ? run.output.substr(run.output.size() - 3000) : run.output;
 

@@ -1,0 +1,110 @@
+// Times the show as the viewer runs it: the program is started with the start-up dialog answered at
+// once (OXU_AUTORUN, so the launch stands for "Run ... ") and its per-frame timing lines on
+// (OXU_SHOW_TIMING). Reported per window size: seconds from the launch to the first drawn frame, the
+// mean frame interval after the first few frames (which compile the rasteriser's code), the mean time
+// the show's Render takes and the share of it spent reading and uploading the video frame.
+//
+// Run from a Release build under a display: xvfb-run -a build/release/bench/show/show_bench
+// (taskset -c 0,1 for the two-core figure).
+#include <benchmark/benchmark.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kWarmUpFrames = 3;
+constexpr int kTimedFrames = 8;
+
+double Seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct ShowTiming {
+    bool ok = false;
+    double firstFrameSeconds = 0;
+    double frameMilliseconds = 0;
+    double renderMilliseconds = 0;
+    double videoMilliseconds = 0;
+};
+
+ShowTiming TimeShow(int width, int height) {
+    ShowTiming timing;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return timing;
+    const double launch = Seconds();
+    const pid_t child = fork();
+    if (child < 0) return timing;
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        dup2(pipeEnds[1], STDERR_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        if (chdir(OXU_RUNTIME_BIN) != 0) _exit(127);
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        setenv("OXU_AUTORUN", size.c_str(), 1);
+        setenv("OXU_SHOW_TIMING", "1", 1);
+        if (!getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(OXU_PROGRAM, OXU_PROGRAM, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    FILE* output = fdopen(pipeEnds[0], "r");
+    char line[1024];
+    int frames = 0;
+    double firstTimedLine = 0, lastLine = 0;
+    while (output && std::fgets(line, sizeof line, output)) {
+        const double now = Seconds();
+        if (std::strncmp(line, "Part_Other: first frame", 23) == 0) timing.firstFrameSeconds = now - launch;
+        int frame = 0;
+        float at = 0, render = 0, compute = 0, eye = 0, video = 0, post = 0;
+        if (std::sscanf(line, "Part_Other: frame %d at %f s: render %f ms (compute %f, eye pass %f of which video %f, post %f)",
+                        &frame, &at, &render, &compute, &eye, &video, &post) == 7) {
+            ++frames;
+            if (frames == kWarmUpFrames) firstTimedLine = now;
+            if (frames > kWarmUpFrames) {
+                timing.renderMilliseconds += render;
+                timing.videoMilliseconds += video;
+                lastLine = now;
+            }
+            if (frames == kWarmUpFrames + kTimedFrames) break;
+        }
+    }
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    if (output) std::fclose(output);
+    if (frames < kWarmUpFrames + kTimedFrames) return timing;
+    timing.frameMilliseconds = (lastLine - firstTimedLine) * 1000.0 / kTimedFrames;
+    timing.renderMilliseconds /= kTimedFrames;
+    timing.videoMilliseconds /= kTimedFrames;
+    timing.ok = true;
+    return timing;
+}
+
+void BM_Show(benchmark::State& state) {
+    for (auto _ : state) {
+        const ShowTiming timing = TimeShow(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+        if (!timing.ok) {
+            state.SkipWithError("the show did not reach its timed frames (display? content?)");
+            break;
+        }
+        state.SetIterationTime(timing.frameMilliseconds / 1000.0);
+        state.counters["first_frame_s"] = timing.firstFrameSeconds;
+        state.counters["frame_ms"] = timing.frameMilliseconds;
+        state.counters["render_ms"] = timing.renderMilliseconds;
+        state.counters["video_ms"] = timing.videoMilliseconds;
+        state.counters["video_share"] = timing.videoMilliseconds / timing.frameMilliseconds;
+    }
+}
+BENCHMARK(BM_Show)->Args({640, 360})->Args({1280, 720})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
