@@ -17,7 +17,7 @@
 #include "content/CameraWobble.h"
 #include "content/ImageAssets.h"
 #include "content/Mp3Writer.h"
-#include "content/Parallel.h"
+#include "platform/ParallelFor.h"
 #include "content/ProceduralMeshes.h"
 #include "content/ShowTimeline.h"
 #include "content/Soundtrack.h"
@@ -169,7 +169,7 @@ bool ContentGenerator::Run() {
 
     const std::vector<ShowMesh>& meshes = ShowMeshes();
     const int64_t texels = static_cast<int64_t>(options_.meshGrid) * options_.meshGrid;
-    ParallelFor(static_cast<int>(meshes.size()), threads, [&](int i) {
+    oxu::ParallelFor(static_cast<int>(meshes.size()), threads, [&](int i) {
         const ShowMesh& show = meshes[i];
         if (!wanted(show.fileName)) return;
         ObjbMesh mesh = show.build(options_.meshDetail);
@@ -195,7 +195,7 @@ bool ContentGenerator::Run() {
         stills.push_back([&] { return WriteCameraWobble(other + "try1.sav", options_.cameraRecords); });
         stills.push_back([&] { return WriteCameraWobble(fresh + "try1.sav", options_.cameraRecords); });
     }
-    ParallelFor(static_cast<int>(stills.size()), threads, [&](int i) { check(stills[i]()); });
+    oxu::ParallelFor(static_cast<int>(stills.size()), threads, [&](int i) { check(stills[i]()); });
 
     if (wanted("velocity field"))
         check(WriteVelocityField(fresh + "velocity.dat", options_.velocityWidth, options_.velocityHeight, options_.velocityDepth, threads));
@@ -209,7 +209,7 @@ bool ContentGenerator::Run() {
         check(BuildVoronoiMap(voronoi));
     }
     if (wanted("video")) {
-        ParallelFor(options_.videoFrames, threads, [&](int f) {
+        oxu::ParallelFor(options_.videoFrames, threads, [&](int f) {
             check(WriteJpeg(VideoFramePath(other + "video2", f), RenderVideoFrame(f, options_.videoWidth, options_.videoHeight), 90));
         });
     }

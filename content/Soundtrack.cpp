@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "content/Noise.h"
-#include "content/Parallel.h"
+#include "platform/ParallelFor.h"
 #include "content/ShowTimeline.h"
 
 namespace content {
@@ -437,7 +437,7 @@ std::vector<float> SynthesiseSoundtrack(double seconds, int threads) {
     std::vector<float> dry(2 * frames, 0.0f), delay(2 * frames, 0.0f), reverb(2 * frames, 0.0f);
     const int64_t chunk = 4 * kSampleRate;
     const int chunks = static_cast<int>((frames + chunk - 1) / chunk);
-    ParallelFor(chunks, threads, [&](int c) {
+    oxu::ParallelFor(chunks, threads, [&](int c) {
         Buses buses{dry.data() + 2 * c * chunk, delay.data() + 2 * c * chunk, reverb.data() + 2 * c * chunk, c * chunk,
                     std::min(chunk, frames - c * chunk)};
         for (const Note& note : notes) {

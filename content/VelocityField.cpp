@@ -4,7 +4,7 @@
 
 #include "content/BinaryWriter.h"
 #include "content/Noise.h"
-#include "content/Parallel.h"
+#include "platform/ParallelFor.h"
 
 namespace content {
 
@@ -16,7 +16,7 @@ std::vector<float> BuildCurlField(int nx, int ny, int nz, int threads) {
     std::vector<float> potential(3 * count);
     const float frequency = 3.0f / 128.0f;
     auto index = [&](int x, int y, int z) { return (static_cast<size_t>(z) * ny + y) * nx + x; };
-    ParallelFor(nz, threads, [&](int z) {
+    oxu::ParallelFor(nz, threads, [&](int z) {
         for (int y = 0; y < ny; ++y)
             for (int x = 0; x < nx; ++x) {
                 float px = x * frequency, py = y * frequency, pz = z * frequency;
@@ -38,7 +38,7 @@ std::vector<float> BuildCurlField(int nx, int ny, int nz, int threads) {
     };
     std::vector<float> field(3 * count);
     std::vector<float> slabMax(nz, 0.0f);
-    ParallelFor(nz, threads, [&](int z) {
+    oxu::ParallelFor(nz, threads, [&](int z) {
         float longest = 0.0f;
         for (int y = 0; y < ny; ++y)
             for (int x = 0; x < nx; ++x) {
@@ -57,7 +57,7 @@ std::vector<float> BuildCurlField(int nx, int ny, int nz, int threads) {
     for (float m : slabMax) longest = std::fmax(longest, m);
     if (longest > 0.0f) {
         const float scale = 1.0f / longest;
-        ParallelFor(nz, threads, [&](int z) {
+        oxu::ParallelFor(nz, threads, [&](int z) {
             float* slab = field.data() + 3 * static_cast<size_t>(z) * nx * ny;
             for (size_t i = 0; i < 3 * static_cast<size_t>(nx) * ny; ++i) slab[i] *= scale;
         });

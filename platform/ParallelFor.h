@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace content {
+namespace oxu {
 
 template <typename Body>
 void ParallelFor(int count, int threads, Body&& body) {
@@ -23,4 +23,4 @@ void ParallelFor(int count, int threads, Body&& body) {
     for (auto& thread : pool) thread.join();
 }
 
-}  // namespace content
+}  // namespace oxu

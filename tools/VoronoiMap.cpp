@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/ParallelFor.h"
 #include "platform/Paths.h"
 #include "platform/Random.h"
 
@@ -29,20 +30,6 @@ float Distance(Point2 a, Point2 b) {
 // rand() / 32767 as a float, drawn from the baker's own generator.
 float RandomUnit(oxu::RandomGenerator& random) {
     return static_cast<float>(random.Next() / 32767.0);
-}
-
-// Runs body(i) for i in [0, count) on up to `threads` threads, handing out indices in order.
-template <typename Body>
-void ParallelFor(int count, int threads, Body body) {
-    threads = std::max(1, std::min(threads, count));
-    std::atomic<int> next{0};
-    auto worker = [&] {
-        for (int i = next++; i < count; i = next++) body(i);
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
-    worker();
-    for (auto& thread : pool) thread.join();
 }
 
 struct CellBox {
@@ -140,7 +127,7 @@ std::vector<int32_t> ComputeVoronoiOrder(const VoronoiMapOptions& options) {
                 std::swap(seedOrder[j], seedOrder[k]);
 
     std::vector<int32_t> cells(static_cast<size_t>(width) * height, 0);
-    ParallelFor(height, options.threads, [&](int y) {
+    oxu::ParallelFor(height, options.threads, [&](int y) {
         for (int x = 0; x < width; ++x) {
             Point2 p{static_cast<float>(x), static_cast<float>(y)};
             float best = 1000000.0f;
@@ -168,7 +155,7 @@ std::vector<int32_t> ComputeVoronoiOrder(const VoronoiMapOptions& options) {
     }
 
     std::atomic<int> finished{0};
-    ParallelFor(seedCount, options.threads, [&](int e) {
+    oxu::ParallelFor(seedCount, options.threads, [&](int e) {
         int cell = seedOrder[e];
         PeelCell(cell, boxes[cell], cells, width, height, order);
         int done = finished++;
