@@ -111,60 +111,30 @@ void TTexture::LoadWithAlpha(std::string colourPath, std::string alphaPath) {
 
 void TTexture::Delete() { glDeleteTextures(1, &Id); }
 
-void TTexture::CreateBGR(int width, int height, bool fill) {
+void TTexture::CreateBytePattern(int width, int height, bool fill, int channels, GLenum format) {
   Width = width;
   Height = height;
-  Components = 3;
+  Components = channels;
   Type = GL_UNSIGNED_BYTE;
-  Format = GL_BGR;
+  Format = format;
   CreateObject();
   if (!fill) return;
   const size_t texels = static_cast<size_t>(width) * height;
-  std::vector<std::uint8_t> bytes(texels * 3);
+  const size_t stride = static_cast<size_t>(channels);
+  std::vector<std::uint8_t> bytes(texels * stride);
   for (size_t i = 0; i < texels; ++i) {
-    bytes[3 * i + 0] = PatternBand(i);
-    bytes[3 * i + 1] = static_cast<std::uint8_t>(i % 255);
-    bytes[3 * i + 2] = static_cast<std::uint8_t>(i % 55);
+    const std::uint8_t pattern[4] = {PatternBand(i), static_cast<std::uint8_t>(i % 255),
+                                     static_cast<std::uint8_t>(i % 55), static_cast<std::uint8_t>(i % 155)};
+    for (size_t c = 0; c < stride; ++c) bytes[stride * i + c] = pattern[c];
   }
-  TexImageTight(3, width, height, GL_BGR, GL_UNSIGNED_BYTE, bytes.data());
+  TexImageTight(channels, width, height, format, GL_UNSIGNED_BYTE, bytes.data());
 }
 
-void TTexture::CreateRGB(int width, int height, bool fill) {
-  Width = width;
-  Height = height;
-  Components = 3;
-  Type = GL_UNSIGNED_BYTE;
-  Format = GL_RGB;
-  CreateObject();
-  if (!fill) return;
-  const size_t texels = static_cast<size_t>(width) * height;
-  std::vector<std::uint8_t> bytes(texels * 3);
-  for (size_t i = 0; i < texels; ++i) {
-    bytes[3 * i + 0] = PatternBand(i);
-    bytes[3 * i + 1] = static_cast<std::uint8_t>(i % 255);
-    bytes[3 * i + 2] = static_cast<std::uint8_t>(i % 55);
-  }
-  TexImageTight(3, width, height, GL_RGB, GL_UNSIGNED_BYTE, bytes.data());
-}
+void TTexture::CreateBGR(int width, int height, bool fill) { CreateBytePattern(width, height, fill, 3, GL_BGR); }
 
-void TTexture::CreateRGBA(int width, int height, bool fill) {
-  Width = width;
-  Height = height;
-  Components = 4;
-  Type = GL_UNSIGNED_BYTE;
-  Format = GL_RGBA;
-  CreateObject();
-  if (!fill) return;
-  const size_t texels = static_cast<size_t>(width) * height;
-  std::vector<std::uint8_t> bytes(texels * 4);
-  for (size_t i = 0; i < texels; ++i) {
-    bytes[4 * i + 0] = PatternBand(i);
-    bytes[4 * i + 1] = static_cast<std::uint8_t>(i % 255);
-    bytes[4 * i + 2] = static_cast<std::uint8_t>(i % 55);
-    bytes[4 * i + 3] = static_cast<std::uint8_t>(i % 155);
-  }
-  TexImageTight(4, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
-}
+void TTexture::CreateRGB(int width, int height, bool fill) { CreateBytePattern(width, height, fill, 3, GL_RGB); }
+
+void TTexture::CreateRGBA(int width, int height, bool fill) { CreateBytePattern(width, height, fill, 4, GL_RGBA); }
 
 void TTexture::CreateRed16(int width, int height, bool fill) {
   Width = width;

@@ -66,4 +66,7 @@ class TTexture {
 
  private:
   void CreateObject();
+  // The creators' shared body: `channels` bytes per texel (3 or 4) in `format`, filled with the
+  // test pattern when asked.
+  void CreateBytePattern(int width, int height, bool fill, int channels, GLenum format);
 };
