@@ -1,0 +1,30 @@
+// Helpers of the tests that run a program as a child process: start it with its output in a file,
+// wait for it with a deadline, run a shell command for its output, read the output file back.
+#pragma once
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace oxu::test {
+
+// Forks and runs `program` (no arguments) with standard output and error written to outputPath.
+// `prepare` runs in the child before the program starts (to set or unset environment entries).
+// Returns the child's process id, or -1 when the fork fails.
+pid_t StartChild(const char* program, const std::string& outputPath, const std::function<void()>& prepare);
+
+// Waits up to `timeout` for the child to end: its wait status, or nothing while it still runs.
+std::optional<int> WaitForChild(pid_t pid, std::chrono::milliseconds timeout);
+
+// Kills the child and reaps it; a failed start (pid <= 0) is left alone.
+void KillChild(pid_t pid);
+
+// Runs a shell command; its standard output without trailing newlines.
+std::string RunCommand(const std::string& command);
+
+// The whole text of a file; empty when it cannot be opened.
+std::string ReadTextFile(const std::string& path);
+
+}  // namespace oxu::test
