@@ -175,10 +175,7 @@ void ParticleComputeShader::Bind(float ttime, float deltaT) {
 }
 
 void ParticleComputeShader::SetTexture(GLenum target, int unit, std::string name, uint32_t texture) {
-    const GLint location = glGetUniformLocation(program, name.c_str());
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(target, texture);
-    glUniform1i(location, unit);
+    oxu::BindSamplerTexture(program, target, unit, name, texture);
 }
 
 void ParticleComputeShader::SetFloat(std::string name, float value) {
@@ -197,12 +194,7 @@ void ParticleComputeShader::SetMat4(std::string name, const float m[16]) {
     glUniformMatrix4fv(glGetUniformLocation(program, name.c_str()), 1, GL_FALSE, m);
 }
 
-void ParticleComputeShader::Dispatch() {
-    glMemoryBarrier(oxu::kComputePassEntryBarriers);
-    const int groups = oxu::ComputeGroupsPerAxis(width);
-    glDispatchCompute(GLuint(groups), GLuint(groups), 1);
-    glMemoryBarrier(oxu::kComputePassResultBarriers);
-}
+void ParticleComputeShader::Dispatch() { oxu::DispatchComputePass(width); }
 
 bool ParticleComputeShader::ReadBuffer(void* out, int count) {
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, storageBuffer0);

@@ -42,4 +42,18 @@ GLuint CreateGridImage(int textureUnit, GLuint imageUnit, int width, int height)
     return texture;
 }
 
+void DispatchComputePass(int width) {
+    glMemoryBarrier(kComputePassEntryBarriers);
+    const int groups = ComputeGroupsPerAxis(width);
+    glDispatchCompute(GLuint(groups), GLuint(groups), 1);
+    glMemoryBarrier(kComputePassResultBarriers);
+}
+
+void BindSamplerTexture(GLuint program, GLenum target, int unit, const std::string& name, GLuint texture) {
+    const GLint location = glGetUniformLocation(program, name.c_str());
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(target, texture);
+    glUniform1i(location, unit);
+}
+
 }  // namespace oxu

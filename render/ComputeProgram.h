@@ -1,6 +1,6 @@
 // What the two compute-particle objects (TComputeShader, ParticleComputeShader) share: building a
 // compute program from its source text with the console log, the RGBA32F image textures of the
-// particle grid, and the memory barriers around a pass. Render thread only.
+// particle grid, the sampler bindings, and a pass with the memory barriers around it. Render thread only.
 #pragma once
 
 #include <GL/glew.h>
@@ -36,5 +36,13 @@ void BindGridImage(int textureUnit, GLuint imageUnit, GLuint texture);
 
 // Work groups per axis of a pass over a grid of this width: width / 16, none below 16.
 inline int ComputeGroupsPerAxis(int width) { return width > 0 ? width / 16 : 0; }
+
+// One pass of the current program over a grid of this width: ComputeGroupsPerAxis(width) groups on
+// x and y, one on z, between the entry and result barriers.
+void DispatchComputePass(int width);
+
+// Looks name up in program, makes GL_TEXTURE0 + unit active (left so), binds texture to target there
+// and sets the sampler to unit in the current program. The matrix mode is left alone.
+void BindSamplerTexture(GLuint program, GLenum target, int unit, const std::string& name, GLuint texture);
 
 }  // namespace oxu

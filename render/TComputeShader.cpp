@@ -86,12 +86,7 @@ void TComputeShader::Bind(float ttime, float deltaT) {
     oxu::BindGridImage(9, 2, imageTexture2);
 }
 
-void TComputeShader::Dispatch() {
-    glMemoryBarrier(oxu::kComputePassEntryBarriers);
-    const int groups = oxu::ComputeGroupsPerAxis(width);
-    glDispatchCompute(GLuint(groups), GLuint(groups), 1);
-    glMemoryBarrier(oxu::kComputePassResultBarriers);
-}
+void TComputeShader::Dispatch() { oxu::DispatchComputePass(width); }
 
 void TComputeShader::ReadBuffer(void* destination, int count) {
     ReadRecords(buffer3, destination, count, &mappedPointer);
@@ -102,10 +97,7 @@ void TComputeShader::ReadFirstBuffer(void* destination, int count) {
 }
 
 void TComputeShader::SetTexture(GLenum target, int unit, std::string name, GLuint texture) {
-    const GLint location = glGetUniformLocation(program, name.c_str());
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(target, texture);
-    glUniform1i(location, unit);
+    oxu::BindSamplerTexture(program, target, unit, name, texture);
 }
 
 void TComputeShader::SetFloat(std::string name, float value) {
