@@ -27,6 +27,26 @@ TVector Blend(const TVector& a, float u, const TVector& b, float v, const TVecto
   return (a * u + b * v) + c * w;
 }
 
+// A point of the triangle p0 p1 p2 from two uniform draws in [0, 1], with its barycentric weights
+// (u for p0, v for p1, w for p2): draws beyond the triangle's diagonal (u + v > 1) fold back into it.
+struct TrianglePoint {
+  float u, v, w;
+  TVector p;
+};
+
+TrianglePoint PointInTriangle(const TVector& p0, const TVector& p1, const TVector& p2, float u, float v) {
+  if (u + v > 1) {
+    u = 1 - u;
+    v = 1 - v;
+  }
+  const float w = 1 - u - v;
+  return {u, v, w, (p0 * u + p1 * v) + p2 * w};
+}
+
+bool OutsideBox(const TVector& p, const TVector& boxMin, const TVector& boxMax) {
+  return p.z > boxMax.z || p.z < boxMin.z || p.x < boxMin.x || p.y < boxMin.y || p.x > boxMax.x || p.y > boxMax.y;
+}
+
 }  // namespace
 
 void TextureObject::AllocateArrays(int w, int h) {
@@ -97,17 +117,10 @@ void TextureObject::SampleMesh(int multA, int multB, TVector, TVector boxMin, TV
       if (!std::isfinite(draws)) continue;
       for (int64_t l = 0; static_cast<float>(l) < draws; ++l) {
         if (k >= texels) k = 0;
-        float u = NextRandom();
-        float v = NextRandom();
-        if (u + v > 1) {
-          u = 1 - u;
-          v = 1 - v;
-        }
-        const float w = 1 - u - v;
-        const TVector p = (p0 * u + p1 * v) + p2 * w;
-        if (p.z > boxMax.z || p.z < boxMin.z || p.x < boxMin.x || p.y < boxMin.y || p.x > boxMax.x || p.y > boxMax.y) {
-          continue;
-        }
+        const float drawU = NextRandom();
+        const float drawV = NextRandom();
+        const auto [u, v, w, p] = PointInTriangle(p0, p1, p2, drawU, drawV);
+        if (OutsideBox(p, boxMin, boxMax)) continue;
         WriteSample(k, p, static_cast<float>(gi), Blend(c0, u, c1, v, c2, w), (v * n1.z + u * n0.z) + w * n2.z,
                     Blend(n0, u, n1, v, n2, w));
         ++k;
@@ -210,17 +223,10 @@ void TextureObject::SampleFaceList(int multA, int multB, TVector, TVector boxMin
     if (!std::isfinite(draws)) continue;
     for (int64_t l = 0; static_cast<float>(l) < draws; ++l) {
       if (k >= texels) k = 0;
-      float u = static_cast<float>(oxu::NextRandom()) / 32767.0f;
-      float v = static_cast<float>(oxu::NextRandom()) / 32767.0f;
-      if (u + v > 1) {
-        u = 1 - u;
-        v = 1 - v;
-      }
-      const float w = 1 - u - v;
-      const TVector p = (p0 * u + p1 * v) + p2 * w;
-      if (p.z > boxMax.z || p.z < boxMin.z || p.x < boxMin.x || p.y < boxMin.y || p.x > boxMax.x || p.y > boxMax.y) {
-        continue;
-      }
+      const float drawU = static_cast<float>(oxu::NextRandom()) / 32767.0f;
+      const float drawV = static_cast<float>(oxu::NextRandom()) / 32767.0f;
+      const auto [u, v, w, p] = PointInTriangle(p0, p1, p2, drawU, drawV);
+      if (OutsideBox(p, boxMin, boxMax)) continue;
       const TVector colour = Blend(corner(face.colors, 0), u, corner(face.colors, 1), v, corner(face.colors, 2), w);
       const float fourth = (v * value(1) + u * value(0)) + w * value(2);
       const TVector n = Blend(corner(face.normals, 0), u, corner(face.normals, 1), v, corner(face.normals, 2), w);
