@@ -18,6 +18,18 @@ TMat4 Rotation3(float r00, float r01, float r02, float r10, float r11, float r12
     return TMat4(r00, r01, r02, 0.0f, r10, r11, r12, 0.0f, r20, r21, r22, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
 }
 
+// Cosine and sine of each Euler angle (degrees), in the order cx, sx, cy, sy, cz, sz.
+struct AngleSinCos {
+    float cx, sx, cy, sy, cz, sz;
+};
+
+AngleSinCos EulerSinCos(const TVec3& degrees) {
+    const float x = degrees.x * kEulerPi / 180.0f;
+    const float y = degrees.y * kEulerPi / 180.0f;
+    const float z = degrees.z * kEulerPi / 180.0f;
+    return {std::cos(x), std::sin(x), std::cos(y), std::sin(y), std::cos(z), std::sin(z)};
+}
+
 }  // namespace
 
 TVec3 operator*(const TMat4& M, const TVec3& p) {
@@ -86,24 +98,14 @@ TMat4 TMat4::Rotate(const TVec3& axis, float degrees) {
 }
 
 TMat4 TMat4::FromEulerZYX(const TVec3& degrees) {
-    const float x = degrees.x * kEulerPi / 180.0f;
-    const float y = degrees.y * kEulerPi / 180.0f;
-    const float z = degrees.z * kEulerPi / 180.0f;
-    const float cx = std::cos(x), sx = std::sin(x);
-    const float cy = std::cos(y), sy = std::sin(y);
-    const float cz = std::cos(z), sz = std::sin(z);
+    const auto [cx, sx, cy, sy, cz, sz] = EulerSinCos(degrees);
     return Rotation3(cz * cy, sy * sx * cz - sz * cx, sy * cx * cz + sz * sx,  //
                      sz * cy, sy * sx * sz + cz * cx, sy * cx * sz - sx * cz,  //
                      -sy, sx * cy, cy * cx);
 }
 
 TMat4 TMat4::FromEulerAlt(const TVec3& degrees) {
-    const float x = degrees.x * kEulerPi / 180.0f;
-    const float y = degrees.y * kEulerPi / 180.0f;
-    const float z = degrees.z * kEulerPi / 180.0f;
-    const float cx = std::cos(x), sx = std::sin(x);
-    const float cy = std::cos(y), sy = std::sin(y);
-    const float cz = std::cos(z), sz = std::sin(z);
+    const auto [cx, sx, cy, sy, cz, sz] = EulerSinCos(degrees);
     return Rotation3(cz * cy, cy * cx * sz - sy * sx, sx * cy * sz + sy * cx,  //
                      -sz, cz * cx, sx * cz,                                     //
                      -sy * cz, -sx * cy - sy * cx * sz, cy * cx - sy * sx * sz);
