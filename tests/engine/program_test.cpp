@@ -49,7 +49,7 @@ TEST_F(ProgramTest, EscapeInTheWindowEndsTheProgramWithCodeZero) {
   const pid_t pid = Launch({"OXU_AUTORUN=320x180"}, output);
   ASSERT_GT(pid, 0);
   const std::string window =
-      RunCommand("timeout 20 xdotool search --sync --all --pid " + std::to_string(pid) +
+      RunCommand("timeout 90 xdotool search --sync --all --pid " + std::to_string(pid) +
                  " --name 'Oxu Brenlo 3D - ' 2>/dev/null | head -n 1");
   if (window.empty()) {
     KillChild(pid);

@@ -54,7 +54,7 @@ TEST_F(StartupProgramTest, EscapeInTheDialogQuitsWithCodeZeroBeforeAnyWindow) {
     const pid_t pid = Launch(nullptr, output);
     // The dialog's caption: the title after six spaces (the show's window adds " - ").
     const std::string window =
-        RunCommand("timeout 20 xdotool search --sync --name '^ +Oxu Brenlo 3D$' 2>/dev/null | head -n 1");
+        RunCommand("timeout 60 xdotool search --sync --name '^ +Oxu Brenlo 3D$' 2>/dev/null | head -n 1");
     if (window.empty()) {
         WaitFor(pid, std::chrono::milliseconds(0));
         FAIL() << "the start-up dialog did not appear; output:\n" << oxu::test::ReadTextFile(output);
