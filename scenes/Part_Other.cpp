@@ -76,6 +76,7 @@ double Stage(bool finish, double& start) {
 }  // namespace
 
 void Part_Other::Init() {
+  initStart_ = Milliseconds();
   glGenTextures(1, &VideoTextureId);
   glBindTexture(GL_TEXTURE_2D, VideoTextureId);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, kVideoWidth, kVideoHeight, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
@@ -103,6 +104,7 @@ void Part_Other::Init() {
   videoFrameReported_.assign(2500, 0);
   const char* timing = std::getenv("OXU_SHOW_TIMING");
   timingHook_ = timing && *timing && std::string(timing) != "0";
+  initEnd_ = Milliseconds();
 }
 
 void Part_Other::LoaderThread(int) {
@@ -121,11 +123,19 @@ void Part_Other::LoaderThread(int) {
     }
     oxu::FitSourceTexels(source, loaded, oxu::kOtherSourceRadius);
   }
+  scene->loaderEnd_ = Milliseconds();
 }
 
 void Part_Other::PostInit() {
   if (LoaderSlot.joinable()) LoaderSlot.join();
+  const double joined = Milliseconds();
   for (int k = 0; k < kUsedSources; ++k) Sources[k].Upload(kGridSize, kGridSize);
+  if (timingHook_) {
+    std::printf("Part_Other: loading took %.0f ms: Init %.0f ms, loader thread %.0f ms, waiting for it %.0f ms, "
+                "uploads %.0f ms\n",
+                Milliseconds() - initStart_, initEnd_ - initStart_, loaderEnd_ - initStart_, joined - initEnd_,
+                Milliseconds() - joined);
+  }
 }
 
 void Part_Other::LoadShaders() {

@@ -108,4 +108,5 @@ class Part_Other : public Part {
   // (finishing the GL work after each), for the show's benchmark.
   bool timingHook_ = false;
   double lastVideoMilliseconds_ = 0.0;
+  double initStart_ = 0.0, initEnd_ = 0.0, loaderEnd_ = 0.0;
 };
