@@ -25,6 +25,9 @@ fi
 capture=${OXU_CAPTURE_DIR:-$OXU_ROOT/build/release/capture}
 mkdir -p "$capture"
 export OXU_AUTORUN=${OXU_AUTORUN:-1280x720}
+# Nobody watches a virtual display: a fixed step per frame plays the whole show even where a frame
+# takes longer than the one second after which a measured step counts as 0.
+export OXU_FIXED_STEP=${OXU_FIXED_STEP:-0.5}
 export OXU_CAPTURE=${OXU_CAPTURE:-$capture:5,25,42,90,120,170}
 echo "No display: playing the show on a virtual display at $OXU_AUTORUN; frames go to $capture"
 exec xvfb-run -a -s '-screen 0 1920x1080x24' ./oxu "$@"
