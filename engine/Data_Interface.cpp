@@ -4,8 +4,10 @@
 
 #include <GL/glew.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 #include "engine/Prototype_Part.h"
 #include "engine/Timer.h"
@@ -87,6 +89,11 @@ void Data_Interface::ButtonsFromMask(uint32_t mask, bool* left, bool* right) {
 void Data_Interface::Frame() {
     if (Prototype && Prototype->quitRequest) Quit = true;
     ++FrameCount;
+    if (!WindowReady) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (Prototype) Prototype->Frame(this);
+        return;
+    }
 
     int x = 0, y = 0;
     const uint32_t mask = SDL_GetMouseState(&x, &y);

@@ -9,6 +9,10 @@
 // others are used by one thread at a time (filled on the main thread before the render thread starts,
 // or written and read only on the render thread).
 //
+// The render thread creates the window and its GL context. X11 hands the events of that moment (the
+// window's mapping among them) to whichever thread reads the display, and window creation waits for
+// them, so the main thread leaves SDL alone until the render thread sets `WindowReady`.
+//
 // Events the render thread's renderer wants (its own key toggles, window and quit events) reach it
 // through `RenderEvents`: the main thread copies them there while polling, the render thread drains
 // that queue instead of polling SDL.
@@ -130,6 +134,9 @@ public:
     Prototype_Part* Prototype = nullptr;
     std::atomic<int> FrameCount{0};     // main-loop steps
     std::atomic<bool> Quit{false};      // ends the main loop
+    // Set by the render thread once its window and context exist (or their creation failed);
+    // until then `Frame` reads no SDL state.
+    std::atomic<bool> WindowReady{false};
 
     // Events for the renderer's own poll (see the header comment).
     RenderEventQueue RenderEvents;

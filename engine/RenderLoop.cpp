@@ -135,6 +135,7 @@ bool RenderLoopStartUp(Entrypoint& e, RenderLoopState& state) {
   const bool ok = e.renderer.Start(false, 100, 100, e.width, e.height, e.fullscreen);
   e.renderer.startOk = ok ? 1 : 0;
   if (e.fullscreen) SDL_ShowCursor(0);
+  engine.WindowReady = true;
   engine.Renderer = &e.renderer;
   if (!ok) return false;
   engine.FixedShader = new TShader();

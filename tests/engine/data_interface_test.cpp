@@ -63,6 +63,7 @@ protected:
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         state = std::make_unique<Data_Interface>();
         state->SetPrototype(&prototype);
+        state->WindowReady = true;
     }
     void Push(std::initializer_list<SDL_Event> events) {
         for (SDL_Event event : events) ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
@@ -136,6 +137,22 @@ TEST_F(EngineStepTest, StepCountsReadsTheCursorAndCallsThePrototype) {
     EXPECT_FLOAT_EQ(state->MouseY2, 5.0f);
     EXPECT_FALSE(state->LeftButton) << "no button is down";
     EXPECT_FALSE(state->Quit);
+}
+
+// While the render thread is still creating its window, the main loop keeps stepping and calling the
+// prototype but reads nothing of SDL: the events wait for the first step after the window is ready.
+TEST_F(EngineStepTest, NothingIsReadFromSdlBeforeTheWindowIsReady) {
+    state->WindowReady = false;
+    Push({KeyEvent(SDL_KEYDOWN, 44)});
+    EXPECT_EQ(Step(), "");
+    EXPECT_EQ(state->FrameCount, 1);
+    EXPECT_EQ(prototype.frames, 1);
+    EXPECT_FALSE(state->Keys[44]);
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 1);
+
+    state->WindowReady = true;
+    EXPECT_EQ(Step(), "vkey : 44\n");
+    EXPECT_TRUE(state->Keys[44]);
 }
 
 TEST_F(EngineStepTest, KeyTableFollowsPressesAndReleases) {

@@ -30,6 +30,7 @@ TEST(EngineHandoff, MainThreadInputReachesTheRenderThreadWhole) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     Data_Interface state;
+    state.WindowReady = true;
     constexpr int kPresses = 60;  // each a key-down and key-up of C: well inside the queue
     std::atomic<bool> mainDone{false};
     int cDowns = 0, cUps = 0, actions = 0;
