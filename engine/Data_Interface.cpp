@@ -90,8 +90,8 @@ void Data_Interface::Frame() {
     if (Prototype && Prototype->quitRequest) Quit = true;
     ++FrameCount;
     if (!WindowReady) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (Prototype) Prototype->Frame(this);
+        std::this_thread::sleep_for(kIdleStep);
         return;
     }
 
@@ -110,9 +110,16 @@ void Data_Interface::Frame() {
 
     SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) HandleEvent(event);
+    bool anyEvent = false;
+    while (SDL_PollEvent(&event)) {
+        HandleEvent(event);
+        anyEvent = true;
+    }
 
     if (Prototype) Prototype->Frame(this);
+    // A step that found nothing to do gives its core away for a moment: spinning here took a whole core
+    // (and as much of the X server) from the renderer, which on a two-core machine halved the frame rate.
+    if (!anyEvent) std::this_thread::sleep_for(kIdleStep);
 }
 
 void Data_Interface::HandleEvent(const SDL_Event& event) {

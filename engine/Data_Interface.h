@@ -2,7 +2,7 @@
 // render size, the shared GL objects, the music player, mouse, wheel and key state, the first tracked
 // VR controller, the current eye's camera matrices, the start-up interface and the quit flag.
 //
-// Threads. The main thread runs `Init` and then `Frame` back to back; it is the only reader of the SDL
+// Threads. The main thread runs `Init` and then `Frame` in a loop; it is the only reader of the SDL
 // event queue. The render thread (the GL thread) writes the render size, time step, renderer, matrices,
 // `Aux`, the shared GL objects and the VR block, and reads the input. Fields that one thread writes
 // while the other reads them are std::atomic (mouse, buttons, wheel, keys, frame count, quit); the
@@ -25,6 +25,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -146,8 +147,11 @@ public:
     // with exit code 1.
     void Init();
     // Main thread: one step of the main loop (prototype quit request, frame count, mouse, buttons,
-    // all pending SDL events, then the prototype's Frame). Never sleeps.
+    // all pending SDL events, then the prototype's Frame). A step that took no event (or ran before
+    // the window was ready) then sleeps `kIdleStep`, so the loop polls about 500 times a second
+    // instead of spinning; a step with events returns at once for the next ones.
     void Frame();
+    static constexpr std::chrono::milliseconds kIdleStep{2};
     // Main thread: stores the start-up interface.
     void SetPrototype(Prototype_Part* prototype);
 

@@ -8,7 +8,9 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -153,6 +155,25 @@ TEST_F(EngineStepTest, NothingIsReadFromSdlBeforeTheWindowIsReady) {
     state->WindowReady = true;
     EXPECT_EQ(Step(), "vkey : 44\n");
     EXPECT_TRUE(state->Keys[44]);
+}
+
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
+// An idle main loop must leave the cores to the renderer: steps without events wait instead of
+// spinning, so they cost a small part of the time they take.
+TEST_F(EngineStepTest, IdleStepsYieldTheirCore) {
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuSeconds();
+    for (int i = 0; i < 50; ++i) state->Frame();
+    const double cpu = ThreadCpuSeconds() - cpuStart;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    EXPECT_GE(wall, 50 * 0.002 * 0.9);
+    EXPECT_LT(cpu, wall * 0.5) << "cpu " << cpu << " s of " << wall << " s";
+    EXPECT_EQ(prototype.frames, 50);
 }
 
 TEST_F(EngineStepTest, KeyTableFollowsPressesAndReleases) {
