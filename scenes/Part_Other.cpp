@@ -290,11 +290,18 @@ void Part_Other::RenderScene(Data_Interface* engine, bool lightPass) {
 
   glEnable(GL_POINT_SMOOTH);
   glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
+  // The points are sprites rasterised at one sample per pixel; the fragment program rounds them. On the
+  // software rasteriser a multisampled point costs about twice a plain one, and a smooth point outside
+  // multisampling (a sprite is never smoothed) takes a far slower path still.
+  glEnable(GL_POINT_SPRITE);
+  glDisable(GL_MULTISAMPLE);
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(4, GL_FLOAT, 0, nullptr);
   glDrawArrays(GL_POINTS, 0, Compute1.width * Compute1.height);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glDisableClientState(GL_VERTEX_ARRAY);
+  glEnable(GL_MULTISAMPLE);
+  glDisable(GL_POINT_SPRITE);
 }
 
 void Part_Other::UpdateParticles() {

@@ -1,11 +1,15 @@
 #version 430 compatibility
 // Writes the three colour outputs of the eye target: 0 the particle's colour, 1 its glow (what the post
 // pass blooms), 2 its eye distance (red, scaled to 0..1 over 64 units) and glow amount (green).
+// The points arrive as sprites, shaded darker towards their rim and corners, so large near particles
+// read as beads rather than squares (cutting them round with a discard costs a quarter of the pass).
 in vec4 vColour;
 in float vDepth;
 
 void main() {
-    vec3 colour = vColour.rgb;
+    vec2 fromCentre = gl_PointCoord - 0.5;
+    float r2 = dot(fromCentre, fromCentre) * 4.0;
+    vec3 colour = vColour.rgb * (1.1 - 0.5 * min(r2, 1.0));
     float glow = clamp(vColour.a, 0.0, 4.0);
     gl_FragData[0] = vec4(colour, 1.0);
     gl_FragData[1] = vec4(colour * glow * 0.5, 1.0);
