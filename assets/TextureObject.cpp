@@ -2,10 +2,13 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <iostream>
 
 #include "assets/BinaryReader.h"
@@ -49,13 +52,22 @@ bool OutsideBox(const TVector& p, const TVector& boxMin, const TVector& boxMax) 
 
 }  // namespace
 
+TextureObject::FloatArray TextureObject::ZeroedFloats(size_t count) {
+  // Blocks this large come straight from the system as zero pages, so calloc returns them untouched:
+  // they are first touched where the samples are written (on the loader thread), not here, which
+  // spares the render thread most of a second per source on machines with slow page faults.
+  void* block = std::calloc(std::max<size_t>(count, 1), sizeof(float));
+  if (!block) throw std::bad_alloc();
+  return FloatArray(static_cast<float*>(block));
+}
+
 void TextureObject::AllocateArrays(int w, int h) {
   width = w;
   height = h;
   const size_t texels = static_cast<size_t>(TexelCount());
-  positions = std::make_unique<float[]>(4 * texels);
-  colors = std::make_unique<float[]>(4 * texels);
-  uvs = std::make_unique<float[]>(3 * texels);
+  positions = ZeroedFloats(4 * texels);
+  colors = ZeroedFloats(4 * texels);
+  uvs = ZeroedFloats(3 * texels);
   seed = 4134;
 }
 
@@ -130,7 +142,9 @@ void TextureObject::SampleMesh(int multA, int multB, TVector, TVector boxMin, TV
     }
   }
   sampleCount = k;
-  std::cout << "TGObject Maxcounter: " << k << "/ " << texels << std::endl;
+  // One call per line: sources may be sampled side by side.
+  std::printf("TGObject Maxcounter: %d/ %d\n", k, texels);
+  std::fflush(stdout);
 }
 
 void TextureObject::Upload(int, int) {
@@ -277,8 +291,8 @@ bool TextureObject::LoadObjText(const std::string& path, int w, int h, int rings
   width = w;
   height = h;
   const size_t texels = static_cast<size_t>(TexelCount());
-  positions = std::make_unique<float[]>(4 * texels);
-  colors = std::make_unique<float[]>(4 * texels);
+  positions = ZeroedFloats(4 * texels);
+  colors = ZeroedFloats(4 * texels);
   std::cout << "TGObject loading: " << path << std::endl;
   CreateTexture(positionTexture, GL_RGBA16F, GL_RGBA, width, height, positions.get());
   CreateTexture(colorTexture, GL_RGB, GL_RGBA, width, height, colors.get());

@@ -14,7 +14,9 @@
 // creates no GPU objects). Allocate, Upload, CreateFromMesh and LoadObjText need the render thread.
 // One thread at a time touches an object.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,12 @@ struct TextureObjectFace {
 
 class TextureObject {
  public:
+  // The texel arrays: blocks from calloc, released with free.
+  struct FreeFloats {
+    void operator()(float* p) const { std::free(p); }
+  };
+  using FloatArray = std::unique_ptr<float[], FreeFloats>;
+
   uint32_t positionTexture = ~0u;
   uint32_t colorTexture = ~0u;
   uint32_t uvTexture = 0;
@@ -40,10 +48,10 @@ class TextureObject {
   int32_t width = -1;
   int32_t height = -1;
   int32_t sampleCount = 0;         // the ring's next texel after the last sampling run
-  std::unique_ptr<float[]> positions;  // 4 per texel
-  std::unique_ptr<float[]> colors;     // 4 per texel
+  FloatArray positions;  // 4 per texel
+  FloatArray colors;     // 4 per texel
   int32_t seed = 0;
-  std::unique_ptr<float[]> uvs;        // 3 per texel
+  FloatArray uvs;        // 3 per texel
   float density = -1.0f;               // samples per triangle when > 0, else 25 x twice the area
   TMesh mesh;
   float loadScale = 1.0f;
@@ -83,6 +91,7 @@ class TextureObject {
   uint32_t GetColorTexture() const { return colorTexture; }
 
  private:
+  static FloatArray ZeroedFloats(size_t count);
   int TexelCount() const { return width > 0 && height > 0 ? width * height : 0; }
   void WriteSample(int k, const TVector& p, float group, const TVector& colour, float fourth, const TVector& n);
 };

@@ -8,11 +8,12 @@ AudioPlayer::AudioPlayer() : audio_(&oxu::Audio::Default()) {}
 
 AudioPlayer::AudioPlayer(oxu::Audio& audio) : audio_(&audio) {}
 
-oxu::AudioHandle AudioPlayer::HandleAt(int i) const {
+oxu::AudioHandle AudioPlayer::HandleAt(int i) {
+    FinishLoading();
     return i >= 0 && i < 10 ? Handles[i] : 0;
 }
 
-void AudioPlayer::Init(std::string_view musicPath) {
+bool AudioPlayer::OpenDevice() {
     const auto names = audio_->DeviceNames();
     for (size_t i = 0; i < names.size() && i < 100; ++i) std::printf("%s\n", names[i].c_str());
 
@@ -20,12 +21,17 @@ void AudioPlayer::Init(std::string_view musicPath) {
     if (!audio_->Init(44100, &error)) {
         std::printf("Audio: no sound device (%s); the show runs silent.\n", error.c_str());
         std::fflush(stdout);
-        return;
+        return false;
     }
     audio_->Set3DFactors(0.5f, 0.5f, 0.0f);
-    Handles[0] = audio_->LoadSample(musicPath, &error);
+    return true;
+}
+
+void AudioPlayer::LoadDecoded(std::vector<int16_t> samples, int frequency, bool decoded, const std::string& error) {
+    std::string reason = error;
+    if (decoded) Handles[0] = audio_->LoadPcm(std::move(samples), frequency, &reason);
     if (Handles[0] == 0) {
-        std::printf("Audio: cannot load music %s; the show runs silent.\n", error.c_str());
+        std::printf("Audio: cannot load music %s; the show runs silent.\n", reason.c_str());
         std::fflush(stdout);
         return;
     }
@@ -33,11 +39,41 @@ void AudioPlayer::Init(std::string_view musicPath) {
     audio_->SetPosition(Handles[0], kStartPosition);
 }
 
+void AudioPlayer::Init(std::string_view musicPath) {
+    FinishLoading();
+    if (!OpenDevice()) return;
+    std::vector<int16_t> samples;
+    int frequency = 0;
+    std::string error;
+    const bool decoded = oxu::DecodeMp3File(musicPath, &samples, &frequency, &error);
+    LoadDecoded(std::move(samples), frequency, decoded, error);
+}
+
+void AudioPlayer::InitInBackground(std::string_view musicPath) {
+    FinishLoading();
+    if (!OpenDevice()) return;
+    std::lock_guard<std::mutex> lock(loadMutex_);
+    decoder_ = std::thread([this, path = std::string(musicPath)] {
+        decoded_ = oxu::DecodeMp3File(path, &decodedSamples_, &decodedFrequency_, &decodeError_);
+    });
+}
+
+void AudioPlayer::FinishLoading() {
+    std::lock_guard<std::mutex> lock(loadMutex_);
+    if (!decoder_.joinable()) return;
+    decoder_.join();
+    LoadDecoded(std::move(decodedSamples_), decodedFrequency_, decoded_, decodeError_);
+    decodedSamples_ = {};
+}
+
+AudioPlayer::~AudioPlayer() { FinishLoading(); }
+
 void AudioPlayer::Play(int i) { audio_->Play(HandleAt(i), false); }
 
 void AudioPlayer::Pause(int i) { audio_->Pause(HandleAt(i)); }
 
 void AudioPlayer::PauseAll() {
+    FinishLoading();
     for (int i = 0; i < 7; ++i) audio_->Pause(Handles[i]);
 }
 

@@ -2,12 +2,16 @@
 // indexes 0 to 9 name entries of `Handles`; only entry 0, the soundtrack, is ever loaded. Positions
 // are bytes of 16-bit audio at the sound's own rate.
 //
-// Threads: created and initialised on the main thread before the render thread starts, then used by
-// the render thread; the library underneath is safe against its device thread. Callers pass channel
+// Threads: created and initialised on the main thread before the render thread starts (the decoding
+// of a background load goes on on its own thread), then used by the render thread; the library underneath is safe against its device thread. Callers pass channel
 // indexes 0 to 9; others are ignored.
 #pragma once
 #include <cstdint>
+#include <mutex>
+#include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "math/TVec3.h"
 #include "platform/Audio.h"
@@ -29,6 +33,14 @@ public:
     // music into Handles[0], stores its rate and puts it 44 s in. Without a device or without the
     // file it prints one line saying so and every later call does nothing: the show runs silent.
     void Init(std::string_view musicPath = kMusicPath);
+    // Init with the music decoded on a thread of its own (a few hundred milliseconds to seconds for
+    // the soundtrack) while the program starts up: the device is opened here, and the first later
+    // call waits for the decoding and completes the load (Handles[0], its rate, 44 s in) before it
+    // does its own work. The messages are Init's.
+    void InitInBackground(std::string_view musicPath = kMusicPath);
+    // Waits for a background load and completes it; nothing when there is none.
+    void FinishLoading();
+    ~AudioPlayer();
 
     // Plays without restarting: a playing channel goes on, a paused one resumes from its position.
     void Play(int i);
@@ -54,6 +66,18 @@ public:
     oxu::Audio& Library() { return *audio_; }
 
 private:
-    oxu::AudioHandle HandleAt(int i) const;
+    // Opens the device; false (with its message printed) when there is none.
+    bool OpenDevice();
+    // Hands decoded music to the library as Handles[0] and puts it 44 s in.
+    void LoadDecoded(std::vector<int16_t> samples, int frequency, bool decoded, const std::string& error);
+    oxu::AudioHandle HandleAt(int i);
     oxu::Audio* audio_;
+
+    // The background load: the decoding thread fills the four values below; FinishLoading joins it.
+    std::mutex loadMutex_;
+    std::thread decoder_;
+    std::vector<int16_t> decodedSamples_;
+    int decodedFrequency_ = 0;
+    bool decoded_ = false;
+    std::string decodeError_;
 };

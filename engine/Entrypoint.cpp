@@ -48,7 +48,7 @@ void Entrypoint::Init(Data_Interface* engine) {
   engine->Parts[0] = new Part_Other();
   if (!engine->Audio) {
     engine->Audio = new AudioPlayer();
-    engine->Audio->Init();
+    engine->Audio->InitInBackground();
   }
   time = 0.0;
   renderEntrypoint = this;

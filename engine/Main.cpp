@@ -18,6 +18,7 @@
 #include "engine/Data_Interface.h"
 #include "engine/Entrypoint.h"
 #include "engine/StartupDialog.h"
+#include "platform/HugePages.h"
 #include "platform/Process.h"
 
 Entrypoint* startupEntrypoint = nullptr;
@@ -54,6 +55,7 @@ bool AskViewer(int argc, char** argv, bool sdlVideo, StartupSettings* settings) 
 }  // namespace
 
 int main(int argc, char** argv) {
+    oxu::RequestHugePageHeap(argv);
     const bool sdlVideo = SDL_Init(SDL_INIT_VIDEO) == 0;
 
     startupEntrypoint = new Entrypoint();

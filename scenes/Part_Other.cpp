@@ -16,6 +16,7 @@
 #include "engine/VREngine2.h"
 #include "math/TMat4.h"
 #include "math/TVector.h"
+#include "platform/ParallelFor.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Random.h"
@@ -112,7 +113,11 @@ void Part_Other::LoaderThread(int) {
   oxu::SeedRandom(kLoaderSeed);
   const int width = scene->Compute1.width;
   const int height = scene->Compute1.height;
-  for (int k = 0; k < kUsedSources; ++k) {
+  // The sets are independent (each draws from its own generator), so they load side by side; the
+  // texels do not depend on the order or the number of workers.
+  const int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  oxu::ParallelFor(kUsedSources, workers, [&](int k) {
+    oxu::SeedRandom(kLoaderSeed);
     TextureObject& source = scene->Sources[k];
     const bool loaded = source.LoadAndSample(kSourceFiles[k].path, width, height, kSourceFiles[k].multiplier, 1,
                                              TVector(1, 1, 1), TVector(-1000, -1000, -1000),
@@ -122,7 +127,7 @@ void Part_Other::LoaderThread(int) {
                   kSourceFiles[k].path);
     }
     oxu::FitSourceTexels(source, loaded, oxu::kOtherSourceRadius);
-  }
+  });
   scene->loaderEnd_ = Milliseconds();
 }
 

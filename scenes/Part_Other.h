@@ -70,7 +70,8 @@ class Part_Other : public Part {
   void RenderScene(Data_Interface* engine, bool lightPass);
   // The compute pass of the program the clock selects.
   void UpdateParticles();
-  // Loader thread body: samples Sources[0..7] from their meshes (the argument is not used).
+  // Loader thread body: samples Sources[0..7] from their meshes, the sets side by side on worker
+  // threads (the argument is not used).
   void LoaderThread(int);
 
   // Loads the video frame numbered n into the video texture. A frame that cannot be read or is not a

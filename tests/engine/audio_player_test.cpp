@@ -87,6 +87,49 @@ TEST_F(AudioPlayerTest, MissingMusicPrintsOneLineAndEveryCallIsHarmless) {
     EXPECT_EQ(player.GetTime(0, 2), 0.0f) << "no rate: no time, not a division by zero";
 }
 
+// The program's start-up decodes the music while the renderer starts: the device opens at once, and the
+// first call after that finds the music loaded exactly as Init would have left it.
+TEST_F(AudioPlayerTest, BackgroundLoadEndsLikeInitAtTheFirstCall) {
+    oxu::test::TempDir dir;
+    const std::string path = dir.File("music.mp3");
+    ASSERT_TRUE(oxu::test::WriteMp3(path, oxu::test::SineTone(44100, 2, 45.0, 50.0), 44100, 2));
+    AudioPlayer player(*audio);
+    oxu::test::StdoutCapture capture;
+    player.InitInBackground(path);
+    EXPECT_EQ(device->Frequency(), 44100) << "the device opens before the decoding ends";
+    EXPECT_NEAR(player.GetTime(0, 2), 44.0f, 1e-4);
+    EXPECT_EQ(capture.Stop(), "Speakers\nHeadphones\n");
+    ASSERT_NE(player.Handles[0], 0u);
+    EXPECT_EQ(player.Frequencies[0], 44100.0f);
+    player.SetPosition(0, 0);
+    EXPECT_EQ(Position(player, 0), 0u);
+}
+
+TEST_F(AudioPlayerTest, BackgroundLoadOfMissingMusicReportsItAtTheFirstCall) {
+    oxu::test::TempDir dir;
+    const std::string path = dir.File("absent.mp3");
+    oxu::test::StdoutCapture capture;
+    {
+        AudioPlayer player(*audio);
+        player.InitInBackground(path);
+        player.Play(0);
+        EXPECT_EQ(player.Handles[0], 0u);
+        EXPECT_EQ(player.GetTime(0, 2), 0.0f);
+    }
+    const std::string out = capture.Stop();
+    EXPECT_NE(out.find("Audio: cannot load music \"" + path), std::string::npos) << out;
+    EXPECT_EQ(out.find("Audio:"), out.rfind("Audio:")) << "reported once: " << out;
+}
+
+TEST_F(AudioPlayerTest, PlayerDestroyedDuringABackgroundLoadWaitsForIt) {
+    oxu::test::TempDir dir;
+    const std::string path = dir.File("music.mp3");
+    ASSERT_TRUE(oxu::test::WriteMp3(path, oxu::test::SineTone(44100, 2, 5.0, 50.0), 44100, 2));
+    oxu::test::StdoutCapture capture;
+    { AudioPlayer(*audio).InitInBackground(path); }
+    capture.Stop();
+}
+
 class NoDevicePlayerTest : public AudioPlayerTest {
 protected:
     NoDevicePlayerTest() : AudioPlayerTest(false) {}
