@@ -40,13 +40,8 @@ void AudioPlayer::LoadDecoded(std::vector<int16_t> samples, int frequency, bool 
 }
 
 void AudioPlayer::Init(std::string_view musicPath) {
+    InitInBackground(musicPath);
     FinishLoading();
-    if (!OpenDevice()) return;
-    std::vector<int16_t> samples;
-    int frequency = 0;
-    std::string error;
-    const bool decoded = oxu::DecodeMp3File(musicPath, &samples, &frequency, &error);
-    LoadDecoded(std::move(samples), frequency, decoded, error);
 }
 
 void AudioPlayer::InitInBackground(std::string_view musicPath) {

@@ -2,10 +2,15 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <algorithm>
-#include <cstring>
+#include <cstdlib>
 #include <string_view>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define OXU_SANITIZED_ALLOCATOR 1
+#endif
+#endif
 
 namespace oxu {
 
@@ -26,11 +31,6 @@ std::optional<std::string> TunablesWithHugePages(const char* current) {
 }
 
 void RequestHugePageHeap(char** argv) {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define OXU_SANITIZED_ALLOCATOR 1
-#endif
-#endif
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(OXU_SANITIZED_ALLOCATOR)
   (void)argv;
 #else

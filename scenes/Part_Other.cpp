@@ -110,7 +110,6 @@ void Part_Other::Init() {
 
 void Part_Other::LoaderThread(int) {
   Part_Other* scene = LoadingScene;
-  oxu::SeedRandom(kLoaderSeed);
   const int width = scene->Compute1.width;
   const int height = scene->Compute1.height;
   // The sets are independent (each draws from its own generator), so they load side by side; the
