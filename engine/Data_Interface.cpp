@@ -143,6 +143,11 @@ void Data_Interface::HandleEvent(const SDL_Event& event) {
             if (scancode >= 0 && scancode < 256) Keys[scancode] = false;
             break;
         }
+        case SDL_QUIT:
+            // The window's close button, and SIGINT or SIGTERM (which SDL turns into this event), end
+            // the program as Esc does.
+            Quit = true;
+            break;
         default:
             break;
     }

@@ -21,6 +21,7 @@
 #include "platform/Process.h"
 #include "platform/Random.h"
 #include "render/DrawHelpers.h"
+#include "render/TextureArray.h"
 #include "scenes/OtherCameraScript.h"
 #include "scenes/OtherShowClock.h"
 #include "scenes/OtherSourceFit.h"
@@ -52,11 +53,17 @@ bool AssetPresent(const char* path) {
   return false;
 }
 
-void LoadTexture(TTexture& texture, const char* path, GLint wrap) {
+// With `mipmaps` the texture gets its smaller levels too (the post pass reads the credits' glow from
+// one of them).
+void LoadTexture(TTexture& texture, const char* path, GLint wrap, bool mipmaps = false) {
   AssetPresent(path);
   texture.LoadFromFile(path, false);
   if (texture.Id == 0) return;
   glBindTexture(GL_TEXTURE_2D, texture.Id);
+  if (mipmaps) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
@@ -100,8 +107,8 @@ void Part_Other::Init() {
   LoadShaders();
   std::printf("%s\n", std::string(88, '=').c_str());
   LoadTexture(MarbleTexture, kMarbleFile, GL_REPEAT);
-  LoadTexture(Credit1Texture, kCredit1File, GL_CLAMP);
-  LoadTexture(Credit2Texture, kCredit2File, GL_CLAMP);
+  LoadTexture(Credit1Texture, kCredit1File, GL_CLAMP, true);
+  LoadTexture(Credit2Texture, kCredit2File, GL_CLAMP, true);
   videoFrameReported_.assign(2500, 0);
   const char* timing = std::getenv("OXU_SHOW_TIMING");
   timingHook_ = timing && *timing && std::string(timing) != "0";
@@ -134,6 +141,16 @@ void Part_Other::PostInit() {
   if (LoaderSlot.joinable()) LoaderSlot.join();
   const double joined = Milliseconds();
   for (int k = 0; k < kUsedSources; ++k) Sources[k].Upload(kGridSize, kGridSize);
+  GLuint positions[kUsedSources];
+  for (int k = 0; k < kUsedSources; ++k) positions[k] = Sources[k].positionTexture;
+  if (SetArrayTextureId != 0) glDeleteTextures(1, &SetArrayTextureId);
+  std::string arrayError;
+  SetArrayTextureId = oxu::CopyIntoTextureArray(positions, kUsedSources, &arrayError);
+  if (SetArrayTextureId == 0) {
+    std::printf("Part_Other: the particle sets cannot be gathered into one array texture (%s); from 20 s on "
+                "the particles gather at the centre\n",
+                arrayError.c_str());
+  }
   if (timingHook_) {
     std::printf("Part_Other: loading took %.0f ms: Init %.0f ms, loader thread %.0f ms, waiting for it %.0f ms, "
                 "uploads %.0f ms\n",
@@ -292,12 +309,11 @@ void Part_Other::RenderScene(Data_Interface* engine, bool lightPass) {
   ParticleShader.SetTexture(GL_TEXTURE_2D, 16, "texture2d_depth",
                             renderer->targets[VREngine2::kLargeSlot].framebuffer.DepthTexture);
 
-  glEnable(GL_POINT_SMOOTH);
   glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
-  // The points are sprites rasterised at one sample per pixel; the fragment program rounds them. On the
-  // software rasteriser a multisampled point costs about twice a plain one, and a smooth point outside
-  // multisampling (a sprite is never smoothed) takes a far slower path still.
-  glEnable(GL_POINT_SPRITE);
+  // The points are plain squares rasterised at one sample per pixel; the fragment program shades them
+  // round. On the software rasteriser a multisampled point costs about twice a plain one, a smooth
+  // point outside multisampling takes a path several times slower, and a sprite a third more.
+  glDisable(GL_POINT_SMOOTH);
   glDisable(GL_MULTISAMPLE);
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(4, GL_FLOAT, 0, nullptr);
@@ -305,7 +321,6 @@ void Part_Other::RenderScene(Data_Interface* engine, bool lightPass) {
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glDisableClientState(GL_VERTEX_ARRAY);
   glEnable(GL_MULTISAMPLE);
-  glDisable(GL_POINT_SPRITE);
 }
 
 void Part_Other::UpdateParticles() {
@@ -326,6 +341,7 @@ void Part_Other::UpdateParticles() {
   }
   compute.SetTexture(GL_TEXTURE_2D, 36, "OriginalPositionTextureP0", CurveTextureId);
   compute.SetTexture(GL_TEXTURE_2D, 19, "StoneTexture2", VideoTextureId);
+  compute.SetTexture(GL_TEXTURE_2D_ARRAY, 37, "ParticleSets", SetArrayTextureId);
   compute.SetFloat("PosY", engine->MouseY2);
   compute.SetFloat("PosX", engine->MouseX2);
   compute.Dispatch();

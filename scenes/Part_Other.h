@@ -96,6 +96,9 @@ class Part_Other : public Part {
   ParticleComputeShader Compute2;  // and from then on
   GLuint VideoTextureId = 0;       // 640 x 360 GL_RGB8
   GLuint CurveTextureId = 0;       // contour curves of "..//other//1.jpg"
+  // The eight sets' position textures again, as the layers of one array ("ParticleSets" of the second
+  // compute program, which picks a set per particle); made by PostInit, 0 when it could not be.
+  GLuint SetArrayTextureId = 0;
   FpsLogger SceneLog;              // part of the common layout; this scene keeps no log
 
   // The scene the loader thread works for, and the loader thread between Init and PostInit.

@@ -3,6 +3,9 @@
 // (OXU_SHOW_TIMING). Reported per window size: seconds from the launch to the first drawn frame, the
 // mean frame interval after the first few frames (which compile the rasteriser's code), the mean time
 // the show's Render takes and the share of it spent reading and uploading the video frame.
+// BM_WholeShow plays the whole show at a fixed step of 2 s (88 frames, every shot) and reports the
+// mean and the longest frame interval, the scene time of the longest and how many took over 1 s (a
+// step over 1 s counts as 0, so such a frame stops the show's clock).
 //
 // Run from a Release build under a display: xvfb-run -a build/release/bench/show/show_bench
 // (taskset -c 0,1 for the two-core figure).
@@ -33,9 +36,13 @@ struct ShowTiming {
     double frameMilliseconds = 0;
     double renderMilliseconds = 0;
     double videoMilliseconds = 0;
+    double longestFrameMilliseconds = 0;
+    double longestFrameAt = 0;
+    int framesOverOneSecond = 0;
 };
 
-ShowTiming TimeShow(int width, int height) {
+// `fixedStep` 0 runs on the real clock; `timedFrames` 0 times every frame to the show's end.
+ShowTiming TimeShow(int width, int height, const char* fixedStep = nullptr, int timedFrames = kTimedFrames) {
     ShowTiming timing;
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return timing;
@@ -51,6 +58,7 @@ ShowTiming TimeShow(int width, int height) {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         setenv("OXU_AUTORUN", size.c_str(), 1);
         setenv("OXU_SHOW_TIMING", "1", 1);
+        if (fixedStep) setenv("OXU_FIXED_STEP", fixedStep, 1);
         if (!getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
         execl(OXU_PROGRAM, OXU_PROGRAM, static_cast<char*>(nullptr));
         _exit(127);
@@ -59,7 +67,7 @@ ShowTiming TimeShow(int width, int height) {
     FILE* output = fdopen(pipeEnds[0], "r");
     char line[1024];
     int frames = 0;
-    double firstTimedLine = 0, lastLine = 0;
+    double firstTimedLine = 0, lastLine = 0, previousLine = 0;
     while (output && std::fgets(line, sizeof line, output)) {
         const double now = Seconds();
         if (std::strncmp(line, "Part_Other: first frame", 23) == 0) timing.firstFrameSeconds = now - launch;
@@ -72,18 +80,26 @@ ShowTiming TimeShow(int width, int height) {
             if (frames > kWarmUpFrames) {
                 timing.renderMilliseconds += render;
                 timing.videoMilliseconds += video;
+                const double interval = (now - previousLine) * 1000.0;
+                if (interval > timing.longestFrameMilliseconds) {
+                    timing.longestFrameMilliseconds = interval;
+                    timing.longestFrameAt = at;
+                }
+                if (interval > 1000.0) ++timing.framesOverOneSecond;
                 lastLine = now;
             }
-            if (frames == kWarmUpFrames + kTimedFrames) break;
+            previousLine = now;
+            if (timedFrames > 0 && frames == kWarmUpFrames + timedFrames) break;
         }
     }
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
     if (output) std::fclose(output);
-    if (frames < kWarmUpFrames + kTimedFrames) return timing;
-    timing.frameMilliseconds = (lastLine - firstTimedLine) * 1000.0 / kTimedFrames;
-    timing.renderMilliseconds /= kTimedFrames;
-    timing.videoMilliseconds /= kTimedFrames;
+    const int timed = frames - kWarmUpFrames;
+    if (timed < 1 || (timedFrames > 0 && timed < timedFrames)) return timing;
+    timing.frameMilliseconds = (lastLine - firstTimedLine) * 1000.0 / timed;
+    timing.renderMilliseconds /= timed;
+    timing.videoMilliseconds /= timed;
     timing.ok = true;
     return timing;
 }
@@ -104,6 +120,24 @@ void BM_Show(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Show)->Args({640, 360})->Args({1280, 720})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_WholeShow(benchmark::State& state) {
+    for (auto _ : state) {
+        const ShowTiming timing =
+            TimeShow(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), "2", 0);
+        if (!timing.ok) {
+            state.SkipWithError("the show did not play (display? content?)");
+            break;
+        }
+        state.SetIterationTime(timing.frameMilliseconds / 1000.0);
+        state.counters["frame_ms"] = timing.frameMilliseconds;
+        state.counters["longest_ms"] = timing.longestFrameMilliseconds;
+        state.counters["longest_at_s"] = timing.longestFrameAt;
+        state.counters["over_1s"] = timing.framesOverOneSecond;
+        state.counters["render_ms"] = timing.renderMilliseconds;
+    }
+}
+BENCHMARK(BM_WholeShow)->Args({1280, 720})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

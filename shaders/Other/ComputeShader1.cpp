@@ -13,18 +13,19 @@
 // A record is valid when it carries the mark and the clock of the pass before (the clock minus
 // "DeltaT"); anything else (fresh buffers after a load or a reload) starts the particle again at rest
 // in its formation of the moment.
-// Images (written only): 0 position, 2 colour rgb with glow in a.
+// Image 2 (written only): colour rgb with glow in a. Image 0 is not written: the points are drawn
+// straight from binding 4, so nothing reads a second copy of the positions.
 //
 // The grid need not be a multiple of the 16 x 16 work group, nor the dispatch as wide as the grid: each
 // invocation walks the particles with the stride of the whole dispatch, so every particle moves.
 // Cost: the software rasteriser runs both sides of every branch, so the program reads each texture
-// once per particle, works out every formation once and selects.
+// once per particle, works out every formation once and selects; it divides no integers (the
+// rasteriser does those lane by lane).
 layout(local_size_x = 16, local_size_y = 16, local_size_z = 1) in;
 
 layout(std430, binding = 4) buffer ParticlePositions { vec4 Positions[]; };
 layout(std430, binding = 5) buffer ParticleVelocities { vec4 Velocities[]; };
 layout(std430, binding = 6) buffer ParticleStates { vec4 States[]; };
-layout(rgba32f, binding = 0) uniform writeonly image2D PositionImage;
 layout(rgba32f, binding = 2) uniform writeonly image2D ColorImage;
 
 uniform float ttime;      // the scene time
@@ -33,8 +34,8 @@ uniform float Invocation; // grid width
 
 uniform sampler3D CurlTexture;
 uniform sampler2D VoronoiTexture;
-uniform sampler2D OriginalPositionTexture;       // set 0
-uniform sampler2D SuperOriginalPositionTexture;  // set 0 again: the outer shell
+uniform sampler2D OriginalPositionTexture;       // set 0 (the scene binds it as the outer shell's
+                                                 // "SuperOriginalPositionTexture" too: one read serves both)
 uniform sampler2D OriginalColorTexture;
 uniform sampler2D OriginalPositionTextureP0;     // contour curves, 1600 x 1600
 uniform sampler2D StoneTexture2;                 // the current video frame (blue, green, red)
@@ -86,8 +87,9 @@ struct Place {
 Place FormationPlace(int f, uint i, ivec2 c, float s, float pulse, vec3 jitter) {
     // The title: contour curves facing the camera, copies of each curve stacked a little in depth;
     // the scattered texels become stars far behind.
-    vec2 cp = texelFetch(OriginalPositionTextureP0, ivec2(int(i % 1600u), int(i / 1600u)), 0).xy;
-    float layer = float((i / 1600u) % 12u);
+    uint curveRow = i / 1600u;  // by a constant: a multiplication
+    vec2 cp = texelFetch(OriginalPositionTextureP0, ivec2(int(i - curveRow * 1600u), int(curveRow)), 0).xy;
+    float layer = float(curveRow % 12u);
     bool star = max(abs(cp.x), abs(cp.y)) > 2.0;
     vec3 titlePoint = star ? vec3(cp.x * 0.3, cp.y * 0.3, -12.0 - (jitter.z * 0.5 + 0.5) * 20.0)
                            : vec3(cp.x * 1.45, cp.y * 1.45 + 0.03 * sin(s * 1.3 + layer), -layer * 0.03) +
@@ -106,7 +108,7 @@ Place FormationPlace(int f, uint i, ivec2 c, float s, float pulse, vec3 jitter) 
 
     // The first mesh, turning slowly; one particle in ten (in runs of 16) is a faint outer shell.
     bool shell = ((i >> 4) % 10u) == 0u;
-    vec4 p = shell ? texelFetch(SuperOriginalPositionTexture, c, 0) : texelFetch(OriginalPositionTexture, c, 0);
+    vec4 p = texelFetch(OriginalPositionTexture, c, 0);
     vec4 k = texelFetch(OriginalColorTexture, c, 0);
     vec3 meshPoint = TurnY(p.xyz * (shell ? 1.12 : 1.0) * (1.0 + pulse * 0.03) + jitter * 0.01, (s - 10.0) * 0.15);
     vec3 meshColour = shell ? vec3(0.35, 0.5, 0.8) * 0.5
@@ -126,9 +128,19 @@ vec3 Flow(vec3 p, float clock) {
     return f / (length(f) + 0.35);
 }
 
+// Particle i's texel in a grid `gridWidth` texels wide, by float division: the quotient is off by at
+// most one for grids up to 4096 wide and is corrected.
+ivec2 GridTexel(uint i, uint gridWidth) {
+    int w = int(gridWidth);
+    int row = int((float(i) + 0.5) / float(gridWidth));
+    int column = int(i) - row * w;
+    row += column >= w ? 1 : (column < 0 ? -1 : 0);
+    return ivec2(int(i) - row * w, row);
+}
+
 void MoveParticle(uint i, uint gridWidth) {
     float width = float(gridWidth);
-    ivec2 c = ivec2(int(i % gridWidth), int(i / gridWidth));
+    ivec2 c = GridTexel(i, gridWidth);
     float dt = max(DeltaT, 0.0);
     float clock = ttime;
     float s = ttime;
@@ -138,7 +150,7 @@ void MoveParticle(uint i, uint gridWidth) {
 
     // Each particle changes formation a little ahead of time, in an order that sweeps over the grid
     // cell by cell.
-    float order = texelFetch(VoronoiTexture, c * textureSize(VoronoiTexture, 0) / int(width), 0).r;
+    float order = texelFetch(VoronoiTexture, ivec2(vec2(c) * (vec2(textureSize(VoronoiTexture, 0)) / width)), 0).r;
     float delay = fract(order * 3.7) * 0.8 + (jitter.z * 0.5 + 0.5) * 0.2;
     int formation = FormationAt(s + 1.3 * (1.0 - delay));
     Place place = FormationPlace(formation, i, c, s, pulse, jitter);
@@ -180,7 +192,6 @@ void MoveParticle(uint i, uint gridWidth) {
     Positions[i] = vec4(position, place.size);
     Velocities[i] = vec4(velocity, 0.0);
     States[i] = vec4(kValidMark, float(formation), clock, state.w);
-    imageStore(PositionImage, c, vec4(position, 1.0));
     imageStore(ColorImage, c, vec4(colour, glow));
 }
 

@@ -12,23 +12,27 @@
 // A record is valid when it carries the mark and the clock of the pass before (the clock minus
 // "DeltaT"); anything else (fresh buffers after a load or a reload) starts the particle again at rest
 // on a defined position.
-// Images (written only): 0 position, 2 colour rgb with glow in a.
+// Image 2 (written only): colour rgb with glow in a. Image 0 is not written: the points are drawn
+// straight from binding 4, so nothing reads a second copy of the positions.
 //
-// The mesh sets' position textures carry each point's colour, packed into the fourth value as
-// hue x 64 + saturation x 16 + value (the scene packs it when it loads the sets), so one fetch per set
-// gives point and colour.
+// The mesh sets are read as the layers of one array texture ("ParticleSets", layer k = set k), so a
+// particle reads its own set in one fetch whichever set it is on. The scene binds the sets one by one
+// too ("OriginalPositionTexture", "OriginalPositionTexture1" to 7); this program does not read those.
+// The sets' positions carry each point's colour, packed into the fourth value as
+// hue x 64 + saturation x 16 + value (the scene packs it when it loads the sets), so one fetch gives
+// point and colour.
 //
 // The grid need not be a multiple of the 16 x 16 work group, nor the dispatch as wide as the grid: each
 // invocation walks the particles with the stride of the whole dispatch, so every particle moves.
 //
 // Cost: the software rasteriser runs both sides of every branch, so the program reads each texture
-// once per particle, works out every kind of formation once and selects.
+// once per particle, works out every kind of formation once and selects; it divides no integers
+// (the rasteriser does those lane by lane).
 layout(local_size_x = 16, local_size_y = 16, local_size_z = 1) in;
 
 layout(std430, binding = 4) buffer ParticlePositions { vec4 Positions[]; };
 layout(std430, binding = 5) buffer ParticleVelocities { vec4 Velocities[]; };
 layout(std430, binding = 6) buffer ParticleStates { vec4 States[]; };
-layout(rgba32f, binding = 0) uniform writeonly image2D PositionImage;
 layout(rgba32f, binding = 2) uniform writeonly image2D ColorImage;
 
 uniform float ttime;      // the formation clock: the scene time, running back from 33 over the last 21 s
@@ -38,14 +42,7 @@ uniform float Invocation; // grid width
 
 uniform sampler3D CurlTexture;
 uniform sampler2D VoronoiTexture;
-uniform sampler2D OriginalPositionTexture;   // set 0
-uniform sampler2D OriginalPositionTexture1;
-uniform sampler2D OriginalPositionTexture2;
-uniform sampler2D OriginalPositionTexture3;
-uniform sampler2D OriginalPositionTexture4;
-uniform sampler2D OriginalPositionTexture5;
-uniform sampler2D OriginalPositionTexture6;
-uniform sampler2D OriginalPositionTexture7;
+uniform sampler2DArray ParticleSets;         // the eight sets, layer k = set k
 uniform sampler2D OriginalPositionTextureP0; // contour curves, 1600 x 1600
 uniform sampler2D StoneTexture2;             // the current video frame (blue, green, red)
 
@@ -120,19 +117,8 @@ vec3 SetTint(int set) {
     return tint;
 }
 
-// Set `set`'s texel at c, chosen by selects: indexing by a value that differs between particles
-// would make the rasteriser go through memory particle by particle.
-vec4 SetTexel(int set, ivec2 c) {
-    vec4 value = texelFetch(OriginalPositionTexture, c, 0);
-    value = set == 1 ? texelFetch(OriginalPositionTexture1, c, 0) : value;
-    value = set == 2 ? texelFetch(OriginalPositionTexture2, c, 0) : value;
-    value = set == 3 ? texelFetch(OriginalPositionTexture3, c, 0) : value;
-    value = set == 4 ? texelFetch(OriginalPositionTexture4, c, 0) : value;
-    value = set == 5 ? texelFetch(OriginalPositionTexture5, c, 0) : value;
-    value = set == 6 ? texelFetch(OriginalPositionTexture6, c, 0) : value;
-    value = set == 7 ? texelFetch(OriginalPositionTexture7, c, 0) : value;
-    return value;
-}
+// Set `set`'s texel at c.
+vec4 SetTexel(int set, ivec2 c) { return texelFetch(ParticleSets, ivec3(c, set), 0); }
 
 struct Place {
     vec3 position;
@@ -161,8 +147,9 @@ Place FormationPlace(int f, uint i, ivec2 c, float width, float s, float pulse, 
 
     // The contour curves on the floor, seen from above (screen right is world -z, screen up world -x);
     // the curve texture's scattered texels become dust far below them.
-    vec2 cp = texelFetch(OriginalPositionTextureP0, ivec2(int(i % 1600u), int(i / 1600u)), 0).xy;
-    float layer = float((i / 1600u) % 16u);
+    uint curveRow = i / 1600u;  // by a constant: a multiplication
+    vec2 cp = texelFetch(OriginalPositionTextureP0, ivec2(int(i - curveRow * 1600u), int(curveRow)), 0).xy;
+    float layer = float(curveRow & 15u);
     float r = length(cp);
     bool dust = max(abs(cp.x), abs(cp.y)) > 2.0;
     float ripple = 0.35 * sin(r * 9.0 - s * 2.6) * (0.5 + pulse);
@@ -199,9 +186,19 @@ vec3 Flow(vec3 p, float clock) {
     return f / (length(f) + 0.35);
 }
 
+// Particle i's texel in a grid `gridWidth` texels wide, by float division: the quotient is off by at
+// most one for grids up to 4096 wide and is corrected.
+ivec2 GridTexel(uint i, uint gridWidth) {
+    int w = int(gridWidth);
+    int row = int((float(i) + 0.5) / float(gridWidth));
+    int column = int(i) - row * w;
+    row += column >= w ? 1 : (column < 0 ? -1 : 0);
+    return ivec2(int(i) - row * w, row);
+}
+
 void MoveParticle(uint i, uint gridWidth) {
     float width = float(gridWidth);
-    ivec2 c = ivec2(int(i % gridWidth), int(i / gridWidth));
+    ivec2 c = GridTexel(i, gridWidth);
     float dt = max(DeltaT, 0.0);
     float clock = ttime2;
     float s = ttime;
@@ -211,7 +208,7 @@ void MoveParticle(uint i, uint gridWidth) {
 
     // Each particle changes formation a little ahead of the shot, in an order that sweeps over the
     // grid cell by cell, so formations dissolve and build up in waves.
-    float order = texelFetch(VoronoiTexture, c * textureSize(VoronoiTexture, 0) / int(width), 0).r;
+    float order = texelFetch(VoronoiTexture, ivec2(vec2(c) * (vec2(textureSize(VoronoiTexture, 0)) / width)), 0).r;
     float delay = fract(order * 3.7) * 0.8 + (jitter.z * 0.5 + 0.5) * 0.2;
     int formation = FormationAt(s + 1.3 * (1.0 - delay));
     Place place = FormationPlace(formation, i, c, width, s, pulse, jitter, order);
@@ -223,7 +220,7 @@ void MoveParticle(uint i, uint gridWidth) {
                  !any(isnan(position)) && !any(isinf(position)) && !any(isnan(velocity)) &&
                  !any(isinf(velocity));
     // Before 21 s the first program has just handed over: start where its first mesh stood.
-    vec3 start = clock < 21.0 ? TurnY(texelFetch(OriginalPositionTexture, c, 0).xyz, 1.5) : place.position;
+    vec3 start = clock < 21.0 ? TurnY(SetTexel(0, c).xyz, 1.5) : place.position;
     position = valid ? position : start;
     velocity = valid ? velocity : vec3(0.0);
     state = valid ? state : vec4(kValidMark, float(formation), clock, clock - 10.0);
@@ -259,7 +256,6 @@ void MoveParticle(uint i, uint gridWidth) {
     Positions[i] = vec4(position, place.size);
     Velocities[i] = vec4(velocity, 0.0);
     States[i] = vec4(kValidMark, float(formation), clock, state.w);
-    imageStore(PositionImage, c, vec4(position, 1.0));
     imageStore(ColorImage, c, vec4(colour, glow));
 }
 

@@ -7,7 +7,11 @@
 // Inputs: "Texture1" the scene colour, "Texture2" the particles' glow, "Texture3" eye distance (red,
 // 0..1 over 64 units) and glow amount (green), "TextureDepth" the depth buffer; "VideoTexture",
 // "Credit1", "Credit2" images whose first row is the picture's top, bytes in blue, green, red order;
-// "ttime" the scene time in seconds; "PosX", "PosY" the mouse.
+// "ttime" the scene time in seconds; "PosX", "PosY" the mouse. The credits may carry mipmaps (their
+// glow is read from a coarse level).
+//
+// Cost: the software rasteriser takes every texture read of the program for every pixel (it skips no
+// branch), so the pass makes do with 23 reads, all at an explicit level (no derivatives to work out).
 uniform sampler2D Texture1;
 uniform sampler2D Texture2;
 uniform sampler2D Texture3;
@@ -36,7 +40,9 @@ float VideoBackdrop(float t) {
            0.2 * Window(t, 155.5, 175.0, 0.8);
 }
 
-vec3 ImageColour(sampler2D image, vec2 uv) { return texture(image, vec2(uv.x, 1.0 - uv.y)).bgr; }
+vec3 ImageColour(sampler2D image, vec2 uv, float level) {
+    return textureLod(image, vec2(uv.x, 1.0 - uv.y), level).bgr;
+}
 
 float Luminance(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
@@ -64,39 +70,39 @@ void main() {
     vec2 fromCentre = uv - 0.5;
     vec2 fringe = fromCentre * dot(fromCentre, fromCentre) * 0.012;
     vec3 scene;
-    scene.r = texture(Texture1, uv + fringe).r;
-    scene.g = texture(Texture1, uv).g;
-    scene.b = texture(Texture1, uv - fringe).b;
+    scene.r = textureLod(Texture1, uv + fringe, 0.0).r;
+    scene.g = textureLod(Texture1, uv, 0.0).g;
+    scene.b = textureLod(Texture1, uv - fringe, 0.0).b;
 
-    // Glow: two rings of taps over the glow buffer, wide enough to read as light around the points.
+    // Glow: a ring of taps over the glow buffer alternating between a near and a far radius (the far
+    // ones turned half a step), wide enough to read as light around the points. Each bilinear tap
+    // between texels already averages four.
     float scale = size.y / 720.0;
-    vec3 bloom = vec3(0.0);
+    vec3 bloom = textureLod(Texture2, uv, 0.0).rgb * 0.3;
     for (int k = 0; k < 8; ++k) {
-        float a = float(k) * 0.7853982;
-        vec2 d = vec2(cos(a), sin(a)) * texel;
-        bloom += texture(Texture2, uv + d * 3.5 * scale).rgb * 0.08;
-        bloom += texture(Texture2, uv + vec2(d.y, -d.x) * 11.0 * scale * 0.92 + d * 4.0 * scale).rgb * 0.05;
+        float a = float(k) * 0.7853982 + float(k & 1) * 0.3926991;
+        float radius = (k & 1) == 0 ? 3.5 : 10.5;
+        float weight = (k & 1) == 0 ? 0.16 : 0.1;
+        bloom += textureLod(Texture2, uv + vec2(cos(a), sin(a)) * texel * radius * scale, 0.0).rgb * weight;
     }
-    bloom += texture(Texture2, uv).rgb * 0.3;
 
     // Soft occlusion: points standing in front of their neighbourhood darken what lies behind them.
-    float depth = texture(TextureDepth, uv).r;
-    float distance = texture(Texture3, uv).r * 64.0;
+    float depth = textureLod(TextureDepth, uv, 0.0).r;
+    float distance = textureLod(Texture3, uv, 0.0).r * 64.0;
     float occlusion = 0.0;
-    for (int k = 0; k < 4; ++k) {
-        float a = float(k) * 1.5707963 + 0.4;
+    for (int k = 0; k < 3; ++k) {
+        float a = float(k) * 2.0943951 + 0.4;
         vec2 d = vec2(cos(a), sin(a)) * texel * 5.0 * scale;
-        float around = texture(Texture3, uv + d).r * 64.0;
+        float around = textureLod(Texture3, uv + d, 0.0).r * 64.0;
         occlusion += clamp((distance - around) * 0.6, 0.0, 1.0) * step(0.001, around);
     }
-    scene *= 1.0 - occlusion * 0.12;
+    scene *= 1.0 - occlusion * 0.16;
 
     // The video as a backdrop where no particle stands: duotone graded, a touch blurred and zoomed.
     float empty = step(0.99999, depth);
     vec2 videoUV = (uv - 0.5) * 0.94 + 0.5;
-    vec3 video = ImageColour(VideoTexture, videoUV) * 0.5 +
-                 ImageColour(VideoTexture, videoUV + texel * 2.0) * 0.25 +
-                 ImageColour(VideoTexture, videoUV - texel * 2.0) * 0.25;
+    vec3 video = ImageColour(VideoTexture, videoUV + texel * vec2(1.5, 0.75), 0.0) * 0.5 +
+                 ImageColour(VideoTexture, videoUV - texel * vec2(1.5, 0.75), 0.0) * 0.5;
     float videoLight = Luminance(video);
     vec3 duotone = mix(vec3(0.02, 0.05, 0.12), vec3(0.95, 0.55, 0.35), videoLight);
     vec3 backdrop = mix(duotone, video, 0.35) * VideoBackdrop(t) * (1.0 + pulse * 0.25);
@@ -107,16 +113,16 @@ void main() {
 
     colour += bloom * (1.1 + pulse * 0.35);
 
-    // Credits, with a little glow of their own.
+    // Credits, with a little glow of their own (a coarse level of the image).
     float credit1 = Window(t, 13.0, 18.8, 0.8);
     float credit2 = Window(t, 158.5, 170.5, 1.2);
     if (credit1 + credit2 > 0.0) {
-        vec3 c1 = ImageColour(Credit1, uv);
-        vec3 c2 = ImageColour(Credit2, uv);
-        vec3 halo1 = ImageColour(Credit1, uv + texel * 6.0) + ImageColour(Credit1, uv - texel * 6.0);
-        vec3 halo2 = ImageColour(Credit2, uv + texel * 6.0) + ImageColour(Credit2, uv - texel * 6.0);
-        colour = colour * (1.0 - 0.5 * Luminance(c1) * credit1) + (c1 + halo1 * 0.15) * credit1;
-        colour = colour * (1.0 - 0.5 * Luminance(c2) * credit2) + (c2 + halo2 * 0.15) * credit2;
+        vec3 c1 = ImageColour(Credit1, uv, 0.0);
+        vec3 c2 = ImageColour(Credit2, uv, 0.0);
+        vec3 halo1 = ImageColour(Credit1, uv, 3.0);
+        vec3 halo2 = ImageColour(Credit2, uv, 3.0);
+        colour = colour * (1.0 - 0.5 * Luminance(c1) * credit1) + (c1 + halo1 * 0.3) * credit1;
+        colour = colour * (1.0 - 0.5 * Luminance(c2) * credit2) + (c2 + halo2 * 0.3) * credit2;
     }
 
     // Grade: exposure with the beat, tone curve, cool shadows and warm highlights, a little more

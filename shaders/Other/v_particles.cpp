@@ -9,8 +9,11 @@ uniform float Invocation;    // grid width
 uniform float ScreenSize;    // render width in pixels
 uniform sampler2D ColorTexture;
 
-out vec4 vColour;            // rgb colour, a glow
-out float vDepth;            // eye distance
+// A point's values are the same all over it, so they are passed flat (the rasteriser then spends no
+// time interpolating them per pixel).
+flat out vec4 vColour;       // rgb colour, a glow
+flat out float vDepth;       // eye distance
+flat out vec3 vCentre;       // the point's centre in window pixels, and 2 / its size in pixels
 
 void main() {
     int width = max(int(Invocation), 1);
@@ -20,7 +23,16 @@ void main() {
     float distance = max(clip.w, 0.05);
     // Points keep their size on screen across resolutions and grow a little when near the camera.
     float size = gl_Vertex.w * (ScreenSize / 1280.0) * clamp(2.8 / distance, 0.6, 2.2);
-    gl_PointSize = clamp(size * 1.35, 1.0, 6.0);
+    float pointSize = clamp(size * 1.35, 1.0, 6.0);
+    gl_PointSize = pointSize;
+    // The points are drawn as plain squares (sprites and smooth points cost the software rasteriser a
+    // third more); the fragment program shades them round from their centre. The render height is the
+    // width over the camera's aspect, which the first two rows of a camera matrix (a rotation and
+    // translation under a perspective) hold as the ratio of their lengths.
+    float rowX = length(vec3(MVP[0][0], MVP[1][0], MVP[2][0]));
+    float rowY = length(vec3(MVP[0][1], MVP[1][1], MVP[2][1]));
+    vec2 viewport = vec2(ScreenSize, ScreenSize * rowX / max(rowY, 1e-6));
+    vCentre = vec3((clip.xy / max(abs(clip.w), 1e-6) * 0.5 + 0.5) * viewport, 2.0 / pointSize);
     // Far particles sink into the dark.
     float fog = exp(-max(distance - 6.0, 0.0) * 0.035);
     vColour = vec4(colour.rgb * fog, colour.a * fog);

@@ -2,12 +2,15 @@
 // 640 x 360 window (OXU_AUTORUN), a fixed time step so the run takes a known number of frames
 // (OXU_FIXED_STEP) and frames written at several scene times (OXU_CAPTURE), it must exit with code 0
 // after 176 s of scene time, set the music back to its start on the first frame, and show pictures
-// that are neither blank nor the same from shot to shot.
+// that are neither blank nor the same from shot to shot. Space during the show sets it back to its
+// start (the key is pressed with xdotool on the test's display), and closing the program by signal ends
+// it with code 0.
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,6 +98,114 @@ TEST(ShowEndToEnd, PlaysFromTheFirstFrameToItsEndAndExitsWithZero) {
         }
     }
     fs::remove_all(frames);
+}
+
+// The program started with `environment` added, its output (stdout and stderr) read line by line.
+class RunningProgram {
+public:
+    explicit RunningProgram(const std::vector<std::string>& environment) {
+        int ends[2];
+        if (pipe(ends) != 0) return;
+        child_ = fork();
+        if (child_ == 0) {
+            dup2(ends[1], STDOUT_FILENO);
+            dup2(ends[1], STDERR_FILENO);
+            close(ends[0]);
+            close(ends[1]);
+            if (chdir(OXU_RUNTIME_BIN) != 0) _exit(127);
+            for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
+            execl(OXU_PROGRAM, OXU_PROGRAM, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ends[1]);
+        output_ = fdopen(ends[0], "r");
+    }
+
+    ~RunningProgram() {
+        if (child_ > 0 && exitCode_ == kRunning) {
+            kill(child_, SIGKILL);
+            waitpid(child_, nullptr, 0);
+        }
+        if (output_) std::fclose(output_);
+    }
+
+    // The next line, or false at the end of the output.
+    bool NextLine(std::string* line) {
+        char buffer[4096];
+        if (!output_ || !std::fgets(buffer, sizeof buffer, output_)) return false;
+        *line = buffer;
+        log_ += buffer;
+        if (log_.size() > 6000) log_.erase(0, log_.size() - 3000);
+        return true;
+    }
+
+    // Sends `signal` and waits for the exit; the exit code, or -1 when the program did not exit.
+    int Stop(int signal) {
+        if (child_ <= 0) return -1;
+        kill(child_, signal);
+        std::string line;
+        while (NextLine(&line)) {
+        }
+        int status = 0;
+        waitpid(child_, &status, 0);
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return exitCode_;
+    }
+
+    bool Started() const { return child_ > 0 && output_; }
+    const std::string& Log() const { return log_; }
+
+private:
+    static constexpr int kRunning = -2;
+    pid_t child_ = -1;
+    FILE* output_ = nullptr;
+    std::string log_;
+    int exitCode_ = kRunning;
+};
+
+// The scene time of a per-frame timing line ("Part_Other: frame N at T s: ..."), or NaN.
+double FrameTime(const std::string& line) {
+    int frame = 0;
+    float time = 0;
+    if (std::sscanf(line.c_str(), "Part_Other: frame %d at %f s:", &frame, &time) != 2) return std::nan("");
+    return time;
+}
+
+TEST(ShowEndToEnd, SpaceSetsTheShowBackToItsStartAndItPlaysOn) {
+    ASSERT_EQ(std::system("command -v xdotool > /dev/null"), 0) << "xdotool is not installed";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the test needs a display (run it under xvfb-run)";
+    RunningProgram program({"OXU_AUTORUN=640x360", "OXU_FIXED_STEP=1", "OXU_SHOW_TIMING=1"});
+    ASSERT_TRUE(program.Started());
+
+    // Phases: 0 playing up to 12 s; 1 Space held until a frame shows the clock back near its start;
+    // 2 played on from there to 5 s.
+    int phase = 0;
+    double before = 0, restartedAt = std::nan("");
+    std::string line;
+    while (phase < 2 && program.NextLine(&line)) {
+        const double time = FrameTime(line);
+        if (std::isnan(time)) continue;
+        if (phase == 0 && time >= 12.0) {
+            before = time;
+            // Focus the show's window and hold Space for a moment: the scene reads the key table once
+            // a frame, so a press shorter than a frame could fall between two reads.
+            ASSERT_EQ(std::system("xdotool search --sync --name 'Oxu Brenlo 3D' windowfocus --sync keydown space "
+                                  "sleep 1 keyup space"),
+                      0)
+                << program.Log();
+            phase = 1;
+        } else if (phase == 1 && time < before && std::isnan(restartedAt)) {
+            restartedAt = time;
+        } else if (phase == 1 && !std::isnan(restartedAt) && time >= 5.0) {
+            phase = 2;
+        }
+    }
+    EXPECT_EQ(phase, 2) << "the show did not go back to its start and play on\n" << program.Log();
+    EXPECT_LE(restartedAt, 1.0) << program.Log();
+    EXPECT_EQ(program.Stop(SIGTERM), 0) << "SIGTERM ends the program as closing its window does\n"
+                                        << program.Log();
+    EXPECT_EQ(program.Log().find("Part_Other: the show is over"), std::string::npos)
+        << "the program ran on to the show's end instead of stopping at SIGTERM";
 }
 
 }  // namespace

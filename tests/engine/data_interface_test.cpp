@@ -201,6 +201,18 @@ TEST_F(EngineStepTest, EscapeAmongOtherKeysQuits) {
     EXPECT_TRUE(state->Keys[4]);
 }
 
+TEST_F(EngineStepTest, ClosingTheWindowQuits) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push({KeyEvent(SDL_KEYDOWN, 4)});
+    Step();
+    EXPECT_FALSE(state->Quit);
+    Push({quit});
+    Step();
+    EXPECT_TRUE(state->Quit);
+    EXPECT_TRUE(state->Keys[4]) << "the key table is left as it was";
+}
+
 TEST_F(EngineStepTest, WheelCountsOnlySingleNotches) {
     Push({WheelEvent(2), WheelEvent(-3)});
     Step();
@@ -237,6 +249,7 @@ TEST_F(EngineStepTest, KeyWindowAndQuitEventsReachTheRenderThreadInOrder) {
     EXPECT_FALSE(state->RenderEvents.Pop(&event));
     EXPECT_FALSE(state->Keys[SDL_SCANCODE_C]);
     EXPECT_EQ(state->WheelNotches, 1) << "the main thread still sees every event";
+    EXPECT_TRUE(state->Quit);
 }
 
 TEST(RenderEventQueue, AFullQueueDropsTheOldestEvents) {

@@ -12,6 +12,7 @@
 #include "assets/ParticleComputeShader.h"
 #include "render/DrawHelpers.h"
 #include "render/TShader.h"
+#include "render/TextureArray.h"
 #include "tests/support/GLTestContext.h"
 
 namespace {
@@ -109,18 +110,23 @@ protected:
         compute_.SetSize(kWidth, kWidth);
         compute_.Load(path);
         ASSERT_EQ(LinkStatus(compute_.program), GL_TRUE);
-        // Every set: particle k sits on the unit sphere, its colour (0.2, 0.4, 0.6).
-        std::vector<float> positions(kCount * 4), colours(kCount * 4);
-        for (int k = 0; k < kCount; ++k) {
-            const float z = 2.0f * (k + 0.5f) / kCount - 1.0f, a = k * 2.39996f;
-            const float r = std::sqrt(1.0f - z * z);
-            const float p[4] = {r * std::cos(a), r * std::sin(a), z, 0.0f};
-            const float c[4] = {0.2f, 0.4f, 0.6f, 1.0f};
-            std::memcpy(&positions[4 * k], p, sizeof p);
-            std::memcpy(&colours[4 * k], c, sizeof c);
+        // Set n: particle k sits on the sphere of radius SetRadius(n), its colour (0.2, 0.4, 0.6).
+        std::vector<float> colours(kCount * 4);
+        for (int n = 0; n < 8; ++n) {
+            std::vector<float> positions(kCount * 4);
+            for (int k = 0; k < kCount; ++k) {
+                const float z = 2.0f * (k + 0.5f) / kCount - 1.0f, a = k * 2.39996f;
+                const float r = std::sqrt(1.0f - z * z) * SetRadius(n);
+                const float p[4] = {r * std::cos(a), r * std::sin(a), z * SetRadius(n), 0.0f};
+                const float c[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+                std::memcpy(&positions[4 * k], p, sizeof p);
+                std::memcpy(&colours[4 * k], c, sizeof c);
+            }
+            setPositions_[n] = FloatTexture(kWidth, kWidth, positions);
         }
-        setPositions_ = FloatTexture(kWidth, kWidth, positions);
         setColours_ = FloatTexture(kWidth, kWidth, colours);
+        setArray_ = oxu::CopyIntoTextureArray(setPositions_, 8);
+        ASSERT_NE(setArray_, 0u);
         // The video frame: one colour, stored as blue, green, red bytes.
         std::vector<unsigned char> video(640 * 360 * 3);
         for (size_t i = 0; i < video.size(); i += 3) {
@@ -131,20 +137,23 @@ protected:
         video_ = ByteTexture(640, 360, video);
     }
 
+    static float SetRadius(int set) { return 1.0f + 0.1f * static_cast<float>(set); }
+
     void Pass(float ttime, float step, float ttime2) {
         compute_.Bind(ttime, step);
         compute_.SetFloat("ttime2", ttime2);
-        compute_.SetTexture(GL_TEXTURE_2D, 16, "OriginalPositionTexture", setPositions_);
-        compute_.SetTexture(GL_TEXTURE_2D, 21, "SuperOriginalPositionTexture", setPositions_);
+        compute_.SetTexture(GL_TEXTURE_2D, 16, "OriginalPositionTexture", setPositions_[0]);
+        compute_.SetTexture(GL_TEXTURE_2D, 21, "SuperOriginalPositionTexture", setPositions_[0]);
         compute_.SetTexture(GL_TEXTURE_2D, 17, "OriginalColorTexture", setColours_);
         compute_.SetTexture(GL_TEXTURE_2D, 18, "OriginalUVTexture", setColours_);
         for (int k = 1; k < 8; ++k) {
             compute_.SetTexture(GL_TEXTURE_2D, 20 + 2 * k, "OriginalPositionTexture" + std::to_string(k),
-                                setPositions_);
+                                setPositions_[k]);
             compute_.SetTexture(GL_TEXTURE_2D, 21 + 2 * k, "OriginalColorTexture" + std::to_string(k), setColours_);
         }
-        compute_.SetTexture(GL_TEXTURE_2D, 36, "OriginalPositionTextureP0", setPositions_);
+        compute_.SetTexture(GL_TEXTURE_2D, 36, "OriginalPositionTextureP0", setPositions_[0]);
         compute_.SetTexture(GL_TEXTURE_2D, 19, "StoneTexture2", video_);
+        compute_.SetTexture(GL_TEXTURE_2D_ARRAY, 37, "ParticleSets", setArray_);
         compute_.SetFloat("PosX", 0.0f);
         compute_.SetFloat("PosY", 0.0f);
         compute_.Dispatch();
@@ -164,7 +173,7 @@ protected:
     }
 
     ParticleComputeShader compute_{};
-    GLuint setPositions_ = 0, setColours_ = 0, video_ = 0;
+    GLuint setPositions_[8] = {}, setColours_ = 0, video_ = 0, setArray_ = 0;
 };
 
 TEST_F(OtherComputeGL, EveryParticleOfTheGridIsMovedAndMarked) {
@@ -199,29 +208,39 @@ TEST_F(OtherComputeGL, StartsFromADefinedStateWhateverTheBuffersHeld) {
             const float radius = std::sqrt(positions[4 * k] * positions[4 * k] +
                                            positions[4 * k + 1] * positions[4 * k + 1] +
                                            positions[4 * k + 2] * positions[4 * k + 2]);
-            // Restarted on its set (the unit sphere), moving slowly.
+            // Restarted on the set of the shot at 60 s (set 4), moving slowly.
             const float speed = std::fabs(velocities[4 * k]) + std::fabs(velocities[4 * k + 1]) +
                                 std::fabs(velocities[4 * k + 2]);
-            if (!(radius > 0.8f && radius < 1.25f) || !(speed < 5.0f)) ++bad;
+            if (!(std::fabs(radius - SetRadius(4)) < 0.15f) || !(speed < 5.0f)) ++bad;
         }
         EXPECT_EQ(bad, 0) << "buffers filled with " << value;
     }
 }
 
-TEST_F(OtherComputeGL, ParticlesSettleOnTheirMeshSet) {
+// Each mesh shot gathers the particles on its own set (the sets differ in radius here): the program
+// must pick the set of the shot, not another layer.
+TEST_F(OtherComputeGL, ParticlesSettleOnTheSetOfTheirShot) {
+    struct Case {
+        float from, seconds;
+        int set;
+    } cases[] = {
+        {52.0f, 12.0f, 4},  // from the video floor of 52 s on to the fifth set's shot (54.5 s on)
+        {70.0f, 8.0f, 5},   // the sixth set's shot, 67.5 s to 81 s
+        {27.0f, 5.0f, 1},   // the second set's shot, up to 34 s
+    };
     LoadProgram("../shaders//Other/ComputeShader2.cpp");
-    // From the video floor of 52 s the particles fly on to the fifth set's shot (54.5 s on) and
-    // settle on it by 64 s.
-    RunSecondProgram(52.0f, 12.0f, 0.1f);
-    const std::vector<float> positions = ReadRecords(compute_.storageBuffer0, kCount);
-    int off = 0;
-    for (int k = 0; k < kCount; ++k) {
-        const float radius = std::sqrt(positions[4 * k] * positions[4 * k] +
-                                       positions[4 * k + 1] * positions[4 * k + 1] +
-                                       positions[4 * k + 2] * positions[4 * k + 2]);
-        if (std::fabs(radius - 1.0f) > 0.1f) ++off;
+    for (const Case& c : cases) {
+        RunSecondProgram(c.from, c.seconds, 0.1f);
+        const std::vector<float> positions = ReadRecords(compute_.storageBuffer0, kCount);
+        int off = 0;
+        for (int k = 0; k < kCount; ++k) {
+            const float radius = std::sqrt(positions[4 * k] * positions[4 * k] +
+                                           positions[4 * k + 1] * positions[4 * k + 1] +
+                                           positions[4 * k + 2] * positions[4 * k + 2]);
+            if (std::fabs(radius - SetRadius(c.set)) > 0.05f) ++off;
+        }
+        EXPECT_LT(off, kCount / 50) << "at " << c.from + c.seconds << " s, set " << c.set;
     }
-    EXPECT_LT(off, kCount / 50);
 }
 
 TEST_F(OtherComputeGL, TheVideoWallTakesTheFrameColoursInTheirTrueOrder) {
