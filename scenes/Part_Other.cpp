@@ -157,6 +157,7 @@ void Part_Other::PostInit() {
                 Milliseconds() - initStart_, initEnd_ - initStart_, loaderEnd_ - initStart_, joined - initEnd_,
                 Milliseconds() - joined);
   }
+  WarmUp();
 }
 
 void Part_Other::LoadShaders() {
@@ -220,6 +221,18 @@ void Part_Other::Render(Data_Interface* engine) {
   renderer->ResolveEyeTarget(eye);
   const double eyePass = Stage(timingHook_, clock);
 
+  DrawPostPass(engine);
+  const double post = Stage(timingHook_, clock);
+  if (frameCount == 1) std::printf("Part_Other: first frame\n");
+  if (timingHook_) {
+    std::printf("Part_Other: frame %d at %.2f s: render %.1f ms (compute %.1f, eye pass %.1f of which video %.1f, "
+                "post %.1f)\n",
+                frameCount, time, clock - frameStart, compute, eyePass, lastVideoMilliseconds_, post);
+  }
+  std::fflush(stdout);
+}
+
+void Part_Other::DrawPostPass(Data_Interface* engine) {
   RenderTargetSlot* slot = renderer->BeginPostTarget(eye);
   renderer->BindTargetTextures(slot, &PostShader);
   PostShader.SetFloat("ttime", time);
@@ -230,14 +243,36 @@ void Part_Other::Render(Data_Interface* engine) {
   PostShader.SetFloat("PosX", engine->MouseX);
   DrawFullscreenQuad();
   renderer->EndPostTarget(eye);
-  const double post = Stage(timingHook_, clock);
-  if (frameCount == 1) std::printf("Part_Other: first frame\n");
-  if (timingHook_) {
-    std::printf("Part_Other: frame %d at %.2f s: render %.1f ms (compute %.1f, eye pass %.1f of which video %.1f, "
-                "post %.1f)\n",
-                frameCount, time, clock - frameStart, compute, eyePass, lastVideoMilliseconds_, post);
+}
+
+void Part_Other::WarmUp() {
+  renderer = engine ? engine->Renderer : nullptr;
+  if (!renderer) return;
+  const double start = Milliseconds();
+  const float sceneTime = time;
+  const float step = deltaTime;
+  deltaTime = 0.0f;
+  // Both compute programs, at a time of each. A record marked here carries the clock of the warm-up
+  // pass: the first program's (time 0) is the pass before the first frame's, and the second program's
+  // (25 s) is no pass before its first real one at 20 s, so those particles start afresh then.
+  for (float at : {0.0f, 25.0f}) {
+    time = at;
+    UpdateParticles();
   }
-  std::fflush(stdout);
+  time = sceneTime;
+  if (!engine->VRMode) {
+    const oxu::OtherCameraShot shot = oxu::ComputeOtherCamera(time);
+    engine->SetCamera(TVector(shot.eye[0], shot.eye[1], shot.eye[2]),
+                      TVector(shot.target[0], shot.target[1], shot.target[2]),
+                      TVector(shot.up[0], shot.up[1], shot.up[2]), shot.fovDegrees);
+  }
+  renderer->BeginEyeTarget(eye);
+  RenderScene(engine, false);
+  renderer->ResolveEyeTarget(eye);
+  DrawPostPass(engine);
+  glFinish();
+  deltaTime = step;
+  if (timingHook_) std::printf("Part_Other: warm-up took %.0f ms\n", Milliseconds() - start);
 }
 
 bool Part_Other::UploadVideoFrame(int n) {

@@ -70,6 +70,13 @@ class Part_Other : public Part {
   void RenderScene(Data_Interface* engine, bool lightPass);
   // The compute pass of the program the clock selects.
   void UpdateParticles();
+  // The post pass over the resolved eye target into the eye's post target.
+  void DrawPostPass(Data_Interface* engine);
+  // One pass of a frame's GL work, run by PostInit and thrown away: the software rasteriser builds its
+  // code for each program and state the first time they run, which took a few hundred milliseconds
+  // from the first frame (over 1 s on two cores: a step the clock drops, so the show would trail its
+  // music from then on). Needs the engine's renderer; leaves the scene clock and step as they were.
+  void WarmUp();
   // Loader thread body: samples Sources[0..7] from their meshes, the sets side by side on worker
   // threads (the argument is not used).
   void LoaderThread(int);

@@ -116,7 +116,7 @@ Place FormationPlace(int f, uint i, ivec2 c, float s, float pulse, vec3 jitter) 
     float meshGlow = shell ? 0.6 : 0.18 + pulse * 0.3 + max(jitter.z - 0.9, 0.0) * 8.0;
 
     Place place = Place(meshPoint, meshColour, meshGlow, shell ? 0.8 : 1.0);
-    place = f == kCloud ? Place(cloudPoint, cloudColour, 0.3 + pulse * 0.5, 1.0) : place;
+    place = f == kCloud ? Place(cloudPoint, cloudColour, 0.3 + pulse * 0.5, 0.75) : place;
     place = f == kTitle ? Place(titlePoint, titleColour, titleGlow, star ? 0.9 : 1.0) : place;
     return place;
 }
