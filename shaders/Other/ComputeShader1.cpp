@@ -100,10 +100,19 @@ Place FormationPlace(int f, uint i, ivec2 c, float s, float pulse, vec3 jitter) 
                             : mix(gold, video * 1.3, 0.35) * (1.0 - layer * 0.05);
     float titleGlow = star ? (jitter.y > 0.94 ? 1.5 : 0.1) : 0.45 + pulse * 0.4;
 
-    // The cloud: a flattened shell of random directions turning about y.
+    // The cloud: a flattened shell of random directions turning about y. It stays within 1.6 units of
+    // the centre, as the meshes do, well clear of the camera (2.6 units out in this part of the show):
+    // a camera inside the cloud filled the screen with a fog of near points, the costliest frames of
+    // the show.
     vec3 direction = normalize(jitter + vec3(0.0, 0.001, 0.0));
-    float radius = 1.2 + sqrt(abs(jitter.x)) * 1.6;
-    vec3 cloudPoint = TurnY(direction * radius * vec3(1.4, 0.8, 1.0), s * 0.4);
+    float radius = 0.55 + sqrt(abs(jitter.x)) * 0.75;
+    vec3 cloudPoint = TurnY(direction * radius * vec3(1.25, 0.8, 1.0), s * 0.4);
+    // Half of the particles (in runs of 16) sit the cloud out in two banks to its left and right, out
+    // of the frame: a frame full of overlapping points is what the rasteriser pays most for.
+    bool aside = ((i >> 4) & 1u) == 1u;
+    cloudPoint = aside ? vec3((direction.x < 0.0 ? -1.0 : 1.0) * (6.0 + 2.0 * abs(jitter.y)), direction.y * 1.5,
+                              direction.z * 2.0 - 1.0)
+                       : cloudPoint;
     vec3 cloudColour = mix(vec3(0.35, 0.45, 0.9), vec3(0.9, 0.5, 0.8), direction.y * 0.5 + 0.5) * 0.8;
 
     // The first mesh, turning slowly; one particle in ten (in runs of 16) is a faint outer shell.
@@ -116,7 +125,7 @@ Place FormationPlace(int f, uint i, ivec2 c, float s, float pulse, vec3 jitter) 
     float meshGlow = shell ? 0.6 : 0.18 + pulse * 0.3 + max(jitter.z - 0.9, 0.0) * 8.0;
 
     Place place = Place(meshPoint, meshColour, meshGlow, shell ? 0.8 : 1.0);
-    place = f == kCloud ? Place(cloudPoint, cloudColour, 0.3 + pulse * 0.5, 0.75) : place;
+    place = f == kCloud ? Place(cloudPoint, cloudColour, 0.3 + pulse * 0.5, 0.6) : place;
     place = f == kTitle ? Place(titlePoint, titleColour, titleGlow, star ? 0.9 : 1.0) : place;
     return place;
 }
