@@ -194,12 +194,7 @@ void Part_Other::Render(Data_Interface* engine) {
     musicReported_ = true;
   }
 
-  if (!engine->VRMode) {
-    const oxu::OtherCameraShot shot = oxu::ComputeOtherCamera(time);
-    engine->SetCamera(TVector(shot.eye[0], shot.eye[1], shot.eye[2]),
-                      TVector(shot.target[0], shot.target[1], shot.target[2]),
-                      TVector(shot.up[0], shot.up[1], shot.up[2]), shot.fovDegrees);
-  }
+  AimCamera(engine);
   if (engine->Keys[kSpaceKey]) {
     LoadShaders();
     time = 0.0f;
@@ -232,6 +227,14 @@ void Part_Other::Render(Data_Interface* engine) {
   std::fflush(stdout);
 }
 
+void Part_Other::AimCamera(Data_Interface* engine) {
+  if (engine->VRMode) return;
+  const oxu::OtherCameraShot shot = oxu::ComputeOtherCamera(time);
+  engine->SetCamera(TVector(shot.eye[0], shot.eye[1], shot.eye[2]),
+                    TVector(shot.target[0], shot.target[1], shot.target[2]),
+                    TVector(shot.up[0], shot.up[1], shot.up[2]), shot.fovDegrees);
+}
+
 void Part_Other::DrawPostPass(Data_Interface* engine) {
   RenderTargetSlot* slot = renderer->BeginPostTarget(eye);
   renderer->BindTargetTextures(slot, &PostShader);
@@ -260,12 +263,7 @@ void Part_Other::WarmUp() {
     UpdateParticles();
   }
   time = sceneTime;
-  if (!engine->VRMode) {
-    const oxu::OtherCameraShot shot = oxu::ComputeOtherCamera(time);
-    engine->SetCamera(TVector(shot.eye[0], shot.eye[1], shot.eye[2]),
-                      TVector(shot.target[0], shot.target[1], shot.target[2]),
-                      TVector(shot.up[0], shot.up[1], shot.up[2]), shot.fovDegrees);
-  }
+  AimCamera(engine);
   renderer->BeginEyeTarget(eye);
   RenderScene(engine, false);
   renderer->ResolveEyeTarget(eye);

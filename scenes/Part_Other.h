@@ -70,6 +70,8 @@ class Part_Other : public Part {
   void RenderScene(Data_Interface* engine, bool lightPass);
   // The compute pass of the program the clock selects.
   void UpdateParticles();
+  // The scripted camera at the scene time, unless the headset leads it.
+  void AimCamera(Data_Interface* engine);
   // The post pass over the resolved eye target into the eye's post target.
   void DrawPostPass(Data_Interface* engine);
   // One pass of a frame's GL work, run by PostInit and thrown away: the software rasteriser builds its
