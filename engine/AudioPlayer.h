@@ -3,8 +3,9 @@
 // are bytes of 16-bit audio at the sound's own rate.
 //
 // Threads: created and initialised on the main thread before the render thread starts (the decoding
-// of a background load goes on on its own thread), then used by the render thread; the library underneath is safe against its device thread. Callers pass channel
-// indexes 0 to 9; others are ignored.
+// of a background load goes on on its own thread), then used by the render thread; the library
+// underneath is safe against its device thread. Callers pass channel indexes 0 to 9; others are
+// ignored.
 #pragma once
 #include <cstdint>
 #include <mutex>

@@ -143,7 +143,6 @@ void Part_Other::PostInit() {
   for (int k = 0; k < kUsedSources; ++k) Sources[k].Upload(kGridSize, kGridSize);
   GLuint positions[kUsedSources];
   for (int k = 0; k < kUsedSources; ++k) positions[k] = Sources[k].positionTexture;
-  if (SetArrayTextureId != 0) glDeleteTextures(1, &SetArrayTextureId);
   std::string arrayError;
   SetArrayTextureId = oxu::CopyIntoTextureArray(positions, kUsedSources, &arrayError);
   if (SetArrayTextureId == 0) {

@@ -25,24 +25,82 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-    int exitCode = -1;
-    std::string output;
-};
+// The program started with `environment` added, its output (stdout and stderr) read line by line.
+class RunningProgram {
+public:
+    explicit RunningProgram(const std::vector<std::string>& environment) {
+        int ends[2];
+        if (pipe(ends) != 0) return;
+        child_ = fork();
+        if (child_ == 0) {
+            dup2(ends[1], STDOUT_FILENO);
+            dup2(ends[1], STDERR_FILENO);
+            close(ends[0]);
+            close(ends[1]);
+            if (chdir(OXU_RUNTIME_BIN) != 0) _exit(127);
+            for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
+            execl(OXU_PROGRAM, OXU_PROGRAM, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ends[1]);
+        if (child_ < 0) {
+            close(ends[0]);
+            return;
+        }
+        output_ = fdopen(ends[0], "r");
+    }
 
-ProgramRun RunProgram(const std::string& environment) {
-    ProgramRun run;
-    const std::string command =
-        std::string("cd \"") + OXU_RUNTIME_BIN + "\" && " + environment + " \"" + OXU_PROGRAM + "\" 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+    ~RunningProgram() {
+        if (child_ > 0 && exitCode_ == kRunning) {
+            kill(child_, SIGKILL);
+            waitpid(child_, nullptr, 0);
+        }
+        if (output_) std::fclose(output_);
+    }
+
+    // The next line, or false at the end of the output.
+    bool NextLine(std::string* line) {
+        char buffer[4096];
+        if (!output_ || !std::fgets(buffer, sizeof buffer, output_)) return false;
+        *line = buffer;
+        output_text_ += buffer;
+        return true;
+    }
+
+    // Sends `signal` and waits for the exit; the exit code, or -1 when the program did not exit.
+    int Stop(int signal) {
+        if (child_ <= 0) return -1;
+        kill(child_, signal);
+        return Wait();
+    }
+
+    // Reads the rest of the output and waits for the exit; the exit code, or -1 when the program did
+    // not exit.
+    int Wait() {
+        if (child_ <= 0) return -1;
+        std::string line;
+        while (NextLine(&line)) {
+        }
+        int status = 0;
+        waitpid(child_, &status, 0);
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return exitCode_;
+    }
+
+    bool Started() const { return child_ > 0 && output_; }
+    // Everything read so far, and its last 3000 characters (for failure messages).
+    const std::string& Output() const { return output_text_; }
+    std::string Log() const {
+        return output_text_.size() > 3000 ? output_text_.substr(output_text_.size() - 3000) : output_text_;
+    }
+
+private:
+    static constexpr int kRunning = -2;
+    pid_t child_ = -1;
+    FILE* output_ = nullptr;
+    std::string output_text_;
+    int exitCode_ = kRunning;
+};
 
 // The number after `prefix` in the first line that has it; NaN when there is none.
 double NumberAfter(const std::string& text, const std::string& prefix) {
@@ -59,19 +117,22 @@ TEST(ShowEndToEnd, PlaysFromTheFirstFrameToItsEndAndExitsWithZero) {
     std::string captureList;
     for (const std::string& t : times) captureList += (captureList.empty() ? "" : ",") + t;
 
-    const ProgramRun run = RunProgram("OXU_AUTORUN=640x360 OXU_FIXED_STEP=1 OXU_CAPTURE=\"" + frames.string() + ":" +
-                               captureList + "\"");
-    const std::string tail = run.output.size() > 3000 ? run.output.substr(run.output.size() - 3000) : run.output;
+    RunningProgram program({"OXU_AUTORUN=640x360", "OXU_FIXED_STEP=1",
+                            "OXU_CAPTURE=" + frames.string() + ":" + captureList});
+    ASSERT_TRUE(program.Started());
+    const int exitCode = program.Wait();
+    const std::string& output = program.Output();
+    const std::string tail = program.Log();
 
-    EXPECT_EQ(run.exitCode, 0) << tail;
-    const double end = NumberAfter(run.output, "Part_Other: the show is over at ");
+    EXPECT_EQ(exitCode, 0) << tail;
+    const double end = NumberAfter(output, "Part_Other: the show is over at ");
     EXPECT_GT(end, 176.0) << tail;
     EXPECT_LE(end, 177.0) << tail;
     // The music starts 44 s into the track; the show's first frame sets it back to its start.
-    const double music = NumberAfter(run.output, "Part_Other: music at ");
+    const double music = NumberAfter(output, "Part_Other: music at ");
     EXPECT_GE(music, 0.0) << tail;
     EXPECT_LT(music, 20.0) << tail;
-    EXPECT_EQ(run.output.find("Part_Other: missing asset"), std::string::npos) << tail;
+    EXPECT_EQ(output.find("Part_Other: missing asset"), std::string::npos) << tail;
 
     std::vector<cv::Mat> pictures;
     for (const std::string& t : times) {
@@ -99,69 +160,6 @@ TEST(ShowEndToEnd, PlaysFromTheFirstFrameToItsEndAndExitsWithZero) {
     }
     fs::remove_all(frames);
 }
-
-// The program started with `environment` added, its output (stdout and stderr) read line by line.
-class RunningProgram {
-public:
-    explicit RunningProgram(const std::vector<std::string>& environment) {
-        int ends[2];
-        if (pipe(ends) != 0) return;
-        child_ = fork();
-        if (child_ == 0) {
-            dup2(ends[1], STDOUT_FILENO);
-            dup2(ends[1], STDERR_FILENO);
-            close(ends[0]);
-            close(ends[1]);
-            if (chdir(OXU_RUNTIME_BIN) != 0) _exit(127);
-            for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
-            execl(OXU_PROGRAM, OXU_PROGRAM, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ends[1]);
-        output_ = fdopen(ends[0], "r");
-    }
-
-    ~RunningProgram() {
-        if (child_ > 0 && exitCode_ == kRunning) {
-            kill(child_, SIGKILL);
-            waitpid(child_, nullptr, 0);
-        }
-        if (output_) std::fclose(output_);
-    }
-
-    // The next line, or false at the end of the output.
-    bool NextLine(std::string* line) {
-        char buffer[4096];
-        if (!output_ || !std::fgets(buffer, sizeof buffer, output_)) return false;
-        *line = buffer;
-        log_ += buffer;
-        if (log_.size() > 6000) log_.erase(0, log_.size() - 3000);
-        return true;
-    }
-
-    // Sends `signal` and waits for the exit; the exit code, or -1 when the program did not exit.
-    int Stop(int signal) {
-        if (child_ <= 0) return -1;
-        kill(child_, signal);
-        std::string line;
-        while (NextLine(&line)) {
-        }
-        int status = 0;
-        waitpid(child_, &status, 0);
-        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return exitCode_;
-    }
-
-    bool Started() const { return child_ > 0 && output_; }
-    const std::string& Log() const { return log_; }
-
-private:
-    static constexpr int kRunning = -2;
-    pid_t child_ = -1;
-    FILE* output_ = nullptr;
-    std::string log_;
-    int exitCode_ = kRunning;
-};
 
 // The scene time of a per-frame timing line ("Part_Other: frame N at T s: ..."), or NaN.
 double FrameTime(const std::string& line) {
@@ -204,7 +202,7 @@ TEST(ShowEndToEnd, SpaceSetsTheShowBackToItsStartAndItPlaysOn) {
     EXPECT_LE(restartedAt, 1.0) << program.Log();
     EXPECT_EQ(program.Stop(SIGTERM), 0) << "SIGTERM ends the program as closing its window does\n"
                                         << program.Log();
-    EXPECT_EQ(program.Log().find("Part_Other: the show is over"), std::string::npos)
+    EXPECT_EQ(program.Output().find("Part_Other: the show is over"), std::string::npos)
         << "the program ran on to the show's end instead of stopping at SIGTERM";
 }
 

@@ -64,6 +64,12 @@ std::vector<float> ReadRecords(GLuint buffer, int count) {
     return values;
 }
 
+// The length of record k's first three values (a position's distance from the centre).
+float RecordLength(const std::vector<float>& records, int k) {
+    const float* r = &records[4 * static_cast<size_t>(k)];
+    return std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+}
+
 void FillBuffer(GLuint buffer, int count, float value) {
     std::vector<float> values(static_cast<size_t>(count) * 4, value);
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
@@ -205,9 +211,7 @@ TEST_F(OtherComputeGL, StartsFromADefinedStateWhateverTheBuffersHeld) {
         const std::vector<float> velocities = ReadRecords(compute_.storageBuffer1, kCount);
         int bad = 0;
         for (int k = 0; k < kCount; ++k) {
-            const float radius = std::sqrt(positions[4 * k] * positions[4 * k] +
-                                           positions[4 * k + 1] * positions[4 * k + 1] +
-                                           positions[4 * k + 2] * positions[4 * k + 2]);
+            const float radius = RecordLength(positions, k);
             // Restarted on the set of the shot at 60 s (set 4), moving slowly.
             const float speed = std::fabs(velocities[4 * k]) + std::fabs(velocities[4 * k + 1]) +
                                 std::fabs(velocities[4 * k + 2]);
@@ -234,9 +238,7 @@ TEST_F(OtherComputeGL, ParticlesSettleOnTheSetOfTheirShot) {
         const std::vector<float> positions = ReadRecords(compute_.storageBuffer0, kCount);
         int off = 0;
         for (int k = 0; k < kCount; ++k) {
-            const float radius = std::sqrt(positions[4 * k] * positions[4 * k] +
-                                           positions[4 * k + 1] * positions[4 * k + 1] +
-                                           positions[4 * k + 2] * positions[4 * k + 2]);
+            const float radius = RecordLength(positions, k);
             if (std::fabs(radius - SetRadius(c.set)) > 0.05f) ++off;
         }
         EXPECT_LT(off, kCount / 50) << "at " << c.from + c.seconds << " s, set " << c.set;
