@@ -179,10 +179,10 @@ QGroupBox* MakeGroup(const QString& title, const char* name, QWidget* parent) {
 // "Run ... " and "Quit" are flat: a plain one-pixel frame without bevel, two pixels for the default
 // button, darker while pressed.
 constexpr const char* kFlatButtonStyle =
-    "QPushButton { border: 1px solid palette(shadow); background: palette(button); }"
-    "QPushButton:default { border: 2px solid palette(shadow); }"
-    "QPushButton:pressed { background: palette(mid); }"
-    "QPushButton:focus { color: palette(highlight); }";
+    "QPushButton[flat=\"true\"] { border: 1px solid palette(shadow); background: palette(button); }"
+    "QPushButton[flat=\"true\"]:default { border: 2px solid palette(shadow); }"
+    "QPushButton[flat=\"true\"]:pressed { background: palette(mid); }"
+    "QPushButton[flat=\"true\"]:focus { color: palette(highlight); }";
 
 // A push button with the focus takes Enter, as the default button does while no push button has it.
 QPushButton* MakeButton(const QString& text, const char* name, bool takesEnterWithFocus,
@@ -211,10 +211,8 @@ StartupDialog::StartupDialog(const std::vector<Resolution>& modes, QWidget* pare
     runButton_ = MakeButton(QStringLiteral("Run ... "), "run", true, this);
     runButton_->setDefault(true);
     runButton_->setFlat(true);
-    runButton_->setStyleSheet(QLatin1String(kFlatButtonStyle));
     quitButton_ = MakeButton(QStringLiteral("Quit"), "quit", true, this);
     quitButton_->setFlat(true);
-    quitButton_->setStyleSheet(QLatin1String(kFlatButtonStyle));
     windowedButton_ = MakeButton(QStringLiteral("Windowed"), "windowed", false, this);
     windowedButton_->setCheckable(true);
     windowedButton_->setChecked(false);
@@ -231,12 +229,16 @@ StartupDialog::StartupDialog(const std::vector<Resolution>& modes, QWidget* pare
     connect(runButton_, &QPushButton::clicked, this, &QDialog::accept);
     connect(quitButton_, &QPushButton::clicked, this, &QDialog::reject);
 
+    setStyleSheet(QLatin1String(kFlatButtonStyle));
     setFont(DialogFont());
     LayOut();
     runButton_->setFocus();
 }
 
 void StartupDialog::LayOut() {
+    // A widget with a style sheet does not follow its parent's font, so every control gets it here.
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        child->setFont(font());
     const DialogBaseUnits base = MeasureDialogBaseUnits(font());
     auto place = [base](QWidget* widget, const QRect& units) {
         widget->setGeometry(DialogUnitsToPixels(units, base));

@@ -245,6 +245,7 @@ TEST_F(StartupDialogTest, ControlsSitAtTheTemplatePlacesInTheFontsUnits) {
             const QWidget* widget = dialog.findChild<QWidget*>(QLatin1String(place.name));
             ASSERT_NE(widget, nullptr);
             ASSERT_EQ(widget->parentWidget(), &dialog);
+            EXPECT_EQ(widget->font().pointSize(), dialog.font().pointSize());
             ExpectWithinAPixel(widget->x(), place.units.x(), unit.x, "x");
             ExpectWithinAPixel(widget->y(), place.units.y(), unit.y, "y");
             ExpectWithinAPixel(widget->width(), place.units.width(), unit.x, "width");
