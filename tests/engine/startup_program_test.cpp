@@ -53,9 +53,10 @@ protected:
 // Returns false (the child ended) when the dialog does not appear.
 ::testing::AssertionResult LaunchDialog(const std::string& output, pid_t* pid, std::string* window) {
     *pid = Launch(nullptr, output);
-    // The dialog's caption starts with six spaces (the show's window is "Oxu Brenlo 3D - ").
-    *window = RunCommand(
-        "timeout 60 xdotool search --sync --name '^      [^ ].*Oxu Brenlo 3D' 2>/dev/null | head -n 1");
+    // This child's window whose caption starts with six spaces (the show's window is "Oxu Brenlo 3D - "):
+    // other tests may show their dialogs on the same display at the same time.
+    *window = RunCommand("timeout 60 xdotool search --sync --all --pid " + std::to_string(*pid) +
+                         " --name '^      [^ ].*Oxu Brenlo 3D' 2>/dev/null | head -n 1");
     if (!window->empty()) return ::testing::AssertionSuccess();
     WaitFor(*pid, std::chrono::milliseconds(0));
     return ::testing::AssertionFailure() << "the start-up dialog did not appear; output:\n"
