@@ -7,6 +7,7 @@
 #include "engine/Data_Interface.h"
 #include "engine/Part.h"
 #include "engine/RenderLoop.h"
+#include "engine/RenderLoopVR.h"
 #include "scenes/Part_DEMOLidarTree.h"
 #include "scenes/Part_KinectEffect.h"
 #include "scenes/Part_LidarAO.h"
@@ -53,9 +54,7 @@ void Entrypoint::Init(Data_Interface* engine) {
   time = 0.0;
   renderEntrypoint = this;
   started = false;
-  // The headset loop is not part of this build: the VR runtime of this machine reports no headset,
-  // and the dialog never sets vrEnabled, so the desktop loop serves both settings.
-  std::thread(RenderLoop).detach();
+  std::thread(vrEnabled ? RenderLoopVR : RenderLoop).detach();
 }
 
 void Entrypoint::DispatchInput() {

@@ -5,7 +5,8 @@
 // when the show ends on the render thread, so no static destructor runs under the other thread.
 //
 // Test hook: OXU_AUTORUN=WxH or OXU_AUTORUN=fullscreen answers the dialog as "Run ... " would with
-// those settings (WxH: "Windowed" on with that size) without showing it.
+// those settings (WxH: "Windowed" on with that size) without showing it. OXU_VR=sim plays on the
+// simulated headset (stereo loop, companion window).
 #include <SDL2/SDL.h>
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include "engine/StartupDialog.h"
 #include "platform/HugePages.h"
 #include "platform/Process.h"
+#include "platform/VRRuntime.h"
 
 Entrypoint* startupEntrypoint = nullptr;
 std::vector<Resolution> displayModes;
@@ -83,6 +85,8 @@ int main(int argc, char** argv) {
     startupEntrypoint->width = settings.width;
     startupEntrypoint->height = settings.height;
     startupEntrypoint->vrEnabled = settings.vrEnabled;
+    // The dialog offers no headset choice; OXU_VR=sim asks for the simulated one.
+    if (oxu::CurrentVRBackend() == oxu::VRBackend::Sim) startupEntrypoint->vrEnabled = true;
 
     engine.SetPrototype(startupEntrypoint);
     engine.Init();

@@ -41,19 +41,6 @@ std::optional<float> ParseSeconds(std::string_view text) {
   return value;
 }
 
-void CaptureDueFrames(Entrypoint& e, CapturePlan& plan) {
-  const float sceneTime = e.engine->Aux[0];
-  for (CapturePoint& point : plan.points) {
-    if (point.done || sceneTime < point.seconds) continue;
-    point.done = true;
-    const std::string path = plan.directory + "/frame_" + point.label + ".png";
-    if (CaptureFinishedPicture(e, path)) {
-      std::printf("Capture: %s at scene time %.3f\n", path.c_str(), static_cast<double>(sceneTime));
-      std::fflush(stdout);
-    }
-  }
-}
-
 }  // namespace
 
 std::optional<CapturePlan> ParseCaptureSetting(std::string_view setting, std::vector<std::string>* errors) {
@@ -84,6 +71,20 @@ std::optional<CapturePlan> ParseCaptureSetting(std::string_view setting, std::ve
 }
 
 std::optional<float> ParseFixedStep(std::string_view text) { return ParseSeconds(text); }
+
+void CaptureDueFrames(Entrypoint& e, CapturePlan& plan) {
+  const float sceneTime = e.engine->Aux[0];
+  for (CapturePoint& point : plan.points) {
+    if (point.done || sceneTime < point.seconds) continue;
+    point.done = true;
+    const std::string path = plan.directory + "/frame_" + point.label + ".png";
+    if (CaptureFinishedPicture(e, path)) {
+      std::printf("Capture: %s at scene time %.3f\n", path.c_str(), static_cast<double>(sceneTime));
+      std::fflush(stdout);
+    }
+  }
+}
+
 
 void ReadRenderLoopHooks(RenderLoopState& state) {
   if (const char* step = std::getenv("OXU_FIXED_STEP")) {
@@ -138,6 +139,12 @@ bool RenderLoopStartUp(Entrypoint& e, RenderLoopState& state) {
   engine.WindowReady = true;
   engine.Renderer = &e.renderer;
   if (!ok) return false;
+  RenderLoopLoadScene(e, state);
+  return true;
+}
+
+void RenderLoopLoadScene(Entrypoint& e, RenderLoopState& state) {
+  Data_Interface& engine = *e.engine;
   engine.FixedShader = new TShader();
   engine.FixedShader->Load("../shaders/common/v_fixed.cpp", "../shaders/common/f_fixed.cpp");
   engine.FixedTextureShader = new TShader();
@@ -155,7 +162,6 @@ bool RenderLoopStartUp(Entrypoint& e, RenderLoopState& state) {
   // The frame timer starts now, so loading time does not enter the first step.
   GetDeltaTime();
   state.previousSecondReading = 0.0f;
-  return true;
 }
 
 void RenderLoopFrame(Entrypoint& e, RenderLoopState& state) {

@@ -64,6 +64,14 @@ struct RenderLoopState {
 // renderer could not start (the reason has been printed); the window and scene are then unusable.
 bool RenderLoopStartUp(Entrypoint& e, RenderLoopState& state);
 
+// The part of the start-up after the window and context exist, shared by both render loops: the
+// shared programs and fields, progress callback, loader image, the scene's Init and PostInit,
+// started flag, timer restart.
+void RenderLoopLoadScene(Entrypoint& e, RenderLoopState& state);
+
+// Writes every capture of the plan whose time the scene clock (engine Aux[0]) has reached.
+void CaptureDueFrames(Entrypoint& e, CapturePlan& plan);
+
 // One frame of the render loop on e.
 void RenderLoopFrame(Entrypoint& e, RenderLoopState& state);
 

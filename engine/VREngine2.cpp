@@ -1,4 +1,4 @@
-// VREngine2: construction, start-up (desktop and headset entry), render-target creation, LogPrintf.
+// VREngine2: construction, start-up (desktop; the headset start-up is in VREngine2VR.cpp), render-target creation, LogPrintf.
 #include "engine/VREngine2.h"
 
 #include <GL/glew.h>
@@ -32,16 +32,6 @@ bool VREngine2::Start(bool vr, int x, int y, int width, int height, bool fullscr
   return ok;
 }
 
-bool VREngine2::BInit() {
-  std::string reason;
-  vrSystem = oxu::VRInit(&reason);
-  if (!vrSystem) {
-    LogPrintf("VREngine2::BInit - Unable to start the VR runtime: %s\n", reason.c_str());
-    return false;
-  }
-  return false;
-}
-
 bool VREngine2::BInitNoVR(int x, int y, int width, int height, bool fullscreen) {
   if (SDL_Init(SDL_INIT_VIDEO) < 0) {
     std::printf("%s - SDL could not initialize! SDL Error: %s\n", kBInitNoVR, SDL_GetError());
@@ -53,16 +43,7 @@ bool VREngine2::BInitNoVR(int x, int y, int width, int height, bool fullscreen) 
   windowHeight = height;
   renderHeight = static_cast<uint32_t>(height);
 
-  // The scenes draw with fixed-function calls, compute shaders and image load/store in one context,
-  // so the context is asked for with the compatibility profile (a core request would lack the
-  // fixed-function half). The window has no multisampling: antialiasing happens in the targets.
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-  if (debugContext) SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_DEBUG_FLAG);
-
+  SetContextAttributes();
   const Uint32 flags = fullscreen
       ? (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_OPENGL | SDL_WINDOW_INPUT_GRABBED)
       : SDL_WINDOW_OPENGL;
@@ -72,17 +53,38 @@ bool VREngine2::BInitNoVR(int x, int y, int width, int height, bool fullscreen) 
     std::fflush(stdout);
     return false;
   }
+  if (!OpenContext(kBInitNoVR)) return false;
+  SDL_SetWindowTitle(window, kWindowTitle);
+  nearClip = 0.04f;
+  farClip = 60.0f;
+
+  CreateTargets();
+  return true;
+}
+
+void VREngine2::SetContextAttributes() {
+  // The scenes draw with fixed-function calls, compute shaders and image load/store in one context,
+  // so the context is asked for with the compatibility profile (a core request would lack the
+  // fixed-function half). The window has no multisampling: antialiasing happens in the targets.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+  if (debugContext) SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_DEBUG_FLAG);
+}
+
+bool VREngine2::OpenContext(const char* who) {
   glContext = SDL_GL_CreateContext(window);
   if (!glContext) {
-    std::printf("%s - OpenGL context could not be created! SDL Error: %s\n", kBInitNoVR,
-                SDL_GetError());
+    std::printf("%s - OpenGL context could not be created! SDL Error: %s\n", who, SDL_GetError());
     std::fflush(stdout);
     return false;
   }
   glewExperimental = GL_TRUE;
   const GLenum glewResult = glewInit();
   if (glewResult != GLEW_OK) {
-    std::printf("%s - Error initializing GLEW! %s\n", kBInitNoVR,
+    std::printf("%s - Error initializing GLEW! %s\n", who,
                 reinterpret_cast<const char*>(glewGetErrorString(glewResult)));
     std::fflush(stdout);
     return false;
@@ -92,13 +94,13 @@ bool VREngine2::BInitNoVR(int x, int y, int width, int height, bool fullscreen) 
   // Servers without swap control (Xvfb among them) refuse any interval; the program then simply
   // swaps without waiting, so this is a warning and the start-up goes on.
   if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) < 0) {
-    std::printf("%s - Warning: Unable to set VSync! SDL Error: %s\n", kBInitNoVR, SDL_GetError());
+    std::printf("%s - Warning: Unable to set VSync! SDL Error: %s\n", who, SDL_GetError());
     std::fflush(stdout);
   }
-  SDL_SetWindowTitle(window, kWindowTitle);
-  nearClip = 0.04f;
-  farClip = 60.0f;
+  return true;
+}
 
+void VREngine2::CreateTargets() {
   const uint32_t w = renderWidth;
   const uint32_t h = renderHeight;
   CreateTarget(static_cast<int>(w), static_cast<int>(h), targets[kEyeSlotLeft]);
@@ -107,7 +109,6 @@ bool VREngine2::BInitNoVR(int x, int y, int width, int height, bool fullscreen) 
   CreateTarget(LargeSide(w), LargeSide(h), targets[kLargeSlot2]);
   CreateTarget(static_cast<int>(w), static_cast<int>(h), targets[kFullSlot]);
   CreateTarget(QuarterSide(w), QuarterSide(h), targets[kQuarterSlot]);
-  return true;
 }
 
 bool VREngine2::CreateTarget(int width, int height, RenderTargetSlot& slot) {

@@ -1,6 +1,6 @@
 // The renderer: the program's window and OpenGL context, the eye and head matrices, the six 4-sample
 // render targets every scene draws through and their passes, the render thread's input poll, the debug
-// overlay and the entry to the optional headset path (which on this machine reports "no headset").
+// overlay and the optional headset path through the VR runtime layer (platform/VRRuntime.h).
 //
 // One instance lives inside the Entrypoint. It is constructed on the main thread (no SDL or GL call
 // happens then); Start and every other operation run on the render thread, which owns the context.
@@ -22,7 +22,32 @@
 
 class TShader;
 struct Data_Interface;
-struct RenderModel;
+
+// One device model loaded for drawing: interleaved vertices (position, normal, texture coordinates,
+// 32 bytes), 16-bit indices and the diffuse texture (RGBA8 with mipmaps). Render thread only.
+struct RenderModel {
+  uint32_t vertexBuffer = 0;
+  uint32_t indexBuffer = 0;
+  uint32_t vertexArray = 0;
+  uint32_t texture = 0;
+  int32_t indexCount = 0;
+  std::string name;
+
+  explicit RenderModel(std::string modelName);
+  ~RenderModel();
+  RenderModel(const RenderModel&) = delete;
+  RenderModel& operator=(const RenderModel&) = delete;
+  // Uploads the runtime's model and texture map; true.
+  bool Init(const oxu::VRRenderModelData& model, const oxu::VRTextureMap& textureMap);
+  // Deletes the buffers, the vertex array and the texture (only once the vertex buffer exists).
+  void Cleanup();
+  // Draws the model with the current program, its texture on unit 0.
+  void Draw();
+  std::string Name() const { return name; }
+};
+
+// Row-major 3 x 4 device-to-tracking matrix of the runtime as a column-major Matrix4.
+Matrix4 PoseToMatrix4(const float pose[3][4]);
 
 class VREngine2 {
  public:
@@ -48,8 +73,31 @@ class VREngine2 {
   bool Start(bool vr, int x, int y, int width, int height, bool fullscreen);
   // Desktop start-up: SDL video, window, compatibility context, GLEW, swap interval, title, targets.
   bool BInitNoVR(int x, int y, int width, int height, bool fullscreen);
-  // Headset start-up through the VR runtime layer; fails here with "no headset".
+  // Headset start-up through the VR runtime layer: runtime, render-model interface, companion
+  // window and context, eye matrices, targets at the headset's size, device models, compositor.
+  // A failure after the runtime started shuts it down again. A failed runtime start is shown in a
+  // message box only when someone is at the machine (stdin a terminal and no OXU_AUTORUN);
+  // otherwise, and always besides, it is one console line.
   bool BInit();
+  // Built-in programs, eye matrices, eye targets, device models.
+  bool InitGL();
+  bool InitCompositor();
+  // The six targets at the headset's recommended size; false without a runtime.
+  bool CreateEyeTargets();
+  // Per stereo frame: poses of all devices, class letters, head pose (an invalid headset pose
+  // keeps the previous one).
+  void UpdatePoses();
+  // Per stereo frame: the tracked controllers into devices, offset added to their poses; nothing
+  // changes while another process has the input focus.
+  void UpdateDevices(Vector3 offset);
+  void BeforePresent() {}
+  // Companion view, the right then the left eye to the compositor, swap, and the pose-count line
+  // when the counts change.
+  void Present();
+  // As Present, with a post program run into each eye first.
+  void PresentWithPost(TShader* program);
+  // Releases the runtime, the device models, the built-in programs and the window; closes SDL.
+  void Shutdown();
   // Creates the slot's framebuffer with 4 samples. True when complete (framebuffer 0 then bound);
   // false leaves the slot's resolve framebuffer bound.
   bool CreateTarget(int width, int height, RenderTargetSlot& slot);
@@ -101,8 +149,12 @@ class VREngine2 {
   // whatever it saw; with true it returns the quit result (and would handle headset events and
   // controller states, which this machine's runtime never delivers).
   bool PollInput(bool processDevices);
-  // Handles one headset event as PollInput does (type 100 attached, 101 detached, 102 updated).
+  // Handles one headset event as PollInput does (type 100 attached: its model is loaded; 101
+  // detached, 102 updated: one line each).
   void ProcessDeviceEvent(int type, unsigned device);
+  // One controller's runtime state into its record: buttons, trigger and grip latches with the
+  // toggle count, touchpad travel while touched.
+  static void UpdateControllerState(ControllerState& c, const oxu::VRControllerState& state);
   Matrix4 EyeProjection(int eye);
   Matrix4 EyeView(int eye);
   Matrix4 EyeViewAt(int eye, Vector3 position);
@@ -112,6 +164,20 @@ class VREngine2 {
   Matrix4 RuntimeHeadToEye(int eye);
   // A text property of a tracked device; empty without a headset or when it cannot be read.
   std::string DeviceString(int device, int property);
+
+  // --- Device models and built-in programs (render thread) ---
+  // The cached model of that name (letter case ignored) or a newly loaded one; null on failure
+  // with one line said. Loads are polled with a short sleep, at most modelLoadTimeout seconds.
+  RenderModel* LoadModelCached(const std::string& name);
+  void SetupDeviceModel(int device);
+  void SetupDeviceModels();
+  void DrawDeviceModels(int eye, Vector3 offset);
+  void UpdateControllerAxes();
+  void RefreshControllerAxes();
+  // A program from two GLSL texts; 0 on failure, with the compile or link log printed.
+  uint32_t CompileProgram(const std::string& name, const std::string& vertexSource,
+                          const std::string& fragmentSource);
+  bool BuildShaders();
 
   // --- Debug overlay (render thread, inside an eye pass) ---
   // Nine status lines in stroke text, placed with the first controller's pose; leaves the overlay
@@ -135,6 +201,9 @@ class VREngine2 {
   uint8_t vsync = 0;         // fixed at construction: swaps do not wait for vertical sync
   oxu::VRSystem* vrSystem = nullptr;
   oxu::VRRenderModels* vrRenderModels = nullptr;
+  oxu::VRCompositor* vrCompositor = nullptr;
+  // Longest wait for one render model or texture, seconds.
+  float modelLoadTimeout = 10.0f;
   std::string driverName;
   std::string displayName;
   oxu::VRTrackedPose trackedPoses[oxu::kVRMaxTrackedDevices];
@@ -175,6 +244,14 @@ class VREngine2 {
   bool cToggle = false;
 
  private:
+  // Context attributes of both start-ups: compatibility profile, no window multisampling.
+  void SetContextAttributes();
+  // Context on window, GLEW, swap interval; false (one line naming who) on failure.
+  bool OpenContext(const char* who);
+  // The six targets at the render size, in slot order; their results are not looked at.
+  void CreateTargets();
+  // The swap that ends Present and the pose-count line when the counts changed.
+  void SwapAndReportCounts();
   void BeginSingleTarget(int slot, int width, int height);
   void ResolveSingleTarget(int slot);
 };

@@ -4,6 +4,8 @@
 #include "engine/Data_Interface.h"
 #include "engine/VREngine2.h"
 
+#include <vector>
+
 namespace {
 constexpr SDL_Keycode kKeyEscape = 27;
 constexpr SDL_Keycode kKeyQ = 113;
@@ -31,20 +33,65 @@ bool VREngine2::PollInput(bool processDevices) {
     }
   }
   if (!processDevices) return true;
-  // Device events and controller states come only from a headset runtime; without one (vrSystem
-  // null) there is nothing more to take.
+  if (!vrSystem) return quit;
+  oxu::VREvent vrEvent;
+  while (vrSystem->PollNextEvent(&vrEvent)) ProcessDeviceEvent(vrEvent.type, vrEvent.device);
+  // Only indices 0 to 9 have a controller record.
+  for (int device = 0; device < 10; ++device) {
+    oxu::VRControllerState state;
+    if (vrSystem->GetControllerState(device, &state)) UpdateControllerState(controllers[device], state);
+  }
   return quit;
+}
+
+void VREngine2::UpdateControllerState(ControllerState& c, const oxu::VRControllerState& state) {
+  using oxu::VRButtonMask;
+  for (int a = 0; a < 5; ++a) {
+    c.axis[2 * a] = state.axis[a].x;
+    c.axis[2 * a + 1] = state.axis[a].y;
+  }
+  c.buttonsPressed = state.buttonsPressed;
+  const bool trigger = state.buttonsPressed & VRButtonMask(oxu::kVRButtonTrigger);
+  const bool grip = state.buttonsPressed & VRButtonMask(oxu::kVRButtonGrip);
+  c.touchpadTouched = (state.buttonsTouched & VRButtonMask(oxu::kVRButtonTouchpad)) ? 1 : 0;
+  c.touchpadPressed = (state.buttonsPressed & VRButtonMask(oxu::kVRButtonTouchpad)) ? 1 : 0;
+  c.triggerPressed = trigger ? 1 : 0;
+  c.menuPressed = (state.buttonsPressed & VRButtonMask(oxu::kVRButtonMenu)) ? 1 : 0;
+  if (trigger) {
+    if (!c.triggerLatch) c.toggleCount += 1;
+    c.triggerLatch = 1;
+  } else {
+    c.triggerLatch = 0;
+  }
+  if (grip) {
+    if (!c.gripLatch) c.toggleCount -= 1;
+    c.gripLatch = 1;
+  } else {
+    c.gripLatch = 0;
+  }
+  if (c.touchpadTouched) {
+    // A new touch starts with zero change.
+    if (!c.touchpadTouchedBefore)
+      for (int i = 0; i < 10; ++i) c.axisReference[i] = c.axis[i];
+    for (int i = 0; i < 10; ++i) {
+      c.axisDelta[i] = c.axis[i] - c.axisReference[i];
+      c.axisTravel[i] += c.axisDelta[i];
+      c.axisReference[i] = c.axis[i];
+    }
+  }
+  c.touchpadTouchedBefore = c.touchpadTouched;
 }
 
 void VREngine2::ProcessDeviceEvent(int type, unsigned device) {
   switch (type) {
-    case 100:
+    case oxu::kVREventDeviceActivated:
+      SetupDeviceModel(static_cast<int>(device));
       LogPrintf("Device %u attached. Setting up render model.\n", device);
       break;
-    case 101:
+    case oxu::kVREventDeviceDeactivated:
       LogPrintf("Device %u detached.\n", device);
       break;
-    case 102:
+    case oxu::kVREventDeviceUpdated:
       LogPrintf("Device %u updated.\n", device);
       break;
     default:
@@ -85,9 +132,40 @@ void VREngine2::SetUpEyeMatrices() {
   headToEyeRight = RuntimeHeadToEye(1);
 }
 
-// The runtime layer of this machine never delivers a headset, so both queries answer as without one.
-Matrix4 VREngine2::RuntimeEyeProjection(int eye) { return Matrix4(); }
+Matrix4 VREngine2::RuntimeEyeProjection(int eye) {
+  if (!vrSystem) return Matrix4();
+  float p[4][4];
+  vrSystem->GetProjectionMatrix(eye, nearClip, farClip, p);
+  // Row-major from the runtime; element (r, c) goes to 4c + r.
+  Matrix4 m;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) m[4 * c + r] = p[r][c];
+  return m;
+}
 
-Matrix4 VREngine2::RuntimeHeadToEye(int eye) { return Matrix4(); }
+Matrix4 VREngine2::RuntimeHeadToEye(int eye) {
+  if (!vrSystem) return Matrix4();
+  float e[3][4];
+  vrSystem->GetEyeToHeadTransform(eye, e);
+  Matrix4 m = PoseToMatrix4(e);
+  m.Invert();
+  return m;
+}
 
-std::string VREngine2::DeviceString(int device, int property) { return std::string(); }
+std::string VREngine2::DeviceString(int device, int property) {
+  if (!vrSystem) return std::string();
+  const uint32_t length = vrSystem->GetStringTrackedDeviceProperty(device, property, nullptr, 0);
+  if (length == 0) return std::string();
+  std::vector<char> buffer(length + 1, '\0');
+  vrSystem->GetStringTrackedDeviceProperty(device, property, buffer.data(), length);
+  return std::string(buffer.data());
+}
+
+Matrix4 PoseToMatrix4(const float pose[3][4]) {
+  Matrix4 m;
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 3; ++r) m[4 * c + r] = pose[r][c];
+  m[3] = m[7] = m[11] = 0.0f;
+  m[15] = 1.0f;
+  return m;
+}

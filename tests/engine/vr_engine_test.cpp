@@ -107,13 +107,17 @@ TEST(RendererConstruction, StartsWithoutHeadsetDevicesOrWindow) {
 }
 
 TEST(RendererStart, HeadsetStartFailsWithoutRuntime) {
+  oxu::SetVRBackend(oxu::VRBackend::None);
   VREngine2 renderer;
   testing::internal::CaptureStdout();
   EXPECT_FALSE(renderer.BInit());
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("VREngine2::BInit"), std::string::npos) << out;
-  EXPECT_NE(out.find("no headset"), std::string::npos) << out;
+  EXPECT_NE(out.find("VREngine2::BInit - VR_Init Failed: Unable to init VR runtime: No headset"),
+            std::string::npos)
+      << out;
   EXPECT_EQ(renderer.vrSystem, nullptr);
+  EXPECT_EQ(renderer.window, nullptr);
+  EXPECT_FALSE(oxu::VRIsRunning());
 }
 
 SDL_Event KeyDown(SDL_Keycode key) {

@@ -1,0 +1,71 @@
+#include "engine/RenderLoopVR.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+
+#include "engine/Data_Interface.h"
+#include "engine/Entrypoint.h"
+#include "engine/Timer.h"
+#include "platform/Process.h"
+
+namespace oxu {
+
+namespace {
+constexpr int kStartFailureExitCode = 1;
+}  // namespace
+
+float StereoStep(float raw, float timeScale) {
+  const float dt = raw * timeScale;
+  if (dt > 1.0f) return 0.01f;
+  if (dt < 0.001f) return 0.001f;
+  return dt;
+}
+
+bool RenderLoopVRStartUp(Entrypoint& e, RenderLoopState& state) {
+  Data_Interface& engine = *e.engine;
+  const bool ok = e.renderer.Start(true, 100, 100, 1280, 720, false);
+  e.renderer.startOk = ok ? 1 : 0;
+  engine.WindowReady = true;
+  engine.Renderer = &e.renderer;
+  if (!ok) return false;
+  RenderLoopLoadScene(e, state);
+  return true;
+}
+
+void RenderLoopVRFrame(Entrypoint& e, RenderLoopState& state) {
+  Data_Interface& engine = *e.engine;
+  VREngine2& renderer = e.renderer;
+  float raw = GetDeltaTime();
+  if (state.fixedStep) raw = *state.fixedStep;
+  const float dt = StereoStep(raw, vrTimeScale);
+  e.time += dt;
+  engine.DeltaTime = dt;
+  SDL_GL_MakeCurrent(renderer.window, static_cast<SDL_GLContext>(renderer.glContext));
+  renderer.UpdatePoses();
+  renderer.PollInput(true);
+  renderer.ClearMultisample();
+  // The scene sees the controllers of the previous frame: the device list is rebuilt after it.
+  e.DispatchInput();
+  renderer.UpdateDevices(Vector3(0, 0, 0));
+  e.RenderEye(0);
+  e.RenderEye(1);
+  if (state.capture) CaptureDueFrames(e, *state.capture);
+  renderer.BeforePresent();
+  renderer.Present();
+}
+
+}  // namespace oxu
+
+void RenderLoopVR() {
+  Entrypoint* e = renderEntrypoint;
+  if (!e || !e->engine) return;
+  oxu::RenderLoopState state;
+  oxu::ReadRenderLoopHooks(state);
+  if (!oxu::RenderLoopVRStartUp(*e, state)) {
+    std::printf("RenderLoopVR - the renderer could not start; the program ends\n");
+    std::fflush(stdout);
+    oxu::ExitProcess(oxu::kStartFailureExitCode);
+  }
+  for (;;) oxu::RenderLoopVRFrame(*e, state);
+}

@@ -1,0 +1,28 @@
+// The render thread's stereo body: starts the renderer on its headset path, loads the current scene
+// as the desktop loop does (shared programs and fields, progress callback, Init and PostInit), then
+// every frame updates the poses, takes the input, runs the scene's Update once, renders the left
+// and the right eye and hands both to the headset, the companion window showing the left eye.
+//
+// The test hooks of the desktop loop apply: OXU_FIXED_STEP replaces the measured step (before the
+// time scale and the step limits), OXU_CAPTURE writes the left eye's finished picture.
+#pragma once
+#include "engine/RenderLoop.h"
+
+// Thread body started detached by Entrypoint::Init when the headset is asked for. Returns only when
+// renderEntrypoint is null; a renderer that cannot start ends the process with a non-zero code.
+void RenderLoopVR();
+
+namespace oxu {
+
+// The stereo step: raw seconds times the time scale; a step over 1 s counts as 0.01 s, one under
+// 0.001 s as 0.001 s, so scene clocks neither jump nor stand still.
+float StereoStep(float raw, float timeScale);
+
+// The one-time start-up on e: the headset start-up (companion window, targets at the headset's size)
+// and the shared scene loading. False when the renderer could not start (the reason is printed).
+bool RenderLoopVRStartUp(Entrypoint& e, RenderLoopState& state);
+
+// One stereo frame on e.
+void RenderLoopVRFrame(Entrypoint& e, RenderLoopState& state);
+
+}  // namespace oxu
