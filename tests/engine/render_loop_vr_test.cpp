@@ -1,0 +1,171 @@
+// The stereo render loop on the simulated headset, with a recording scene in entry 0: the step
+// rules, the start-up's scene loading, the call order of a frame and the hand-off to the headset.
+#include <GL/glew.h>
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/Data_Interface.h"
+#include "engine/Entrypoint.h"
+#include "engine/Part.h"
+#include "engine/RenderLoopVR.h"
+#include "platform/VRRuntime.h"
+#include "tests/support/StdoutCapture.h"
+
+namespace {
+
+TEST(StereoStep, ScalesTheRawStepAndKeepsItBetweenTheLimits) {
+  struct Case {
+    float raw, scale, step;
+  };
+  const Case cases[] = {
+      {0.0002f, 1.0f, 0.001f}, {1.5f, 1.0f, 0.01f}, {0.016f, 1.0f, 0.016f}, {0.016f, 0.0f, 0.001f},
+      {0.5f, 0.5f, 0.25f},     {1.0f, 1.0f, 1.0f},  {0.6f, 2.0f, 0.01f},    {0.001f, 1.0f, 0.001f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(oxu::StereoStep(c.raw, c.scale), c.step) << c.raw << " x " << c.scale;
+  }
+}
+
+class StereoScene : public Part {
+ public:
+  std::vector<std::string> log;
+  float timeAtRender[2] = {};
+
+  void Render(Data_Interface* e) override {
+    log.push_back("Render" + std::to_string(e->Eye));
+    if (e->Eye == 0 || e->Eye == 1) timeAtRender[e->Eye] = time;
+    // Each eye draws its own colour through the passes, so the headset gets two pictures.
+    VREngine2* r = e->Renderer;
+    r->BeginEyeTarget(e->Eye);
+    glClearColor(e->Eye == 0 ? 1.0f : 0.0f, 0.0f, e->Eye == 1 ? 1.0f : 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    r->ResolveEyeTarget(e->Eye);
+    // The post pass draws nothing: the eye image itself becomes the finished picture.
+    r->BeginPostTarget(e->Eye);
+    r->EndPostTarget(e->Eye);
+  }
+  void Update(Data_Interface* e) override {
+    log.push_back("Update");
+    time += e->DeltaTime;
+  }
+  void Hook2() override {}
+  void OnAction() override { log.push_back("OnAction"); }
+  void Hook4() override {}
+  void Init() override { log.push_back("Init"); }
+  void PostInit() override { log.push_back("PostInit"); }
+};
+
+struct Shared {
+  Entrypoint* entry = nullptr;
+  StereoScene* scene = nullptr;
+  oxu::RenderLoopState state;
+  bool startOk = false;
+  std::string startOutput;
+  std::vector<std::string> startLog;
+};
+
+Shared& S() {
+  static Shared shared;
+  return shared;
+}
+
+class RenderLoopVRTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Shared& s = S();
+    if (s.entry) return;
+    oxu::VRShutdown();
+    oxu::VRSimStartSettings() = oxu::VRSimulation();
+    oxu::SetVRBackend(oxu::VRBackend::Sim);
+    s.entry = new Entrypoint();
+    s.entry->vrEnabled = true;
+    s.entry->engine = &engine;
+    s.scene = new StereoScene();
+    engine.Parts[0] = s.scene;
+    renderEntrypoint = s.entry;
+    oxu::test::StdoutCapture capture;
+    s.startOk = oxu::RenderLoopVRStartUp(*s.entry, s.state);
+    s.startOutput = capture.Stop();
+    s.startLog = s.scene->log;
+  }
+  static void TearDownTestSuite() {
+    oxu::VRShutdown();
+    S().entry->renderer.vrSystem = nullptr;
+    oxu::SetVRBackend(oxu::VRBackend::None);
+  }
+  void SetUp() override {
+    ASSERT_TRUE(S().startOk) << S().startOutput;
+    VREngine2& r = S().entry->renderer;
+    SDL_GL_MakeCurrent(r.window, static_cast<SDL_GLContext>(r.glContext));
+    S().scene->log.clear();
+    S().state.fixedStep = 0.02f;
+    oxu::VRSim()->scriptEnabled = false;
+    oxu::VRSim()->controllerOverride = oxu::VRControllerState();
+    oxu::VRSim()->submits.clear();
+    vrTimeScale = 1.0f;
+  }
+  void Frame() {
+    oxu::test::StdoutCapture quiet;
+    oxu::RenderLoopVRFrame(*S().entry, S().state);
+    quiet.Stop();
+  }
+};
+
+TEST_F(RenderLoopVRTest, StartUpLoadsTheSceneAndTheSharedProgramsAsTheDesktopLoopDoes) {
+  EXPECT_EQ(S().startLog, (std::vector<std::string>{"Init", "PostInit"}));
+  EXPECT_TRUE(S().entry->started);
+  EXPECT_EQ(engine.Renderer, &S().entry->renderer);
+  EXPECT_NE(engine.FixedShader, nullptr);
+  EXPECT_NE(engine.FixedTextureShader, nullptr);
+  EXPECT_NE(engine.ProgressCallback, nullptr);
+  EXPECT_NE(S().entry->renderer.vrSystem, nullptr);
+  EXPECT_EQ(S().entry->renderer.renderWidth, oxu::VRSimulation::kRenderWidth);
+}
+
+TEST_F(RenderLoopVRTest, OneUpdateRunsBeforeBothEyesSoTheySeeOneClock) {
+  Frame();
+  Frame();
+  EXPECT_EQ(S().scene->log,
+            (std::vector<std::string>{"Update", "Render0", "Render1", "Update", "Render0", "Render1"}));
+  EXPECT_FLOAT_EQ(S().scene->timeAtRender[0], S().scene->timeAtRender[1]);
+  EXPECT_FLOAT_EQ(engine.DeltaTime, 0.02f);
+}
+
+TEST_F(RenderLoopVRTest, BothEyesReachTheHeadsetEachFrame) {
+  Frame();
+  const auto& submits = oxu::VRSim()->submits;
+  ASSERT_EQ(submits.size(), 2u);
+  const VREngine2& r = S().entry->renderer;
+  EXPECT_EQ(submits[0].eye, 1);
+  EXPECT_EQ(submits[0].texture.handle, r.targets[1].framebuffer.SpareTexture);
+  EXPECT_EQ(submits[1].eye, 0);
+  EXPECT_EQ(submits[1].texture.handle, r.targets[0].framebuffer.SpareTexture);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(RenderLoopVRTest, ATouchedTouchpadRunsAtTheMinimumStepAndTheTriggerActs) {
+  using oxu::VRButtonMask;
+  oxu::VRSim()->controllerOverride.buttonsTouched = VRButtonMask(oxu::kVRButtonTouchpad);
+  // The poll sees the touch, the next frame's hand-off copies it, the frame after steps slowly.
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_TRUE(engine.PadTouched);
+  EXPECT_FLOAT_EQ(vrTimeScale, 0.0f);
+  EXPECT_FLOAT_EQ(engine.DeltaTime, 0.001f);
+  oxu::VRSim()->controllerOverride = oxu::VRControllerState();
+  oxu::VRSim()->controllerOverride.buttonsPressed = VRButtonMask(oxu::kVRButtonTrigger);
+  S().scene->log.clear();
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_FALSE(engine.PadTouched);
+  EXPECT_FLOAT_EQ(engine.DeltaTime, 0.02f);
+  const std::vector<std::string>& log = S().scene->log;
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(std::find(log.begin(), log.end(), "OnAction"), log.end());
+  oxu::VRSim()->controllerOverride = oxu::VRControllerState();
+  Frame();
+}
+
+}  // namespace
