@@ -76,7 +76,7 @@ class VREngine2 {
   // Headset start-up through the VR runtime layer: runtime, render-model interface, companion
   // window and context, eye matrices, targets at the headset's size, device models, compositor.
   // A failure after the runtime started shuts it down again. A failed runtime start is shown in a
-  // message box only when someone is at the machine (stdin a terminal and no OXU_AUTORUN);
+  // message box only when someone is at the machine (stdin and stdout terminals, no OXU_AUTORUN);
   // otherwise, and always besides, it is one console line.
   bool BInit();
   // Built-in programs, eye matrices, eye targets, device models.

@@ -18,11 +18,11 @@ constexpr const char* kBInit = "VREngine2::BInit";
 constexpr int kCompanionWidth = 1134;
 constexpr int kCompanionHeight = 1260;
 
-// Someone is at the machine when standard input is a terminal and no test hook answers the
-// start-up for them; only then may a failure wait on a message box.
+// Someone is at the machine when standard input and output are a terminal and no test hook answers
+// the start-up for them; only then may a failure wait on a message box.
 bool SomeoneAtTheMachine() {
   const char* autorun = std::getenv("OXU_AUTORUN");
-  return isatty(STDIN_FILENO) == 1 && !(autorun && *autorun);
+  return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && !(autorun && *autorun);
 }
 
 // A start-up failure of the runtime: always one console line, and a message box as well when

@@ -6,6 +6,9 @@
 // BM_WholeShow plays the whole show at a fixed step of 2 s (88 frames, every shot) and reports the
 // mean and the longest frame interval, the scene time of the longest and how many took over 1 s (a
 // step over 1 s counts as 0, so such a frame stops the show's clock).
+// BM_Show/w:756/h:840/stereo:1 plays on the simulated headset (OXU_VR=sim: both eyes at 756 x 840,
+// handed to the simulated compositor) beside the desktop frame at that size; its render time is
+// that of both eyes.
 //
 // Run from a Release build under a display: xvfb-run -a build/release/bench/show/show_bench
 // (taskset -c 0,1 for the two-core figure).
@@ -42,7 +45,9 @@ struct ShowTiming {
 };
 
 // `fixedStep` 0 runs on the real clock; `timedFrames` 0 times every frame to the show's end.
-ShowTiming TimeShow(int width, int height, const char* fixedStep = nullptr, int timedFrames = kTimedFrames) {
+// `stereo` plays on the simulated headset; its two eyes print one timing line each per frame.
+ShowTiming TimeShow(int width, int height, const char* fixedStep = nullptr, int timedFrames = kTimedFrames,
+                    bool stereo = false) {
     ShowTiming timing;
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return timing;
@@ -59,6 +64,7 @@ ShowTiming TimeShow(int width, int height, const char* fixedStep = nullptr, int 
         setenv("OXU_AUTORUN", size.c_str(), 1);
         setenv("OXU_SHOW_TIMING", "1", 1);
         if (fixedStep) setenv("OXU_FIXED_STEP", fixedStep, 1);
+        setenv("OXU_VR", stereo ? "sim" : "none", 1);
         if (!getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
         execl(OXU_PROGRAM, OXU_PROGRAM, static_cast<char*>(nullptr));
         _exit(127);
@@ -67,6 +73,7 @@ ShowTiming TimeShow(int width, int height, const char* fixedStep = nullptr, int 
     FILE* output = fdopen(pipeEnds[0], "r");
     char line[1024];
     int frames = 0;
+    int lastFrame = -1;
     double firstTimedLine = 0, lastLine = 0, previousLine = 0;
     while (output && std::fgets(line, sizeof line, output)) {
         const double now = Seconds();
@@ -75,6 +82,15 @@ ShowTiming TimeShow(int width, int height, const char* fixedStep = nullptr, int 
         float at = 0, render = 0, compute = 0, eye = 0, video = 0, post = 0;
         if (std::sscanf(line, "Part_Other: frame %d at %f s: render %f ms (compute %f, eye pass %f of which video %f, post %f)",
                         &frame, &at, &render, &compute, &eye, &video, &post) == 7) {
+            if (frame == lastFrame) {
+                // The second eye of a stereo frame: its work belongs to the same frame.
+                if (frames > kWarmUpFrames) {
+                    timing.renderMilliseconds += render;
+                    timing.videoMilliseconds += video;
+                }
+                continue;
+            }
+            lastFrame = frame;
             ++frames;
             if (frames == kWarmUpFrames) firstTimedLine = now;
             if (frames > kWarmUpFrames) {
@@ -106,7 +122,11 @@ ShowTiming TimeShow(int width, int height, const char* fixedStep = nullptr, int 
 
 void BM_Show(benchmark::State& state) {
     for (auto _ : state) {
-        const ShowTiming timing = TimeShow(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+        // A third argument of 1 plays on the simulated headset (its eye size is fixed; the window
+        // size then only names the run).
+        const bool stereo = state.range(2) != 0;
+        const ShowTiming timing = TimeShow(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                                           nullptr, kTimedFrames, stereo);
         if (!timing.ok) {
             state.SkipWithError("the show did not reach its timed frames (display? content?)");
             break;
@@ -119,7 +139,13 @@ void BM_Show(benchmark::State& state) {
         state.counters["video_share"] = timing.videoMilliseconds / timing.frameMilliseconds;
     }
 }
-BENCHMARK(BM_Show)->Args({640, 360})->Args({1280, 720})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Show)
+    ->Args({640, 360, 0})
+    ->Args({756, 840, 0})
+    ->Args({756, 840, 1})
+    ->Args({1280, 720, 0})
+    ->ArgNames({"w", "h", "stereo"})
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_WholeShow(benchmark::State& state) {
     for (auto _ : state) {
