@@ -360,6 +360,33 @@ TEST_F(HeadsetTest, DeviceModelsDrawIntoTheEyeTarget) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// Renderers of the start-up tests below; their windows stay until the process ends, as the
+// program's own would.
+VREngine2* NewKeptRenderer() {
+  static auto* renderers = new std::vector<VREngine2*>();
+  return renderers->emplace_back(new VREngine2());
+}
+
+TEST(HeadsetStartUp, UnreadableNamesLeaveTheTitleWithItsTwoBlanks) {
+  oxu::VRShutdown();
+  oxu::SetVRBackend(oxu::VRBackend::Sim);
+  oxu::VRSimStartSettings() = oxu::VRSimulation();
+  oxu::VRSimStartSettings().trackingSystemName.clear();
+  oxu::VRSimStartSettings().serialNumber.clear();
+  VREngine2* renderer = NewKeptRenderer();
+  oxu::test::StdoutCapture capture;
+  const bool ok = renderer->BInit();
+  const std::string out = capture.Stop();
+  ASSERT_TRUE(ok) << out;
+  EXPECT_EQ(renderer->driverName, "");
+  EXPECT_EQ(renderer->displayName, "");
+  EXPECT_STREQ(SDL_GetWindowTitle(renderer->window), "Quillmark VR -  ");
+  oxu::VRShutdown();
+  renderer->vrSystem = nullptr;
+  oxu::VRSimStartSettings() = oxu::VRSimulation();
+  oxu::SetVRBackend(oxu::VRBackend::None);
+}
+
 // Start-up failures on the simulated runtime: each says why, and none leaves the runtime running.
 TEST(HeadsetStartFailure, AFailureAfterTheRuntimeStartedShutsItDown) {
   struct Case {
@@ -377,9 +404,7 @@ TEST(HeadsetStartFailure, AFailureAfterTheRuntimeStartedShutsItDown) {
     oxu::VRSimStartSettings() = oxu::VRSimulation();
     oxu::VRSimStartSettings().renderModelsAvailable = c.renderModels;
     oxu::VRSimStartSettings().compositorAvailable = c.compositor;
-    // Its window, if any, stays until the process ends, as the program's own would.
-    static auto* renderers = new std::vector<VREngine2*>();
-    VREngine2* renderer = renderers->emplace_back(new VREngine2());
+    VREngine2* renderer = NewKeptRenderer();
     oxu::test::StdoutCapture capture;
     EXPECT_FALSE(renderer->BInit());
     const std::string out = capture.Stop();
