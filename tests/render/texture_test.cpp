@@ -4,6 +4,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "tests/support/ExifJpeg.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
@@ -101,6 +102,28 @@ TEST_F(TextureTest, ReloadKeepsTheObjectAtTheSameSizeAndReplacesItAtAnother) {
   ReadTextureRGBA(texture.Id, &w, &h);
   EXPECT_EQ(w, 6);
   EXPECT_EQ(h, 5);
+}
+
+// A camera's orientation tag does not turn the texture: a 40 x 20 picture tagged to be shown a
+// quarter turn round stays 40 x 20, as stored.
+TEST_F(TextureTest, OrientationTagOfAJpegIsNotApplied) {
+  cv::Mat picture(20, 40, CV_8UC3, cv::Scalar(200, 100, 50));
+  std::vector<uchar> jpeg;
+  ASSERT_TRUE(cv::imencode(".jpg", picture, jpeg));
+  const std::string path =
+      dir.Write("turned.jpg", oxu::test::WithExifOrientation(std::string(jpeg.begin(), jpeg.end()), 6));
+  TTexture texture;
+  texture.LoadFromFile(path, false);
+  EXPECT_EQ(texture.Width, 40);
+  EXPECT_EQ(texture.Height, 20);
+  int w = 0, h = 0;
+  ReadTextureRGBA(texture.Id, &w, &h);
+  EXPECT_EQ(w, 40);
+  EXPECT_EQ(h, 20);
+  TTexture withAlpha;
+  withAlpha.LoadWithAlpha(path, path);
+  EXPECT_EQ(withAlpha.Width, 40);
+  EXPECT_EQ(withAlpha.Height, 20);
 }
 
 TEST_F(TextureTest, UnreadableImageChangesNothingAndSaysSo) {
