@@ -38,6 +38,16 @@ GLint InternalFormat(GLuint texture) {
   return format;
 }
 
+// The record's size and the size of the texture's level 0 in the GL.
+void ExpectSize(const TTexture& texture, int width, int height) {
+  EXPECT_EQ(texture.Width, width);
+  EXPECT_EQ(texture.Height, height);
+  int w = 0, h = 0;
+  ReadTextureRGBA(texture.Id, &w, &h);
+  EXPECT_EQ(w, width);
+  EXPECT_EQ(h, height);
+}
+
 class TextureTest : public oxu::test::GLTest {
  protected:
   TempDir dir;
@@ -96,12 +106,7 @@ TEST_F(TextureTest, ReloadKeepsTheObjectAtTheSameSizeAndReplacesItAtAnother) {
   texture.LoadFromFile(WritePicture(dir, "c.png", 6, 5), false);
   EXPECT_FALSE(glIsTexture(first));
   EXPECT_TRUE(glIsTexture(texture.Id));
-  EXPECT_EQ(texture.Width, 6);
-  EXPECT_EQ(texture.Height, 5);
-  int w = 0, h = 0;
-  ReadTextureRGBA(texture.Id, &w, &h);
-  EXPECT_EQ(w, 6);
-  EXPECT_EQ(h, 5);
+  ExpectSize(texture, 6, 5);
 }
 
 // A camera's orientation tag does not turn the texture: a 40 x 20 picture tagged to be shown a
@@ -114,16 +119,10 @@ TEST_F(TextureTest, OrientationTagOfAJpegIsNotApplied) {
       dir.Write("turned.jpg", oxu::test::WithExifOrientation(std::string(jpeg.begin(), jpeg.end()), 6));
   TTexture texture;
   texture.LoadFromFile(path, false);
-  EXPECT_EQ(texture.Width, 40);
-  EXPECT_EQ(texture.Height, 20);
-  int w = 0, h = 0;
-  ReadTextureRGBA(texture.Id, &w, &h);
-  EXPECT_EQ(w, 40);
-  EXPECT_EQ(h, 20);
+  ExpectSize(texture, 40, 20);
   TTexture withAlpha;
   withAlpha.LoadWithAlpha(path, path);
-  EXPECT_EQ(withAlpha.Width, 40);
-  EXPECT_EQ(withAlpha.Height, 20);
+  ExpectSize(withAlpha, 40, 20);
 }
 
 TEST_F(TextureTest, UnreadableImageChangesNothingAndSaysSo) {
