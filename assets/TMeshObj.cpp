@@ -163,6 +163,17 @@ CornerForm ReadCorners(Line line, std::vector<std::array<int, 3>>& corners) {
   return form;
 }
 
+// The tokens of a polygon's line before any "#": never fewer than the corners ReadCorners takes
+// from it, so the counting pass sizes the lists for every triangle the reading pass stores (a
+// malformed corner only makes it count more, and ReadObj keeps the triangles stored).
+int64_t CountCornerTokens(Line line) {
+  const char* comment = static_cast<const char*>(std::memchr(line.p, '#', static_cast<size_t>(line.end - line.p)));
+  if (comment != nullptr) line.end = comment;
+  int64_t tokens = 0;
+  while (!line.Token().empty()) ++tokens;
+  return tokens;
+}
+
 // A 1-based (or negative, counting back) OBJ index into a list of `read` elements, to 0-based.
 bool ResolveIndex(int index, int read, int& out) {
   if (index > 0 && index <= read) {
@@ -239,7 +250,6 @@ void TMesh::CountObj(const char* text, size_t size) {
   hasUVs = hasNormals = 0;
   positionCount = uvCount = normalCount = triangleCount = 0;
   int64_t triangles = 0;
-  std::vector<std::array<int, 3>> corners;
   Lines lines{text, text + size};
   Line line;
   while (lines.Next(line)) {
@@ -255,8 +265,7 @@ void TMesh::CountObj(const char* text, size_t size) {
     } else if (token == "vt") {
       ++uvCount;
     } else if (token[0] == 'f') {
-      ReadCorners(line, corners);
-      triangles += std::max<int64_t>(0, static_cast<int64_t>(corners.size()) - 2);
+      triangles += std::max<int64_t>(0, CountCornerTokens(line) - 2);
     } else if (token[0] == 'm') {
       AddMaterialSlot();
     }
