@@ -43,8 +43,8 @@ struct Line {
     return std::string_view(start, static_cast<size_t>(p - start));
   }
   // Reads the next number; false, leaving out as it was, when none starts here. Characters glued
-  // to the number stay unread, so the next read fails on them.
-  // A number beyond the float range reads as an infinity, one too small for it as 0.
+  // to the number stay unread, so the next read fails on them. A number beyond the float range
+  // reads as an infinity, one too small for it as 0.
   bool ReadFloat(float& out) {
     SkipBlanks();
     const char* start = p;
@@ -148,7 +148,7 @@ CornerRead ParseCorner(std::string_view token, CornerForm form, int out[3]) {
 }
 
 // The corners of a polygon as written (1-based or negative indices; the slots its form lacks 0),
-// and its form. Both passes read polygons through here, so they agree on every triangle.
+// and its form.
 CornerForm ReadCorners(Line line, std::vector<std::array<int, 3>>& corners) {
   corners.clear();
   std::string_view token = line.Token();
@@ -380,7 +380,8 @@ bool TMesh::ReadObj(const char* text, size_t size, std::string_view name) {
     }
   }
   objectStarts.push_back(t);
-  // Skipped faces leave counted triangles unused: the model keeps the ones stored.
+  // Skipped faces, and corners the counting pass took for more than they were, leave counted
+  // triangles unused: the model keeps the ones stored.
   triangleCount = t;
   indices.resize(3 * static_cast<size_t>(t));
   triangleMaterials.resize(static_cast<size_t>(t));
