@@ -24,7 +24,7 @@ class FpsLogger {
 };
 
 // Replaces the curve's points with the log's (time, rate, 0) pairs. The text is read as a stream of
-// fields: a number, any one non-blank character (the " , " of the writer, or any other), a number,
+// fields: a number, any one non-blank character (the writer's comma, or any other), a number,
 // again and again while every read succeeds and text is left. Each pass appends its point, also the
 // pass whose reads fail: a read that fails keeps the value of the line before (0 before the first).
 // So a log that ends with an end of line gives its last point twice, an empty file one point of
