@@ -119,5 +119,8 @@ int main(int argc, char** argv) {
         Text("mtllib x.mtl\no a\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 1\nvn 0 0 1\nusemtl m\n"
              "f 1/1/1 2/2/1 3/1/1 4/2/1\no b\nf -1//1 -2//1 -3//1\nf 1/2 2/1 3/2\ng x\ns off\n# end\n"));
   Write(root / "obj", "negative", Text("v 1 2 3\r\nv 4 5 6\r\nv 7 8 9\r\nf -3 -2 -1\r\n"));
+  Write(root / "obj", "as_read",
+        Text("v 1 2\nv 1.5x 2 3 0.5 0.5 0.5\nv\t0 1e60 -1e-60 \nvt 1\nvn 0 , 1\nf 1 2 3 # c\nf 1 2\nf 1/1 2 3\n"
+             "f 1 2 3x 1\nf 0 1 2\nf 1 2 99999999999\nf 1//2 2//1 3//1\nf 1/1/1 2/1/1 3/1/1 9/1/1\n"));
   return 0;
 }
