@@ -13,20 +13,7 @@ namespace {
 
 constexpr int kInfraredScale = 100;
 
-class SampleBuffer final : public SensorFrame {
- public:
-  explicit SampleBuffer(std::vector<std::uint16_t> samples) : samples_(std::move(samples)) {}
-  SensorResult AccessBuffer(std::uint32_t& count, const std::uint16_t*& samples) const override {
-    count = static_cast<std::uint32_t>(samples_.size());
-    samples = samples_.data();
-    return SensorResult::Ok;
-  }
-
- private:
-  std::vector<std::uint16_t> samples_;
-};
-
-class RecordingSensor final : public SensorDevice {
+class RecordingSensor final : public SteppedSensorDevice {
  public:
   explicit RecordingSensor(std::string folder) : folder_(std::move(folder)) {
     if (!folder_.empty() && folder_.back() != '/' && folder_.back() != '\\') folder_ += '/';
@@ -43,26 +30,16 @@ class RecordingSensor final : public SensorDevice {
       return SensorResult::Failed;
     }
     size_ = frame_.size();
+    MarkOpened(size_.width, size_.height);
     return SensorResult::Ok;
   }
-  SensorResult OpenSource(SensorStream stream) override { return Mark(sources_, stream); }
-  SensorResult OpenReader(SensorStream stream) override {
-    if (!sources_[Index(stream)]) return SensorResult::Failed;
-    return Mark(readers_, stream);
-  }
-  SensorResult FrameSize(SensorStream stream, int& width, int& height) override {
-    if (stream == SensorStream::Body || !sources_[Index(stream)]) return SensorResult::Failed;
-    width = size_.width;
-    height = size_.height;
-    return SensorResult::Ok;
-  }
-  SensorResult OpenCoordinateMapper() override { return Opened() ? SensorResult::Ok : SensorResult::Failed; }
 
   SensorResult AcquireFrame(SensorStream stream, std::unique_ptr<SensorFrame>& out) override {
     out.reset();
-    if (stream == SensorStream::Body || !readers_[Index(stream)]) return SensorResult::Failed;
-    const int k = next_[Index(stream)];
-    next_[Index(stream)] = (k + 1) % frameCount_;
+    if (stream == SensorStream::Body || !ReaderOpen(stream)) return SensorResult::Failed;
+    int& next = next_[static_cast<std::size_t>(stream)];
+    const int k = next;
+    next = (k + 1) % frameCount_;
     if (!Load(k)) return SensorResult::NoFrame;
     std::vector<std::uint16_t> samples(frame_.total());
     for (int i = 0; i < static_cast<int>(samples.size()); ++i) {
@@ -70,12 +47,12 @@ class RecordingSensor final : public SensorDevice {
                                                  ? FrameDepth(frame_, i)
                                                  : static_cast<std::uint16_t>(FrameInfrared(frame_, i) * kInfraredScale);
     }
-    out = std::make_unique<SampleBuffer>(std::move(samples));
+    out = std::make_unique<OwnedSensorFrame>(std::move(samples));
     return SensorResult::Ok;
   }
 
   SensorResult AcquireBodies(std::array<SensorBody, kSensorBodySlots>& bodies) override {
-    if (!readers_[Index(SensorStream::Body)]) return SensorResult::Failed;
+    if (!ReaderOpen(SensorStream::Body)) return SensorResult::Failed;
     bodies = {};
     return SensorResult::Ok;
   }
@@ -97,14 +74,6 @@ class RecordingSensor final : public SensorDevice {
   }
 
  private:
-  static std::size_t Index(SensorStream stream) { return static_cast<std::size_t>(stream); }
-  bool Opened() const { return frameCount_ > 0; }
-  SensorResult Mark(std::array<bool, 3>& flags, SensorStream stream) {
-    if (!Opened()) return SensorResult::Failed;
-    flags[Index(stream)] = true;
-    return SensorResult::Ok;
-  }
-
   // Frame k into frame_, decoded once for both streams; a bad frame is reported on its first failure.
   bool Load(int k) {
     if (k == loaded_) return true;
@@ -125,8 +94,6 @@ class RecordingSensor final : public SensorDevice {
   cv::Mat frame_;
   int loaded_ = -1;
   std::set<int> bad_;
-  std::array<bool, 3> sources_{};
-  std::array<bool, 3> readers_{};
   std::array<int, 3> next_{};
 };
 

@@ -77,42 +77,17 @@ Part PartAt(const Figure& f, int x, int y, int& dx) {
   return y >= 340 ? Part::Floor : Part::Wall;
 }
 
-class SimulatedFrame final : public SensorFrame {
- public:
-  explicit SimulatedFrame(std::vector<std::uint16_t> samples) : samples_(std::move(samples)) {}
-  SensorResult AccessBuffer(std::uint32_t& count, const std::uint16_t*& samples) const override {
-    count = static_cast<std::uint32_t>(samples_.size());
-    samples = samples_.data();
-    return SensorResult::Ok;
-  }
-
- private:
-  std::vector<std::uint16_t> samples_;
-};
-
-class SimulatedSensor final : public SensorDevice {
+class SimulatedSensor final : public SteppedSensorDevice {
  public:
   SensorResult Open() override {
-    open_ = true;
+    MarkOpened(kSimulatedSensorWidth, kSimulatedSensorHeight);
     return SensorResult::Ok;
   }
-  SensorResult OpenSource(SensorStream stream) override { return Mark(sources_, stream); }
-  SensorResult OpenReader(SensorStream stream) override {
-    if (!sources_[Index(stream)]) return SensorResult::Failed;
-    return Mark(readers_, stream);
-  }
-  SensorResult FrameSize(SensorStream stream, int& width, int& height) override {
-    if (stream == SensorStream::Body || !sources_[Index(stream)]) return SensorResult::Failed;
-    width = kSimulatedSensorWidth;
-    height = kSimulatedSensorHeight;
-    return SensorResult::Ok;
-  }
-  SensorResult OpenCoordinateMapper() override { return open_ ? SensorResult::Ok : SensorResult::Failed; }
 
   SensorResult AcquireFrame(SensorStream stream, std::unique_ptr<SensorFrame>& frame) override {
     frame.reset();
-    if (stream == SensorStream::Body || !readers_[Index(stream)]) return SensorResult::Failed;
-    const int k = next_[Index(stream)]++;
+    if (stream == SensorStream::Body || !ReaderOpen(stream)) return SensorResult::Failed;
+    const int k = next_[static_cast<std::size_t>(stream)]++;
     std::vector<std::uint16_t> samples(static_cast<std::size_t>(kSimulatedSensorWidth) * kSimulatedSensorHeight);
     for (int y = 0; y < kSimulatedSensorHeight; ++y) {
       for (int x = 0; x < kSimulatedSensorWidth; ++x) {
@@ -120,13 +95,13 @@ class SimulatedSensor final : public SensorDevice {
             stream == SensorStream::Depth ? SimulatedDepth(k, x, y) : SimulatedInfrared(k, x, y);
       }
     }
-    frame = std::make_unique<SimulatedFrame>(std::move(samples));
+    frame = std::make_unique<OwnedSensorFrame>(std::move(samples));
     return SensorResult::Ok;
   }
 
   SensorResult AcquireBodies(std::array<SensorBody, kSensorBodySlots>& bodies) override {
-    if (!readers_[Index(SensorStream::Body)]) return SensorResult::Failed;
-    bodyFrame_ = next_[Index(SensorStream::Body)]++;
+    if (!ReaderOpen(SensorStream::Body)) return SensorResult::Failed;
+    bodyFrame_ = next_[static_cast<std::size_t>(SensorStream::Body)]++;
     bodies = {};
     bodies[0].tracked = true;
     bodies[0].trackingId = kBodyId;
@@ -134,12 +109,12 @@ class SimulatedSensor final : public SensorDevice {
   }
 
   SensorResult OpenFaceTracker(int slot) override {
-    if (!open_ || slot < 0 || slot >= kSensorBodySlots) return SensorResult::Failed;
+    if (!Opened() || slot < 0 || slot >= kSensorBodySlots) return SensorResult::Failed;
     faces_[static_cast<std::size_t>(slot)].open = true;
     return SensorResult::Ok;
   }
   SensorResult FaceVertexCount(std::uint32_t& count) override {
-    if (!open_) return SensorResult::Failed;
+    if (!Opened()) return SensorResult::Failed;
     count = kFaceGrid * kFaceGrid;
     return SensorResult::Ok;
   }
@@ -169,25 +144,15 @@ class SimulatedSensor final : public SensorDevice {
   }
 
   SensorResult MapCameraToDepth(const SensorPoint3& p, float& x, float& y) override {
-    return open_ ? PinholeCameraToDepth(p, x, y) : SensorResult::Failed;
+    return Opened() ? PinholeCameraToDepth(p, x, y) : SensorResult::Failed;
   }
 
  private:
-  static std::size_t Index(SensorStream stream) { return static_cast<std::size_t>(stream); }
-  SensorResult Mark(std::array<bool, 3>& flags, SensorStream stream) {
-    if (!open_) return SensorResult::Failed;
-    flags[Index(stream)] = true;
-    return SensorResult::Ok;
-  }
-
   struct FaceTracker {
     bool open = false;
     std::uint64_t trackingId = 0;
   };
 
-  bool open_ = false;
-  std::array<bool, 3> sources_{};
-  std::array<bool, 3> readers_{};
   std::array<int, 3> next_{};
   int bodyFrame_ = -1;
   std::array<FaceTracker, kSensorBodySlots> faces_{};
@@ -232,6 +197,39 @@ std::uint16_t SimulatedInfrared(int frame, int x, int y) {
   }
   return static_cast<std::uint16_t>(((x / 32 + y / 32) % 2 == 0) ? 5200 : 7800);
 }
+
+SensorResult OwnedSensorFrame::AccessBuffer(std::uint32_t& count, const std::uint16_t*& samples) const {
+  count = static_cast<std::uint32_t>(samples_.size());
+  samples = samples_.data();
+  return SensorResult::Ok;
+}
+
+void SteppedSensorDevice::MarkOpened(int width, int height) {
+  opened_ = true;
+  width_ = width;
+  height_ = height;
+}
+
+SensorResult SteppedSensorDevice::OpenSource(SensorStream stream) {
+  if (!opened_) return SensorResult::Failed;
+  sources_[static_cast<std::size_t>(stream)] = true;
+  return SensorResult::Ok;
+}
+
+SensorResult SteppedSensorDevice::OpenReader(SensorStream stream) {
+  if (!sources_[static_cast<std::size_t>(stream)]) return SensorResult::Failed;
+  readers_[static_cast<std::size_t>(stream)] = true;
+  return SensorResult::Ok;
+}
+
+SensorResult SteppedSensorDevice::FrameSize(SensorStream stream, int& width, int& height) {
+  if (stream == SensorStream::Body || !sources_[static_cast<std::size_t>(stream)]) return SensorResult::Failed;
+  width = width_;
+  height = height_;
+  return SensorResult::Ok;
+}
+
+SensorResult SteppedSensorDevice::OpenCoordinateMapper() { return opened_ ? SensorResult::Ok : SensorResult::Failed; }
 
 SensorResult PinholeCameraToDepth(const SensorPoint3& p, float& x, float& y) {
   if (!(p.z > 0.0f)) return SensorResult::Failed;

@@ -89,6 +89,38 @@ class SensorDevice {
   virtual SensorResult MapCameraToDepth(const SensorPoint3& point, float& x, float& y) = 0;
 };
 
+// A frame that owns its samples (the simulated sensor's and the recording player's frames).
+class OwnedSensorFrame final : public SensorFrame {
+ public:
+  explicit OwnedSensorFrame(std::vector<std::uint16_t> samples) : samples_(std::move(samples)) {}
+  SensorResult AccessBuffer(std::uint32_t& count, const std::uint16_t*& samples) const override;
+
+ private:
+  std::vector<std::uint16_t> samples_;
+};
+
+// The opening steps a backend keeps: a stream's source needs the opened device, its reader the source,
+// its frame size the source (depth and infrared only); the coordinate mapper needs the opened device.
+// A backend marks itself opened with its frame size and asks ReaderOpen before handing out frames.
+class SteppedSensorDevice : public SensorDevice {
+ public:
+  SensorResult OpenSource(SensorStream stream) override;
+  SensorResult OpenReader(SensorStream stream) override;
+  SensorResult FrameSize(SensorStream stream, int& width, int& height) override;
+  SensorResult OpenCoordinateMapper() override;
+
+ protected:
+  void MarkOpened(int width, int height);
+  bool Opened() const { return opened_; }
+  bool ReaderOpen(SensorStream stream) const { return readers_[static_cast<std::size_t>(stream)]; }
+
+ private:
+  bool opened_ = false;
+  int width_ = 0, height_ = 0;
+  std::array<bool, 3> sources_{};
+  std::array<bool, 3> readers_{};
+};
+
 // The backend that has no sensor.
 std::unique_ptr<SensorDevice> MakeNoSensor();
 // The simulated sensor.
