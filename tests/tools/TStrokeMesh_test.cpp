@@ -6,6 +6,8 @@
 #include <limits>
 #include <set>
 
+#include "tests/support/GLTestContext.h"
+
 namespace {
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -256,6 +258,84 @@ TEST(TStrokeMeshTest, AMergedPenPathOutlinesWithZeroSizeWhereThePenLifts) {
   for (const TVector& p : curves[0].points) sizes.push_back(p.z);
   const float size = 0.2f * 2.0f * 0.5f;
   EXPECT_EQ(sizes, (std::vector<float>{0, 0, size, size, size, size, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+class TStrokeMeshGLTest : public oxu::test::GLTest {
+ protected:
+  void SetUp() override {
+    GLTest::SetUp();
+    glViewport(0, 0, oxu::test::GLTestContext::kWidth, oxu::test::GLTestContext::kHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+  }
+  void TearDown() override {
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    GLTest::TearDown();
+  }
+};
+
+TEST_F(TStrokeMeshGLTest, CurveBuildersReadTheCurrentModelViewMatrix) {
+  const TStrokeMesh mesh = MeshOf({Square(), Square(2, 0.5f)});
+  const float m[16] = {0.8f, 0.1f, 0, 0, -0.1f, 0.8f, 0, 0, 0, 0, 1, 0, 0.5f, -0.25f, -3, 1};
+  glLoadMatrixf(m);
+  std::vector<TSpline> fromGL, fromMatrix;
+  StippleStrokeMesh(mesh, 0.3f, fromGL, true, 1.0f, 1, 0.0f, 1.0f);
+  OutlineStrokeMesh(mesh, fromGL);
+  StippleStrokeMesh(mesh, m, 0.3f, fromMatrix, true, 1.0f, 1, 0.0f, 1.0f);
+  OutlineStrokeMesh(mesh, m, fromMatrix);
+  ASSERT_EQ(fromGL.size(), 2u);
+  EXPECT_FALSE(fromGL[0].points.empty());
+  EXPECT_TRUE(Same(fromGL[0], fromMatrix[0]));
+  EXPECT_TRUE(Same(fromGL[1], fromMatrix[1]));
+  EXPECT_NO_GL_ERROR();
+}
+
+TEST_F(TStrokeMeshGLTest, DrawFillsFacingPolygonsAndLeavesItsState) {
+  struct Case {
+    const char* name;
+    TStrokePolygon polygon;
+    bool filled;
+  };
+  const Case cases[] = {
+      {"facing", Polygon({{-0.3f, -0.3f, 0}, {0.3f, -0.3f, 0}, {0.3f, 0.3f, 0}, {-0.3f, 0.3f, 0}}), true},
+      {"culled", Polygon({{-0.3f, -0.3f, 0}, {-0.3f, 0.3f, 0}, {0.3f, 0.3f, 0}, {0.3f, -0.3f, 0}}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    TStrokeMesh mesh;
+    mesh.polygons = {c.polygon, Polygon({}), Polygon({{0.9f, 0.9f, 0}})};
+    DrawStrokeMesh(mesh, TVector(0.5f, 0, 0), TVector(0, 0.25f, 0), 1.0f);
+    const std::vector<uint8_t> centre = oxu::test::ReadPixelsRGBA(32, 32, 1, 1);
+    EXPECT_NEAR(centre[0], c.filled ? 128 : 0, 2);
+    EXPECT_EQ(centre[1], 0);
+    // Outside the square, scaled by 1.5 to +-0.45.
+    EXPECT_EQ(oxu::test::ReadPixelsRGBA(4, 4, 1, 1)[0], 0);
+
+    float modelView[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    EXPECT_FLOAT_EQ(modelView[0], 1.5f);
+    EXPECT_FLOAT_EQ(modelView[10], 1.5f);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_EQ(depthWrites, GL_TRUE);
+    EXPECT_NO_GL_ERROR();
+  }
 }
 
 }  // namespace
