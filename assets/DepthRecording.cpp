@@ -2,8 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <sstream>
 #include <vector>
 
+#include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgcodecs.hpp>
 
 #include "assets/BinaryReader.h"
@@ -48,6 +52,28 @@ std::string FramePath(std::string_view folder, const char* prefix, int frame) {
   char number[32];
   std::snprintf(number, sizeof number, "%05d", frame);
   return std::string(folder) + prefix + number + ".tiff";
+}
+
+// The image decoder's own messages (its log, and the line it writes to std::cerr when a file's data
+// cannot be read) are held back while a frame decodes, so a bad frame gets our one line only. Both
+// are process-wide: decodes take turns so that each restores what it found.
+cv::Mat DecodeQuietly(const std::uint8_t* data, std::size_t size) {
+  static std::mutex turns;
+  const std::lock_guard<std::mutex> lock(turns);
+  const auto saved = cv::utils::logging::getLogLevel();
+  cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+  std::ostringstream heldBack;
+  std::streambuf* const errors = std::cerr.rdbuf(heldBack.rdbuf());
+  cv::Mat frame;
+  try {
+    const cv::Mat bytes(1, static_cast<int>(size), CV_8UC1, const_cast<std::uint8_t*>(data));
+    frame = cv::imdecode(bytes, cv::IMREAD_UNCHANGED);
+  } catch (const cv::Exception&) {
+    frame.release();
+  }
+  std::cerr.rdbuf(errors);
+  cv::utils::logging::setLogLevel(saved);
+  return frame;
 }
 
 std::string SizeText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
@@ -169,13 +195,7 @@ cv::Mat DecodeRecordingFrame(const std::uint8_t* data, std::size_t size, std::st
     Report(name, "is " + SizeText(width, height) + ", not " + SizeText(expected.width, expected.height));
     return cv::Mat();
   }
-  cv::Mat frame;
-  try {
-    const cv::Mat bytes(1, static_cast<int>(size), CV_8UC1, const_cast<std::uint8_t*>(data));
-    frame = cv::imdecode(bytes, cv::IMREAD_UNCHANGED);
-  } catch (const cv::Exception&) {
-    frame.release();
-  }
+  cv::Mat frame = DecodeQuietly(data, size);
   if (frame.empty()) {
     Report(name, "cannot be decoded");
     return cv::Mat();
