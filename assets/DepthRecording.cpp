@@ -1,7 +1,9 @@
 #include "assets/DepthRecording.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <mutex>
 #include <sstream>
@@ -133,13 +135,24 @@ bool WriteRecordingFrame(std::string_view path, const cv::Mat& frame) {
     Report(path, "not written: a frame holds three 8-bit channels");
     return false;
   }
+  // The encoder's library reports a file it cannot create on its own; find that out first.
+  std::FILE* probe = OpenFile(path, "wb");
+  if (!probe) {
+    Report(path, std::string("cannot be written: ") + std::strerror(errno));
+    return false;
+  }
+  std::fclose(probe);
   bool written = false;
   try {
     written = cv::imwrite(ResolvePath(path), frame, {cv::IMWRITE_TIFF_COMPRESSION, kTiffLzw});
   } catch (const cv::Exception&) {
     written = false;
   }
-  if (!written) Report(path, "cannot be written");
+  if (!written) {
+    // No half-made frame is left for the readers to count.
+    std::remove(ResolvePath(path).c_str());
+    Report(path, "cannot be written");
+  }
   return written;
 }
 

@@ -204,6 +204,24 @@ TEST(DepthRecordingTest, BadFilesGiveAnEmptyFrameAndOneLineNamingTheFile) {
   }
 }
 
+TEST(DepthRecordingTest, FramesThatCannotBeWrittenAreReportedInOneLine) {
+  TempFolder folder;
+  const std::pair<std::string, cv::Mat> cases[] = {
+      {folder.File("missing/D_00000.tiff"), cv::Mat(4, 4, CV_8UC3, cv::Scalar(0))},
+      {folder.File("D_00000.tiff"), cv::Mat(4, 4, CV_8UC1, cv::Scalar(0))},
+      {folder.File("D_00001.tiff"), cv::Mat()},
+  };
+  for (const auto& [path, frame] : cases) {
+    SCOPED_TRACE(path);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(oxu::WriteRecordingFrame(path, frame));
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(error.rfind("Recording: " + path + ": ", 0), 0u) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+  }
+  EXPECT_EQ(oxu::CountRecordingFrames(folder.Path().string() + "/"), 0);
+}
+
 TEST(DepthRecordingTest, HeaderSizeIsReadInEitherByteOrder) {
   // Width as SHORT, length as LONG, after an unrelated entry.
   const std::vector<uint8_t> little = {'I', 'I', 42, 0,   8, 0, 0, 0, 3,    0, 3, 1, 3, 0, 1, 0, 0, 0, 5, 0,
