@@ -62,19 +62,19 @@ Figure FigureAt(int frame) {
   return f;
 }
 
-enum class Part { Wall, Floor, Head, Body, Leg, Shadow };
+enum class Region { Wall, Floor, Head, Body, Leg, Shadow };
 
-Part PartAt(const Figure& f, int x, int y, int& dx) {
+Region RegionAt(const Figure& f, int x, int y, int& dx) {
   dx = x - f.x;
-  if (x < 8) return Part::Shadow;
+  if (x < 8) return Region::Shadow;
   const int hy = y - kHeadY;
-  if (dx * dx + hy * hy <= kHeadRadius * kHeadRadius) return Part::Head;
-  if (y >= 135 && y < 260 && std::abs(dx) <= 45) return Part::Body;
+  if (dx * dx + hy * hy <= kHeadRadius * kHeadRadius) return Region::Head;
+  if (y >= 135 && y < 260 && std::abs(dx) <= 45) return Region::Body;
   if (y >= 260 && y < 380) {
     const int left = dx + 20 + f.stride, right = dx - 20 - f.stride;
-    if (std::abs(left) <= 11 || std::abs(right) <= 11) return Part::Leg;
+    if (std::abs(left) <= 11 || std::abs(right) <= 11) return Region::Leg;
   }
-  return y >= 340 ? Part::Floor : Part::Wall;
+  return y >= 340 ? Region::Floor : Region::Wall;
 }
 
 class SimulatedSensor final : public SteppedSensorDevice {
@@ -163,16 +163,16 @@ class SimulatedSensor final : public SteppedSensorDevice {
 std::uint16_t SimulatedDepth(int frame, int x, int y) {
   const Figure f = FigureAt(frame);
   int dx = 0;
-  switch (PartAt(f, x, y, dx)) {
-    case Part::Shadow:
+  switch (RegionAt(f, x, y, dx)) {
+    case Region::Shadow:
       return 0;
-    case Part::Head:
-    case Part::Body:
-    case Part::Leg:
+    case Region::Head:
+    case Region::Body:
+    case Region::Leg:
       return static_cast<std::uint16_t>(f.depth + dx * dx / 60);
-    case Part::Floor:
+    case Region::Floor:
       return static_cast<std::uint16_t>(2400 - (y - 340) * 12);
-    case Part::Wall:
+    case Region::Wall:
       break;
   }
   return 2400;
@@ -181,18 +181,18 @@ std::uint16_t SimulatedDepth(int frame, int x, int y) {
 std::uint16_t SimulatedInfrared(int frame, int x, int y) {
   const Figure f = FigureAt(frame);
   int dx = 0;
-  switch (PartAt(f, x, y, dx)) {
-    case Part::Shadow:
+  switch (RegionAt(f, x, y, dx)) {
+    case Region::Shadow:
       return 40;
-    case Part::Head:
-    case Part::Body:
-    case Part::Leg: {
+    case Region::Head:
+    case Region::Body:
+    case Region::Leg: {
       const int chestY = y - 170;
       if (dx * dx + chestY * chestY <= 36) return 30000;
       return static_cast<std::uint16_t>(16000 + 60 * std::abs(dx) + 20 * (y % 50));
     }
-    case Part::Floor:
-    case Part::Wall:
+    case Region::Floor:
+    case Region::Wall:
       break;
   }
   return static_cast<std::uint16_t>(((x / 32 + y / 32) % 2 == 0) ? 5200 : 7800);
