@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include "assets/BinaryReader.h"
+#include "assets/DepthRecording.h"
 #include "assets/TMesh.h"
 #include "assets/TPointCloud.h"
 
@@ -81,6 +84,23 @@ std::vector<uint8_t> Routers(const std::vector<int>& counts) {
   return out.Bytes();
 }
 
+// A depth frame and a velocity frame of a small moving disc, as the recorder writes them.
+std::vector<uint8_t> RecordingFrame(bool velocity) {
+  cv::Mat depth(12, 16, CV_16UC1), infrared(12, 16, CV_8UC1), flow(12, 16, CV_32FC2);
+  for (int y = 0; y < 12; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const bool disc = (x - 8) * (x - 8) + (y - 6) * (y - 6) < 16;
+      depth.at<uint16_t>(y, x) = disc ? static_cast<uint16_t>(900 + 13 * x) : 0;
+      infrared.at<uint8_t>(y, x) = static_cast<uint8_t>(40 + 9 * y);
+      flow.at<cv::Vec2f>(y, x) = cv::Vec2f(disc ? 3.5f : 0.0f, disc ? -70.0f : 0.0f);
+    }
+  }
+  std::vector<uint8_t> bytes;
+  cv::imencode(".tiff", velocity ? oxu::PackVelocityFrame(flow) : oxu::PackDepthFrame(depth, infrared), bytes,
+               {cv::IMWRITE_TIFF_COMPRESSION, 5});
+  return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,6 +134,13 @@ int main(int argc, char** argv) {
   Write(root / "camera_path", "long", CameraRecords(90));
   Write(root / "router_collection", "none", Routers({}));
   Write(root / "router_collection", "some", Routers({3, 12, 45}));
+  Write(root / "depth_recording", "depth", RecordingFrame(false));
+  Write(root / "depth_recording", "velocity", RecordingFrame(true));
+  Write(root / "stroke_polygons", "faces",
+        Text("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 1\ns 1\nf 1// 2// 3//\nf 2// 4// 3//\n"));
+  Write(root / "stroke_polygons", "mixed",
+        Text("# strokes\nv -1.5 2e1 +3\nv 4 5 6\nvn 0 0 1\nf 1// 2//\nusemtl a\nf 2/a 1bc\r\nf 3// 9// 1"));
+  Write(root / "stroke_polygons", "corners", Text("v 0 0 0\nv 1 1 1\ng\nf 1/1/1 2/2/2\n"));
   Write(root / "obj", "triangle", Text("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"));
   Write(root / "obj", "full",
         Text("mtllib x.mtl\no a\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 1\nvn 0 0 1\nusemtl m\n"
