@@ -1,8 +1,10 @@
 #include "engine/ProgramTables.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/Entrypoint.h"
+#include "platform/ImageWindows.h"
 #include "scenes/Part_DEMOLidarTree.h"
 #include "scenes/Part_KinectEffect.h"
 #include "scenes/Part_LidarAO.h"
@@ -80,6 +82,16 @@ int ApplySceneChoice(Entrypoint& e, const char* scene) {
   e.sceneName = std::string(choice->name);
   e.makeScene = choice->make;
   return 0;
+}
+
+int ApplyProgramHooks(Entrypoint& e) {
+  std::string error;
+  if (!ImageWindowSettingsFromEnvironment(&error)) {
+    std::printf("%s\n", error.c_str());
+    std::fflush(stdout);
+    return kUnknownChoiceExitCode;
+  }
+  return ApplySceneChoice(e, std::getenv("OXU_SCENE"));
 }
 
 }  // namespace oxu

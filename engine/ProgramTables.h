@@ -32,12 +32,18 @@ const SceneChoice* FindScene(std::string_view name);
 // The names of the table, comma-separated, in table order.
 std::string SceneNames();
 
-// Exit code of a run whose OXU_SCENE names nothing the program has.
+// Exit code of a run whose OXU_SCENE names nothing the program has, or whose window settings are
+// malformed.
 constexpr int kUnknownChoiceExitCode = 2;
 
 // Applies OXU_SCENE (null or empty: unset) to `e` before its Init. Returns 0, or
 // kUnknownChoiceExitCode after printing one line naming the bad value and one line listing the names
 // it may take.
 int ApplySceneChoice(Entrypoint& e, const char* scene);
+
+// The program's start-up check of its hooks, from the process environment: OXU_SCENE as above, and
+// the window layer's OXU_WINDOWS and OXU_KEYS (platform/ImageWindows.h). Returns 0, or
+// kUnknownChoiceExitCode after printing what is wrong.
+int ApplyProgramHooks(Entrypoint& e);
 
 }  // namespace oxu

@@ -16,6 +16,7 @@
 #include "engine/Entrypoint.h"
 #include "engine/Part.h"
 #include "engine/Timer.h"
+#include "platform/ImageWindows.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "render/DrawHelpers.h"
@@ -162,6 +163,11 @@ bool RenderLoopStartUp(Entrypoint& e, RenderLoopState& state) {
   engine.WindowReady = true;
   engine.Renderer = &e.renderer;
   if (!ok) return false;
+  // OpenCV's windows may make a GL context of their own current; the window layer hands this
+  // thread's back after each call.
+  SetProgramImageWindowsAfterCall([&e] {
+    SDL_GL_MakeCurrent(e.renderer.window, static_cast<SDL_GLContext>(e.renderer.glContext));
+  });
   engine.FixedShader = new TShader();
   engine.FixedShader->Load("../shaders/common/v_fixed.cpp", "../shaders/common/f_fixed.cpp");
   engine.FixedTextureShader = new TShader();

@@ -1,6 +1,7 @@
 // The program run with one scene in place of the show (OXU_SCENE) and with a tool (OXU_TOOL): a
 // scene played alone ends with code 0 right after its last capture, pictures taken on its own clock;
-// names the program does not have end the run with code 2 and the list of the names it has.
+// names the program does not have end the run with code 2 and the list of the names it has, as do
+// malformed window settings.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -77,14 +78,14 @@ TEST(SceneAlone, TheShowPlayedAloneEndsWithZeroRightAfterItsLastCapture) {
 struct UnknownCase {
   const char* name;
   std::string setting;
-  std::string listed;  // a name the list must hold
+  std::string listed;  // text the output must hold (a known name, or the setting at fault)
 };
 
 void PrintTo(const UnknownCase& c, std::ostream* os) { *os << c.name; }
 
 class UnknownChoiceTest : public ::testing::TestWithParam<UnknownCase> {};
 
-TEST_P(UnknownChoiceTest, EndsWithTwoAndListsTheKnownNames) {
+TEST_P(UnknownChoiceTest, EndsWithTwoAndSaysWhatIsWrong) {
   const UnknownCase& c = GetParam();
   const ProgramRun run = RunProgram({"OXU_AUTORUN=320x180", c.setting}, std::chrono::seconds(60));
   EXPECT_EQ(run.exitCode, 2) << run.output;
@@ -95,7 +96,9 @@ TEST_P(UnknownChoiceTest, EndsWithTwoAndListsTheKnownNames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, UnknownChoiceTest,
-    ::testing::Values(UnknownCase{"Scene", "OXU_SCENE=Part_Nowhere", "Part_ParticleShadowSkull"}),
+    ::testing::Values(UnknownCase{"Scene", "OXU_SCENE=Part_Nowhere", "Part_ParticleShadowSkull"},
+                      UnknownCase{"Keys", "OXU_KEYS=a,nokey", "\"nokey\""},
+                      UnknownCase{"Windows", "OXU_WINDOWS=gtk", "OXU_WINDOWS"}),
     [](const ::testing::TestParamInfo<UnknownCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
