@@ -176,7 +176,8 @@ bool RenderLoopStartUp(Entrypoint& e, RenderLoopState& state) {
   engine.SharedCompute.LoadVolumes("../newresources//velocity.dat", "../newresources/voronoimap.bin");
   engine.ProgressCallback = LoaderProgress;
   loaderImage.LoadFromFile("..//newresources//theloader.jpg", true);
-  if (Part* scene = engine.Parts[0]) {
+  Part* scene = e.runTool ? nullptr : engine.Parts[0];
+  if (scene) {
     scene->engine = &engine;
     scene->Init();
     scene->PostInit();
@@ -235,6 +236,11 @@ void RenderLoop() {
     // Without a window the program could only be ended from outside; the reason is already printed.
     std::printf("RenderLoop - the renderer could not start; the program ends\n");
     oxu::ExitProcess(oxu::kStartFailureExitCode);
+  }
+  if (e->runTool) {
+    const int code = e->runTool(*e->engine);
+    std::printf("Tool %s: ended with code %d\n", e->toolName.c_str(), code);
+    oxu::ExitProcess(code);
   }
   while (!state.soloRunOver) oxu::RenderLoopFrame(*e, state);
   oxu::ExitProcess(0);
