@@ -207,8 +207,7 @@ void RenderLoopFrame(Entrypoint& e, RenderLoopState& state) {
   Part* scene = engine.Parts[0];
   const float sceneTimeBefore = scene ? scene->time : 0.0f;
   e.DispatchInput();
-  float captureTime = engine.Aux[0];
-  if (state.soloScene && scene) captureTime = state.soloClock.Observe(sceneTimeBefore, scene->time, dt);
+  const float soloTime = state.soloScene && scene ? state.soloClock.Observe(sceneTimeBefore, scene->time, dt) : 0.0f;
   const TFrameBuffer& slot0 = renderer.targets[VREngine2::kEyeSlotLeft].framebuffer;
   glViewport(0, 0, slot0.Width, slot0.Height);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -218,6 +217,8 @@ void RenderLoopFrame(Entrypoint& e, RenderLoopState& state) {
   glDisable(GL_BLEND);
   glBindTexture(GL_TEXTURE_2D, slot0.SpareTexture);
   DrawFullscreenQuad();
+  // The show's scene time is what its Render published.
+  const float captureTime = state.soloScene && scene ? soloTime : engine.Aux[0];
   if (state.capture) CaptureDueFrames(e, *state.capture, captureTime);
   SDL_GL_SwapWindow(renderer.window);
   if (state.soloScene && scene) EndSoloRunWhenDone(*scene, state, captureTime);
