@@ -191,15 +191,22 @@ class HighguiImageWindows : public ImageWindows {
   bool Allowed(const char* what) {
     QCoreApplication* application = QCoreApplication::instance();
     if (application && application != highguiApplication_.load()) {
-      std::printf("Windows: %s while another Qt application (the start-up dialog's) runs is ignored\n", what);
+      Refuse(otherApplicationSaid_, what, "while another Qt application (the start-up dialog's) runs");
       return false;
     }
     std::call_once(ownerSet_, [] { owner_ = std::this_thread::get_id(); });
     if (std::this_thread::get_id() != owner_) {
-      std::printf("Windows: %s from a thread other than the one the windows belong to is ignored\n", what);
+      Refuse(otherThreadSaid_, what, "from a thread other than the one the windows belong to");
       return false;
     }
     return true;
+  }
+
+  // One line for the first refusal of each kind: a tool's loop would otherwise repeat it every cycle.
+  static void Refuse(std::atomic<bool>& said, const char* what, const char* when) {
+    if (said.exchange(true)) return;
+    std::printf("Windows: %s %s is ignored (and so are all such calls)\n", what, when);
+    std::fflush(stdout);
   }
 
   static void WriteBoundValue(int position, void* value) {
@@ -211,6 +218,8 @@ class HighguiImageWindows : public ImageWindows {
   static inline std::once_flag ownerSet_;
   static inline std::thread::id owner_;
   static inline std::atomic<QCoreApplication*> highguiApplication_{nullptr};
+  static inline std::atomic<bool> otherApplicationSaid_{false};
+  static inline std::atomic<bool> otherThreadSaid_{false};
 };
 
 std::function<void()>& ProgramAfterCall() {

@@ -22,6 +22,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/StdoutCapture.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -360,10 +362,17 @@ TEST_F(HighguiWindowsTest, RefusesCallsFromASecondThreadInsteadOfWaitingOnTheFir
   });
   auto windows = oxu::MakeHighguiImageWindows({});
   int value = 5;
+  oxu::test::StdoutCapture capture;
   windows->CreateTrackbar("Far", "IR", &value, 400);
-  EXPECT_EQ(windows->GetTrackbarPos("Far", "IR"), -1);
-  EXPECT_EQ(windows->WaitKey(0), -1);  // would block for ever if passed on
+  const int position = windows->GetTrackbarPos("Far", "IR");
+  const int key = windows->WaitKey(0);  // would block for ever if passed on
+  const std::string out = capture.Stop();
+  EXPECT_EQ(position, -1);
+  EXPECT_EQ(key, -1);
   EXPECT_EQ(value, 5);
+  // Said once, not once a call (a tool's loop would repeat it every cycle).
+  EXPECT_NE(out.find("CreateTrackbar from a thread other than"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Windows:", out.find("Windows:") + 1), std::string::npos) << out;
 }
 
 }  // namespace
