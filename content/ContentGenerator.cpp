@@ -173,7 +173,7 @@ bool ContentGenerator::Run() {
         const ShowMesh& show = meshes[i];
         if (!wanted(show.fileName)) return;
         ObjbMesh mesh = show.build(options_.meshDetail);
-        mesh.ScaleToFill(show.multiplier, texels, options_.meshFill);
+        mesh.FrameAndFill(kShowMeshHalfSide, show.multiplier, texels, options_.meshFill);
         const std::string path = other + show.fileName;
         // The mesh loader keeps a quantized copy beside the mesh and never checks it against the mesh;
         // a stale copy must go with the mesh it was made from.
