@@ -5,78 +5,14 @@
 #include <cmath>
 #include <string_view>
 
+#include "animation/BodyLayout.h"
 #include "assets/TMesh.h"
 #include "render/TShader.h"
 
 namespace {
 
-struct Step {
-  char kind;  // 'T' translation, 'S' uniform scale
-  float x, y, z;
-};
-
-// A row of the first layout: the steps of the fixed-function path and of the shaded path.
-struct FirstLayoutRow {
-  std::string_view joint;
-  int group;
-  std::vector<Step> fixedSteps;
-  std::vector<Step> shadedSteps;
-};
-
-const std::vector<FirstLayoutRow>& FirstLayout() {
-  static const std::vector<FirstLayoutRow> rows = {
-      {"head", 18, {{'T', 0, -0.18f, 0}}, {{'T', 0, -0.18f, 0}}},
-      {"neck", 17, {{'T', 0, -0.08f, 0}}, {{'T', 0, -0.08f, 0}}},
-      {"chest", 16, {{'T', 0, -0.23f, 0.049f}, {'S', 1.09f, 0, 0}}, {{'T', 0, -0.23f, 0.049f}, {'S', 1.09f, 0, 0}}},
-      {"abdomen", 6, {{'T', 0, 0.035f, -0.03f}, {'S', 1.04f, 0, 0}}, {{'T', 0, 0.035f, -0.03f}, {'S', 1.04f, 0, 0}}},
-      {"rThigh", 4, {}, {}},
-      {"rCollar", 14, {{'T', -0.07f, -0.053f, 0}}, {{'T', -0.036f, -0.073f, 0}}},
-      {"lCollar", 15, {{'T', 0.07f, -0.053f, 0}}, {{'T', 0.04f, -0.053f, 0}}},
-      {"lShldr", 12, {{'T', 0.119f, -0.06f, 0}, {'S', 1.1f, 0, 0}}, {{'T', 0.119f, -0.06f, 0}, {'S', 1.1f, 0, 0}}},
-      {"rShldr", 13, {{'T', -0.1f, -0.06f, 0}, {'S', 1.1f, 0, 0}}, {{'T', -0.11f, -0.06f, 0}, {'S', 1.1f, 0, 0}}},
-      {"rForeArm", 10, {{'T', -0.1f, -0.06f, -0.02f}, {'S', 1.1f, 0, 0}}, {{'T', -0.1f, -0.06f, -0.02f}, {'S', 1.1f, 0, 0}}},
-      {"lForeArm", 11, {{'T', 0.154f, -0.06f, -0.02f}, {'S', 1.1f, 0, 0}}, {{'T', 0.154f, -0.06f, -0.02f}, {'S', 1.1f, 0, 0}}},
-      {"lHand", 9, {{'T', 0.14f, -0.07f, 0}, {'S', 1.1f, 0, 0}}, {{'T', 0.14f, -0.07f, 0}, {'S', 1.1f, 0, 0}}},
-      {"rHand", 8, {{'T', -0.14f, -0.07f, 0}, {'S', 1.1f, 0, 0}}, {{'T', -0.14f, -0.07f, 0}, {'S', 1.1f, 0, 0}}},
-      {"lThigh", 5, {{'T', 0, 0, 0.046f}}, {{'T', -0.02f, 0, 0.046f}}},
-      {"rShin", 3, {{'T', -0.032f, 0.031f, -0.058f}}, {{'T', -0.044f, 0.031f, -0.058f}}},
-      {"lShin", 2, {{'T', 0.032f, 0.021f, 0.033f}}, {{'T', 0.016f, 0.021f, 0.033f}}},
-      {"lFoot", 1, {{'T', 0.042f, 0.05f, 0.14f}}, {{'T', 0.042f, 0.05f, 0.14f}}},
-      {"rFoot", 0, {{'T', -0.042f, 0.05f, 0.02f}}, {{'T', -0.042f, 0.05f, 0.02f}}},
-  };
-  return rows;
-}
-
-struct SecondLayoutRow {
-  std::string_view joint;
-  int group;
-  std::vector<Step> steps;
-};
-
-const std::vector<SecondLayoutRow>& SecondLayout() {
-  static const std::vector<SecondLayoutRow> rows = {
-      {"head", 0, {{'T', 0, 0.05f, 0}, {'T', 0.0105f, -0.613f, -0.04f}}},
-      {"neck", 1, {{'T', 0, 0.05f, 0}, {'T', 0.0175f, -0.499f, -0.02f}}},
-      {"chest", 2, {{'T', 0, -0.221f, 0}}},
-      {"hip", 11, {{'T', 0, -0.091000006f, -0.040000003f}}},
-      {"abdomen", 12, {{'T', 0, -0.10700001f, -0.08f}, {'T', 0, 0.046f, 0.02f}, {'S', 0.9f, 0, 0}}},
-      {"lCollar", 4, {{'T', -0.0765f, -0.45f, -0.02f}, {'S', 1.05f, 0, 0}}},
-      {"lShldr", 6, {{'T', -0.14899999f, -0.357f, -0.04f}, {'T', 0.045f, 0.015f, 0}}},
-      {"lForeArm", 8, {{'T', -0.40100002f, -0.364f, -0.06f}, {'T', 0.045f, 0.015f, 0}}},
-      {"lHand", 10, {{'T', -0.69f, -0.37f, -0.06f}, {'T', 0.045f, 0.015f, 0}}},
-      {"rCollar", 3, {{'T', 0.05f, 0.014f, 0}, {'T', -0.0112499995f, -0.45f, -0.02f}, {'S', 1.05f, 0, 0}}},
-      {"rShldr", 5, {{'T', 0.117f, -0.314f, -0.02f}}},
-      {"rForeArm", 7, {{'T', 0.385f, -0.314f, -0.06f}}},
-      {"rHand", 9, {{'T', 0.647f, -0.32000002f, -0.06f}}},
-      {"lThigh", 14, {{'T', -0.022750001f, -0.07f, -0.040000003f}, {'T', 0, 0, 0.06f}}},
-      {"lShin", 16, {}},
-      {"lFoot", 18, {}},
-      {"rThigh", 13, {{'T', 0.07f, -0.116666995f, -0.020000001f}, {'T', 0, 0, 0.04f}}},
-      {"rShin", 15, {}},
-      {"rFoot", 17, {{'T', -0.024500001f, -0.0536667f, 5.55112e-17f}}},
-  };
-  return rows;
-}
+using oxu::animation::BodyPartRow;
+using oxu::animation::BodyStep;
 
 // The second layout's arm-spread translation of a joint, before its matrix; false for none.
 bool ArmSpread(std::string_view joint, float s, float& x) {
@@ -92,9 +28,7 @@ bool ArmSpread(std::string_view joint, float s, float& x) {
   return true;
 }
 
-const Step kHeadVariantStep{'T', 0, -0.1f, 0};
-
-void ApplyFixedStep(const Step& step) {
+void ApplyFixedStep(const BodyStep& step) {
   if (step.kind == 'T') {
     glTranslatef(step.x, step.y, step.z);
   } else {
@@ -102,7 +36,7 @@ void ApplyFixedStep(const Step& step) {
   }
 }
 
-TMat4 StepMatrix(const Step& step) {
+TMat4 StepMatrix(const BodyStep& step) {
   return step.kind == 'T' ? TMat4::Translate(TVec3(step.x, step.y, step.z)) : TMat4::Scale(TVec3(step.x, step.x, step.x));
 }
 
@@ -207,13 +141,14 @@ void body::DrawJoint(const bvhjoint& joint, double a, double b, double armSpread
     } else if (drawMode == 1 && mesh != nullptr) {
       glPushMatrix();
       glMultMatrixf(m.m);
-      glScalef(44.16f, 44.16f, 44.16f);
+      const float scaleUp = oxu::animation::kFirstLayoutScale;
+      glScalef(scaleUp, scaleUp, scaleUp);
       glScalef(1.0f, -1.0f, 1.0f);
       glPushMatrix();
-      for (const FirstLayoutRow& row : FirstLayout()) {
+      for (const BodyPartRow& row : oxu::animation::kFirstLayoutFixed) {
         if (row.joint != joint.name) continue;
-        if (variant == 1 && row.joint == "head") ApplyFixedStep(kHeadVariantStep);
-        for (const Step& step : row.fixedSteps) ApplyFixedStep(step);
+        if (variant == 1 && row.joint == "head") ApplyFixedStep(oxu::animation::kHeadVariantStep);
+        for (int k = 0; k < row.stepCount; ++k) ApplyFixedStep(row.steps[k]);
         mesh->Draw(row.group);
       }
       glPopMatrix();
@@ -223,10 +158,11 @@ void body::DrawJoint(const bvhjoint& joint, double a, double b, double armSpread
       float spread = 0.0f;
       if (ArmSpread(joint.name, static_cast<float>(armSpread), spread)) glTranslatef(spread, 0.0f, 0.0f);
       glMultMatrixf(m.m);
-      glScalef(46.0f, 46.0f, 46.0f);
-      for (const SecondLayoutRow& row : SecondLayout()) {
+      const float scaleUp = oxu::animation::kSecondLayoutScale;
+      glScalef(scaleUp, scaleUp, scaleUp);
+      for (const BodyPartRow& row : oxu::animation::kSecondLayout) {
         if (row.joint != joint.name) continue;
-        for (const Step& step : row.steps) ApplyFixedStep(step);
+        for (int k = 0; k < row.stepCount; ++k) ApplyFixedStep(row.steps[k]);
         mesh->Draw(row.group);
       }
       glPopMatrix();
@@ -250,13 +186,14 @@ void body::DrawJointShaded(const bvhjoint& joint, TShader* program, const TMat4&
       const TMat4 jointMatrix = TMat4(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11], m[12],
                                       m[13], m[14], m[15])
                                     .Transpose();
-      const TMat4 base = model * jointMatrix * TMat4::Scale(TVec3(44.16f, 44.16f, 44.16f)) *
+      const float scaleUp = oxu::animation::kFirstLayoutScale;
+      const TMat4 base = model * jointMatrix * TMat4::Scale(TVec3(scaleUp, scaleUp, scaleUp)) *
                          TMat4::Scale(TVec3(1.0f, -1.0f, 1.0f));
-      for (const FirstLayoutRow& row : FirstLayout()) {
+      for (const BodyPartRow& row : oxu::animation::kFirstLayoutShaded) {
         if (row.joint != joint.name) continue;
         TMat4 part = base;
-        if (variant == 1 && row.joint == "head") part = part * StepMatrix(kHeadVariantStep);
-        for (const Step& step : row.shadedSteps) part = part * StepMatrix(step);
+        if (variant == 1 && row.joint == "head") part = part * StepMatrix(oxu::animation::kHeadVariantStep);
+        for (int k = 0; k < row.stepCount; ++k) part = part * StepMatrix(row.steps[k]);
         if (program != nullptr) program->SetMat4("Local", part.m);
         mesh->groups[row.group].model = part;
         mesh->Draw(row.group);
