@@ -113,6 +113,7 @@ std::string bvhloader::FinishMotion(const std::string& name) {
     channelIndex = jointIndex = 0;
     ResetAccumulators();
   }
+  if (root != joints[0]) return "a second ROOT after the motion began";
   // Every node with children is posed by the figure at every frame of the root.
   const size_t frames = joints[0]->frames.size();
   std::vector<const bvhjoint*> open{root};
@@ -248,6 +249,10 @@ void bvhloader::ParseToken(std::string_view token) {
       state = 11;
       current = root;
       BuildRestPose(root);
+      if (joints.empty()) {
+        Fail("ROOT \"" + root->name + "\" has no joints and no End Site");
+        return;
+      }
       for (const bvhjoint* joint : joints) {
         if (joint->channels.empty()) {
           Fail("joint \"" + joint->name + "\" has no channels");

@@ -12,9 +12,10 @@
 //
 // What a file must hold, and what happens otherwise:
 //   - cannot be opened: "File "<path>" not found." on standard output, then fileNotFound is thrown;
-//   - no ROOT before the first hierarchy statement, no "Frame Time:" header, a ROOT or JOINT without
-//     channels, joints nested deeper than kMaxDepth, or a joint tree changed after the motion began: "Motion: <path>: <fault>" on
-//     standard error, then fileMalformed is thrown;
+//   - no ROOT before the first hierarchy statement, a ROOT without children, no "Frame Time:"
+//     header, a ROOT or JOINT without channels, joints nested deeper than kMaxDepth, or a joint
+//     tree changed after the motion began: "Motion: <path>: <fault>" on standard error, then
+//     fileMalformed is thrown;
 //   - a motion section that ends inside a frame: that frame is dropped from every joint and
 //     "Motion: <path>: ..." says so; the rest of the motion is kept.
 // After a load every node that has children holds frameCount matrices (frameCount >= 1).

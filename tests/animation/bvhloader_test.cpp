@@ -173,6 +173,8 @@ TEST(BvhLoaderTest, BrokenFilesAreRejectedWithALineNamingTheFault) {
       {"no frame time", "HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation End Site { OFFSET 0 1 0 } } MOTION Frames: 1",
        "no \"Frame Time:\" header"},
       {"empty file", "", "no \"Frame Time:\" header"},
+      {"root without children", "HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation }" + tail,
+       "has no joints and no End Site"},
       {"root without channels", "HIERARCHY ROOT hip { OFFSET 0 0 0 End Site { OFFSET 0 1 0 } }" + tail, "joint \"hip\" has no channels"},
       {"joint without channels",
        "HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation JOINT knee { OFFSET 0 1 0 "
@@ -181,6 +183,13 @@ TEST(BvhLoaderTest, BrokenFilesAreRejectedWithALineNamingTheFault) {
       {"root replaced in the motion",
        "HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation End Site { OFFSET 0 1 0 } }" + tail +
            " ROOT other { OFFSET 0 0 0 End Site { OFFSET 0 1 0 } }",
+       "a second ROOT after the motion began"},
+      {"childless root replaced in the motion",
+       "HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation End Site { OFFSET 0 1 0 } }" + tail + " ROOT other",
+       "a second ROOT after the motion began"},
+      {"joint added in the motion",
+       "HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation End Site { OFFSET 0 1 0 } }" + tail +
+           " JOINT late { OFFSET 0 1 0 End Site { OFFSET 0 1 0 } }",
        "was added after the motion began"},
   };
   for (const Case& c : cases) {
