@@ -261,6 +261,8 @@ void bvhloader::ParseToken(std::string_view token) {
       }
       break;
     case 11: {
+      // A skeleton that failed its checks takes no values, also from a caller feeding tokens itself.
+      if (!fault_.empty()) return;
       ++valueCount;
       const float v = ReadFloat(token);
       bvhjoint* joint = joints[static_cast<size_t>(jointIndex)];
