@@ -25,13 +25,19 @@ void ForEachToken(std::string_view text, Visit&& visit) {
   }
 }
 
-inline float ReadFloat(std::string_view token) {
+// The number at the start of token (after an optional '+'); false, with value untouched, for none
+// or for one out of the type's range.
+template <typename T>
+bool ReadPrefix(std::string_view token, T& value) {
   const char* p = token.data();
   const char* end = p + token.size();
   if (p < end && *p == '+') ++p;
+  return std::from_chars(p, end, value).ec == std::errc();
+}
+
+inline float ReadFloat(std::string_view token) {
   double value = 0.0;
-  const auto result = std::from_chars(p, end, value);
-  if (result.ec != std::errc()) return 0.0f;
+  if (!ReadPrefix(token, value)) return 0.0f;
   // Beyond the float range the conversion is undefined; IEEE rounding would give an infinity.
   if (value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
   if (value < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
@@ -39,13 +45,8 @@ inline float ReadFloat(std::string_view token) {
 }
 
 inline int ReadInt(std::string_view token) {
-  const char* p = token.data();
-  const char* end = p + token.size();
-  if (p < end && *p == '+') ++p;
   int value = 0;
-  const auto result = std::from_chars(p, end, value);
-  if (result.ec != std::errc()) return 0;
-  return value;
+  return ReadPrefix(token, value) ? value : 0;
 }
 
 }  // namespace oxu::animation
