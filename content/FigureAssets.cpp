@@ -225,10 +225,10 @@ std::string ObjText(const std::vector<ObjObject>& objects, const std::string& he
     return out;
 }
 
-std::string MaterialText(const std::vector<std::pair<const char*, V3>>& materials) {
+std::string MaterialText(const std::vector<std::pair<std::string, V3>>& materials) {
     std::string out = "# materials of the figure content\n";
     for (const auto& [name, colour] : materials) {
-        out += "newmtl " + std::string(name) + "\nNs 20\nKa " + Number(colour.x * 0.2) + " " + Number(colour.y * 0.2) + " " +
+        out += "newmtl " + name + "\nNs 20\nKa " + Number(colour.x * 0.2) + " " + Number(colour.y * 0.2) + " " +
                Number(colour.z * 0.2) + "\nKd " + Number(colour.x) + " " + Number(colour.y) + " " + Number(colour.z) +
                "\nKs 0.1 0.1 0.1\nd 1\nillum 2\n\n";
     }
@@ -308,6 +308,8 @@ std::string FigureMeshText(FigureLayout layout) {
     std::vector<ObjObject> objects;
     for (int group = 0; group < 19; ++group) {
         ObjObject part = PartShape(group);
+        // One material per object, so that a part's object number and its material number agree.
+        part.material = part.name;
         const oxu::animation::BodyPartRow* row = nullptr;
         for (const auto& candidate : shaded ? oxu::animation::kFirstLayoutShaded : oxu::animation::kFirstLayoutFixed)
             if (candidate.group == group) row = &candidate;
@@ -321,8 +323,16 @@ std::string FigureMeshText(FigureLayout layout) {
 }
 
 std::string FigureMaterialText() {
-    return MaterialText({{"skin", {0.86f, 0.68f, 0.56f}}, {"hair", {0.25f, 0.17f, 0.1f}}, {"shirt", {0.2f, 0.35f, 0.6f}},
-                         {"trousers", {0.22f, 0.22f, 0.25f}}, {"shoes", {0.12f, 0.1f, 0.08f}}});
+    const std::pair<const char*, V3> kinds[] = {{"skin", {0.86f, 0.68f, 0.56f}}, {"hair", {0.25f, 0.17f, 0.1f}},
+                                                {"shirt", {0.2f, 0.35f, 0.6f}},  {"trousers", {0.22f, 0.22f, 0.25f}},
+                                                {"shoes", {0.12f, 0.1f, 0.08f}}};
+    std::vector<std::pair<std::string, V3>> materials;
+    for (int group = 0; group < 19; ++group) {
+        const ObjObject part = PartShape(group);  // its material is the kind of cloth or skin
+        for (const auto& [kind, colour] : kinds)
+            if (part.material == kind) materials.push_back({part.name, colour});
+    }
+    return MaterialText(materials);
 }
 
 std::string PedestalMeshText() {

@@ -124,6 +124,16 @@ TEST(FigureAssetsTest, MeshesNameTheirMaterialsAndTheReaderFindsThem) {
         EXPECT_NE(text.find("mtllib "), std::string::npos);
         EXPECT_NE(text.find("usemtl "), std::string::npos);
     }
+    // Every object of the figure has a material of its own, defined in the material file.
+    const std::string figure = FigureMeshText(FigureLayout::FixedFunction), library = content::FigureMaterialText();
+    std::set<std::string> used;
+    for (size_t at = figure.find("usemtl "); at != std::string::npos; at = figure.find("usemtl ", at + 1)) {
+        const std::string name = figure.substr(at + 7, figure.find('\n', at) - at - 7);
+        used.insert(name);
+        EXPECT_NE(library.find("newmtl " + name + "\n"), std::string::npos) << name;
+    }
+    EXPECT_EQ(used.size(), 19u);
+
     TMesh pedestal;
     LoadFigure(pedestal, content::PedestalMeshText());
     EXPECT_EQ(pedestal.groupCount, 2);
