@@ -14,20 +14,6 @@ namespace {
 using oxu::animation::BodyPartRow;
 using oxu::animation::BodyStep;
 
-// The second layout's arm-spread translation of a joint, before its matrix; false for none.
-bool ArmSpread(std::string_view joint, float s, float& x) {
-  if (joint == "lCollar" || joint == "lShldr" || joint == "lForeArm") {
-    x = s - 1.0f;
-  } else if (joint == "rCollar") {
-    x = 3.0f - s;
-  } else if (joint == "rShldr" || joint == "rForeArm") {
-    x = 1.0f - s;
-  } else {
-    return false;
-  }
-  return true;
-}
-
 void ApplyFixedStep(const BodyStep& step) {
   if (step.kind == 'T') {
     glTranslatef(step.x, step.y, step.z);
@@ -64,6 +50,19 @@ int body::FrameCount() const { return static_cast<int>(loader->root->frames.size
 void body::Update() {
   frame += 1.0f;
   if (frame >= static_cast<float>(FrameCount())) frame = 1.0f;
+}
+
+bool body::ArmSpreadOffset(std::string_view joint, float spread, float& x) {
+  if (joint == "lCollar" || joint == "lShldr" || joint == "lForeArm") {
+    x = spread - 1.0f;
+  } else if (joint == "rCollar") {
+    x = 3.0f - spread;
+  } else if (joint == "rShldr" || joint == "rForeArm") {
+    x = 1.0f - spread;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void body::AddFrame(float delta) { frame += delta; }
@@ -156,7 +155,7 @@ void body::DrawJoint(const bvhjoint& joint, double a, double b, double armSpread
     } else if (drawMode == 2 && mesh != nullptr) {
       glPushMatrix();
       float spread = 0.0f;
-      if (ArmSpread(joint.name, static_cast<float>(armSpread), spread)) glTranslatef(spread, 0.0f, 0.0f);
+      if (ArmSpreadOffset(joint.name, static_cast<float>(armSpread), spread)) glTranslatef(spread, 0.0f, 0.0f);
       glMultMatrixf(m.m);
       const float scaleUp = oxu::animation::kSecondLayoutScale;
       glScalef(scaleUp, scaleUp, scaleUp);

@@ -18,6 +18,7 @@
 // The figure owns its motion loader. Draw and DrawShaded run on the render thread.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "animation/bvhloader.h"
@@ -61,6 +62,9 @@ class body : public movable {
   // The two motion frames and the blend weight that `frame` shows (both 0 for a motion without
   // frames).
   void FrameBlend(int& first, int& second, float& weight) const;
+  // The x translation the second layout applies before the matrix of an arm joint for an arm spread
+  // s: s - 1 on the left arm, 3 - s on "rCollar", 1 - s on "rShldr" and "rForeArm"; false for others.
+  static bool ArmSpreadOffset(std::string_view joint, float spread, float& x);
   // The blended matrix of a joint under the top of matrixStack.
   Matrix4 JointMatrix(const bvhjoint& joint) const;
 

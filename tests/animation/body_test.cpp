@@ -130,6 +130,23 @@ TEST(BodyTest, SetDrawModeSwapsTheFirstTwoNumbers) {
   }
 }
 
+TEST(BodyTest, ArmSpreadMovesOnlyTheArmJoints) {
+  struct Case {
+    const char* joint;
+    float spread;
+    bool moved;
+    float x;
+  };
+  const Case cases[] = {{"lCollar", 1.0f, true, 0.0f}, {"lShldr", 1.5f, true, 0.5f}, {"lForeArm", 0.0f, true, -1.0f},
+                        {"rCollar", 1.0f, true, 2.0f},  {"rShldr", 1.0f, true, 0.0f}, {"rForeArm", 3.0f, true, -2.0f},
+                        {"lHand", 1.0f, false, 0.0f},   {"hip", 2.0f, false, 0.0f}};
+  for (const Case& c : cases) {
+    float x = 0.0f;
+    EXPECT_EQ(body::ArmSpreadOffset(c.joint, c.spread, x), c.moved) << c.joint;
+    EXPECT_EQ(x, c.x) << c.joint;
+  }
+}
+
 TEST(BodyTest, MissingMotionFileMakesNoFigure) {
   oxu::test::TempDir dir;
   testing::internal::CaptureStdout();
