@@ -145,6 +145,11 @@ class TMesh {
   void Draw(int group = -1);
   void DrawGroups(int group = -1);
   void DrawBounds(bool valueColour, int group, float angle, bool useValue, bool lit);
+  // The baked-occlusion preview: DrawBounds with the light turning by `angle` while rightButton is
+  // held and each corner's grey multiplied by its normal's z (the baked value) while leftButton is.
+  void DrawOcclusion(bool flag, int group, float angle, bool leftButton, bool rightButton) {
+    DrawBounds(flag, group, angle, leftButton, rightButton);
+  }
 
   // ---- geometry of the OBJ model ----
   void ComputeBounds(TVector& center, float& extentX, float& extentY, float& extentZ, float& maxExtent) const;

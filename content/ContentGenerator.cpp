@@ -15,6 +15,7 @@
 #include <opencv2/core.hpp>
 
 #include "content/CameraWobble.h"
+#include "content/FigureAssets.h"
 #include "content/ImageAssets.h"
 #include "content/Mp3Writer.h"
 #include "platform/ParallelFor.h"
@@ -100,6 +101,7 @@ std::vector<ContentGenerator::Asset> ContentGenerator::Assets() const {
     assets.push_back({"camera wobble", {other + "try1.sav", fresh + "try1.sav"}});
     assets.push_back({"velocity field", {fresh + "velocity.dat"}});
     assets.push_back({"voronoi map", {fresh + "voronoimap.bin"}});
+    assets.push_back({"figures", FigureAssetFiles(options_.root)});
     return assets;
 }
 
@@ -195,6 +197,7 @@ bool ContentGenerator::Run() {
         stills.push_back([&] { return WriteCameraWobble(other + "try1.sav", options_.cameraRecords); });
         stills.push_back([&] { return WriteCameraWobble(fresh + "try1.sav", options_.cameraRecords); });
     }
+    if (wanted("figures")) stills.push_back([&] { return WriteFigureAssets(options_.root); });
     oxu::ParallelFor(static_cast<int>(stills.size()), threads, [&](int i) { check(stills[i]()); });
 
     if (wanted("velocity field"))

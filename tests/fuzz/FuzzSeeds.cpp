@@ -145,6 +145,26 @@ int main(int argc, char** argv) {
   Write(root / "obj", "full",
         Text("mtllib x.mtl\no a\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 1\nvn 0 0 1\nusemtl m\n"
              "f 1/1/1 2/2/1 3/1/1 4/2/1\no b\nf -1//1 -2//1 -3//1\nf 1/2 2/1 3/2\ng x\ns off\n# end\n"));
+  Write(root / "bvh", "two_frames",
+        Text("HIERARCHY\nROOT hip\n{\n OFFSET 0 0 0\n CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation "
+             "Yrotation\n JOINT chest\n {\n  OFFSET 0 5 0\n  CHANNELS 3 Zrotation Xrotation Yrotation\n  End Site\n"
+             "  {\n   OFFSET 0 3 0\n  }\n }\n}\nMOTION\nFrames: 2\nFrame Time: 0.04\n1 2 3 0 0 0 10 20 30\n"
+             "4 5 6 0 0 0 40 50 60\n"));
+  Write(root / "bvh", "branches",
+        Text("HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation JOINT LeftKnee { OFFSET 0 -1 0 "
+             "CHANNELS 3 Xrotation Yrotation Zrotation End Site { OFFSET 0 -1 0 } } JOINT arm { OFFSET 1 0 0 CHANNELS 1 "
+             "Zrotation End Site { OFFSET 1 0 0 } } } MOTION Frames: 1 Frame Time: 0.1 1 2 3 4 5 6 7 8 9 10\n"));
+  Write(root / "bvh", "cut", Text("HIERARCHY ROOT r { OFFSET 0 0 0 CHANNELS 2 Xposition Yposition End Site { OFFSET 0 1 0 } } "
+                                  "MOTION Frames: 3 Frame Time: 0.1 1 2 3 4 5"));
+  Write(root / "objloader", "faces", Text("mtllib m.mtl\nv 1 2 3\nv 4 5 6\nv 7 8 9\nvn 0 0 1\nf 1//1 2//1 3//1\n"
+                                          "f 3/1/1 2/1/1 1/1/1\n# end\n"));
+  {
+    std::vector<uint8_t> withMaterial = Text("v 0 0 0 f 1 1 1 mtllib a.mtl v 1 1 1 f 2 1 2 mtllib b.mtl mtllib a.mtl f 1 2 3");
+    withMaterial.push_back(0);
+    const std::vector<uint8_t> mtl = Text("newmtl x\nNs 10\nKd 1 0 0\nKa 0.1 0.1 0.1\nKs 0.5 0.5 0.5\nd 1\nillum 2\n");
+    withMaterial.insert(withMaterial.end(), mtl.begin(), mtl.end());
+    Write(root / "objloader", "materials", withMaterial);
+  }
   Write(root / "obj", "negative", Text("v 1 2 3\r\nv 4 5 6\r\nv 7 8 9\r\nf -3 -2 -1\r\n"));
   Write(root / "obj", "as_read",
         Text("v 1 2\nv 1.5x 2 3 0.5 0.5 0.5\nv\t0 1e60 -1e-60 \nvt 1\nvn 0 , 1\nf 1 2 3 # c\nf 1 2\nf 1/1 2 3\n"
