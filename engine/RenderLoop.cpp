@@ -16,6 +16,7 @@
 #include "engine/Entrypoint.h"
 #include "engine/Part.h"
 #include "engine/Timer.h"
+#include "platform/ImageWindows.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "render/DrawHelpers.h"
@@ -30,20 +31,57 @@ constexpr int kStartFailureExitCode = 1;
 
 namespace {
 
-std::optional<float> ParseSeconds(std::string_view text) {
+std::optional<float> ParseSeconds(std::string_view text, bool allowNegative = false) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   if (text.empty()) return std::nullopt;
   float value = 0.0f;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (!std::isfinite(value) || value < 0.0f) return std::nullopt;
+  if (!std::isfinite(value) || (value < 0.0f && !allowNegative)) return std::nullopt;
   return value;
+}
+
+void CaptureDueFrames(Entrypoint& e, CapturePlan& plan, float sceneTime) {
+  for (CapturePoint& point : plan.points) {
+    if (point.done || sceneTime < point.seconds) continue;
+    point.done = true;
+    const std::string path = plan.directory + "/frame_" + point.label + ".png";
+    if (CaptureFinishedPicture(e, path)) {
+      std::printf("Capture: %s at scene time %.3f\n", path.c_str(), static_cast<double>(sceneTime));
+      std::fflush(stdout);
+    }
+  }
+}
+
+bool AllCaptured(const CapturePlan& plan) {
+  for (const CapturePoint& point : plan.points)
+    if (!point.done) return false;
+  return true;
+}
+
+// Ends the run of a scene played alone when it is over, with a line saying why.
+void EndSoloRunWhenDone(const Part& scene, RenderLoopState& state, float clock) {
+  const char* reason = nullptr;
+  if (state.capture && AllCaptured(*state.capture)) reason = "the last capture is written";
+  if (scene.finished) reason = "the scene is finished";
+  if (!reason) return;
+  std::printf("Scene run: over at scene time %.3f: %s\n", static_cast<double>(clock), reason);
+  std::fflush(stdout);
+  state.soloRunOver = true;
 }
 
 }  // namespace
 
-std::optional<CapturePlan> ParseCaptureSetting(std::string_view setting, std::vector<std::string>* errors) {
+float SoloSceneClock::Observe(float timeBefore, float timeAfter, float step) {
+  if (started) secondsSinceFirstFrame += step;
+  started = true;
+  if (timeAfter != timeBefore) sceneTimeMoves = true;
+  return sceneTimeMoves ? timeAfter : static_cast<float>(secondsSinceFirstFrame);
+}
+
+std::optional<CapturePlan> ParseCaptureSetting(std::string_view setting, std::vector<std::string>* errors,
+                                               bool allowNegative) {
   const size_t colon = setting.rfind(':');
   if (colon == std::string_view::npos || colon == 0) {
     if (errors) errors->push_back("OXU_CAPTURE: expected DIR:T1,T2,... in \"" + std::string(setting) + "\"");
@@ -55,7 +93,7 @@ std::optional<CapturePlan> ParseCaptureSetting(std::string_view setting, std::ve
   while (!times.empty()) {
     const size_t comma = times.find(',');
     const std::string_view token = times.substr(0, comma);
-    if (const std::optional<float> seconds = ParseSeconds(token)) {
+    if (const std::optional<float> seconds = ParseSeconds(token, allowNegative)) {
       plan.points.push_back(CapturePoint{std::string(token), *seconds, false});
     } else if (errors) {
       errors->push_back("OXU_CAPTURE: \"" + std::string(token) + "\" is not a time in seconds");
@@ -72,20 +110,6 @@ std::optional<CapturePlan> ParseCaptureSetting(std::string_view setting, std::ve
 
 std::optional<float> ParseFixedStep(std::string_view text) { return ParseSeconds(text); }
 
-void CaptureDueFrames(Entrypoint& e, CapturePlan& plan) {
-  const float sceneTime = e.engine->Aux[0];
-  for (CapturePoint& point : plan.points) {
-    if (point.done || sceneTime < point.seconds) continue;
-    point.done = true;
-    const std::string path = plan.directory + "/frame_" + point.label + ".png";
-    if (CaptureFinishedPicture(e, path)) {
-      std::printf("Capture: %s at scene time %.3f\n", path.c_str(), static_cast<double>(sceneTime));
-      std::fflush(stdout);
-    }
-  }
-}
-
-
 void ReadRenderLoopHooks(RenderLoopState& state) {
   if (const char* step = std::getenv("OXU_FIXED_STEP")) {
     state.fixedStep = ParseFixedStep(step);
@@ -95,7 +119,7 @@ void ReadRenderLoopHooks(RenderLoopState& state) {
   }
   if (const char* capture = std::getenv("OXU_CAPTURE")) {
     std::vector<std::string> errors;
-    state.capture = ParseCaptureSetting(capture, &errors);
+    state.capture = ParseCaptureSetting(capture, &errors, state.soloScene);
     for (const std::string& line : errors) std::printf("%s\n", line.c_str());
   }
   std::fflush(stdout);
@@ -145,6 +169,11 @@ bool RenderLoopStartUp(Entrypoint& e, RenderLoopState& state) {
 
 void RenderLoopLoadScene(Entrypoint& e, RenderLoopState& state) {
   Data_Interface& engine = *e.engine;
+  // OpenCV's windows may make a GL context of their own current; the window layer hands this
+  // thread's back after each call.
+  SetProgramImageWindowsAfterCall([&e] {
+    SDL_GL_MakeCurrent(e.renderer.window, static_cast<SDL_GLContext>(e.renderer.glContext));
+  });
   engine.FixedShader = new TShader();
   engine.FixedShader->Load("../shaders/common/v_fixed.cpp", "../shaders/common/f_fixed.cpp");
   engine.FixedTextureShader = new TShader();
@@ -153,7 +182,8 @@ void RenderLoopLoadScene(Entrypoint& e, RenderLoopState& state) {
   engine.SharedCompute.LoadVolumes("../newresources//velocity.dat", "../newresources/voronoimap.bin");
   engine.ProgressCallback = LoaderProgress;
   loaderImage.LoadFromFile("..//newresources//theloader.jpg", true);
-  if (Part* scene = engine.Parts[0]) {
+  Part* scene = e.runTool ? nullptr : engine.Parts[0];
+  if (scene) {
     scene->engine = &engine;
     scene->Init();
     scene->PostInit();
@@ -179,7 +209,7 @@ void RenderLoopFrame(Entrypoint& e, RenderLoopState& state) {
   engine.DeltaTime = dt;
   SDL_GL_MakeCurrent(renderer.window, static_cast<SDL_GLContext>(renderer.glContext));
   renderer.PollInput(false);
-  e.DispatchInput();
+  const float soloTime = DispatchAndObserve(e, state, dt);
   const TFrameBuffer& slot0 = renderer.targets[VREngine2::kEyeSlotLeft].framebuffer;
   glViewport(0, 0, slot0.Width, slot0.Height);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -189,25 +219,54 @@ void RenderLoopFrame(Entrypoint& e, RenderLoopState& state) {
   glDisable(GL_BLEND);
   glBindTexture(GL_TEXTURE_2D, slot0.SpareTexture);
   DrawFullscreenQuad();
-  if (state.capture) CaptureDueFrames(e, *state.capture);
+  const float captureTime = CaptureDue(e, state, soloTime);
   SDL_GL_SwapWindow(renderer.window);
+  EndSoloRunIfDone(e, state, captureTime);
+}
+
+float DispatchAndObserve(Entrypoint& e, RenderLoopState& state, float dt) {
+  Part* scene = e.engine->Parts[0];
+  const float sceneTimeBefore = scene ? scene->time : 0.0f;
+  e.DispatchInput();
+  return state.soloScene && scene ? state.soloClock.Observe(sceneTimeBefore, scene->time, dt) : 0.0f;
+}
+
+float CaptureDue(Entrypoint& e, RenderLoopState& state, float soloTime) {
+  // The show's scene time is what its Render published.
+  const float captureTime = state.soloScene && e.engine->Parts[0] ? soloTime : e.engine->Aux[0];
+  if (state.capture) CaptureDueFrames(e, *state.capture, captureTime);
+  return captureTime;
+}
+
+void EndSoloRunIfDone(Entrypoint& e, RenderLoopState& state, float captureTime) {
+  if (state.soloScene && e.engine->Parts[0]) EndSoloRunWhenDone(*e.engine->Parts[0], state, captureTime);
+}
+
+void RunRenderThread(bool (*startUp)(Entrypoint&, RenderLoopState&),
+                     void (*frame)(Entrypoint&, RenderLoopState&), const char* name) {
+  // Entrypoint::Init sets both before it starts this thread.
+  Entrypoint* e = renderEntrypoint;
+  if (!e || !e->engine) return;
+  RenderLoopState state;
+  state.soloScene = e->makeScene != nullptr;
+  ReadRenderLoopHooks(state);
+  if (!startUp(*e, state)) {
+    // Without a window the program could only be ended from outside; the reason is already printed.
+    std::printf("%s - the renderer could not start; the program ends\n", name);
+    ExitProcess(kStartFailureExitCode);
+  }
+  if (e->runTool) {
+    const int code = e->runTool(*e->engine);
+    std::printf("Tool %s: ended with code %d\n", e->toolName.c_str(), code);
+    ExitProcess(code);
+  }
+  while (!state.soloRunOver) frame(*e, state);
+  ExitProcess(0);
 }
 
 }  // namespace oxu
 
-void RenderLoop() {
-  // Entrypoint::Init sets both before it starts this thread.
-  Entrypoint* e = renderEntrypoint;
-  if (!e || !e->engine) return;
-  oxu::RenderLoopState state;
-  oxu::ReadRenderLoopHooks(state);
-  if (!oxu::RenderLoopStartUp(*e, state)) {
-    // Without a window the program could only be ended from outside; the reason is already printed.
-    std::printf("RenderLoop - the renderer could not start; the program ends\n");
-    oxu::ExitProcess(oxu::kStartFailureExitCode);
-  }
-  for (;;) oxu::RenderLoopFrame(*e, state);
-}
+void RenderLoop() { oxu::RunRenderThread(oxu::RenderLoopStartUp, oxu::RenderLoopFrame, "RenderLoop"); }
 
 void LoaderProgress(float step) {
   Entrypoint* e = renderEntrypoint;

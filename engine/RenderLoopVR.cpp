@@ -2,18 +2,11 @@
 
 #include <SDL2/SDL.h>
 
-#include <cstdio>
-
 #include "engine/Data_Interface.h"
 #include "engine/Entrypoint.h"
 #include "engine/Timer.h"
-#include "platform/Process.h"
 
 namespace oxu {
-
-namespace {
-constexpr int kStartFailureExitCode = 1;
-}  // namespace
 
 float StereoStep(float raw, float timeScale) {
   const float dt = raw * timeScale;
@@ -46,26 +39,16 @@ void RenderLoopVRFrame(Entrypoint& e, RenderLoopState& state) {
   renderer.PollInput(true);
   renderer.ClearMultisample();
   // The scene sees the controllers of the previous frame: the device list is rebuilt after it.
-  e.DispatchInput();
+  const float soloTime = DispatchAndObserve(e, state, dt);
   renderer.UpdateDevices(Vector3(0, 0, 0));
   e.RenderEye(0);
   e.RenderEye(1);
-  if (state.capture) CaptureDueFrames(e, *state.capture);
+  const float captureTime = CaptureDue(e, state, soloTime);
   renderer.BeforePresent();
   renderer.Present();
+  EndSoloRunIfDone(e, state, captureTime);
 }
 
 }  // namespace oxu
 
-void RenderLoopVR() {
-  Entrypoint* e = renderEntrypoint;
-  if (!e || !e->engine) return;
-  oxu::RenderLoopState state;
-  oxu::ReadRenderLoopHooks(state);
-  if (!oxu::RenderLoopVRStartUp(*e, state)) {
-    std::printf("RenderLoopVR - the renderer could not start; the program ends\n");
-    std::fflush(stdout);
-    oxu::ExitProcess(oxu::kStartFailureExitCode);
-  }
-  for (;;) oxu::RenderLoopVRFrame(*e, state);
-}
+void RenderLoopVR() { oxu::RunRenderThread(oxu::RenderLoopVRStartUp, oxu::RenderLoopVRFrame, "RenderLoopVR"); }

@@ -4,12 +4,14 @@
 // and the right eye and hands both to the headset, the companion window showing the left eye.
 //
 // The test hooks of the desktop loop apply: OXU_FIXED_STEP replaces the measured step (before the
-// time scale and the step limits), OXU_CAPTURE writes the left eye's finished picture.
+// time scale and the step limits), OXU_CAPTURE writes the left eye's finished picture, and a scene
+// played alone (OXU_SCENE) or a tool (OXU_TOOL) runs and ends as there.
 #pragma once
 #include "engine/RenderLoop.h"
 
 // Thread body started detached by Entrypoint::Init when the headset is asked for. Returns only when
-// renderEntrypoint is null; a renderer that cannot start ends the process with a non-zero code.
+// renderEntrypoint is null; a renderer that cannot start ends the process with a non-zero code, a
+// scene played alone that is over with code 0, a tool with its own code.
 void RenderLoopVR();
 
 namespace oxu {
