@@ -1,7 +1,8 @@
 // The show on the simulated headset: started with OXU_VR=sim (the stereo loop and its companion
 // window), a fixed time step and two captures of the left eye's finished picture, it must play to
 // its end and exit with code 0, the pose line naming the headset, two controllers and two base
-// stations, and the two pictures must be real (not blank, not flat) and differ.
+// stations, and the two pictures must be real (not blank, not flat) and differ. A scene played alone
+// (OXU_SCENE) runs in stereo too and ends after its last capture.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,27 +26,42 @@ namespace fs = std::filesystem;
 constexpr int kEyeWidth = 756;
 constexpr int kEyeHeight = 840;
 
+struct HeadsetRun {
+  std::optional<int> status;
+  std::string output;
+  std::string tail;
+};
+
+// Runs the program on the simulated headset with the given settings added, for at most `limit`.
+HeadsetRun RunOnHeadset(const fs::path& folder, const std::vector<std::string>& settings, std::chrono::minutes limit) {
+  const std::string outputPath = (folder / "output.txt").string();
+  const pid_t child = oxu::test::StartChild(OXU_PROGRAM, outputPath, [&] {
+    if (chdir(OXU_RUNTIME_BIN) != 0) _exit(127);
+    setenv("OXU_VR", "sim", 1);
+    for (const std::string& setting : settings) putenv(const_cast<char*>(setting.c_str()));
+  });
+  HeadsetRun run;
+  if (child <= 0) return run;
+  run.status = oxu::test::WaitForChild(child, limit);
+  if (!run.status) oxu::test::KillChild(child);
+  run.output = oxu::test::ReadTextFile(outputPath);
+  run.tail = run.output.size() > 3000 ? run.output.substr(run.output.size() - 3000) : run.output;
+  return run;
+}
+
 TEST(ShowOnHeadsetEndToEnd, PlaysInStereoToItsEndWithTwoRealDifferentPictures) {
   const fs::path folder = fs::temp_directory_path() / ("oxu_show_vr_e2e_" + std::to_string(getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
-  const std::string output = (folder / "output.txt").string();
-  const std::string capture = "OXU_CAPTURE=" + folder.string() + ":20,42";
-  const pid_t child = oxu::test::StartChild(OXU_PROGRAM, output, [&] {
-    if (chdir(OXU_RUNTIME_BIN) != 0) _exit(127);
-    setenv("OXU_VR", "sim", 1);
-    setenv("OXU_AUTORUN", "640x360", 1);
-    setenv("OXU_FIXED_STEP", "1", 1);
-    putenv(const_cast<char*>(capture.c_str()));
-  });
-  ASSERT_GT(child, 0);
-  const std::optional<int> status = oxu::test::WaitForChild(child, std::chrono::minutes(15));
-  if (!status) oxu::test::KillChild(child);
-  const std::string text = oxu::test::ReadTextFile(output);
-  const std::string tail = text.size() > 3000 ? text.substr(text.size() - 3000) : text;
-  ASSERT_TRUE(status.has_value()) << "still running after 15 minutes\n" << tail;
-  ASSERT_TRUE(WIFEXITED(*status)) << tail;
-  EXPECT_EQ(WEXITSTATUS(*status), 0) << tail;
+  const HeadsetRun run = RunOnHeadset(folder,
+                               {"OXU_AUTORUN=640x360", "OXU_FIXED_STEP=1",
+                                "OXU_CAPTURE=" + folder.string() + ":20,42"},
+                               std::chrono::minutes(15));
+  const std::string& text = run.output;
+  const std::string& tail = run.tail;
+  ASSERT_TRUE(run.status.has_value()) << "not started, or still running after 15 minutes\n" << tail;
+  ASSERT_TRUE(WIFEXITED(*run.status)) << tail;
+  EXPECT_EQ(WEXITSTATUS(*run.status), 0) << tail;
   EXPECT_NE(text.find("PoseCount:5(HCCTT) Controllers:2"), std::string::npos) << tail;
   EXPECT_NE(text.find("Part_Other: the show is over at "), std::string::npos) << tail;
 
@@ -66,6 +83,29 @@ TEST(ShowOnHeadsetEndToEnd, PlaysInStereoToItsEndWithTwoRealDifferentPictures) {
   const cv::Scalar meanDifference = cv::mean(difference);
   EXPECT_GT((meanDifference[0] + meanDifference[1] + meanDifference[2]) / 3.0, 3.0)
       << "the pictures at 20 s and 42 s look the same";
+  fs::remove_all(folder);
+}
+
+TEST(ShowOnHeadsetEndToEnd, AScenePlayedAloneRunsInStereoAndEndsAfterItsLastCapture) {
+  const fs::path folder = fs::temp_directory_path() / ("oxu_scene_vr_e2e_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const HeadsetRun run = RunOnHeadset(folder,
+                               {"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.5", "OXU_SCENE=Part_Other",
+                                "OXU_CAPTURE=" + folder.string() + ":1,2.5"},
+                               std::chrono::minutes(5));
+  ASSERT_TRUE(run.status.has_value()) << run.tail;
+  ASSERT_TRUE(WIFEXITED(*run.status)) << run.tail;
+  EXPECT_EQ(WEXITSTATUS(*run.status), 0) << run.tail;
+  EXPECT_NE(run.output.find("Scene run: over at scene time 2.500: the last capture is written"), std::string::npos)
+      << run.tail;
+  EXPECT_NE(run.output.find("PoseCount:5(HCCTT) Controllers:2"), std::string::npos) << run.tail;
+  for (const char* name : {"frame_1.png", "frame_2.5.png"}) {
+    const cv::Mat picture = cv::imread((folder / name).string(), cv::IMREAD_COLOR);
+    ASSERT_FALSE(picture.empty()) << name << "\n" << run.tail;
+    EXPECT_EQ(picture.cols, kEyeWidth) << name;
+    EXPECT_EQ(picture.rows, kEyeHeight) << name;
+  }
   fs::remove_all(folder);
 }
 
