@@ -30,19 +30,18 @@ constexpr int kStartFailureExitCode = 1;
 
 namespace {
 
-std::optional<float> ParseSeconds(std::string_view text) {
+std::optional<float> ParseSeconds(std::string_view text, bool allowNegative = false) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   if (text.empty()) return std::nullopt;
   float value = 0.0f;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (!std::isfinite(value) || value < 0.0f) return std::nullopt;
+  if (!std::isfinite(value) || (value < 0.0f && !allowNegative)) return std::nullopt;
   return value;
 }
 
-void CaptureDueFrames(Entrypoint& e, CapturePlan& plan) {
-  const float sceneTime = e.engine->Aux[0];
+void CaptureDueFrames(Entrypoint& e, CapturePlan& plan, float sceneTime) {
   for (CapturePoint& point : plan.points) {
     if (point.done || sceneTime < point.seconds) continue;
     point.done = true;
@@ -54,9 +53,34 @@ void CaptureDueFrames(Entrypoint& e, CapturePlan& plan) {
   }
 }
 
+bool AllCaptured(const CapturePlan& plan) {
+  for (const CapturePoint& point : plan.points)
+    if (!point.done) return false;
+  return true;
+}
+
+// Ends the run of a scene played alone when it is over, with a line saying why.
+void EndSoloRunWhenDone(const Part& scene, RenderLoopState& state, float clock) {
+  const char* reason = nullptr;
+  if (state.capture && AllCaptured(*state.capture)) reason = "the last capture is written";
+  if (scene.finished) reason = "the scene is finished";
+  if (!reason) return;
+  std::printf("Scene run: over at scene time %.3f: %s\n", static_cast<double>(clock), reason);
+  std::fflush(stdout);
+  state.soloRunOver = true;
+}
+
 }  // namespace
 
-std::optional<CapturePlan> ParseCaptureSetting(std::string_view setting, std::vector<std::string>* errors) {
+float SoloSceneClock::Observe(float timeBefore, float timeAfter, float step) {
+  if (started) secondsSinceFirstFrame += step;
+  started = true;
+  if (timeAfter != timeBefore) sceneTimeMoves = true;
+  return sceneTimeMoves ? timeAfter : static_cast<float>(secondsSinceFirstFrame);
+}
+
+std::optional<CapturePlan> ParseCaptureSetting(std::string_view setting, std::vector<std::string>* errors,
+                                               bool allowNegative) {
   const size_t colon = setting.rfind(':');
   if (colon == std::string_view::npos || colon == 0) {
     if (errors) errors->push_back("OXU_CAPTURE: expected DIR:T1,T2,... in \"" + std::string(setting) + "\"");
@@ -68,7 +92,7 @@ std::optional<CapturePlan> ParseCaptureSetting(std::string_view setting, std::ve
   while (!times.empty()) {
     const size_t comma = times.find(',');
     const std::string_view token = times.substr(0, comma);
-    if (const std::optional<float> seconds = ParseSeconds(token)) {
+    if (const std::optional<float> seconds = ParseSeconds(token, allowNegative)) {
       plan.points.push_back(CapturePoint{std::string(token), *seconds, false});
     } else if (errors) {
       errors->push_back("OXU_CAPTURE: \"" + std::string(token) + "\" is not a time in seconds");
@@ -94,7 +118,7 @@ void ReadRenderLoopHooks(RenderLoopState& state) {
   }
   if (const char* capture = std::getenv("OXU_CAPTURE")) {
     std::vector<std::string> errors;
-    state.capture = ParseCaptureSetting(capture, &errors);
+    state.capture = ParseCaptureSetting(capture, &errors, state.soloScene);
     for (const std::string& line : errors) std::printf("%s\n", line.c_str());
   }
   std::fflush(stdout);
@@ -173,7 +197,11 @@ void RenderLoopFrame(Entrypoint& e, RenderLoopState& state) {
   engine.DeltaTime = dt;
   SDL_GL_MakeCurrent(renderer.window, static_cast<SDL_GLContext>(renderer.glContext));
   renderer.PollInput(false);
+  Part* scene = engine.Parts[0];
+  const float sceneTimeBefore = scene ? scene->time : 0.0f;
   e.DispatchInput();
+  float captureTime = engine.Aux[0];
+  if (state.soloScene && scene) captureTime = state.soloClock.Observe(sceneTimeBefore, scene->time, dt);
   const TFrameBuffer& slot0 = renderer.targets[VREngine2::kEyeSlotLeft].framebuffer;
   glViewport(0, 0, slot0.Width, slot0.Height);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -183,8 +211,9 @@ void RenderLoopFrame(Entrypoint& e, RenderLoopState& state) {
   glDisable(GL_BLEND);
   glBindTexture(GL_TEXTURE_2D, slot0.SpareTexture);
   DrawFullscreenQuad();
-  if (state.capture) CaptureDueFrames(e, *state.capture);
+  if (state.capture) CaptureDueFrames(e, *state.capture, captureTime);
   SDL_GL_SwapWindow(renderer.window);
+  if (state.soloScene && scene) EndSoloRunWhenDone(*scene, state, captureTime);
 }
 
 }  // namespace oxu
@@ -194,13 +223,15 @@ void RenderLoop() {
   Entrypoint* e = renderEntrypoint;
   if (!e || !e->engine) return;
   oxu::RenderLoopState state;
+  state.soloScene = e->makeScene != nullptr;
   oxu::ReadRenderLoopHooks(state);
   if (!oxu::RenderLoopStartUp(*e, state)) {
     // Without a window the program could only be ended from outside; the reason is already printed.
     std::printf("RenderLoop - the renderer could not start; the program ends\n");
     oxu::ExitProcess(oxu::kStartFailureExitCode);
   }
-  for (;;) oxu::RenderLoopFrame(*e, state);
+  while (!state.soloRunOver) oxu::RenderLoopFrame(*e, state);
+  oxu::ExitProcess(0);
 }
 
 void LoaderProgress(float step) {

@@ -7,6 +7,9 @@
 //   OXU_CAPTURE=DIR:T1,...  at the first frame whose scene time (engine Aux[0]) reaches each Ti,
 //                           slot 0's spare texture (the finished picture) is written as
 //                           DIR/frame_<Ti>.png.
+// A scene played alone (Entrypoint::makeScene set, OXU_SCENE) is timed by its own clock instead
+// (SoloSceneClock; times below 0 allowed), and the loop ends, for an exit with code 0, once the
+// scene sets `finished` or right after the last capture picture is written.
 #pragma once
 #include <optional>
 #include <string>
@@ -19,7 +22,7 @@ class Entrypoint;
 
 // Thread body started detached by Entrypoint::Init; reaches the Entrypoint through
 // renderEntrypoint. Returns only when that is null; a renderer that cannot start ends the process
-// with a non-zero exit code.
+// with a non-zero exit code, and the end of a scene played alone with code 0.
 void RenderLoop();
 
 // The engine's loading-progress callback (render thread, while a scene loads): binds framebuffer 0
@@ -45,9 +48,23 @@ struct CapturePlan {
 };
 
 // Parses "DIR:T1,T2,..." (the last ':' separates the folder from the times). Times that are not
-// non-negative numbers are skipped, each with a line in *errors. No plan when there is no folder or
-// no valid time.
-std::optional<CapturePlan> ParseCaptureSetting(std::string_view setting, std::vector<std::string>* errors);
+// numbers (non-negative ones unless allowNegative) are skipped, each with a line in *errors. No plan
+// when there is no folder or no valid time.
+std::optional<CapturePlan> ParseCaptureSetting(std::string_view setting, std::vector<std::string>* errors,
+                                               bool allowNegative = false);
+
+// The clock the captures of a scene played alone follow: the scene's own `time` once it has moved
+// from its value before the first frame's Update; for a scene without a clock (its time never
+// changes), the seconds of frame steps since its first frame (0 at the first frame).
+struct SoloSceneClock {
+  // Called once per frame with the scene's time before and after its Update and the frame's step;
+  // returns the capture time of that frame.
+  float Observe(float timeBefore, float timeAfter, float step);
+
+  bool started = false;
+  bool sceneTimeMoves = false;
+  double secondsSinceFirstFrame = 0.0;
+};
 
 // Parses OXU_FIXED_STEP: a finite step of 0 seconds or more; nothing otherwise.
 std::optional<float> ParseFixedStep(std::string_view text);
@@ -57,6 +74,10 @@ struct RenderLoopState {
   float previousSecondReading = 0.0f;
   std::optional<float> fixedStep;
   std::optional<CapturePlan> capture;
+  // A scene played alone: its clock, and set once its run is over (the loop then ends).
+  bool soloScene = false;
+  SoloSceneClock soloClock;
+  bool soloRunOver = false;
 };
 
 // The one-time start-up of the render thread on e (window, context, shared programs and fields,
@@ -67,7 +88,8 @@ bool RenderLoopStartUp(Entrypoint& e, RenderLoopState& state);
 // One frame of the render loop on e.
 void RenderLoopFrame(Entrypoint& e, RenderLoopState& state);
 
-// Reads the test hooks from the environment into state, printing one line per bad value.
+// Reads the test hooks from the environment into state, printing one line per bad value; capture
+// times below 0 are taken when state.soloScene is set.
 void ReadRenderLoopHooks(RenderLoopState& state);
 
 // Writes slot 0's spare texture of e's renderer as a PNG file; false (with one line printed naming
