@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include "assets/BinaryReader.h"
+#include "assets/DepthRecording.h"
 #include "assets/TMesh.h"
 #include "assets/TPointCloud.h"
 
@@ -81,6 +84,23 @@ std::vector<uint8_t> Routers(const std::vector<int>& counts) {
   return out.Bytes();
 }
 
+// A depth frame and a velocity frame of a small moving disc, as the recorder writes them.
+std::vector<uint8_t> RecordingFrame(bool velocity) {
+  cv::Mat depth(12, 16, CV_16UC1), infrared(12, 16, CV_8UC1), flow(12, 16, CV_32FC2);
+  for (int y = 0; y < 12; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const bool disc = (x - 8) * (x - 8) + (y - 6) * (y - 6) < 16;
+      depth.at<uint16_t>(y, x) = disc ? static_cast<uint16_t>(900 + 13 * x) : 0;
+      infrared.at<uint8_t>(y, x) = static_cast<uint8_t>(40 + 9 * y);
+      flow.at<cv::Vec2f>(y, x) = cv::Vec2f(disc ? 3.5f : 0.0f, disc ? -70.0f : 0.0f);
+    }
+  }
+  std::vector<uint8_t> bytes;
+  cv::imencode(".tiff", velocity ? oxu::PackVelocityFrame(flow) : oxu::PackDepthFrame(depth, infrared), bytes,
+               {cv::IMWRITE_TIFF_COMPRESSION, 5});
+  return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,5 +139,7 @@ int main(int argc, char** argv) {
         Text("mtllib x.mtl\no a\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 1\nvn 0 0 1\nusemtl m\n"
              "f 1/1/1 2/2/1 3/1/1 4/2/1\no b\nf -1//1 -2//1 -3//1\nf 1/2 2/1 3/2\ng x\ns off\n# end\n"));
   Write(root / "obj", "negative", Text("v 1 2 3\r\nv 4 5 6\r\nv 7 8 9\r\nf -3 -2 -1\r\n"));
+  Write(root / "depth_recording", "depth", RecordingFrame(false));
+  Write(root / "depth_recording", "velocity", RecordingFrame(true));
   return 0;
 }
