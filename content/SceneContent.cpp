@@ -215,10 +215,11 @@ ObjbMesh BuildIsland(float detail) {
     const int rings = std::max(4, static_cast<int>(40 * detail)), around = std::max(8, static_cast<int>(96 * detail));
     builder.AddGrid(around, rings, true, false, [&](float u, float v) {
         const float a = u * 2.0f * kPi;
-        const float r = v * 9.5f;
-        const float edge = std::pow(std::clamp((r - 6.5f) / 3.0f, 0.0f, 1.0f), 1.5f);
+        const float r = v * 19.0f;
+        const float edge = std::pow(std::clamp((r - 15.0f) / 4.0f, 0.0f, 1.0f), 1.5f);
         const float bumps = 0.12f * FractalNoise(std::cos(a) * r * 0.3f, std::sin(a) * r * 0.3f, 1.0f, 4, 23u);
-        const float y = kGround - 0.05f + bumps * (0.3f + r * 0.05f) - edge * 1.4f;
+        // Flat under the figures, rolling further out.
+        const float y = kGround - 0.05f + bumps * std::clamp((r - 3.0f) * 0.25f, 0.1f, 1.5f) - edge * 1.4f;
         const V3 moss{0.22f, 0.3f, 0.16f}, rock{0.36f, 0.33f, 0.3f};
         return SurfacePoint{V3{std::cos(a) * r, y, std::sin(a) * r}, Lerp(moss, rock, std::clamp(edge + bumps * 2.0f, 0.0f, 1.0f))};
     });

@@ -87,8 +87,8 @@ void MoveParticle(uint i, uint gridWidth) {
     velocity = valid ? velocity : vec3(0.0);
 
     vec3 flow = Flow(position, clock);
-    vec3 drift = vec3(0.15 + 0.1 * jitter.x, 0.35 + 0.1 * PosY, 0.55 + 0.3 * jitter.z);
-    velocity += (flow * 1.6 + drift) * dt * loose * (1.0 + jitter.y * 0.4);
+    vec3 drift = vec3(0.15 + 0.6 * jitter.x, 0.35 + 0.1 * PosY + 0.5 * jitter.y, 0.55 + 0.5 * jitter.z);
+    velocity += (flow * 4.0 + drift * 1.5) * dt * loose * (1.0 + jitter.y * 0.4);
     velocity *= exp(-0.6 * dt);
     // Held on the plane by a stiff spring until the tear reaches it.
     float hold = 1.0 - loose;
@@ -105,7 +105,7 @@ void MoveParticle(uint i, uint gridWidth) {
     vec3 cold = vec3(0.55, 0.75, 1.0) * (0.5 + 0.5 * jitter.z);
     float age = clamp(clock - tearAt, 0.0, 6.0);
     vec3 colour = mix(warm, cold, smoothstep(0.0, 2.5, age));
-    float fade = smoothstep(0.0, 1.0, clock) * (1.0 - smoothstep(1.5, 3.8 + jitter.x, age)) *
+    float fade = smoothstep(0.0, 1.0, clock) * (1.0 - smoothstep(0.8, 2.6 + jitter.x, age)) *
                  (1.0 - smoothstep(9.6, 10.7, clock));
     float glow = 0.15 + loose * 0.8 * (1.0 - smoothstep(0.0, 3.0, age));
 

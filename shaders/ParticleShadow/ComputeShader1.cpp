@@ -107,13 +107,13 @@ void MoveParticle(uint i, uint gridWidth) {
     float front = max(dot(n, normalize(vec3(0.8, 0.45, 0.2))), 0.0);
     float rim = pow(1.0 - abs(n.x), 3.0);
     vec3 wood = textureLod(StoneTexture2, source.yz * 0.35, 0.0).rgb;
-    vec3 body = mix(vec3(1.0, 0.86, 0.68), wood * 1.4, 0.3) * (0.2 + 0.9 * front) + vec3(0.4, 0.55, 0.9) * rim * 0.5;
+    vec3 body = mix(vec3(1.0, 0.8, 0.55), wood * 1.5, 0.35) * (0.3 + 1.2 * front) + vec3(0.4, 0.55, 0.9) * rim * 0.5;
     vec3 ash = vec3(1.0, 0.5, 0.25) * (0.5 + 0.5 * jitter.z);
     vec3 colour = mix(vec3(0.3, 0.35, 0.5) * 0.4, body, gather);
     colour = mix(colour, ash, blown);
     float fade = 1.0 - smoothstep(0.5, 1.0, blown * (0.7 + 0.3 * jitter.y) + max(clock - blowAt - 1.5, 0.0) * 0.3);
     float glow = 0.12 + rim * 0.35 + blown * 0.7;
-    float size = present ? (0.75 + 0.25 * gather) * step(0.01, fade) : 0.0;
+    float size = present ? (1.0 + 0.4 * gather) * step(0.01, fade) : 0.0;
 
     Positions[i] = vec4(position, size);
     Velocities[i] = vec4(velocity, 0.0);

@@ -82,8 +82,8 @@ void MoveParticle(uint i, uint gridWidth) {
     float blown = clamp((clock - blowAt) * 0.6, 0.0, 1.0);
 
     // The figure's point cast onto the ground along the light.
-    vec3 cast = source.xyz - kToLight * ((source.y - kGround) / kToLight.y);
-    source.xyz = present ? cast : source.xyz;
+    vec3 onGround = source.xyz - kToLight * ((source.y - kGround) / kToLight.y);
+    source.xyz = present ? onGround : source.xyz;
     vec3 dust = source.xyz * 0.4 + jitter * vec3(3.0, 2.0, 6.0) + vec3(-1.0, 1.0, 0.0);
     vec3 target = mix(dust, source.xyz, gather);
 

@@ -27,7 +27,7 @@ void main() {
         glow = rim * 0.4;
     } else if (o == 1) {
         float vein = sin(vWorld.y * 9.0 + sin(vWorld.z * 7.0) * 2.0 + vWorld.x * 3.0);
-        vec3 marble = mix(vec3(0.85, 0.84, 0.8), vec3(0.45, 0.47, 0.52), smoothstep(0.7, 1.0, vein));
+        vec3 marble = mix(vec3(0.85, 0.84, 0.8), vec3(0.6, 0.62, 0.66), smoothstep(0.9, 1.0, vein) * 0.6);
         colour = marble * (0.3 + 0.8 * diffuse) + vec3(0.5, 0.6, 0.8) * rim * 0.25;
         glow = rim * 0.15;
     } else if (o == 2) {

@@ -124,12 +124,13 @@ void MoveParticle(uint i, uint gridWidth) {
     vec3 marble = textureLod(StoneTexture2, source.xy * 0.23 + vec2(source.z * 0.11, 0.0), 0.0).rgb;
     float diffuse = max(dot(n, kKeyLight), 0.0);
     float rim = pow(1.0 - abs(n.z), 2.5);
-    vec3 stone = mix(tint.rgb, marble, 0.6) * (0.18 + 0.95 * diffuse) + vec3(0.9, 0.7, 0.4) * rim * 0.45;
-    vec3 ember = vec3(1.0, 0.7, 0.3) * (0.6 + 0.4 * jitter.z);
-    vec3 colour = mix(vec3(0.5, 0.32, 0.28) * 0.35, stone, settle);
-    colour = mix(colour, ember * (1.0 - shed * 0.6), shed);
+    vec3 stone = mix(tint.rgb, marble, 0.5) * (0.22 + 1.25 * diffuse) + vec3(0.9, 0.7, 0.4) * rim * 0.45;
+    vec3 emberColour = vec3(1.0, 0.7, 0.3) * (0.6 + 0.4 * jitter.z);
+    vec3 colour = mix(vec3(0.45, 0.4, 0.45) * 0.3, stone, settle);
+    colour = mix(colour, emberColour * (1.0 - shed * 0.4), shed);
     float glow = mix(0.1, 0.12 + rim * 0.3, settle) + shed * 0.9;
-    float fade = 1.0 - smoothstep(0.75, 1.0, shed * (0.8 + 0.2 * jitter.y) + max(clock - shedAt - 2.0, 0.0) * 0.2);
+    bool ember = jitter.y > 0.35;
+    float fade = 1.0 - smoothstep(ember ? 0.7 : 0.15, ember ? 1.0 : 0.45, shed * (0.8 + 0.2 * jitter.z) + max(clock - shedAt - 2.0, 0.0) * 0.2);
 
     Positions[i] = vec4(position, present ? (0.8 + 0.3 * settle) * fade : 0.0);
     Velocities[i] = vec4(velocity, 0.0);
