@@ -1,11 +1,12 @@
 #include "scenes/Part_KinectEffect.h"
 
-#include <opencv2/imgcodecs.hpp>
+#include <opencv2/core.hpp>
 
 #include <cmath>
 #include <cstdio>
 #include <thread>
 
+#include "assets/DepthRecording.h"
 #include "engine/Data_Interface.h"
 #include "engine/VREngine2.h"
 #include "platform/Paths.h"
@@ -104,7 +105,7 @@ void Part_KinectEffect::Init() {
     std::printf("Part_KinectEffect: no recorded frame \"%s\" to \"%s\"; the rain falls on an empty picture\n",
                 DepthPath(kFirstFrame).c_str(), DepthPath(kLastFrame).c_str());
   } else {
-    const cv::Mat first = cv::imread(oxu::ResolvePath(DepthNames.front()), cv::IMREAD_COLOR);
+    const cv::Mat first = oxu::LoadRecordingFrame(DepthNames.front());
     if (first.empty()) {
       std::printf("Part_KinectEffect: recorded frame \"%s\" is unreadable; the rain falls on an empty picture\n",
                   DepthNames.front().c_str());
@@ -153,26 +154,17 @@ void Part_KinectEffect::LoadShaders() {
 
 bool Part_KinectEffect::UploadDepthFrame(int index) {
   if (index < 0 || index >= static_cast<int>(DepthNames.size()) || DepthWidth <= 0) return false;
-  const cv::Mat depth = cv::imread(oxu::ResolvePath(DepthNames[index]), cv::IMREAD_COLOR);
-  const cv::Mat velocity = cv::imread(oxu::ResolvePath(VelocityNames[index]), cv::IMREAD_COLOR);
-  auto fits = [&](const cv::Mat& image) {
-    return !image.empty() && image.cols == DepthWidth && image.rows == DepthHeight && image.type() == CV_8UC3 &&
-           image.isContinuous();
-  };
-  if (!fits(depth) || !fits(velocity)) {
-    if (!frameReported_[index]) {
-      frameReported_[index] = 1;
-      const bool depthBad = !fits(depth);
-      const cv::Mat& bad = depthBad ? depth : velocity;
-      const std::string& name = depthBad ? DepthNames[index] : VelocityNames[index];
-      if (bad.empty()) {
-        std::printf("Part_KinectEffect: recorded frame \"%s\" is missing or unreadable; the previous frame stays\n",
-                    name.c_str());
-      } else {
-        std::printf("Part_KinectEffect: recorded frame \"%s\" is %d x %d, not %d x %d; the previous frame stays\n",
-                    name.c_str(), bad.cols, bad.rows, DepthWidth, DepthHeight);
-      }
-    }
+  if (frameReported_.size() != DepthNames.size()) frameReported_.assign(DepthNames.size(), 0);
+  // A frame found unusable once is not read again: the picture stays on the last good frame.
+  if (frameReported_[index]) return false;
+  // The checked reader names a missing, damaged or odd-sized file on its own line.
+  const cv::Size size(DepthWidth, DepthHeight);
+  const cv::Mat depth = oxu::LoadRecordingFrame(DepthNames[index], size);
+  const cv::Mat velocity = depth.empty() ? cv::Mat() : oxu::LoadRecordingFrame(VelocityNames[index], size);
+  if (depth.empty() || velocity.empty() || !depth.isContinuous() || !velocity.isContinuous()) {
+    frameReported_[index] = 1;
+    std::printf("Part_KinectEffect: recorded frame %d (\"%s\") cannot be used; the previous frame stays\n", index,
+                DepthNames[index].c_str());
     return false;
   }
   for (int y = 0; y < DepthHeight; ++y) {

@@ -58,7 +58,7 @@ class Part_KinectEffect : public Part {
   // Thread body: 0 samples Sources[0] from the plane, 1 Sources[1] from the message; others nothing.
   static void LoaderThread(int which);
   // Loads listed frame `index` into the depth texture. False, leaving the texture as it was, when the
-  // pair cannot be used (reported once per frame).
+  // pair is missing, damaged or not the first frame's size (reported once; the frame is not read again).
   bool UploadDepthFrame(int index);
 
   // The recording paths of frame number n.

@@ -22,12 +22,6 @@ namespace {
 constexpr int kSpaceKey = 44;
 constexpr int kLoaderSeed = 42342;
 
-// A thread slot takes a new thread only once the one it holds has ended.
-void StartInto(std::thread& slot, int job) {
-  if (slot.joinable()) slot.join();
-  slot = std::thread(&Part_ParticleShadowSkull::LoaderThread, job);
-}
-
 void LoadWrapped(TTexture& texture, const char* path, bool swap) {
   texture.LoadFromFile(path, swap);
   if (texture.Id == 0) {
@@ -53,8 +47,8 @@ void Part_ParticleShadowSkull::Init() {
   compute2.SetVoronoiTexture(compute1.voronoiTexture);
   sets[0].Allocate(compute1.width, compute1.height);
   sets[1].Allocate(compute1.width, compute1.height);
-  StartInto(skullLoaderA, 0);
-  StartInto(skullLoaderB, 1);
+  oxu::StartThreadInto(skullLoaderA, &Part_ParticleShadowSkull::LoaderThread, 0);
+  oxu::StartThreadInto(skullLoaderB, &Part_ParticleShadowSkull::LoaderThread, 1);
   oxu::ReportProgress(engine, 1.0f);
   LoadShaders();
   oxu::PrintSeparator();

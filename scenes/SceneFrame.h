@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "assets/CameraPath.h"
 #include "assets/FpsLogger.h"
@@ -36,6 +38,14 @@ struct SceneClock {
 // (never cleared here).
 void SceneClockStep(Part& scene, Data_Interface* engine, FpsLogger& log, const std::string& logPath,
                     const SceneClock& clock);
+
+// Starts a loader thread into a program-wide slot. A thread the slot still holds is joined first:
+// assigning a new thread over one that can still be joined would end the process.
+template <typename Body, typename... Args>
+void StartThreadInto(std::thread& slot, Body&& body, Args&&... args) {
+  if (slot.joinable()) slot.join();
+  slot = std::thread(std::forward<Body>(body), std::forward<Args>(args)...);
+}
 
 // The engine's loading-progress callback with `step`, when there is one (the stereo loop installs none).
 void ReportProgress(Data_Interface* engine, float step);

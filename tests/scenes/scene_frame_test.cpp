@@ -3,6 +3,10 @@
 // recording's playback order and texels, and the scripted cameras.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -231,6 +235,25 @@ TEST(SceneCameras, FollowTheirScripts) {
     EXPECT_NEAR(c.target.z, s.target[2], 1e-5f) << s.t;
     EXPECT_NEAR(c.target.y, s.target[1], 1e-6f) << s.t;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LoaderSlots, ANewThreadWaitsForTheOneTheSlotStillHolds) {
+  std::thread slot;
+  std::atomic<int> finished{0};
+  auto job = [&finished](int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    finished += 1;
+  };
+  oxu::StartThreadInto(slot, job, 50);
+  // The slot still holds the first thread: assigning over it would end the process.
+  oxu::StartThreadInto(slot, job, 0);
+  slot.join();
+  EXPECT_EQ(finished.load(), 2);
+  EXPECT_FALSE(slot.joinable());
 }
 
 }  // namespace
