@@ -51,6 +51,10 @@ TMat4 DefaultLightMatrix(const Data_Interface& engine) {
   TMat4 projection;
   std::copy(engine.Projection, engine.Projection + 16, projection.m);
   TMat4 light;
+  // The light matrix's push and pop balance only from the texture matrix of unit 0; the compute pass
+  // leaves a higher unit active.
+  glActiveTexture(GL_TEXTURE0);
+  glMatrixMode(GL_TEXTURE);
   ComputeLightMatrix(&light, TVector(-1, 19, 1), TVector(0, 0, 0), TVector(1, 0, 0), projection);
   return light;
 }

@@ -59,7 +59,8 @@ void PrintSeparator();
 void BeginSceneDraw(float red, float green, float blue);
 
 // The light's view-projection the particle programs read as "LightMVP": eye (-1, 19, 1), centre 0,
-// up (1, 0, 0), times the engine's projection.
+// up (1, 0, 0), times the engine's projection. Leaves texture unit 0 active and the texture matrix
+// mode selected, the matrix stacks balanced.
 TMat4 DefaultLightMatrix(const Data_Interface& engine);
 
 // The uniforms of one particle draw on the bound `program`: "PositionTexture" (unit 0) and
