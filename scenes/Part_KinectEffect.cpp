@@ -17,7 +17,6 @@ Part_KinectEffect* Part_KinectEffect::loadingScene = nullptr;
 
 namespace {
 
-constexpr int kSpaceKey = 44;
 
 bool FileOpensForUpdate(const std::string& path) {
   FILE* file = std::fopen(oxu::ResolvePath(path).c_str(), "r+b");
@@ -188,17 +187,11 @@ void Part_KinectEffect::Render(Data_Interface* engine) {
   this->engine = engine;
   if (finished) return;
   if (!engine->VRMode) engine->SetCamera(TVector(0, 0, 3), TVector(0, 0, 0), TVector(0, 1, 0), 45.0f);
-  if (engine->Keys[kSpaceKey]) {
-    LoadShaders();
-    time = 0.0f;
+  if (!oxu::ScenePrologue(*this, engine, [this] {
+        LoadShaders();
     DepthFrame = kReloadFrame;
-    engine->Keys[kSpaceKey] = false;
-  }
-  engine->Aux[0] = time;
-  renderer = engine->Renderer;
-  if (renderer && !renderer->devices.empty()) engine->Aux[1] = renderer->devices.front().position[0];
-  eye = engine->Eye;
-  if (!renderer) return;
+      }))
+    return;
 
   UpdateParticles();
   renderer->BeginEyeTarget(eye);

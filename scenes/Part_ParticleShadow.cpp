@@ -19,7 +19,6 @@ Part_ParticleShadow* Part_ParticleShadow::loadingScene = nullptr;
 
 namespace {
 
-constexpr int kSpaceKey = 44;
 constexpr int kWalkerSeed = 42342;
 constexpr int kPointSeed = 42424;
 constexpr const char* kStatueFile = "..//newresources//agalma3.objb";
@@ -176,16 +175,10 @@ void Part_ParticleShadow::Render(Data_Interface* engine) {
     const Camera camera = CameraAt(time);
     engine->SetCamera(camera.eye, camera.target, TVector(0, 1, 0), 55.0f);
   }
-  if (engine->Keys[kSpaceKey]) {
-    LoadShaders();
-    time = 0.0f;
-    engine->Keys[kSpaceKey] = false;
-  }
-  engine->Aux[0] = time;
-  renderer = engine->Renderer;
-  if (renderer && !renderer->devices.empty()) engine->Aux[1] = renderer->devices.front().position[0];
-  eye = engine->Eye;
-  if (!renderer) return;
+  if (!oxu::ScenePrologue(*this, engine, [this] {
+        LoadShaders();
+      }))
+    return;
 
   UpdateParticles();
   // The light pass draws nothing: it only clears render slot 2, whose depth the particles read.

@@ -19,7 +19,6 @@ std::thread Part_ParticleShadowSkull::skullLoaderB;
 
 namespace {
 
-constexpr int kSpaceKey = 44;
 constexpr int kLoaderSeed = 42342;
 
 void LoadWrapped(TTexture& texture, const char* path, bool swap) {
@@ -121,16 +120,10 @@ void Part_ParticleShadowSkull::Render(Data_Interface* engine) {
     const Camera camera = CameraAt(time);
     engine->SetCamera(camera.eye, camera.target, camera.up, camera.fovDegrees);
   }
-  if (engine->Keys[kSpaceKey]) {
-    LoadShaders();
-    time = 0.0f;
-    engine->Keys[kSpaceKey] = false;
-  }
-  engine->Aux[0] = time;
-  renderer = engine->Renderer;
-  if (renderer && !renderer->devices.empty()) engine->Aux[1] = renderer->devices.front().position[0];
-  eye = engine->Eye;
-  if (!renderer) return;
+  if (!oxu::ScenePrologue(*this, engine, [this] {
+        LoadShaders();
+      }))
+    return;
 
   UpdateParticles();
   renderer->BeginEyeTarget(eye);

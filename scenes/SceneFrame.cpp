@@ -29,6 +29,24 @@ void SceneClockStep(Part& scene, Data_Interface* engine, FpsLogger& log, const s
   if (scene.time > clock.limit) scene.finished = true;
 }
 
+namespace detail {
+
+bool TakeReloadKey(Data_Interface* engine) {
+  if (!engine->Keys[kReloadKey]) return false;
+  engine->Keys[kReloadKey] = false;
+  return true;
+}
+
+bool PublishSceneState(Part& scene, Data_Interface* engine) {
+  engine->Aux[0] = scene.time;
+  scene.renderer = engine->Renderer;
+  if (scene.renderer && !scene.renderer->devices.empty()) engine->Aux[1] = scene.renderer->devices.front().position[0];
+  scene.eye = engine->Eye;
+  return scene.renderer != nullptr;
+}
+
+}  // namespace detail
+
 void ReportProgress(Data_Interface* engine, float step) {
   if (engine && engine->ProgressCallback) engine->ProgressCallback(step);
 }
