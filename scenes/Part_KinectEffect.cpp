@@ -115,14 +115,7 @@ void Part_KinectEffect::Init() {
   }
   DepthBuffer.assign(static_cast<size_t>(DepthWidth) * DepthHeight * 3, 0.0f);
 
-  WoodTexture.LoadFromFile("..//newresources//wood2.jpg", false);
-  if (WoodTexture.Id != 0) {
-    glBindTexture(GL_TEXTURE_2D, WoodTexture.Id);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  } else {
-    std::printf("Part_KinectEffect: image \"..//newresources//wood2.jpg\" is missing or unreadable\n");
-  }
+  oxu::LoadRepeatingTexture(WoodTexture, "..//newresources//wood2.jpg", false, "Part_KinectEffect");
 
   glGenTextures(1, &DepthTextureId);
   glBindTexture(GL_TEXTURE_2D, DepthTextureId);

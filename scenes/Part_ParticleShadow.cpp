@@ -24,17 +24,6 @@ constexpr int kPointSeed = 42424;
 constexpr const char* kStatueFile = "..//newresources//agalma3.objb";
 constexpr const char* kIslandFile = "..//newresources//island.objb";
 
-void LoadWrapped(TTexture& texture, const char* path, bool swap) {
-  texture.LoadFromFile(path, swap);
-  if (texture.Id == 0) {
-    std::printf("Part_ParticleShadow: image \"%s\" is missing or unreadable\n", path);
-    return;
-  }
-  glBindTexture(GL_TEXTURE_2D, texture.Id);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-}
-
 // Three texture names with the particle sources' sampling state and no storage yet (Upload gives it).
 void NameWalkerTextures(TextureObject& source) {
   for (uint32_t* name : {&source.positionTexture, &source.colorTexture, &source.uvTexture}) {
@@ -103,7 +92,7 @@ void Part_ParticleShadow::LoadTextureObjectJobSparse(TextureObject* source, int,
 
 void Part_ParticleShadow::Init() {
   std::printf("PARTICLE SHADOW\n");
-  LoadWrapped(SkyTexture, "c://temp//skybox.bmp", true);
+  oxu::LoadRepeatingTexture(SkyTexture, "c://temp//skybox.bmp", true, "Part_ParticleShadow");
   loadingScene = this;
   for (ParticleComputeShader* compute : {&Compute1, &Compute2, &Compute3}) {
     compute->SetSize(kGridSize, kGridSize);
@@ -144,7 +133,7 @@ void Part_ParticleShadow::Init() {
   LoadMesh(IslandMesh, kIslandFile);
   oxu::ReportProgress(engine, 1.0f);
   LoadShaders();
-  LoadWrapped(WoodTexture, "..//newresources//wood2.jpg", false);
+  oxu::LoadRepeatingTexture(WoodTexture, "..//newresources//wood2.jpg", false, "Part_ParticleShadow");
   statue.join();
   StatueSource.Upload(kGridSize, kGridSize);
   oxu::ReportProgress(engine, 1.25f);

@@ -21,17 +21,6 @@ namespace {
 
 constexpr int kLoaderSeed = 42342;
 
-void LoadWrapped(TTexture& texture, const char* path, bool swap) {
-  texture.LoadFromFile(path, swap);
-  if (texture.Id == 0) {
-    std::printf("Part_ParticleShadowSkull: image \"%s\" is missing or unreadable\n", path);
-    return;
-  }
-  glBindTexture(GL_TEXTURE_2D, texture.Id);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-}
-
 }  // namespace
 
 void Part_ParticleShadowSkull::Init() {
@@ -51,8 +40,8 @@ void Part_ParticleShadowSkull::Init() {
   oxu::ReportProgress(engine, 1.0f);
   LoadShaders();
   oxu::PrintSeparator();
-  LoadWrapped(marbleTexture, "..//newresources//marble.jpg", false);
-  LoadWrapped(skyTexture, "c://temp//skybox.bmp", true);
+  oxu::LoadRepeatingTexture(marbleTexture, "..//newresources//marble.jpg", false, "Part_ParticleShadowSkull");
+  oxu::LoadRepeatingTexture(skyTexture, "c://temp//skybox.bmp", true, "Part_ParticleShadowSkull");
 }
 
 void Part_ParticleShadowSkull::LoaderThread(int job) {

@@ -11,6 +11,7 @@
 #include "engine/VREngine2.h"
 #include "render/DrawHelpers.h"
 #include "render/TShader.h"
+#include "render/TTexture.h"
 
 namespace oxu {
 
@@ -59,6 +60,17 @@ void ReportFrame(const char* scene, const Part& part) {
   if (!enabled) return;
   std::printf("%s: frame %d at %.2f s\n", scene, part.frameCount, static_cast<double>(part.time));
   std::fflush(stdout);
+}
+
+void LoadRepeatingTexture(TTexture& texture, const char* path, bool swapRedBlue, const char* scene) {
+  texture.LoadFromFile(path, swapRedBlue);
+  if (texture.Id == 0) {
+    std::printf("%s: image \"%s\" is missing or unreadable\n", scene, path);
+    return;
+  }
+  glBindTexture(GL_TEXTURE_2D, texture.Id);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
 
 void PrintSeparator() { std::printf("%s\n", std::string(88, '=').c_str()); }

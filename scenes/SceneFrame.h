@@ -16,11 +16,12 @@
 #include "assets/FpsLogger.h"
 #include "assets/ParticleComputeShader.h"
 #include "assets/TextureObject.h"
+#include "engine/Part.h"
 #include "math/TMat4.h"
 #include "math/TVector.h"
 
-class Part;
 class TShader;
+class TTexture;
 struct Data_Interface;
 
 namespace oxu {
@@ -53,6 +54,11 @@ void ReportProgress(Data_Interface* engine, float step);
 // Test hook OXU_SHOW_TIMING (read once): when set, each particle scene prints one line per drawn
 // frame, "<scene>: frame <n> at <t> s", for the scenes' benchmark.
 void ReportFrame(const char* scene, const Part& part);
+
+// Loads an image into `texture` (red and blue swapped when `swapRedBlue`) and sets wrap S and T to
+// GL_REPEAT on it; a missing or unreadable image leaves the texture empty, with one line naming the
+// scene and the file. Render thread.
+void LoadRepeatingTexture(TTexture& texture, const char* path, bool swapRedBlue, const char* scene);
 
 // The line of 88 '=' the scenes print once their programs are built.
 void PrintSeparator();
