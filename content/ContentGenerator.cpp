@@ -20,6 +20,7 @@
 #include "content/Mp3Writer.h"
 #include "platform/ParallelFor.h"
 #include "content/ProceduralMeshes.h"
+#include "content/SceneContent.h"
 #include "content/ShowTimeline.h"
 #include "content/Soundtrack.h"
 #include "content/VelocityField.h"
@@ -54,6 +55,12 @@ ContentOptions ContentOptions::Tiny(const std::string& root) {
     options.contourWidth = 64;
     options.contourHeight = 36;
     options.audioSeconds = 1.5;
+    options.sceneFill = 0.01;
+    options.walkerFrames = 3;
+    options.depthFrames = 3;
+    options.depthWidth = 64;
+    options.depthHeight = 53;
+    options.sceneImageSize = 16;
     options.threads = 2;
     options.verbose = false;
     return options;
@@ -64,7 +71,8 @@ std::string ContentOptions::Fingerprint() const {
     out << "video " << videoFrames << " " << videoWidth << "x" << videoHeight << "; meshes " << meshDetail << " "
         << meshGrid << " " << meshFill << "; velocity " << velocityWidth << "x" << velocityHeight << "x" << velocityDepth
         << "; voronoi " << voronoiSize << " " << voronoiSeeds << "; camera " << cameraRecords << "; images "
-        << marbleSize << " " << contourWidth << "x" << contourHeight << "; audio " << audioSeconds;
+        << marbleSize << " " << contourWidth << "x" << contourHeight << "; audio " << audioSeconds << "; scenes " << sceneFill
+        << " " << walkerFrames << " " << depthFrames << " " << depthWidth << "x" << depthHeight << " " << sceneImageSize;
     return out.str();
 }
 
@@ -102,6 +110,7 @@ std::vector<ContentGenerator::Asset> ContentGenerator::Assets() const {
     assets.push_back({"velocity field", {fresh + "velocity.dat"}});
     assets.push_back({"voronoi map", {fresh + "voronoimap.bin"}});
     assets.push_back({"figures", FigureAssetFiles(options_.root)});
+    for (SceneAssetGroup& group : SceneAssetGroups(options_)) assets.push_back({group.name, std::move(group.files)});
     return assets;
 }
 
@@ -219,6 +228,8 @@ bool ContentGenerator::Run() {
             check(WriteJpeg(VideoFramePath(other + "video2", f), RenderVideoFrame(f, options_.videoWidth, options_.videoHeight), 90));
         });
     }
+    for (const SceneAssetGroup& group : SceneAssetGroups(options_))
+        if (wanted(group.name)) check(MakeSceneAssetGroup(options_, group.name));
     if (encoder.joinable()) encoder.join();
 
     if (!ok) {

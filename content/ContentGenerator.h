@@ -4,6 +4,7 @@
 //   other/credit1.jpg, credit2.jpg, 1.jpg, marble.jpg, other/try1.sav, other/Velmora.mp3
 //   newresources/theloader.jpg, newresources/velocity.dat, newresources/voronoimap.bin,
 //   newresources/try1.sav (the camera wobble again, where the other production scenes look for it)
+//   and the other production scenes' groups (content/SceneContent.h)
 // The program runs in <root>/bin, so the show's "..//other//x" is <root>/other/x.
 //
 // Everything comes from fixed seeds and fixed hash noise, so two runs with the same options write the
@@ -35,6 +36,13 @@ struct ContentOptions {
     int marbleSize = 1024;
     int contourWidth = 1600, contourHeight = 900;
     double audioSeconds = 232.0;
+    // The other production scenes: the share of each particle grid their meshes fill, the walk cycle's
+    // frames, the depth recording's frames and size, the side of their images (the sky cube's faces).
+    double sceneFill = 1.0;
+    int walkerFrames = 56;
+    int depthFrames = 465;
+    int depthWidth = 512, depthHeight = 424;
+    int sceneImageSize = 512;
     int threads = 0;     // 0: one per processor the process may run on
     bool force = false;  // regenerate even when up to date
     bool verbose = true;

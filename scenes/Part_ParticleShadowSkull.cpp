@@ -1,29 +1,204 @@
 #include "scenes/Part_ParticleShadowSkull.h"
 
-#include "engine/Data_Interface.h"
+#include <GL/glew.h>
 
-void Part_ParticleShadowSkull::Render(Data_Interface* engine) {
-  this->engine = engine;
-  if (finished) return;
-  renderer = engine->Renderer;
-  eye = engine->Eye;
+#include <cmath>
+#include <cstdio>
+
+#include "engine/Data_Interface.h"
+#include "engine/VREngine2.h"
+#include "math/TMat4.h"
+#include "math/TVec3.h"
+#include "platform/Random.h"
+#include "render/DrawHelpers.h"
+#include "scenes/SceneFrame.h"
+
+Part_ParticleShadowSkull* Part_ParticleShadowSkull::skullScene = nullptr;
+std::thread Part_ParticleShadowSkull::skullLoaderA;
+std::thread Part_ParticleShadowSkull::skullLoaderB;
+
+namespace {
+
+constexpr int kLoaderSeed = 42342;
+
+}  // namespace
+
+void Part_ParticleShadowSkull::Init() {
+  cameraPath.Load("..//newresources//try1.sav");
+  skullScene = this;
+  compute1.SetSize(kGridSize, kGridSize);
+  compute2.SetSize(kGridSize, kGridSize);
+  compute1.SetCurlTexture(engine->SharedCompute.curlTexture);
+  compute1.SetVoronoiTexture(engine->SharedCompute.voronoiTexture);
+  oxu::ReportProgress(engine, 1.0f);
+  compute2.SetCurlTexture(compute1.curlTexture);
+  compute2.SetVoronoiTexture(compute1.voronoiTexture);
+  sets[0].Allocate(compute1.width, compute1.height);
+  sets[1].Allocate(compute1.width, compute1.height);
+  oxu::StartThreadInto(skullLoaderA, &Part_ParticleShadowSkull::LoaderThread, 0);
+  oxu::StartThreadInto(skullLoaderB, &Part_ParticleShadowSkull::LoaderThread, 1);
+  oxu::ReportProgress(engine, 1.0f);
+  LoadShaders();
+  oxu::PrintSeparator();
+  oxu::LoadRepeatingTexture(marbleTexture, "..//newresources//marble.jpg", false, "Part_ParticleShadowSkull");
+  oxu::LoadRepeatingTexture(skyTexture, "c://temp//skybox.bmp", true, "Part_ParticleShadowSkull");
+}
+
+void Part_ParticleShadowSkull::LoaderThread(int job) {
+  oxu::SeedRandom(kLoaderSeed);
+  Part_ParticleShadowSkull* scene = skullScene;
+  if (!scene || (job != 0 && job != 1)) return;
+  const char* path = job == 0 ? "..//newresources//agalma3cut.objb" : "..//newresources/cupidhead.objb";
+  TextureObject& target = scene->sets[job];
+  const int first = job == 0 ? 40 : 20;
+  const TVector boxMin = job == 0 ? TVector(-1000, -1000, 0) : TVector(-1000, -100, 0);
+  if (!target.LoadAndSample(path, scene->compute1.width, scene->compute1.height, first, 25, TVector(1, 1, 1), boxMin,
+                            TVector(10000, 1000, 100), -1.0f)) {
+    std::printf("Part_ParticleShadowSkull: particle set %d: cannot load \"%s\"; it stays empty\n", job, path);
+  }
+}
+
+void Part_ParticleShadowSkull::PostInit() {
+  if (skullLoaderA.joinable()) skullLoaderA.join();
+  if (skullLoaderB.joinable()) skullLoaderB.join();
+  sets[0].Upload(kGridSize, kGridSize);
+  sets[1].Upload(kGridSize, kGridSize);
+}
+
+void Part_ParticleShadowSkull::LoadShaders() {
+  oxu::ReleaseComputeStorage(compute1);
+  oxu::ReleaseComputeStorage(compute2);
+  compute1.Load("../shaders//ParticleShadowSkull/ComputeShader1.cpp");
+  compute2.Load("../shaders//ParticleShadowSkull/ComputeShader12.cpp");
+  skyProgram.Load("../shaders/common/v_fixed2.cpp", "../shaders/common/f_fixedtexture2.cpp");
+  particlesProgram.Load("../shaders/ParticleShadowSkull/v_particles.cpp", "../shaders/ParticleShadowSkull/f_particles.cpp");
+  postProgram.Load("../shaders/ParticleShadowSkull/v_postprocess.cpp",
+                   "../shaders/ParticleShadowSkull/f_postprocessSSAO.cpp");
+  materialProgram.Load("../shaders/ParticleShadowSkull/v_Material1.cpp", "../shaders/ParticleShadowSkull/f_Material1.cpp");
+  smogProgram.Load("../shaders/ParticleShadowSkull/v_smog.cpp", "../shaders/ParticleShadowSkull/f_Smog.cpp");
 }
 
 void Part_ParticleShadowSkull::Update(Data_Interface* engine) {
-  this->engine = engine;
-  deltaTime = engine->DeltaTime;
-  mouseX = engine->MouseX;
-  mouseY = engine->MouseY;
-  frameCount += 1;
-  time += deltaTime;
+  currentEngine = engine;
+  oxu::SceneClock clock;
+  clock.scale = kClockScale;
+  clock.limit = kEndTime;
+  clock.logAfterStep = true;
+  oxu::SceneClockStep(*this, engine, sceneFpsLog, kLogFile, clock);
 }
 
-void Part_ParticleShadowSkull::Hook2() {}
+Part_ParticleShadowSkull::Camera Part_ParticleShadowSkull::CameraAt(float t) {
+  const float a = 0.02f * (t - 5.0f);
+  const float height = 1.8f - 0.12f * t;
+  Camera camera;
+  camera.eye = TVector(8.5f * std::sin(a), height, 8.5f * std::cos(a));
+  camera.target = TVector(0, height, 0);
+  camera.up = TVector(0, 1, 0);
+  camera.fovDegrees = 40.0f + 14.0f * (1.0f - EaseCurve(0.15f * t + 0.4f, 3.0f));
+  return camera;
+}
 
-void Part_ParticleShadowSkull::OnAction() {}
+float Part_ParticleShadowSkull::SmogSliceDepth(int i, float wheel) {
+  return (4.0f * static_cast<float>(i) / 20.0f - 2.5f) + (wheel + 4.0f);
+}
 
-void Part_ParticleShadowSkull::Hook4() {}
+void Part_ParticleShadowSkull::Render(Data_Interface* engine) {
+  currentEngine = engine;
+  if (finished) return;
+  if (!engine->VRMode) {
+    const Camera camera = CameraAt(time);
+    engine->SetCamera(camera.eye, camera.target, camera.up, camera.fovDegrees);
+  }
+  if (!oxu::ScenePrologue(*this, engine, [this] {
+        LoadShaders();
+      }))
+    return;
 
-void Part_ParticleShadowSkull::Init() {}
+  UpdateParticles();
+  renderer->BeginEyeTarget(eye);
+  RenderScene(engine, false);
+  renderer->ResolveEyeTarget(eye);
 
-void Part_ParticleShadowSkull::PostInit() {}
+  RenderTargetSlot* slot = renderer->BeginPostTarget(eye);
+  renderer->BindTargetTextures(slot, &postProgram);
+  postProgram.SetFloat("ttime", time);
+  postProgram.SetFloat("PosY", engine->MouseY);
+  DrawFullscreenQuad();
+  renderer->EndPostTarget(eye);
+  oxu::ReportFrame("Part_ParticleShadowSkull", *this);
+}
+
+void Part_ParticleShadowSkull::UpdateParticles() {
+  ParticleComputeShader* computes[2] = {&compute1, &compute2};
+  for (int k = 0; k < 2; ++k) {
+    ParticleComputeShader& compute = *computes[k];
+    compute.Bind(time, deltaTime);
+    oxu::BindSourceSamplers(compute, sets[k], sets[k], marbleTexture.Id);
+    compute.SetFloat("PosY", currentEngine->MouseY2);
+    compute.Dispatch();
+  }
+}
+
+void Part_ParticleShadowSkull::RenderScene(Data_Interface* engine, bool lightPass) {
+  if (currentEngine->LeftButton) {
+    time = std::fmax(10.0f * mouseX, 0.0f);
+    currentEngine->LeftButton = false;
+  }
+  oxu::BeginSceneDraw(0.0f, 0.0f, 0.0f);
+  const TMat4 light = oxu::DefaultLightMatrix(*engine);
+
+  particlesProgram.Bind();
+  particlesProgram.SetFloat("ScreenSize", currentEngine->Width);
+  particlesProgram.SetMat4("MVP", engine->MVP);
+  oxu::SetParticleTextures(particlesProgram, compute1, time);
+  oxu::SetParticleCamera(particlesProgram, *engine, light, lightPass);
+  oxu::DrawParticlePoints(compute1.storageBuffer0, compute1.width * compute1.height);
+  particlesProgram.SetTexture(GL_TEXTURE_2D, 0, "PositionTexture", compute2.imageTexture0);
+  particlesProgram.SetTexture(GL_TEXTURE_2D, 1, "ColorTexture", compute2.imageTexture2);
+  oxu::DrawParticlePoints(compute2.storageBuffer0, compute2.width * compute2.height);
+
+  smogProgram.Bind();
+  smogProgram.SetMat4("MV", engine->MVP);
+  const TMat4 identity;
+  smogProgram.SetMat4("Local", identity.m);
+  smogProgram.SetFloat("ttime", time);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glDisable(GL_TEXTURE_2D);
+  glDepthMask(GL_FALSE);
+  // The slices add light to the colour output only (they carry no glow and no distance): twenty
+  // screen-filling layers cost the software rasteriser a third as much this way.
+  glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glColorMaski(2, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glBegin(GL_QUADS);
+  glColor4f(0.7f, 0.3f, 0.3f, 0.04f);
+  for (int i = 0; i < 20; ++i) {
+    const float z = SmogSliceDepth(i, currentEngine->Wheel);
+    glTexCoord2f(0, 0);
+    glVertex3f(-8, -8, z);
+    glTexCoord2f(1, 0);
+    glVertex3f(8, -8, z);
+    glTexCoord2f(1, 1);
+    glVertex3f(8, 8, z);
+    glTexCoord2f(0, 1);
+    glVertex3f(-8, 8, z);
+  }
+  glEnd();
+  glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glColorMaski(2, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glEnable(GL_DEPTH_TEST);
+
+  skyProgram.Bind();
+  skyProgram.SetFloat("ttime", time);
+  skyProgram.SetMat4("MV", engine->MVP);
+  const TMat4 turn = TMat4::Rotate(TVec3(1.0f, 0.7f, 0.0f).Normalized(), 142.0f);
+  skyProgram.SetMat4("Local", turn.m);
+  skyProgram.SetTexture(GL_TEXTURE_2D, 0, "MyTexture", skyTexture.Id);
+  glDisable(GL_CULL_FACE);
+  glColor3f(0.6f, 0.6f, 0.6f);
+  DrawSkyboxCube(12.0f);
+  glMatrixMode(GL_MODELVIEW);
+}

@@ -28,17 +28,31 @@ struct SceneFactory {
   std::function<Part*()> make;
 };
 
-const std::vector<SceneFactory>& IdleScenes() {
+// Every production scene besides the show.
+const std::vector<SceneFactory>& ProductionScenes() {
   static const std::vector<SceneFactory> scenes = {
       {"Part_ParticleShadow", [] { return new Part_ParticleShadow(); }},
+      {"Part_ParticleShadowSkull", [] { return new Part_ParticleShadowSkull(); }},
+      {"Part_KinectEffect", [] { return new Part_KinectEffect(); }},
       {"Part_ParticleShadowBoat", [] { return new Part_ParticleShadowBoat(); }},
       {"Part_ParticleShadowForest", [] { return new Part_ParticleShadowForest(); }},
       {"Part_ParticleShadowRainbow", [] { return new Part_ParticleShadowRainbow(); }},
-      {"Part_ParticleShadowSkull", [] { return new Part_ParticleShadowSkull(); }},
       {"Part_DEMOLidarTree", [] { return new Part_DEMOLidarTree(); }},
       {"Part_LidarAO", [] { return new Part_LidarAO(); }},
       {"Part_LidarAOStart", [] { return new Part_LidarAOStart(); }},
-      {"Part_KinectEffect", [] { return new Part_KinectEffect(); }},
+  };
+  return scenes;
+}
+
+// The scenes whose loading is still to come: their Init and Render need no GL context.
+const std::vector<SceneFactory>& IdleScenes() {
+  static const std::vector<SceneFactory> scenes = {
+      {"Part_ParticleShadowBoat", [] { return new Part_ParticleShadowBoat(); }},
+      {"Part_ParticleShadowForest", [] { return new Part_ParticleShadowForest(); }},
+      {"Part_ParticleShadowRainbow", [] { return new Part_ParticleShadowRainbow(); }},
+      {"Part_DEMOLidarTree", [] { return new Part_DEMOLidarTree(); }},
+      {"Part_LidarAO", [] { return new Part_LidarAO(); }},
+      {"Part_LidarAOStart", [] { return new Part_LidarAOStart(); }},
   };
   return scenes;
 }
@@ -58,7 +72,7 @@ BaseFields Snapshot(const Part& p) {
 }
 
 TEST(SceneConstruction, FreshScenesStartAtZeroUnfinishedWithoutRenderer) {
-  for (const SceneFactory& factory : IdleScenes()) {
+  for (const SceneFactory& factory : ProductionScenes()) {
     SCOPED_TRACE(factory.name);
     std::unique_ptr<Part> scene(factory.make());
     EXPECT_EQ(scene->time, 0.0f);
@@ -72,7 +86,7 @@ TEST(SceneConstruction, FreshScenesStartAtZeroUnfinishedWithoutRenderer) {
 }
 
 TEST(SceneConstruction, HooksChangeNothing) {
-  for (const SceneFactory& factory : IdleScenes()) {
+  for (const SceneFactory& factory : ProductionScenes()) {
     SCOPED_TRACE(factory.name);
     std::unique_ptr<Part> scene(factory.make());
     const BaseFields before = Snapshot(*scene);
@@ -135,6 +149,43 @@ TEST(SceneConstruction, ForestTreesAndBoatAndRainbowLeftoversStartDefined) {
   Part_DEMOLidarTree lidarTree;
   EXPECT_FALSE(lidarTree.sampler.program.Loaded);
   EXPECT_FALSE(lidarTree.programs[0].Loaded);
+}
+
+// Construction touches no file, GL object or thread: every member of the loading scenes is empty.
+TEST(SceneConstruction, LoadingScenesStartWithEmptyMembers) {
+  Part_ParticleShadow walker;
+  for (const TextureObject& source : walker.Walkers) {
+    EXPECT_EQ(source.width, -1);
+    EXPECT_EQ(source.positions, nullptr);
+  }
+  EXPECT_EQ(walker.StatueSource.width, -1);
+  EXPECT_EQ(walker.StatueMesh.groupCount, 0);
+  EXPECT_EQ(walker.IslandMesh.groupCount, 0);
+  EXPECT_FALSE(walker.ParticleShader.Loaded);
+  EXPECT_EQ(walker.SkyTexture.Id, 0u);
+  EXPECT_EQ(walker.Compute1.program, 0u);
+
+  Part_KinectEffect kinect;
+  EXPECT_EQ(kinect.DepthFrame, 0);
+  EXPECT_EQ(kinect.DepthClock, 0.0f);
+  EXPECT_EQ(kinect.DepthWidth, 0);
+  EXPECT_TRUE(kinect.DepthNames.empty());
+  EXPECT_TRUE(kinect.VelocityNames.empty());
+  EXPECT_TRUE(kinect.DepthBuffer.empty());
+  EXPECT_EQ(kinect.DepthTextureId, 0u);
+  EXPECT_EQ(kinect.WoodTexture.Id, 0u);
+  EXPECT_FALSE(kinect.RainShader.Loaded);
+  EXPECT_EQ(kinect.Sources[0].width, -1);
+
+  Part_ParticleShadowSkull skull;
+  for (const TextureObject& set : skull.sets) EXPECT_EQ(set.width, -1);
+  EXPECT_EQ(skull.currentEngine, nullptr);
+  EXPECT_TRUE(skull.cameraPath.positions.empty());
+  EXPECT_FALSE(skull.particlesProgram.Loaded);
+  EXPECT_FALSE(skull.skyProgram.Loaded);
+  EXPECT_EQ(skull.marbleTexture.Id, 0u);
+  EXPECT_FALSE(Part_ParticleShadowSkull::skullLoaderA.joinable());
+  EXPECT_FALSE(Part_ParticleShadowSkull::skullLoaderB.joinable());
 }
 
 // Entrypoint::Init starts the render thread, so it runs in a child process that checks the table

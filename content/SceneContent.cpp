@@ -1,0 +1,514 @@
+#include "content/SceneContent.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/video/tracking.hpp>
+
+#include "assets/DepthRecording.h"
+#include "content/ImageAssets.h"
+#include "content/MeshBuilder.h"
+#include "content/Noise.h"
+#include "platform/ParallelFor.h"
+
+namespace content {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kGround = -1.55f;
+
+// The scenes' grids and sampler settings.
+constexpr int64_t kWalkerGrid = 1000;
+constexpr int kWalkerDrawsPerTriangle = 103;  // ceil(10 x 81 x 0.126)
+constexpr float kWalkerLoadScale = 0.012f;
+constexpr int kStatueMultiplier = 21 * 12;
+constexpr float kStatueLoadScale = 50.0f;
+constexpr int64_t kSkullGrid = 1224;
+constexpr int64_t kKinectGrid = 1100;
+
+std::string Group(const std::string& root, const char* folder, const char* file) { return root + folder + file; }
+
+std::string WalkerFile(const std::string& root, int frame) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/c/walkers2/mesh.%04d.objb", frame);
+    return root + name;
+}
+
+int64_t GridTexels(int64_t side, double fraction) {
+    return std::max<int64_t>(16, static_cast<int64_t>(std::llround(static_cast<double>(side * side) * fraction)));
+}
+
+// Writes the mesh and removes the quantized copy a loader may have left beside an older one.
+bool WriteMesh(const std::string& path, const ObjbMesh& mesh) {
+    std::error_code ignored;
+    fs::remove(path + "comp", ignored);
+    return WriteObjb(path, mesh);
+}
+
+void Translate(ObjbMesh& mesh, V3 by) {
+    for (ObjbGroup& group : mesh.groups) {
+        for (size_t i = 0; i + 2 < group.positions.size(); i += 3) {
+            group.positions[i] += by.x;
+            group.positions[i + 1] += by.y;
+            group.positions[i + 2] += by.z;
+        }
+    }
+}
+
+// Nested copies of a shape (scaled about its centre, the origin) until the sampler's draws reach the
+// target, then the whole scaled so that they just do: the shape keeps its outline and the grid fills.
+ObjbMesh FillWithShells(const std::function<void(MeshBuilder&, float)>& shape, int multiplier, int64_t texels,
+                        double fill) {
+    const int64_t target = static_cast<int64_t>(std::ceil(static_cast<double>(texels) * fill));
+    MeshBuilder builder;
+    ObjbMesh mesh;
+    for (int k = 0; k < 12; ++k) {
+        builder.BeginGroup();
+        shape(builder, 1.0f - 0.07f * static_cast<float>(k));
+        MeshBuilder copy = builder;
+        mesh = copy.Finish();
+        if (mesh.SampleDraws(multiplier) >= target) break;
+    }
+    // A grid smaller than the shape's triangles would shrink it to a point (every triangle takes at
+    // least one draw): it is left overfilled at full size instead.
+    const ObjbMesh full = mesh;
+    mesh.ScaleToFill(multiplier, texels, fill);
+    if (mesh.Quantized().SampleDraws(multiplier) > target + target / 2) mesh = full;
+    return mesh;
+}
+
+// --- the walking figure -------------------------------------------------------------------------
+
+struct Limb {
+    V3 a, b, c;   // the chain's three joints
+    float r0, r1;  // radius at a and at c
+    V3 colour;
+};
+
+V3 Chain(const Limb& limb, float t) {
+    return t < 0.5f ? Lerp(limb.a, limb.b, t * 2.0f) : Lerp(limb.b, limb.c, t * 2.0f - 1.0f);
+}
+
+}  // namespace
+
+int64_t TriangleCount(const ObjbMesh& mesh) {
+    int64_t count = 0;
+    for (const ObjbGroup& group : mesh.groups) count += static_cast<int64_t>(group.indices.size() / 3);
+    return count;
+}
+
+ObjbMesh BuildWalkerFrame(int frame, int frames, float detail) {
+    // Body units (about 1.75 tall, feet at 0), doubled and set on the ground at the end.
+    const float phase = 2.0f * kPi * static_cast<float>(frame - 1) / static_cast<float>(std::max(frames, 1));
+    const float s = std::sin(phase), c = std::cos(phase);
+    const V3 hip{0.0f, 0.98f + 0.03f * std::cos(2.0f * phase), 0.0f};
+    const V3 neck = hip + V3{0.0f, 0.52f, -0.03f};
+    const V3 skin{0.86f, 0.72f, 0.6f}, shirt{0.55f, 0.62f, 0.8f}, trousers{0.3f, 0.32f, 0.42f};
+    auto leg = [&](float side, float swing) {
+        const float thigh = 0.42f * swing;
+        const float bend = 0.55f * std::max(0.0f, -std::sin(phase * side + 0.6f));
+        const V3 top = hip + V3{0.1f * side, -0.02f, 0.0f};
+        const V3 knee = top + V3{0.0f, -0.47f * std::cos(thigh), -0.47f * std::sin(thigh)};
+        const V3 ankle = knee + V3{0.0f, -0.46f * std::cos(thigh - bend), -0.46f * std::sin(thigh - bend)};
+        return Limb{top, knee, ankle, 0.085f, 0.05f, trousers};
+    };
+    auto arm = [&](float side, float swing) {
+        const float upper = -0.38f * swing;
+        const V3 shoulder = neck + V3{0.19f * side, -0.06f, 0.0f};
+        const V3 elbow = shoulder + V3{0.02f * side, -0.29f * std::cos(upper), -0.29f * std::sin(upper)};
+        const float lower = upper - 0.35f;
+        const V3 wrist = elbow + V3{0.0f, -0.26f * std::cos(lower), -0.26f * std::sin(lower)};
+        return Limb{shoulder, elbow, wrist, 0.05f, 0.035f, shirt};
+    };
+    const Limb limbs[] = {leg(1.0f, s), leg(-1.0f, -s), arm(1.0f, s), arm(-1.0f, -s),
+                          Limb{hip, Lerp(hip, neck, 0.55f), neck, 0.14f, 0.12f, shirt}};
+    const int steps = std::max(2, static_cast<int>(std::lround(10.0f * detail)));
+    const int sides = std::max(3, static_cast<int>(std::lround(8.0f * detail)));
+    MeshBuilder builder;
+    builder.BeginGroup();
+    for (const Limb& limb : limbs) {
+        builder.AddTube(steps, sides, false, [&](float t) { return Chain(limb, std::clamp(t, 0.0f, 1.0f)); },
+                        [&](float t) { return limb.r0 + (limb.r1 - limb.r0) * t; }, [&](float) { return limb.colour; });
+    }
+    // Feet: short tubes forward from the ankles; the head: a sphere over the neck, nodding with the step.
+    for (int k = 0; k < 2; ++k) {
+        const V3 ankle = limbs[k].c;
+        const V3 toe = ankle + V3{0.0f, -0.04f, -0.17f};
+        builder.AddTube(std::max(2, steps / 3), sides, false, [&](float t) { return Lerp(ankle, toe, t); },
+                        [](float) { return 0.045f; }, [&](float) { return trousers * 0.6f; });
+    }
+    const V3 head = neck + V3{0.0f, 0.2f + 0.01f * c, -0.02f};
+    builder.AddGrid(sides * 2, steps, true, false, [&](float u, float v) {
+        const float a = u * 2.0f * kPi, b = v * kPi;
+        const V3 p = head + V3{std::sin(b) * std::cos(a) * 0.11f, -std::cos(b) * 0.135f, std::sin(b) * std::sin(a) * 0.115f};
+        return SurfacePoint{p, skin};
+    });
+    ObjbMesh mesh = builder.Finish();
+    mesh.Scale(2.0f);
+    Translate(mesh, V3{0.0f, kGround, 0.0f});
+    return mesh;
+}
+
+float WalkerDetailFor(int64_t triangles) {
+    float detail = 0.3f;
+    for (int k = 0; k < 200 && TriangleCount(BuildWalkerFrame(1, 56, detail)) < triangles; ++k) detail *= 1.03f;
+    return detail;
+}
+
+namespace {
+
+// --- the statues ----------------------------------------------------------------------------------
+
+// A draped standing figure from y 0 to `height`, centred on the vertical axis: a robe of folds, a
+// torso, a head; `halfTurn` keeps only its front (z >= 0).
+void DrapedFigure(MeshBuilder& builder, float scale, float height, bool halfTurn, V3 tint) {
+    const int around = halfTurn ? 36 : 64, up = 48;
+    builder.AddGrid(around, up, !halfTurn, false, [&](float u, float v) {
+        const float a = halfTurn ? u * kPi : u * 2.0f * kPi;
+        const float y = v * height * 0.86f;
+        const float h = y / height;
+        // Robe flaring to the hem, waist, shoulders, neck.
+        float r = 0.55f - 0.25f * h + 0.1f * std::exp(-std::pow((h - 0.62f) * 7.0f, 2.0f)) - 0.28f * std::max(0.0f, h - 0.74f) * 5.0f;
+        r = std::max(r, 0.1f);
+        const float folds = 1.0f + 0.07f * std::sin(11.0f * a + 4.0f * h) * (1.0f - h) + 0.03f * FractalNoise(a, h * 4.0f, 0.0f, 3, 17u);
+        const V3 p{std::cos(a) * r * folds * 1.1f, y, std::sin(a) * r * folds * 0.8f};
+        const float light = 0.8f + 0.2f * std::sin(11.0f * a + 4.0f * h);
+        return SurfacePoint{p * scale, tint * light};
+    });
+    const float headY = height * 0.92f, headR = height * 0.075f;
+    builder.AddGrid(around, 20, !halfTurn, false, [&](float u, float v) {
+        const float a = halfTurn ? u * kPi : u * 2.0f * kPi, b = v * kPi;
+        const V3 p{std::sin(b) * std::cos(a) * headR, headY - std::cos(b) * headR * 1.2f, std::sin(b) * std::sin(a) * headR};
+        return SurfacePoint{p * scale, tint};
+    });
+}
+
+// A head with curls, centred on the origin, front half only.
+void CurlyHead(MeshBuilder& builder, float scale) {
+    builder.AddGrid(60, 40, false, false, [&](float u, float v) {
+        const float a = u * kPi, b = v * kPi;
+        const V3 d{std::sin(b) * std::cos(a), -std::cos(b), std::sin(b) * std::sin(a)};
+        // Curls over the crown and back of the head, a smooth face at the front.
+        const float crown = std::clamp(d.y * 1.6f + 0.4f - d.z * 0.9f, 0.0f, 1.0f);
+        const float curls = 0.08f * crown * (0.5f + 0.5f * std::sin(18.0f * a) * std::sin(14.0f * b));
+        const float chin = d.y < -0.4f ? 0.85f : 1.0f;
+        const float r = (1.0f + curls) * chin;
+        const V3 p{d.x * r * 0.85f, d.y * r * 1.05f, d.z * r * 0.95f + (d.y > -0.2f && d.y < 0.2f ? 0.05f * d.z : 0.0f)};
+        const V3 colour = Lerp(V3{0.92f, 0.86f, 0.78f}, V3{0.75f, 0.62f, 0.45f}, crown);
+        return SurfacePoint{p * scale, colour};
+    });
+}
+
+// The island: a low disc of rock and moss, its top near the ground height at the centre.
+ObjbMesh BuildIsland(float detail) {
+    MeshBuilder builder;
+    builder.BeginGroup();
+    const int rings = std::max(4, static_cast<int>(40 * detail)), around = std::max(8, static_cast<int>(96 * detail));
+    builder.AddGrid(around, rings, true, false, [&](float u, float v) {
+        const float a = u * 2.0f * kPi;
+        const float r = v * 19.0f;
+        const float edge = std::pow(std::clamp((r - 15.0f) / 4.0f, 0.0f, 1.0f), 1.5f);
+        const float bumps = 0.12f * FractalNoise(std::cos(a) * r * 0.3f, std::sin(a) * r * 0.3f, 1.0f, 4, 23u);
+        // Flat under the figures, rolling further out.
+        const float y = kGround - 0.05f + bumps * std::clamp((r - 3.0f) * 0.25f, 0.1f, 1.5f) - edge * 1.4f;
+        const V3 moss{0.22f, 0.3f, 0.16f}, rock{0.36f, 0.33f, 0.3f};
+        return SurfacePoint{V3{std::cos(a) * r, y, std::sin(a) * r}, Lerp(moss, rock, std::clamp(edge + bumps * 2.0f, 0.0f, 1.0f))};
+    });
+    return builder.Finish();
+}
+
+// The plane with the raised letters: 3.2 x 1.8 units at z 0, the letters "OXU" standing out of it.
+float LetterDistance(float x, float y) {
+    // O: a ring at -1; X: two bars at 0; U: an arc and two posts at 1.
+    const float o = std::fabs(std::hypot(x + 1.0f, y) - 0.42f);
+    auto bar = [](float px, float py, float ax, float ay, float bx, float by) {
+        const float dx = bx - ax, dy = by - ay;
+        const float t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+        return std::hypot(px - ax - dx * t, py - ay - dy * t);
+    };
+    const float xs = std::min(bar(x, y, -0.35f, -0.45f, 0.35f, 0.45f), bar(x, y, -0.35f, 0.45f, 0.35f, -0.45f));
+    const float uArc = y < 0.0f ? std::fabs(std::hypot(x - 1.0f, y) - 0.36f) : 1e9f;
+    const float uPosts = std::min(bar(x, y, 0.64f, 0.0f, 0.64f, 0.48f), bar(x, y, 1.36f, 0.0f, 1.36f, 0.48f));
+    return std::min({o, xs, uArc, uPosts});
+}
+
+void LetterPlane(MeshBuilder& builder, float scale, float detail, float depth) {
+    const int w = std::max(8, static_cast<int>(160 * detail)), h = std::max(5, static_cast<int>(90 * detail));
+    builder.AddGrid(w, h, false, false, [&](float u, float v) {
+        const float x = (u - 0.5f) * 3.2f, y = (v - 0.5f) * 1.8f;
+        const float letter = 1.0f - std::clamp((LetterDistance(x, y) - 0.06f) / 0.04f, 0.0f, 1.0f);
+        const float grain = 0.5f + 0.5f * std::sin(x * 9.0f + FractalNoise(x, y * 6.0f, 0.0f, 3, 31u) * 4.0f);
+        const V3 wood = Lerp(V3{0.42f, 0.27f, 0.16f}, V3{0.62f, 0.44f, 0.28f}, grain);
+        const V3 colour = Lerp(wood, V3{0.95f, 0.85f, 0.62f}, letter);
+        return SurfacePoint{V3{x * scale, y * scale, letter * 0.06f - depth}, colour};
+    });
+}
+
+// A heart, centred on the origin, about 1.4 units across.
+void Heart(MeshBuilder& builder, float scale) {
+    builder.AddGrid(64, 40, true, false, [&](float u, float v) {
+        const float a = u * 2.0f * kPi, b = v * kPi;
+        // The classic heart curve in the plane, swept round a lens in depth.
+        const float hx = 16.0f * std::pow(std::sin(a), 3.0f);
+        const float hy = 13.0f * std::cos(a) - 5.0f * std::cos(2 * a) - 2.0f * std::cos(3 * a) - std::cos(4 * a);
+        const float lens = std::sin(b);
+        const V3 p{hx * 0.045f * lens, (hy * 0.045f + 0.1f) * lens + (1.0f - lens) * 0.1f, std::cos(b) * 0.3f};
+        const V3 colour = Lerp(V3{0.95f, 0.25f, 0.35f}, V3{1.0f, 0.7f, 0.75f}, lens);
+        return SurfacePoint{p * scale, colour};
+    });
+}
+
+// --- images -----------------------------------------------------------------------------------------
+
+cv::Mat DrawWood(int size) {
+    cv::Mat image(size, size, CV_8UC3);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float u = static_cast<float>(x) / size, v = static_cast<float>(y) / size;
+            const float warp = FractalNoise(u * 3.0f, v * 12.0f, 0.0f, 4, 41u);
+            const float rings = 0.5f + 0.5f * std::sin((u * 26.0f + warp * 3.0f) * kPi);
+            const float fibre = FractalNoise(u * 40.0f, v * 2.0f, 0.5f, 2, 43u) * 0.15f;
+            const float t = std::clamp(rings * 0.8f + fibre, 0.0f, 1.0f);
+            const V3 dark{0.28f, 0.16f, 0.08f}, light{0.7f, 0.5f, 0.3f};
+            const V3 c = Lerp(dark, light, t);
+            image.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<uint8_t>(c.z * 255), static_cast<uint8_t>(c.y * 255),
+                                                  static_cast<uint8_t>(c.x * 255));
+        }
+    }
+    return image;
+}
+
+// The sky cube's 4 x 3 cross: a dusk horizon all round the middle band, a starry zenith above, a dark
+// ground below (the other squares of the image carry the same night so no seam shows).
+cv::Mat DrawSkyCross(int face) {
+    cv::Mat image(face * 3, face * 4, CV_8UC3);
+    for (int y = 0; y < image.rows; ++y) {
+        for (int x = 0; x < image.cols; ++x) {
+            const float band = static_cast<float>(y) / face;  // 0..3: zenith, horizon, ground
+            const float u = static_cast<float>(x) / face;
+            V3 c;
+            if (band < 1.0f) {
+                c = Lerp(V3{0.02f, 0.03f, 0.08f}, V3{0.08f, 0.1f, 0.22f}, band);
+            } else if (band < 2.0f) {
+                const float h = band - 1.0f;  // 0 top of the band, 1 the horizon's foot
+                const float clouds = std::max(0.0f, FractalNoise(u * 3.0f, h * 5.0f, 2.0f, 4, 47u)) * (1.0f - std::fabs(h - 0.6f) * 2.0f);
+                c = Lerp(V3{0.08f, 0.1f, 0.22f}, V3{0.85f, 0.45f, 0.3f}, std::pow(h, 2.2f));
+                c = c + V3{0.5f, 0.32f, 0.3f} * std::max(clouds, 0.0f) * 0.6f;
+            } else {
+                c = Lerp(V3{0.12f, 0.07f, 0.06f}, V3{0.02f, 0.02f, 0.025f}, band - 2.0f);
+            }
+            const float star = HashUnit(static_cast<uint32_t>(y * image.cols + x), 53u);
+            if (band < 1.6f && star > 0.9985f) c = c + V3{0.8f, 0.8f, 0.85f} * (1.6f - band);
+            auto byte = [](float value) { return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f); };
+            image.at<cv::Vec3b>(y, x) = cv::Vec3b(byte(c.z), byte(c.y), byte(c.x));
+        }
+    }
+    return image;
+}
+
+bool WriteImage(const std::string& path, const cv::Mat& image) {
+    bool written = false;
+    try {
+        written = cv::imwrite(path, image);
+    } catch (const cv::Exception& error) {
+        std::fprintf(stderr, "oxu_content: %s: %s\n", path.c_str(), error.what());
+        return false;
+    }
+    if (!written) std::fprintf(stderr, "oxu_content: %s: cannot be written\n", path.c_str());
+    return written;
+}
+
+// --- the depth recording ------------------------------------------------------------------------------
+
+struct Capsule {
+    cv::Point2f a, b;
+    float radius;
+    float depthMm;  // at the capsule's axis
+};
+
+// A dancer seen by the depth sensor, frame k of the dance: ten capsules in image pixels of a
+// width x height frame, swaying, turning the arms up and stepping.
+std::vector<Capsule> Dancer(int k, int width, int height) {
+    const float sx = width / 512.0f, sy = height / 424.0f;
+    const float phase = 2.0f * kPi * static_cast<float>(k) / 64.0f;
+    const float sway = 38.0f * std::sin(phase * 0.5f);
+    auto P = [&](float x, float y) { return cv::Point2f((256.0f + sway + x) * sx, y * sy); };
+    const float lift = 0.9f + 0.75f * std::sin(phase);
+    const float lift2 = 0.9f + 0.75f * std::sin(phase + 1.3f);
+    const cv::Point2f neck = P(0, 118), hip = P(0, 250);
+    std::vector<Capsule> body = {
+        {neck, hip, 40.0f * sx, 1650.0f},
+        {P(0, 86), P(0, 92), 27.0f * sx, 1620.0f},
+    };
+    auto arm = [&](float side, float angle) {
+        const cv::Point2f shoulder = P(side * 36.0f, 128.0f);
+        const cv::Point2f elbow = shoulder + cv::Point2f(side * std::cos(angle) * 62.0f * sx, -std::sin(angle) * 62.0f * sy + 40.0f * sy);
+        const cv::Point2f hand = elbow + cv::Point2f(side * std::cos(angle * 1.3f) * 55.0f * sx, -std::sin(angle * 1.3f) * 55.0f * sy);
+        body.push_back({shoulder, elbow, 13.0f * sx, 1580.0f});
+        body.push_back({elbow, hand, 10.0f * sx, 1540.0f});
+    };
+    arm(1.0f, lift);
+    arm(-1.0f, lift2);
+    auto leg = [&](float side, float step) {
+        const cv::Point2f top = P(side * 20.0f, 255.0f);
+        const cv::Point2f knee = top + cv::Point2f(side * 8.0f * sx + step * 20.0f * sx, 78.0f * sy);
+        const cv::Point2f foot = knee + cv::Point2f(step * 10.0f * sx, 80.0f * sy);
+        body.push_back({top, knee, 19.0f * sx, 1660.0f});
+        body.push_back({knee, foot, 14.0f * sx, 1680.0f});
+    };
+    leg(1.0f, std::sin(phase));
+    leg(-1.0f, -std::sin(phase));
+    return body;
+}
+
+// The depth (millimetres) and infrared images of frame k.
+void RenderDancer(int k, int width, int height, cv::Mat& depth, cv::Mat& infrared) {
+    depth = cv::Mat::zeros(height, width, CV_16UC1);
+    infrared = cv::Mat::zeros(height, width, CV_8UC1);
+    const std::vector<Capsule> body = Dancer(k, width, height);
+    // The sensor never fills its last two rows.
+    for (int y = 0; y < height - 2; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const cv::Point2f p(static_cast<float>(x), static_cast<float>(y));
+            float best = 0.0f;
+            float shade = 0.0f;
+            for (const Capsule& c : body) {
+                const cv::Point2f d = c.b - c.a;
+                const float length2 = d.dot(d);
+                const float t = length2 > 0.0f ? std::clamp((p - c.a).dot(d) / length2, 0.0f, 1.0f) : 0.0f;
+                const cv::Point2f q = c.a + d * t;
+                const float r = std::hypot(p.x - q.x, p.y - q.y) / c.radius;
+                if (r >= 1.0f) continue;
+                const float bulge = std::sqrt(1.0f - r * r);
+                const float mm = c.depthMm - bulge * 70.0f;
+                if (best == 0.0f || mm < best) {
+                    best = mm;
+                    shade = bulge;
+                }
+            }
+            if (best == 0.0f) continue;
+            depth.at<uint16_t>(y, x) = static_cast<uint16_t>(best);
+            const float cloth = 0.5f + 0.5f * FractalNoise(x * 0.05f, y * 0.05f, 0.0f, 3, 61u);
+            infrared.at<uint8_t>(y, x) = static_cast<uint8_t>(std::clamp(40.0f + 170.0f * shade * (0.7f + 0.3f * cloth), 0.0f, 255.0f));
+        }
+    }
+}
+
+bool MakeRecording(const ContentOptions& options) {
+    const std::string folder = options.root + "/newresources/3/";
+    const int n = options.depthFrames, width = options.depthWidth, height = options.depthHeight;
+    std::vector<cv::Mat> infrared(n);
+    std::atomic<bool> ok{true};
+    oxu::ParallelFor(n, options.threads, [&](int k) {
+        cv::Mat depth;
+        RenderDancer(k, width, height, depth, infrared[k]);
+        const cv::Mat frame = oxu::PackDepthFrame(depth, infrared[k]);
+        if (!oxu::WriteRecordingFrame(oxu::DepthFramePath(folder, kFirstRecordedFrame + k), frame)) ok = false;
+    });
+    // The flow from each frame's infrared to the next one's, the last to the first, as the recorder's
+    // velocity pass computes it.
+    oxu::ParallelFor(n, options.threads, [&](int k) {
+        cv::Mat flow;
+        cv::calcOpticalFlowFarneback(infrared[k], infrared[(k + 1) % n], flow, 0.5, 2, 2, 1, 3, 1.2, 0);
+        if (!oxu::WriteRecordingFrame(oxu::VelocityFramePath(folder, kFirstRecordedFrame + k), oxu::PackVelocityFrame(flow)))
+            ok = false;
+    });
+    return ok;
+}
+
+}  // namespace
+
+std::vector<SceneAssetGroup> SceneAssetGroups(const ContentOptions& options) {
+    const std::string& root = options.root;
+    std::vector<SceneAssetGroup> groups;
+    groups.push_back({"scene images",
+                      {Group(root, "/newresources/", "wood2.jpg"), Group(root, "/newresources/", "marble.jpg"),
+                       Group(root, "/c/temp/", "skybox.bmp")}});
+    SceneAssetGroup walker{"ParticleShadow scene", {}};
+    for (int f = 1; f <= options.walkerFrames; ++f) walker.files.push_back(WalkerFile(root, f));
+    walker.files.push_back(Group(root, "/newresources/", "agalma3.objb"));
+    walker.files.push_back(Group(root, "/newresources/", "island.objb"));
+    groups.push_back(std::move(walker));
+    groups.push_back({"ParticleShadowSkull scene",
+                      {Group(root, "/newresources/", "agalma3cut.objb"), Group(root, "/newresources/", "cupidhead.objb")}});
+    SceneAssetGroup kinect{"KinectEffect scene",
+                           {Group(root, "/newresources/", "oxuplane.objb"), Group(root, "/newresources/", "foryourlove.objb")}};
+    for (int k = 0; k < options.depthFrames; ++k) {
+        kinect.files.push_back(oxu::DepthFramePath(root + "/newresources/3/", kFirstRecordedFrame + k));
+        kinect.files.push_back(oxu::VelocityFramePath(root + "/newresources/3/", kFirstRecordedFrame + k));
+    }
+    groups.push_back(std::move(kinect));
+    return groups;
+}
+
+bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name) {
+    const std::string& root = options.root;
+    std::error_code error;
+    for (const char* folder : {"/newresources/3", "/c/temp", "/c/walkers2"}) {
+        fs::create_directories(root + folder, error);
+        if (error) {
+            std::fprintf(stderr, "oxu_content: cannot create \"%s%s\": %s\n", root.c_str(), folder, error.message().c_str());
+            return false;
+        }
+    }
+    const std::string fresh = root + "/newresources/";
+    const double fill = options.meshFill;
+    if (name == "scene images") {
+        return WriteJpeg(fresh + "wood2.jpg", DrawWood(options.sceneImageSize)) &&
+               WriteJpeg(fresh + "marble.jpg", DrawMarble(options.marbleSize)) &&
+               WriteImage(root + "/c/temp/skybox.bmp", DrawSkyCross(options.sceneImageSize));
+    }
+    if (name == "ParticleShadow scene") {
+        // Every sampled triangle gets the same number of draws, so the triangle count fills the grid.
+        const int64_t texels = GridTexels(kWalkerGrid, options.sceneFill);
+        const int64_t triangles = (static_cast<int64_t>(std::ceil(texels * fill)) + kWalkerDrawsPerTriangle - 1) / kWalkerDrawsPerTriangle;
+        const float detail = WalkerDetailFor(triangles);
+        std::atomic<bool> ok{true};
+        oxu::ParallelFor(options.walkerFrames, options.threads, [&](int i) {
+            ObjbMesh mesh = BuildWalkerFrame(i + 1, options.walkerFrames, detail);
+            mesh.Scale(1.0f / kWalkerLoadScale);
+            if (!WriteMesh(WalkerFile(root, i + 1), mesh)) ok = false;
+        });
+        // The statue stands on y 0 in the scene's units; its file is in units of 1 / 50.
+        ObjbMesh statue = FillWithShells(
+            [](MeshBuilder& b, float s) { DrapedFigure(b, s, 3.3f, false, V3{0.86f, 0.83f, 0.78f}); }, kStatueMultiplier,
+            GridTexels(kWalkerGrid, options.sceneFill), fill);
+        statue.Scale(1.0f / kStatueLoadScale);
+        ObjbMesh island = BuildIsland(std::max(options.meshDetail, 0.1f));
+        island.Scale(0.01f);
+        return ok && WriteMesh(fresh + "agalma3.objb", statue) && WriteMesh(fresh + "island.objb", island);
+    }
+    if (name == "ParticleShadowSkull scene") {
+        const int64_t texels = GridTexels(kSkullGrid, options.sceneFill);
+        ObjbMesh statue = FillWithShells(
+            [](MeshBuilder& b, float s) { DrapedFigure(b, s, 4.7f, true, V3{0.9f, 0.86f, 0.8f}); }, 40 * 25, texels, fill);
+        Translate(statue, V3{-1.0f, -1.3f, 0.0f});
+        ObjbMesh head = FillWithShells([](MeshBuilder& b, float s) { CurlyHead(b, s); }, 20 * 25, texels, fill);
+        Translate(head, V3{1.7f, 2.1f, 0.0f});
+        return WriteMesh(fresh + "agalma3cut.objb", statue) && WriteMesh(fresh + "cupidhead.objb", head);
+    }
+    if (name == "KinectEffect scene") {
+        const int64_t texels = GridTexels(kKinectGrid, options.sceneFill);
+        const float detail = std::max(options.meshDetail, 0.1f);
+        // Layers of the plane one behind the other fill its grid without changing its face.
+        ObjbMesh plane = FillWithShells(
+            [detail](MeshBuilder& b, float s) { LetterPlane(b, 1.0f, detail, (1.0f - s) * 0.3f); }, 40 * 17, texels, fill);
+        ObjbMesh heart = FillWithShells([](MeshBuilder& b, float s) { Heart(b, s); }, 35 * 17, texels, fill);
+        Translate(heart, V3{0.0f, 0.05f, 0.2f});
+        return WriteMesh(fresh + "oxuplane.objb", plane) && WriteMesh(fresh + "foryourlove.objb", heart) &&
+               MakeRecording(options);
+    }
+    std::fprintf(stderr, "oxu_content: no scene asset group \"%s\"\n", name.c_str());
+    return false;
+}
+
+}  // namespace content

@@ -1,0 +1,46 @@
+// The asset groups of the production scenes beyond the show, one per scene, and the images they share:
+//   "scene images"          newresources/wood2.jpg, newresources/marble.jpg, c/temp/skybox.bmp (4 x 3 cross)
+//   "ParticleShadow scene"  c/walkers2/mesh.0001.objb .. the walk cycle's frames (56 for the scene),
+//                           newresources/agalma3.objb, newresources/island.objb
+//   "ParticleShadowSkull scene"  newresources/agalma3cut.objb, newresources/cupidhead.objb
+//   "KinectEffect scene"    newresources/oxuplane.objb, newresources/foryourlove.objb and the depth
+//                           recording newresources/3/D_%05d.tiff, Dv%05d.tiff from frame 175 on
+// The sampled meshes are shaped so that the scene's particle sampler, at the scene's multipliers,
+// fills its grid just over once (ContentOptions::sceneFill of it for the test variant).
+// CPU only; each group is made on the calling thread and its own workers.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "content/ContentGenerator.h"
+#include "content/ObjbMesh.h"
+
+namespace content {
+
+struct SceneAssetGroup {
+    std::string name;
+    std::vector<std::string> files;
+};
+
+// The groups and their files under options.root.
+std::vector<SceneAssetGroup> SceneAssetGroups(const ContentOptions& options);
+
+// Makes the group of that name. False, after error lines naming the files, when anything failed.
+bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name);
+
+// The first recorded frame number the Kinect-effect scene plays.
+constexpr int kFirstRecordedFrame = 175;
+
+// Frame `frame` (1 to frames) of a walk cycle of `frames`, in the scene's units (feet on y -1.55, about
+// 3.5 tall, walking towards -z in place). Every frame has the same triangles in the same order, only
+// moved, so a sample of the sampler stays on the same spot of the body from frame to frame. `detail`
+// scales the tessellation.
+ObjbMesh BuildWalkerFrame(int frame, int frames, float detail);
+
+// The tessellation at which a walk-cycle frame has at least `triangles` triangles.
+float WalkerDetailFor(int64_t triangles);
+
+// The number of triangles of a mesh.
+int64_t TriangleCount(const ObjbMesh& mesh);
+
+}  // namespace content

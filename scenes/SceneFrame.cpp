@@ -1,0 +1,168 @@
+#include "scenes/SceneFrame.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/Data_Interface.h"
+#include "engine/Part.h"
+#include "engine/VREngine2.h"
+#include "render/DrawHelpers.h"
+#include "render/TShader.h"
+#include "render/TTexture.h"
+
+namespace oxu {
+
+void SceneClockStep(Part& scene, Data_Interface* engine, FpsLogger& log, const std::string& logPath,
+                    const SceneClock& clock) {
+  scene.engine = engine;
+  scene.deltaTime = engine->DeltaTime;
+  scene.mouseX = engine->MouseX;
+  scene.mouseY = engine->MouseY;
+  log.Open(logPath);
+  if (!clock.logAfterStep) log.Log(scene.time, static_cast<float>(1.0 / static_cast<double>(scene.deltaTime)));
+  scene.frameCount += 1;
+  scene.deltaTime *= clock.scale;
+  scene.time += scene.deltaTime;
+  if (clock.logAfterStep) log.Log(scene.time, static_cast<float>(1.0 / static_cast<double>(scene.deltaTime)));
+  if (scene.time > clock.limit) scene.finished = true;
+}
+
+namespace detail {
+
+bool TakeReloadKey(Data_Interface* engine) {
+  if (!engine->Keys[kReloadKey]) return false;
+  engine->Keys[kReloadKey] = false;
+  return true;
+}
+
+bool PublishSceneState(Part& scene, Data_Interface* engine) {
+  engine->Aux[0] = scene.time;
+  scene.renderer = engine->Renderer;
+  if (scene.renderer && !scene.renderer->devices.empty()) engine->Aux[1] = scene.renderer->devices.front().position[0];
+  scene.eye = engine->Eye;
+  return scene.renderer != nullptr;
+}
+
+}  // namespace detail
+
+void ReportProgress(Data_Interface* engine, float step) {
+  if (engine && engine->ProgressCallback) engine->ProgressCallback(step);
+}
+
+void ReportFrame(const char* scene, const Part& part) {
+  static const bool enabled = [] {
+    const char* setting = std::getenv("OXU_SHOW_TIMING");
+    return setting && *setting && std::string(setting) != "0";
+  }();
+  if (!enabled) return;
+  std::printf("%s: frame %d at %.2f s\n", scene, part.frameCount, static_cast<double>(part.time));
+  std::fflush(stdout);
+}
+
+void LoadRepeatingTexture(TTexture& texture, const char* path, bool swapRedBlue, const char* scene) {
+  texture.LoadFromFile(path, swapRedBlue);
+  if (texture.Id == 0) {
+    std::printf("%s: image \"%s\" is missing or unreadable\n", scene, path);
+    return;
+  }
+  glBindTexture(GL_TEXTURE_2D, texture.Id);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+}
+
+void PrintSeparator() { std::printf("%s\n", std::string(88, '=').c_str()); }
+
+void BeginSceneDraw(float red, float green, float blue) {
+  glClearColor(red, green, blue, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_LINE_SMOOTH);
+  glDisable(GL_POLYGON_SMOOTH);
+  glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+  glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+}
+
+TMat4 DefaultLightMatrix(const Data_Interface& engine) {
+  TMat4 projection;
+  std::copy(engine.Projection, engine.Projection + 16, projection.m);
+  TMat4 light;
+  // The light matrix's push and pop balance only from the texture matrix of unit 0; the compute pass
+  // leaves a higher unit active.
+  glActiveTexture(GL_TEXTURE0);
+  glMatrixMode(GL_TEXTURE);
+  ComputeLightMatrix(&light, TVector(-1, 19, 1), TVector(0, 0, 0), TVector(1, 0, 0), projection);
+  return light;
+}
+
+void SetParticleTextures(TShader& program, const ParticleComputeShader& textures, float time) {
+  program.SetTexture(GL_TEXTURE_2D, 0, "PositionTexture", textures.imageTexture0);
+  program.SetTexture(GL_TEXTURE_2D, 1, "ColorTexture", textures.imageTexture2);
+  program.SetFloat("ttime", time);
+  program.SetFloat("Invocation", static_cast<float>(textures.width));
+}
+
+void SetParticleCamera(TShader& program, const Data_Interface& engine, const TMat4& light, bool lightPass) {
+  if (lightPass) program.SetMat4("MVP", light.m);
+  program.SetMat4("LightMVP", light.m);
+  const GLuint depth = engine.Renderer ? engine.Renderer->targets[VREngine2::kLargeSlot].framebuffer.DepthTexture : 0;
+  program.SetTexture(GL_TEXTURE_2D, 16, "texture2d_depth", depth);
+}
+
+void DrawParticlePoints(uint32_t buffer, int count) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
+  glDisable(GL_POINT_SMOOTH);
+  glDisable(GL_MULTISAMPLE);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(4, GL_FLOAT, 0, nullptr);
+  if (buffer != 0 && count > 0) glDrawArrays(GL_POINTS, 0, count);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glEnable(GL_MULTISAMPLE);
+}
+
+void BindSourceSamplers(ParticleComputeShader& compute, const TextureObject& source, const TextureObject& superSource,
+                        uint32_t stoneTexture) {
+  compute.SetTexture(GL_TEXTURE_2D, 16, "OriginalPositionTexture", source.positionTexture);
+  compute.SetTexture(GL_TEXTURE_2D, 21, "SuperOriginalPositionTexture", superSource.positionTexture);
+  compute.SetTexture(GL_TEXTURE_2D, 17, "OriginalColorTexture", source.colorTexture);
+  compute.SetTexture(GL_TEXTURE_2D, 18, "OriginalUVTexture", source.uvTexture);
+  compute.SetTexture(GL_TEXTURE_2D, 19, "StoneTexture2", stoneTexture);
+}
+
+void ReleaseComputeStorage(ParticleComputeShader& compute) {
+  if (compute.program != 0) glDeleteProgram(compute.program);
+  const GLuint buffers[] = {compute.storageBuffer0, compute.storageBuffer1, compute.storageBuffer2};
+  for (GLuint buffer : buffers)
+    if (buffer != 0) glDeleteBuffers(1, &buffer);
+  const GLuint images[] = {compute.imageTexture0, compute.imageTexture1, compute.imageTexture2};
+  for (GLuint image : images)
+    if (image != 0) glDeleteTextures(1, &image);
+  compute.program = 0;
+  compute.storageBuffer0 = compute.storageBuffer1 = compute.storageBuffer2 = 0;
+  compute.imageTexture0 = compute.imageTexture1 = compute.imageTexture2 = 0;
+}
+
+std::optional<uint64_t> CameraShakeRecord(float t, uint64_t recordCount) {
+  if (recordCount < 2) return std::nullopt;
+  const float at = 35.0f * t - 76.0f;
+  if (at != at) return 0;
+  // Out of the int range the conversion has no defined value; the record wraps like any other.
+  const int64_t whole = at >= 2147483647.0f ? 2147483647 : (at <= -2147483648.0f ? INT32_MIN : static_cast<int32_t>(at));
+  return static_cast<uint64_t>(whole) % (recordCount - 1);
+}
+
+TVector CameraShakeOffset(const CameraPath& path, float t, float sideways, float up, float depth) {
+  const std::optional<uint64_t> record = CameraShakeRecord(t, path.positions.size());
+  if (!record) return TVector(0, 0, 0);
+  const TVector& p = path.positions[*record];
+  return TVector(p.x * sideways, p.y * up, p.z * depth);
+}
+
+}  // namespace oxu

@@ -1,0 +1,132 @@
+// The frame every particle scene shares: the clock step of Update, the GL state RenderScene opens
+// with, the default light matrix, the particle draw straight from a compute object's buffer, the
+// compute pass's particle-source samplers, the post pass, and the hand-held camera shake. The scenes
+// call these in the order their own Render and Update give.
+//
+// The pure rules (SceneClockStep, CameraShakeRecord) run on any thread; everything else makes GL
+// calls and belongs to the render thread.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "assets/CameraPath.h"
+#include "assets/FpsLogger.h"
+#include "assets/ParticleComputeShader.h"
+#include "assets/TextureObject.h"
+#include "engine/Part.h"
+#include "math/TMat4.h"
+#include "math/TVector.h"
+
+class TShader;
+class TTexture;
+struct Data_Interface;
+
+namespace oxu {
+
+// How a scene's Update advances its clock.
+struct SceneClock {
+  float scale = 1.0f;         // the time step is multiplied by this before it is added
+  float limit = 0.0f;         // `finished` is set once the clock is past this
+  bool logAfterStep = false;  // the log line carries the clock after the step (and the scaled step)
+};
+
+// Update's rule on the scene's base fields: engine pointer, step and mouse copies; the frame-rate log
+// opened on `logPath` (first call only) with one line (time, 1 / step, in double precision) before
+// or after the clock moves; frameCount + 1; step scaled; time + step; finished once past the limit
+// (never cleared here).
+void SceneClockStep(Part& scene, Data_Interface* engine, FpsLogger& log, const std::string& logPath,
+                    const SceneClock& clock);
+
+// Starts a loader thread into a program-wide slot. A thread the slot still holds is joined first:
+// assigning a new thread over one that can still be joined would end the process.
+template <typename Body, typename... Args>
+void StartThreadInto(std::thread& slot, Body&& body, Args&&... args) {
+  if (slot.joinable()) slot.join();
+  slot = std::thread(std::forward<Body>(body), std::forward<Args>(args)...);
+}
+
+// The engine's loading-progress callback with `step`, when there is one (the stereo loop installs none).
+void ReportProgress(Data_Interface* engine, float step);
+
+// Test hook OXU_SHOW_TIMING (read once): when set, each particle scene prints one line per drawn
+// frame, "<scene>: frame <n> at <t> s", for the scenes' benchmark.
+void ReportFrame(const char* scene, const Part& part);
+
+// Loads an image into `texture` (red and blue swapped when `swapRedBlue`) and sets wrap S and T to
+// GL_REPEAT on it; a missing or unreadable image leaves the texture empty, with one line naming the
+// scene and the file. Render thread.
+void LoadRepeatingTexture(TTexture& texture, const char* path, bool swapRedBlue, const char* scene);
+
+// The line of 88 '=' the scenes print once their programs are built.
+void PrintSeparator();
+
+// Render's steps after the camera: on the reload key (Space) `reload` runs (the scene rebuilds its
+// programs and compute storage), the clock goes back to 0 and the key is cleared; then the engine's
+// Aux[0] := the clock, Aux[1] := the first tracked device's x when there is one, and the scene's
+// renderer and eye := the engine's. False when there is no renderer to draw with.
+template <typename Reload>
+bool ScenePrologue(Part& scene, Data_Interface* engine, Reload&& reload);
+
+// The GL state every RenderScene opens with: clear colour and clear of colour and depth; blending
+// (source alpha, one minus source alpha) switched on and off again; line smoothing on, polygon
+// smoothing off, both hints GL_NICEST; depth test on.
+void BeginSceneDraw(float red, float green, float blue);
+
+// The light's view-projection the particle programs read as "LightMVP": eye (-1, 19, 1), centre 0,
+// up (1, 0, 0), times the engine's projection. Leaves texture unit 0 active and the texture matrix
+// mode selected, the matrix stacks balanced.
+TMat4 DefaultLightMatrix(const Data_Interface& engine);
+
+// The uniforms of one particle draw on the bound `program`: "PositionTexture" (unit 0) and
+// "ColorTexture" (unit 1) from `textures`' image 0 and image 2, "ttime", "Invocation" (`textures`'
+// grid width).
+void SetParticleTextures(TShader& program, const ParticleComputeShader& textures, float time);
+
+// The once-per-program uniforms of the first particle draw: "MVP" (the light matrix when `lightPass`),
+// "LightMVP", and "texture2d_depth" on unit 16 (render slot 2's depth texture).
+void SetParticleCamera(TShader& program, const Data_Interface& engine, const TMat4& light, bool lightPass);
+
+// Draws `count` points from `buffer` (4 floats each) as the fixed-function vertex array. Points are
+// single-sample squares with program point size (the fragment programs shade them round): on the
+// software rasteriser multisampled and smooth points cost several times more. Leaves no array buffer
+// bound, the vertex array off and multisampling on.
+void DrawParticlePoints(uint32_t buffer, int count);
+
+// The compute pass's particle-source samplers on `compute` (after its Bind): "OriginalPositionTexture"
+// (unit 16), "SuperOriginalPositionTexture" (21, `superSource`'s position), "OriginalColorTexture" (17),
+// "OriginalUVTexture" (18) from `source`, and "StoneTexture2" (19).
+void BindSourceSamplers(ParticleComputeShader& compute, const TextureObject& source, const TextureObject& superSource,
+                        uint32_t stoneTexture);
+
+// Deletes a compute object's program, storage buffers and image textures before it is loaded again
+// (the reload key rebuilds them at the grid size, which would otherwise keep every earlier set).
+// Sizes and field textures stay. Render thread.
+void ReleaseComputeStorage(ParticleComputeShader& compute);
+
+// The hand-held camera shake: record (int)(35 t - 76), widened to an unsigned 64-bit value, modulo
+// (n - 1) of a path's n records. Nothing on a path of fewer than two records.
+std::optional<uint64_t> CameraShakeRecord(float t, uint64_t recordCount);
+
+// The shake offset: the chosen record's position scaled by (sideways, up, depth); zero when the path
+// has fewer than two records.
+TVector CameraShakeOffset(const CameraPath& path, float t, float sideways, float up, float depth);
+
+namespace detail {
+constexpr int kReloadKey = 44;
+bool PublishSceneState(Part& scene, Data_Interface* engine);
+bool TakeReloadKey(Data_Interface* engine);
+}  // namespace detail
+
+template <typename Reload>
+bool ScenePrologue(Part& scene, Data_Interface* engine, Reload&& reload) {
+  if (detail::TakeReloadKey(engine)) {
+    reload();
+    scene.time = 0.0f;
+  }
+  return detail::PublishSceneState(scene, engine);
+}
+
+}  // namespace oxu

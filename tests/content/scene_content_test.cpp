@@ -1,0 +1,135 @@
+// The scenes' asset groups: each sampled mesh fills its scene's grid just over once with the scene's
+// own sampler arguments, the walk cycle moves without changing its triangles, the depth recording
+// reads back in the recording format, and the group files are all made.
+#include <cmath>
+#include <limits>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "assets/DepthRecording.h"
+#include "assets/TextureObject.h"
+#include "content/SceneContent.h"
+#include "tests/content/TempFolder.h"
+
+namespace {
+
+class SceneContentTest : public TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        options = content::ContentOptions::Tiny(dir.string());
+    }
+    content::ContentOptions options;
+};
+
+struct SampledMesh {
+    const char* file;  // under the root
+    int gridSide;      // the scene's grid
+    int multA, multB;
+    float loadScale;
+    bool forceRaw;
+    float density;
+    TVector boxMin;
+};
+
+TEST_F(SceneContentTest, EverySampledMeshFillsItsSceneGridJustOverOnce) {
+    for (const content::SceneAssetGroup& group : content::SceneAssetGroups(options))
+        ASSERT_TRUE(content::MakeSceneAssetGroup(options, group.name)) << group.name;
+    const SampledMesh meshes[] = {
+        {"/c/walkers2/mesh.0001.objb", 1000, 10, 81, 0.012f, true, 0.126f, TVector(-1000, -10, -1000)},
+        {"/c/walkers2/mesh.0003.objb", 1000, 10, 81, 0.012f, true, 0.126f, TVector(-1000, -10, -1000)},
+        {"/newresources/agalma3.objb", 1000, 21, 12, 50.0f, false, -1.0f, TVector(-1000, 0, -1000)},
+        {"/newresources/agalma3cut.objb", 1224, 40, 25, 1.0f, false, -1.0f, TVector(-1000, -1000, 0)},
+        {"/newresources/cupidhead.objb", 1224, 20, 25, 1.0f, false, -1.0f, TVector(-1000, -100, 0)},
+        {"/newresources/oxuplane.objb", 1100, 40, 17, 1.0f, false, -1.0f, TVector(-1000, -1000.121f, -1000)},
+        {"/newresources/foryourlove.objb", 1100, 35, 17, 1.0f, false, -1.0f, TVector(-1000, -1000.121f, -1000)},
+    };
+    for (const SampledMesh& m : meshes) {
+        SCOPED_TRACE(m.file);
+        const int texels = static_cast<int>(std::llround(double(m.gridSide) * m.gridSide * options.sceneFill));
+        TextureObject source;
+        source.AllocateArrays(texels, 1);
+        for (int i = 0; i < 4 * texels; ++i) source.positions[i] = std::numeric_limits<float>::quiet_NaN();
+        source.loadScale = m.loadScale;
+        source.forceRaw = m.forceRaw;
+        ASSERT_TRUE(source.LoadAndSample(Path(std::string(m.file).substr(1)), texels, 1, m.multA, m.multB, TVector(1, 1, 1), m.boxMin,
+                                         TVector(10000, 1000, 100), m.density));
+        int empty = 0;
+        for (int k = 0; k < texels; ++k) empty += std::isnan(source.positions[4 * k]) ? 1 : 0;
+        EXPECT_EQ(empty, 0);
+        // The walk cycle's smallest tessellation is more than this test grid needs; its fill at the
+        // scene's size is checked below.
+        if (m.density < 0) {
+            EXPECT_LT(source.sampleCount, texels / 5) << "the ring wraps once and stops early in its second pass";
+        }
+    }
+}
+
+TEST_F(SceneContentTest, WalkCycleFillsTheSceneGridByItsTriangleCount) {
+    // Each walker triangle takes ceil(10 x 81 x 0.126) = 103 draws whatever its size.
+    const int64_t texels = 1000 * 1000;
+    const int64_t needed = (texels * 102 / 100 + 102) / 103;
+    const int64_t triangles = content::TriangleCount(content::BuildWalkerFrame(1, 56, content::WalkerDetailFor(needed)));
+    EXPECT_GE(triangles * 103, texels);
+    EXPECT_LT(triangles * 103, texels * 11 / 10);
+}
+
+TEST_F(SceneContentTest, WalkCycleFramesMoveTheSameTriangles) {
+    const float detail = content::WalkerDetailFor(500);
+    const content::ObjbMesh first = content::BuildWalkerFrame(1, 56, detail);
+    EXPECT_GE(content::TriangleCount(first), 500);
+    for (int frame : {2, 28, 56}) {
+        const content::ObjbMesh other = content::BuildWalkerFrame(frame, 56, detail);
+        ASSERT_EQ(other.groups.size(), first.groups.size());
+        for (size_t g = 0; g < first.groups.size(); ++g) {
+            EXPECT_EQ(other.groups[g].indices, first.groups[g].indices) << "frame " << frame;
+            EXPECT_NE(other.groups[g].positions, first.groups[g].positions) << "frame " << frame;
+        }
+    }
+    // The cycle closes: the frame after the last is the first.
+    const content::ObjbMesh wrapped = content::BuildWalkerFrame(57, 56, detail);
+    for (size_t i = 0; i < first.groups[0].positions.size(); ++i)
+        ASSERT_NEAR(wrapped.groups[0].positions[i], first.groups[0].positions[i], 1e-4f);
+}
+
+TEST_F(SceneContentTest, TheRecordingReadsBackAsDepthAndFlowFrames) {
+    ASSERT_TRUE(content::MakeSceneAssetGroup(options, "KinectEffect scene"));
+    const std::string folder = Path("newresources/3/");
+    for (int k = 0; k < options.depthFrames; ++k) {
+        const int n = content::kFirstRecordedFrame + k;
+        SCOPED_TRACE(n);
+        const cv::Size size(options.depthWidth, options.depthHeight);
+        const cv::Mat depth = oxu::LoadRecordingFrame(oxu::DepthFramePath(folder, n), size);
+        const cv::Mat velocity = oxu::LoadRecordingFrame(oxu::VelocityFramePath(folder, n), size);
+        ASSERT_FALSE(depth.empty());
+        ASSERT_FALSE(velocity.empty());
+        int figure = 0, lastRows = 0;
+        for (int i = 0; i < depth.rows * depth.cols; ++i) {
+            const int depthMm = oxu::FrameDepth(depth, i);
+            figure += depthMm > 0 ? 1 : 0;
+            if (i >= (depth.rows - 2) * depth.cols) lastRows += depthMm;
+            if (depthMm > 0) {
+                EXPECT_GT(depthMm, 1000);
+                EXPECT_LT(depthMm, 2500);
+            }
+        }
+        EXPECT_GT(figure, depth.rows * depth.cols / 20) << "a figure stands in the frame";
+        EXPECT_EQ(lastRows, 0) << "the sensor's last two rows stay empty";
+        for (int i = 0; i < velocity.rows * velocity.cols; ++i) ASSERT_EQ(velocity.ptr<cv::Vec3b>()[i][2], 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(oxu::DepthFramePath(folder, content::kFirstRecordedFrame + options.depthFrames)));
+}
+
+TEST_F(SceneContentTest, GroupsListEveryFileTheyMake) {
+    for (const content::SceneAssetGroup& group : content::SceneAssetGroups(options)) {
+        SCOPED_TRACE(group.name);
+        ASSERT_TRUE(content::MakeSceneAssetGroup(options, group.name));
+        for (const std::string& file : group.files) EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
+    }
+    const cv::Mat sky = cv::imread(Path("c/temp/skybox.bmp"));
+    ASSERT_FALSE(sky.empty());
+    EXPECT_EQ(sky.cols * 3, sky.rows * 4) << "a 4 x 3 cross";
+    EXPECT_FALSE(content::MakeSceneAssetGroup(options, "no such scene"));
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// The particle scenes' GL-side guards: a recorded frame that is missing, damaged or of another size
+// keeps the previous picture in the depth texture and is named once; the reload key's rebuild releases
+// the compute storage it replaces; the particle draw leaves the GL state it promises.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <opencv2/core.hpp>
+
+#include <string>
+#include <vector>
+
+#include "assets/DepthRecording.h"
+#include "assets/ParticleComputeShader.h"
+#include "scenes/Part_KinectEffect.h"
+#include "scenes/SceneFrame.h"
+#include "tests/support/GLTestContext.h"
+#include "tests/support/StdoutCapture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using oxu::test::GLTest;
+
+constexpr int kWidth = 8;
+constexpr int kHeight = 6;
+
+std::vector<float> DepthTexels(GLuint texture) {
+  std::vector<float> texels(kWidth * kHeight * 3);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_FLOAT, texels.data());
+  return texels;
+}
+
+// A depth frame whose pixel (x, y) holds depth 256 (y + 1) + x, and a velocity frame of (192, 64).
+void WriteFramePair(const oxu::test::TempDir& folder, const std::string& name, int width, int height) {
+  cv::Mat depth(height, width, CV_8UC3), velocity(height, width, CV_8UC3, cv::Scalar(192, 64, 0));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) depth.at<cv::Vec3b>(y, x) = cv::Vec3b(x, y + 1, 0);
+  ASSERT_TRUE(oxu::WriteRecordingFrame(folder.File("D_" + name), depth));
+  ASSERT_TRUE(oxu::WriteRecordingFrame(folder.File("Dv" + name), velocity));
+}
+
+class KinectFramesGL : public GLTest {};
+
+TEST_F(KinectFramesGL, AnUnusableFrameKeepsThePreviousPictureAndIsNamedOnce) {
+  oxu::test::TempDir folder;
+  WriteFramePair(folder, "good.tiff", kWidth, kHeight);
+  WriteFramePair(folder, "odd.tiff", kWidth + 2, kHeight);
+  folder.Write("D__short.tiff", "II*");
+  folder.Write("Dv_short.tiff", "II*");
+
+  Part_KinectEffect scene;
+  scene.DepthWidth = kWidth;
+  scene.DepthHeight = kHeight;
+  scene.DepthBuffer.assign(kWidth * kHeight * 3, 0.0f);
+  for (const char* name : {"good.tiff", "missing.tiff", "odd.tiff", "_short.tiff"}) {
+    scene.DepthNames.push_back(folder.File(std::string("D_") + name));
+    scene.VelocityNames.push_back(folder.File(std::string("Dv") + name));
+  }
+  glGenTextures(1, &scene.DepthTextureId);
+  glBindTexture(GL_TEXTURE_2D, scene.DepthTextureId);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16F, kWidth, kHeight, 0, GL_RGB, GL_FLOAT, scene.DepthBuffer.data());
+
+  oxu::test::StdoutCapture good;
+  ASSERT_TRUE(scene.UploadDepthFrame(0));
+  good.Stop();
+  const std::vector<float> picture = DepthTexels(scene.DepthTextureId);
+  // Image row 0 lands in the texture's last row: flow (0.5, -0.5), depth / 256.
+  const float* top = &picture[3 * (kHeight - 1) * kWidth];
+  EXPECT_FLOAT_EQ(top[0], 0.5f);
+  EXPECT_FLOAT_EQ(top[1], -0.5f);
+  EXPECT_FLOAT_EQ(top[2], 1.0f);
+  EXPECT_FLOAT_EQ(picture[3 * 3 + 2], (256.0f * kHeight + 3.0f) / 256.0f);
+
+  for (int index : {1, 2, 3, 7, -1}) {
+    SCOPED_TRACE(index);
+    oxu::test::StdoutCapture first;
+    EXPECT_FALSE(scene.UploadDepthFrame(index));
+    const std::string said = first.Stop();
+    oxu::test::StdoutCapture second;
+    EXPECT_FALSE(scene.UploadDepthFrame(index));
+    EXPECT_EQ(second.Stop(), "") << "named once";
+    if (index >= 0 && index < 4) {
+      EXPECT_NE(said.find("the previous frame stays"), std::string::npos) << said;
+    }
+    EXPECT_EQ(DepthTexels(scene.DepthTextureId), picture);
+  }
+  EXPECT_NO_GL_ERROR();
+}
+
+class ComputeReloadGL : public GLTest {};
+
+TEST_F(ComputeReloadGL, RebuildingReleasesTheStorageItReplaces) {
+  ParticleComputeShader compute{};
+  compute.SetSize(32, 32);
+  compute.SetCurlTexture(77);
+  oxu::test::StdoutCapture quiet;
+  compute.Load("../shaders//ParticleShadowSkull/ComputeShader1.cpp");
+  quiet.Stop();
+  const GLuint program = compute.program;
+  const GLuint buffers[] = {compute.storageBuffer0, compute.storageBuffer1, compute.storageBuffer2};
+  const GLuint images[] = {compute.imageTexture0, compute.imageTexture1, compute.imageTexture2};
+  oxu::ReleaseComputeStorage(compute);
+  EXPECT_FALSE(glIsProgram(program));
+  for (GLuint buffer : buffers) EXPECT_FALSE(glIsBuffer(buffer));
+  for (GLuint image : images) EXPECT_FALSE(glIsTexture(image));
+  EXPECT_EQ(compute.program, 0u);
+  EXPECT_EQ(compute.storageBuffer0, 0u);
+  EXPECT_EQ(compute.imageTexture2, 0u);
+  EXPECT_EQ(compute.width, 32);
+  EXPECT_EQ(compute.curlTexture, 77u) << "the shared fields stay";
+  // Releasing what was never loaded does nothing.
+  oxu::ReleaseComputeStorage(compute);
+  EXPECT_NO_GL_ERROR();
+}
+
+class ParticleDrawGL : public GLTest {};
+
+TEST_F(ParticleDrawGL, LeavesNoArrayBufferTheVertexArrayOffAndMultisamplingOn) {
+  GLuint buffer = 0;
+  glGenBuffers(1, &buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  const float points[8] = {0, 0, 0, 1, 0.5f, 0.5f, 0, 1};
+  glBufferData(GL_ARRAY_BUFFER, sizeof points, points, GL_STATIC_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  for (GLuint drawn : {buffer, 0u}) {
+    oxu::DrawParticlePoints(drawn, 2);
+    EXPECT_EQ(oxu::test::GetInteger(GL_ARRAY_BUFFER_BINDING), 0);
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_TRUE(glIsEnabled(GL_MULTISAMPLE));
+    EXPECT_TRUE(glIsEnabled(GL_VERTEX_PROGRAM_POINT_SIZE));
+  }
+  EXPECT_NO_GL_ERROR();
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// The particle scenes' GLSL programs on the real driver: every program builds (the particle-shadow
+// folder under all three of its spellings), and every compute program moves every particle of a grid
+// that is not a multiple of its work group, starting from buffers that hold nothing usable.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "assets/ParticleComputeShader.h"
+#include "render/TShader.h"
+#include "tests/scenes/ProgramChecks.h"
+#include "tests/support/GLTestContext.h"
+#include "tests/support/StdoutCapture.h"
+
+namespace {
+
+using oxu::test::CompileStatus;
+using oxu::test::FillBuffer;
+using oxu::test::FloatTexture;
+using oxu::test::GLTest;
+using oxu::test::LinkStatus;
+using oxu::test::ReadRecords;
+
+TEST(SceneProgramsGL, EveryProgramOfTheThreeScenesBuilds) {
+  ASSERT_TRUE(oxu::test::GLTestContext::Open()) << oxu::test::GLTestContext::Error();
+  const char* pairs[][2] = {
+      {"../shaders/common/v_fixed2.cpp", "../shaders/common/f_fixedtexture2.cpp"},
+      {"../shaders/v_Material1.cpp", "../shaders/f_Material1.cpp"},
+      {"../shaders/ParticleShadow/v_Material1.cpp", "../shaders/ParticleShadow/f_Material1.cpp"},
+      {"../shaders/ParticleShadow/v_postprocess.cpp", "../shaders/ParticleShadow/f_postprocessSSAO.cpp"},
+      {"../shaders/particleShadow/v_particles.cpp", "../shaders/particleshadow/f_particles.cpp"},
+      {"../shaders/KinectEffect/v_postprocess.cpp", "../shaders/KinectEffect/f_postprocessSSAO.cpp"},
+      {"../shaders/KinectEffect/v_particlesRain.cpp", "../shaders/KinectEffect/f_particles.cpp"},
+      {"../shaders/KinectEffect/v_particlesstart.cpp", "../shaders/KinectEffect/f_particlesstart.cpp"},
+      {"../shaders/ParticleShadowSkull/v_particles.cpp", "../shaders/ParticleShadowSkull/f_particles.cpp"},
+      {"../shaders/ParticleShadowSkull/v_postprocess.cpp", "../shaders/ParticleShadowSkull/f_postprocessSSAO.cpp"},
+      {"../shaders/ParticleShadowSkull/v_Material1.cpp", "../shaders/ParticleShadowSkull/f_Material1.cpp"},
+      {"../shaders/ParticleShadowSkull/v_smog.cpp", "../shaders/ParticleShadowSkull/f_Smog.cpp"},
+  };
+  for (const auto& pair : pairs) {
+    oxu::test::StdoutCapture log;
+    TShader shader;
+    shader.Load(pair[0], pair[1]);
+    const std::string text = log.Stop();
+    EXPECT_EQ(CompileStatus(shader.VertexShader), GL_TRUE) << pair[0] << "\n" << text;
+    EXPECT_EQ(CompileStatus(shader.FragmentShader), GL_TRUE) << pair[1] << "\n" << text;
+    EXPECT_EQ(LinkStatus(shader.Program), GL_TRUE) << pair[0] << " + " << pair[1] << "\n" << text;
+  }
+  EXPECT_NO_GL_ERROR();
+}
+
+// One compute program of a scene over a 40 x 40 grid: 2 x 2 work groups of 16 x 16 reach only 1024
+// of the 1600 particles directly; the program must move the rest too.
+struct ComputeCase {
+  const char* path;
+  bool writesPositionImage;  // the walker's programs hand their positions to the points through image 0
+  float at;                  // a clock at which the program shows particles
+};
+
+class SceneComputeGL : public GLTest {
+ protected:
+  static constexpr int kWidth = 40;
+  static constexpr int kCount = kWidth * kWidth;
+
+  void SetUp() override {
+    GLTest::SetUp();
+    std::vector<float> positions(kCount * 4), colours(kCount * 4, 0.5f);
+    for (int k = 0; k < kCount; ++k) {
+      const float a = k * 2.39996f, z = 2.0f * (k + 0.5f) / kCount - 1.0f, r = std::sqrt(1.0f - z * z);
+      positions[4 * k] = r * std::cos(a);
+      positions[4 * k + 1] = z + 1.0f;
+      positions[4 * k + 2] = r * std::sin(a) * 0.5f + 0.5f;
+    }
+    source_ = FloatTexture(kWidth, kWidth, positions);
+    colours_ = FloatTexture(kWidth, kWidth, colours);
+    // A recorded frame: flow (0.1, -0.1) and a figure at 1.5 m over the left half.
+    std::vector<float> recording(kCount * 4, 0.0f);
+    for (int k = 0; k < kCount; ++k) {
+      recording[4 * k] = 0.1f;
+      recording[4 * k + 1] = -0.1f;
+      recording[4 * k + 2] = (k % kWidth) < kWidth / 2 ? 1500.0f / 256.0f : 0.0f;
+    }
+    recording_ = FloatTexture(kWidth, kWidth, recording);
+  }
+
+  void Pass(ParticleComputeShader& compute, float ttime, float step) {
+    compute.Bind(ttime, step);
+    compute.SetTexture(GL_TEXTURE_2D, 16, "OriginalPositionTexture",
+                       std::string(compute_path_).find("Rain") != std::string::npos ? recording_ : source_);
+    compute.SetTexture(GL_TEXTURE_2D, 21, "SuperOriginalPositionTexture", source_);
+    compute.SetTexture(GL_TEXTURE_2D, 17, "OriginalColorTexture", colours_);
+    compute.SetTexture(GL_TEXTURE_2D, 18, "OriginalUVTexture", colours_);
+    compute.SetTexture(GL_TEXTURE_2D, 14, "YouLovePositionTexture", source_);
+    compute.SetTexture(GL_TEXTURE_2D, 19, "StoneTexture2", colours_);
+    compute.SetFloat("PosX", 0.0f);
+    compute.SetFloat("PosY", 0.0f);
+    compute.Dispatch();
+    glActiveTexture(GL_TEXTURE0);
+  }
+
+  GLuint source_ = 0, colours_ = 0, recording_ = 0;
+  const char* compute_path_ = "";
+};
+
+TEST_F(SceneComputeGL, EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld) {
+  const ComputeCase cases[] = {
+      {"../shaders//ParticleShadow/ComputeShader1.cpp", true, 16.0f},
+      {"../shaders//ParticleShadow/ComputeShader12.cpp", true, 16.0f},
+      {"../shaders//ParticleShadow/ComputeShader12Agalma.cpp", true, 16.0f},
+      {"../shaders//KinectEffect/ComputeShader1Rain.cpp", false, 16.0f},
+      {"../shaders//KinectEffect/ComputeShader1start.cpp", false, 2.0f},
+      {"../shaders//ParticleShadowSkull/ComputeShader1.cpp", false, 8.0f},
+      {"../shaders//ParticleShadowSkull/ComputeShader12.cpp", false, 8.0f},
+  };
+  for (const ComputeCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    compute_path_ = c.path;
+    ParticleComputeShader compute{};
+    compute.SetSize(kWidth, kWidth);
+    oxu::test::StdoutCapture log;
+    compute.Load(c.path);
+    const std::string text = log.Stop();
+    ASSERT_EQ(LinkStatus(compute.program), GL_TRUE) << text;
+    for (GLuint buffer : {compute.storageBuffer0, compute.storageBuffer1, compute.storageBuffer2})
+      FillBuffer(buffer, kCount, std::nanf(""));
+    // Two passes at the clock of a running scene: the first starts every particle afresh, the second
+    // finds its own records valid.
+    Pass(compute, c.at, 0.25f);
+    Pass(compute, c.at + 0.25f, 0.25f);
+    const std::vector<float> states = ReadRecords(compute.storageBuffer2, kCount);
+    const std::vector<float> positions = ReadRecords(compute.storageBuffer0, kCount);
+    int unmoved = 0, notFinite = 0;
+    for (int k = 0; k < kCount; ++k) {
+      if (states[4 * k + 2] != c.at + 0.25f) ++unmoved;
+      for (int i = 0; i < 4; ++i) notFinite += std::isfinite(positions[4 * k + i]) ? 0 : 1;
+    }
+    EXPECT_EQ(unmoved, 0);
+    EXPECT_EQ(notFinite, 0);
+    std::vector<float> image(kCount * 4);
+    glBindTexture(GL_TEXTURE_2D, compute.imageTexture0);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, image.data());
+    if (c.writesPositionImage) {
+      int differing = 0;
+      for (int k = 0; k < kCount * 4; ++k) differing += image[k] == positions[k] ? 0 : 1;
+      EXPECT_EQ(differing, 0) << "the position image holds what the points are drawn from";
+    }
+    int shown = 0;
+    for (int k = 0; k < kCount; ++k) shown += positions[4 * k + 3] > 0.0f ? 1 : 0;
+    EXPECT_GT(shown, 0) << "some particles are drawn at t = " << c.at;
+  }
+  EXPECT_NO_GL_ERROR();
+}
+
+}  // namespace

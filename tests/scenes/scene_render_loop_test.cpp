@@ -1,0 +1,138 @@
+// The particle scenes played in process through the real render loop (window, renderer, its passes,
+// the fixed step), on whatever content the runtime tree holds (missing assets leave sources empty):
+// the clock and its end, the reload key rebuilding the compute programs, the left button scrubbing,
+// the published clock, the picture of the post pass, and no GL error on the way.
+#include <GL/glew.h>
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "engine/Data_Interface.h"
+#include "engine/Entrypoint.h"
+#include "engine/RenderLoop.h"
+#include "scenes/Part_KinectEffect.h"
+#include "scenes/Part_ParticleShadowSkull.h"
+#include "tests/support/GLTestContext.h"
+#include "tests/support/StdoutCapture.h"
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 90;
+
+// The render thread's state, started once per process with an empty scene table.
+struct Loop {
+  Entrypoint* entry = nullptr;
+  oxu::RenderLoopState state;
+  bool ok = false;
+};
+
+Loop& TheLoop() {
+  static Loop loop;
+  if (loop.entry) return loop;
+  loop.entry = new Entrypoint();
+  loop.entry->width = kWidth;
+  loop.entry->height = kHeight;
+  loop.entry->engine = &engine;
+  engine.Parts[0] = nullptr;
+  engine.Prototype = loop.entry;
+  renderEntrypoint = loop.entry;
+  oxu::test::StdoutCapture quiet;
+  loop.ok = oxu::RenderLoopStartUp(*loop.entry, loop.state);
+  quiet.Stop();
+  return loop;
+}
+
+struct SceneCase {
+  const char* name;
+  std::function<Part*()> make;
+  float step;        // the fixed step of the run
+  int framesToEnd;   // frames until finished, counted from the first
+  float scrubbed;    // the clock the left button sets with the cursor at MouseX 1
+  std::function<uint32_t(Part*)> computeProgram;
+};
+
+const SceneCase kScenes[] = {
+    {"Part_ParticleShadowSkull", [] { return new Part_ParticleShadowSkull(); }, 1.0f, 16, 10.0f,
+     [](Part* p) { return static_cast<Part_ParticleShadowSkull*>(p)->compute1.program; }},
+    {"Part_KinectEffect", [] { return new Part_KinectEffect(); }, 1.0f, 28, 5.0f,
+     [](Part* p) { return static_cast<Part_KinectEffect*>(p)->Compute1.program; }},
+};
+
+double PictureMean(Entrypoint& e) {
+  const TFrameBuffer& fb = e.renderer.targets[VREngine2::kEyeSlotLeft].framebuffer;
+  const std::vector<uint8_t> pixels = oxu::test::ReadTextureRGBA(fb.SpareTexture);
+  double sum = 0;
+  for (size_t i = 0; i < pixels.size(); i += 4) sum += pixels[i] + pixels[i + 1] + pixels[i + 2];
+  return pixels.empty() ? 0.0 : sum / (pixels.size() / 4 * 3);
+}
+
+TEST(SceneRenderLoop, EachSceneRunsItsFrameToItsEnd) {
+  Loop& loop = TheLoop();
+  ASSERT_TRUE(loop.ok);
+  for (const SceneCase& c : kScenes) {
+    SCOPED_TRACE(c.name);
+    SDL_GL_MakeCurrent(loop.entry->renderer.window, static_cast<SDL_GLContext>(loop.entry->renderer.glContext));
+    Part* scene = c.make();
+    engine.Parts[0] = scene;
+    scene->engine = &engine;
+    {
+      oxu::test::StdoutCapture quiet;
+      scene->Init();
+      scene->PostInit();
+      quiet.Stop();
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    loop.state.fixedStep = c.step;
+    int frames = 0;
+    double brightest = 0;
+    while (!scene->finished && frames < 200) {
+      oxu::RenderLoopFrame(*loop.entry, loop.state);
+      ++frames;
+      EXPECT_FLOAT_EQ(engine.Aux[0], scene->finished ? engine.Aux[0] : scene->time);
+      if (frames == 4) brightest = PictureMean(*loop.entry);
+    }
+    EXPECT_EQ(frames, c.framesToEnd);
+    EXPECT_GT(brightest, 0.5) << "the post pass shows a picture";
+    EXPECT_EQ(oxu::test::GLErrorText(), "");
+
+    // Finished: Update goes on counting, Render draws nothing, so the picture stays.
+    const double last = PictureMean(*loop.entry);
+    const int counted = scene->frameCount;
+    oxu::RenderLoopFrame(*loop.entry, loop.state);
+    EXPECT_EQ(scene->frameCount, counted + 1);
+    EXPECT_EQ(PictureMean(*loop.entry), last);
+
+    // A fresh run of the scene's clock: the reload key rebuilds the compute programs and sets the clock
+    // to 0 in the frame it is seen (Update has already stepped it).
+    scene->finished = false;
+    scene->time = 5.0f;
+    const uint32_t before = c.computeProgram(scene);
+    engine.Keys[44] = true;
+    oxu::RenderLoopFrame(*loop.entry, loop.state);
+    EXPECT_FALSE(engine.Keys[44]);
+    EXPECT_FLOAT_EQ(scene->time, 0.0f);
+    EXPECT_NE(c.computeProgram(scene), before);
+    EXPECT_FALSE(glIsProgram(before)) << "the replaced program is released";
+
+    // The left button sets the clock from the cursor and is consumed.
+    engine.MouseX = 1.0f;
+    engine.LeftButton = true;
+    oxu::RenderLoopFrame(*loop.entry, loop.state);
+    EXPECT_FALSE(engine.LeftButton);
+    EXPECT_FLOAT_EQ(scene->time, c.scrubbed);
+    engine.MouseX = -2.0f;
+    engine.LeftButton = true;
+    oxu::RenderLoopFrame(*loop.entry, loop.state);
+    EXPECT_FLOAT_EQ(scene->time, 0.0f) << "never below the scene's start";
+    engine.MouseX = 0.0f;
+    EXPECT_EQ(oxu::test::GLErrorText(), "");
+    engine.Parts[0] = nullptr;
+  }
+  loop.state.fixedStep.reset();
+}
+
+}  // namespace
