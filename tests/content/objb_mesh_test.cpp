@@ -99,6 +99,19 @@ TEST(ObjbMeshDraws, CountsTheSamplersDrawsPerTriangle) {
     for (const Case& c : cases) EXPECT_EQ(TwoGroups(c.a, c.b).SampleDraws(c.multiplier), c.expected) << c.a << " " << c.multiplier;
 }
 
+TEST(ObjbMeshDraws, ScaleToFillReachesTheGridWithTheSmallestScaleAfterQuantizing) {
+    for (int multiplier : {1, 305, 3080}) {
+        ObjbMesh mesh = TwoGroups();
+        const int64_t texels = 1524LL * 1524;
+        float factor = mesh.ScaleToFill(multiplier, texels, 1.02);
+        const int64_t target = static_cast<int64_t>(std::ceil(texels * 1.02));
+        EXPECT_GE(mesh.Quantized().SampleDraws(multiplier), target) << multiplier;
+        ObjbMesh smaller = TwoGroups();
+        smaller.Scale(factor * 0.999f);
+        EXPECT_LT(smaller.Quantized().SampleDraws(multiplier), target) << multiplier;
+    }
+}
+
 // The mesh as the camera frames it: centred on its box, the largest half side given, one group of the
 // same triangles, repeated until the sampler's draws reach the grid.
 TEST(ObjbMeshFraming, CentresScalesAndRepeatsUntilTheGridIsReached) {
