@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "engine/GLRequirements.h"
 #include "render/TShader.h"
 
 namespace {
@@ -88,6 +89,7 @@ bool VREngine2::BInitNoVR(int x, int y, int width, int height, bool fullscreen) 
     return false;
   }
   glGetError();  // GLEW's initialisation may leave an error behind
+  if (!oxu::CheckGLContext(kBInitNoVR)) return false;
 
   // Servers without swap control (Xvfb among them) refuse any interval; the program then simply
   // swaps without waiting, so this is a warning and the start-up goes on.

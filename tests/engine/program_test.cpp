@@ -1,6 +1,7 @@
 // The program `oxu` as a whole: started without the dialog (OXU_AUTORUN), it opens the window
 // titled "Oxu Brenlo 3D - " and ends with exit code 0 on Escape; a renderer that cannot start ends
-// it with a non-zero code instead of leaving the main loop running without a window.
+// it with a non-zero code instead of leaving the main loop running without a window, and so does a
+// context that lacks what the program calls, with a line naming what is missing.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/GLTestContext.h"
 
 namespace {
 
@@ -85,6 +87,30 @@ TEST_F(ProgramTest, ARendererThatCannotStartEndsTheProgramWithAnError) {
   ASSERT_TRUE(WIFEXITED(*status)) << log;
   EXPECT_NE(WEXITSTATUS(*status), 0) << log;
   EXPECT_NE(log.find("VREngine2::BInitNoVR - "), std::string::npos) << log;
+}
+
+TEST_F(ProgramTest, AContextWithoutComputeShadersOrImageCopiesEndsTheProgramNamingThem) {
+  // Mesa's settings lower the context's version and take the two extensions away.
+  ASSERT_TRUE(oxu::test::GLTestContext::Open()) << oxu::test::GLTestContext::Error();
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (!version || std::string(version).find("Mesa") == std::string::npos) GTEST_SKIP() << "the driver is not Mesa";
+  const std::string output = OutputPath("nocompute");
+  const pid_t pid = Launch({"OXU_AUTORUN=320x180", "MESA_GL_VERSION_OVERRIDE=4.2COMPAT",
+                            "MESA_EXTENSION_OVERRIDE=-GL_ARB_compute_shader -GL_ARB_copy_image"},
+                           output);
+  ASSERT_GT(pid, 0);
+  const std::optional<int> status = WaitForChild(pid, std::chrono::seconds(60));
+  if (!status) KillChild(pid);
+  const std::string log = oxu::test::ReadTextFile(output);
+  std::filesystem::remove(output);
+  ASSERT_TRUE(status.has_value()) << "the program kept running\n" << log;
+  ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status << "\n" << log;
+  EXPECT_NE(WEXITSTATUS(*status), 0) << log;
+  for (const char* text : {"VREngine2::BInitNoVR - The OpenGL context (4.2",
+                           "compute shaders (OpenGL 4.3 or GL_ARB_compute_shader)",
+                           "image copies (OpenGL 4.3 or GL_ARB_copy_image)"}) {
+    EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
+  }
 }
 
 }  // namespace
