@@ -5,7 +5,10 @@
 // the show's Render takes and the share of it spent reading and uploading the video frame.
 // BM_WholeShow plays the whole show at a fixed step of 2 s (88 frames, every shot) and reports the
 // mean and the longest frame interval, the scene time of the longest and how many took over 1 s (a
-// step over 1 s counts as 0, so such a frame stops the show's clock).
+// step over 1 s counts as 0, so such a frame stops the show's clock). BM_WholeShowRealClock plays
+// the whole show as the viewer sees it, on the measured step, and reports the frames drawn, the
+// longest step the show's clock took, how many steps counted as 0, the seconds from the first frame
+// to the program's end and its exit code.
 //
 // Run from a Release build under a display: xvfb-run -a build/release/bench/show/show_bench
 // (taskset -c 0,1 for the two-core figure).
@@ -39,6 +42,11 @@ struct ShowTiming {
     double longestFrameMilliseconds = 0;
     double longestFrameAt = 0;
     int framesOverOneSecond = 0;
+    int frames = 0;                 // timed frames
+    double longestStepSeconds = 0;  // largest advance of the scene time between two frames
+    int stepsCountedAsZero = 0;     // frames whose scene time did not advance
+    double showSeconds = 0;         // from the first frame to the end of the output
+    int exitCode = -1;              // -1 when the program did not end by itself
 };
 
 // `fixedStep` 0 runs on the real clock; `timedFrames` 0 times every frame to the show's end.
@@ -67,10 +75,14 @@ ShowTiming TimeShow(int width, int height, const char* fixedStep = nullptr, int 
     FILE* output = fdopen(pipeEnds[0], "r");
     char line[1024];
     int frames = 0;
-    double firstTimedLine = 0, lastLine = 0, previousLine = 0;
+    double firstTimedLine = 0, lastLine = 0, previousLine = 0, firstFrameLine = 0;
+    float previousAt = 0;
     while (output && std::fgets(line, sizeof line, output)) {
         const double now = Seconds();
-        if (std::strncmp(line, "Part_Other: first frame", 23) == 0) timing.firstFrameSeconds = now - launch;
+        if (std::strncmp(line, "Part_Other: first frame", 23) == 0) {
+            timing.firstFrameSeconds = now - launch;
+            firstFrameLine = now;
+        }
         int frame = 0;
         float at = 0, render = 0, compute = 0, eye = 0, video = 0, post = 0;
         if (std::sscanf(line, "Part_Other: frame %d at %f s: render %f ms (compute %f, eye pass %f of which video %f, post %f)",
@@ -86,16 +98,26 @@ ShowTiming TimeShow(int width, int height, const char* fixedStep = nullptr, int 
                     timing.longestFrameAt = at;
                 }
                 if (interval > 1000.0) ++timing.framesOverOneSecond;
+                const double step = at - previousAt;
+                if (step > timing.longestStepSeconds) timing.longestStepSeconds = step;
+                if (step <= 0) ++timing.stepsCountedAsZero;
                 lastLine = now;
             }
             previousLine = now;
+            previousAt = at;
             if (timedFrames > 0 && frames == kWarmUpFrames + timedFrames) break;
         }
     }
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
+    // Read to the end, the program has ended by itself; otherwise it is stopped here.
+    const bool ranToItsEnd = timedFrames == 0;
+    timing.showSeconds = Seconds() - firstFrameLine;
+    if (!ranToItsEnd) kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (ranToItsEnd && WIFEXITED(status)) timing.exitCode = WEXITSTATUS(status);
     if (output) std::fclose(output);
     const int timed = frames - kWarmUpFrames;
+    timing.frames = timed;
     if (timed < 1 || (timedFrames > 0 && timed < timedFrames)) return timing;
     timing.frameMilliseconds = (lastLine - firstTimedLine) * 1000.0 / timed;
     timing.renderMilliseconds /= timed;
@@ -138,6 +160,25 @@ void BM_WholeShow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WholeShow)->Args({1280, 720})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_WholeShowRealClock(benchmark::State& state) {
+    for (auto _ : state) {
+        const ShowTiming timing =
+            TimeShow(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), nullptr, 0);
+        if (!timing.ok) {
+            state.SkipWithError("the show did not play (display? content?)");
+            break;
+        }
+        state.SetIterationTime(timing.frameMilliseconds / 1000.0);
+        state.counters["frames"] = timing.frames;
+        state.counters["frame_ms"] = timing.frameMilliseconds;
+        state.counters["longest_step_s"] = timing.longestStepSeconds;
+        state.counters["steps_as_0"] = timing.stepsCountedAsZero;
+        state.counters["show_s"] = timing.showSeconds;
+        state.counters["exit_code"] = timing.exitCode;
+    }
+}
+BENCHMARK(BM_WholeShowRealClock)->Args({1280, 720})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
