@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
-#include "tests/support/GLTestContext.h"
 
 namespace {
 
@@ -50,9 +49,7 @@ TEST_F(ProgramTest, EscapeInTheWindowEndsTheProgramWithCodeZero) {
   const std::string output = OutputPath("escape");
   const pid_t pid = Launch({"OXU_AUTORUN=320x180"}, output);
   ASSERT_GT(pid, 0);
-  const std::string window =
-      RunCommand("timeout 90 xdotool search --sync --all --pid " + std::to_string(pid) +
-                 " --name 'Oxu Brenlo 3D - ' 2>/dev/null | head -n 1");
+  const std::string window = oxu::test::WaitForWindow("Oxu Brenlo 3D - ", pid, std::chrono::seconds(90));
   if (window.empty()) {
     KillChild(pid);
     FAIL() << "no window titled \"Oxu Brenlo 3D - \"\n" << oxu::test::ReadTextFile(output);
@@ -91,9 +88,9 @@ TEST_F(ProgramTest, ARendererThatCannotStartEndsTheProgramWithAnError) {
 
 TEST_F(ProgramTest, AContextWithoutComputeShadersOrImageCopiesEndsTheProgramNamingThem) {
   // Mesa's settings lower the context's version and take the two extensions away.
-  ASSERT_TRUE(oxu::test::GLTestContext::Open()) << oxu::test::GLTestContext::Error();
-  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  if (!version || std::string(version).find("Mesa") == std::string::npos) GTEST_SKIP() << "the driver is not Mesa";
+  if (RunCommand("glxinfo -B 2>/dev/null | grep 'OpenGL version string'").find("Mesa") == std::string::npos) {
+    GTEST_SKIP() << "the driver is not Mesa (or glxinfo is missing)";
+  }
   const std::string output = OutputPath("nocompute");
   const pid_t pid = Launch({"OXU_AUTORUN=320x180", "MESA_GL_VERSION_OVERRIDE=4.2COMPAT",
                             "MESA_EXTENSION_OVERRIDE=-GL_ARB_compute_shader -GL_ARB_copy_image"},

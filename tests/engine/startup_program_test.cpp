@@ -53,8 +53,7 @@ TEST_F(StartupProgramTest, EscapeInTheDialogQuitsWithCodeZeroBeforeAnyWindow) {
     const std::string output = dir.File("dialog.log");
     const pid_t pid = Launch(nullptr, output);
     // The dialog's caption: the title after six spaces (the show's window adds " - ").
-    const std::string window =
-        RunCommand("timeout 60 xdotool search --sync --name '^ +Oxu Brenlo 3D$' 2>/dev/null | head -n 1");
+    const std::string window = oxu::test::WaitForWindow("^ +Oxu Brenlo 3D$", pid, std::chrono::seconds(60));
     if (window.empty()) {
         WaitFor(pid, std::chrono::milliseconds(0));
         FAIL() << "the start-up dialog did not appear; output:\n" << oxu::test::ReadTextFile(output);

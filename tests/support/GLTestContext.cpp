@@ -65,7 +65,10 @@ bool OpenShared(SharedContext& shared) {
     shared.error = std::string("OpenGL context could not be created: ") + SDL_GetError();
     return false;
   }
-  SDL_GL_MakeCurrent(shared.window, shared.context);
+  if (SDL_GL_MakeCurrent(shared.window, shared.context) != 0) {
+    shared.error = std::string("OpenGL context could not be made current: ") + SDL_GetError();
+    return false;
+  }
   glewExperimental = GL_TRUE;
   const GLenum glew = glewInit();
   if (glew != GLEW_OK) {
