@@ -3,12 +3,12 @@
 // (OXU_SHOW_TIMING). Reported per window size: seconds from the launch to the first drawn frame, the
 // mean frame interval after the first few frames (which compile the rasteriser's code), the mean time
 // the show's Render takes and the share of it spent reading and uploading the video frame.
-// BM_WholeShow plays the whole show at a fixed step of 2 s (88 frames, every shot) and reports the
-// mean and the longest frame interval, the scene time of the longest and how many took over 1 s (a
-// step over 1 s counts as 0, so such a frame stops the show's clock). BM_WholeShowRealClock plays
-// the whole show as the viewer sees it, on the measured step, and reports the frames drawn, the
-// longest step the show's clock took, how many steps counted as 0, the seconds from the first frame
-// to the program's end and its exit code.
+// BM_WholeShow plays the whole show at a fixed step of 2 s (88 frames, every shot),
+// BM_WholeShowRealClock plays it as the viewer sees it, on the measured step; both report the frames
+// drawn, the mean and the longest frame interval, the scene time of the longest, how many took over
+// 1 s (a step over 1 s counts as 0, so such a frame stops the show's clock), the longest step the
+// show's clock took, how many steps counted as 0, the seconds from the first frame to the program's
+// end and its exit code.
 //
 // Run from a Release build under a display: xvfb-run -a build/release/bench/show/show_bench
 // (taskset -c 0,1 for the two-core figure).
@@ -143,28 +143,11 @@ void BM_Show(benchmark::State& state) {
 }
 BENCHMARK(BM_Show)->Args({640, 360})->Args({1280, 720})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_WholeShow(benchmark::State& state) {
+// Plays the whole show at the benchmark's window size, on `fixedStep` (nullptr: the real clock).
+void TimeWholeShow(benchmark::State& state, const char* fixedStep) {
     for (auto _ : state) {
         const ShowTiming timing =
-            TimeShow(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), "2", 0);
-        if (!timing.ok) {
-            state.SkipWithError("the show did not play (display? content?)");
-            break;
-        }
-        state.SetIterationTime(timing.frameMilliseconds / 1000.0);
-        state.counters["frame_ms"] = timing.frameMilliseconds;
-        state.counters["longest_ms"] = timing.longestFrameMilliseconds;
-        state.counters["longest_at_s"] = timing.longestFrameAt;
-        state.counters["over_1s"] = timing.framesOverOneSecond;
-        state.counters["render_ms"] = timing.renderMilliseconds;
-    }
-}
-BENCHMARK(BM_WholeShow)->Args({1280, 720})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_WholeShowRealClock(benchmark::State& state) {
-    for (auto _ : state) {
-        const ShowTiming timing =
-            TimeShow(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), nullptr, 0);
+            TimeShow(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), fixedStep, 0);
         if (!timing.ok) {
             state.SkipWithError("the show did not play (display? content?)");
             break;
@@ -172,12 +155,21 @@ void BM_WholeShowRealClock(benchmark::State& state) {
         state.SetIterationTime(timing.frameMilliseconds / 1000.0);
         state.counters["frames"] = timing.frames;
         state.counters["frame_ms"] = timing.frameMilliseconds;
+        state.counters["longest_ms"] = timing.longestFrameMilliseconds;
+        state.counters["longest_at_s"] = timing.longestFrameAt;
+        state.counters["over_1s"] = timing.framesOverOneSecond;
+        state.counters["render_ms"] = timing.renderMilliseconds;
         state.counters["longest_step_s"] = timing.longestStepSeconds;
         state.counters["steps_as_0"] = timing.stepsCountedAsZero;
         state.counters["show_s"] = timing.showSeconds;
         state.counters["exit_code"] = timing.exitCode;
     }
 }
+
+void BM_WholeShow(benchmark::State& state) { TimeWholeShow(state, "2"); }
+BENCHMARK(BM_WholeShow)->Args({1280, 720})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_WholeShowRealClock(benchmark::State& state) { TimeWholeShow(state, nullptr); }
 BENCHMARK(BM_WholeShowRealClock)->Args({1280, 720})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

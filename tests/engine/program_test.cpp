@@ -36,6 +36,20 @@ std::string OutputPath(const char* name) {
       .string();
 }
 
+// Runs the program with extra environment entries for up to `seconds`: its wait status (nothing when
+// it was still running and had to be killed), its output in *log.
+std::optional<int> RunToItsEnd(const std::vector<std::string>& environment, const char* name, int seconds,
+                               std::string* log) {
+  const std::string output = OutputPath(name);
+  const pid_t pid = Launch(environment, output);
+  std::optional<int> status;
+  if (pid > 0) status = WaitForChild(pid, std::chrono::seconds(seconds));
+  if (pid > 0 && !status) KillChild(pid);
+  *log = oxu::test::ReadTextFile(output);
+  std::filesystem::remove(output);
+  return status;
+}
+
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -73,13 +87,9 @@ TEST_F(ProgramTest, EscapeInTheWindowEndsTheProgramWithCodeZero) {
 }
 
 TEST_F(ProgramTest, ARendererThatCannotStartEndsTheProgramWithAnError) {
-  const std::string output = OutputPath("nodisplay");
-  const pid_t pid = Launch({"OXU_AUTORUN=320x180", "DISPLAY=:9999", "SDL_VIDEODRIVER=x11"}, output);
-  ASSERT_GT(pid, 0);
-  const std::optional<int> status = WaitForChild(pid, std::chrono::seconds(20));
-  if (!status) KillChild(pid);
-  const std::string log = oxu::test::ReadTextFile(output);
-  std::filesystem::remove(output);
+  std::string log;
+  const std::optional<int> status =
+      RunToItsEnd({"OXU_AUTORUN=320x180", "DISPLAY=:9999", "SDL_VIDEODRIVER=x11"}, "nodisplay", 20, &log);
   ASSERT_TRUE(status.has_value()) << "the program kept running without a window\n" << log;
   ASSERT_TRUE(WIFEXITED(*status)) << log;
   EXPECT_NE(WEXITSTATUS(*status), 0) << log;
@@ -91,15 +101,10 @@ TEST_F(ProgramTest, AContextWithoutComputeShadersOrImageCopiesEndsTheProgramNami
   if (RunCommand("glxinfo -B 2>/dev/null | grep 'OpenGL version string'").find("Mesa") == std::string::npos) {
     GTEST_SKIP() << "the driver is not Mesa (or glxinfo is missing)";
   }
-  const std::string output = OutputPath("nocompute");
-  const pid_t pid = Launch({"OXU_AUTORUN=320x180", "MESA_GL_VERSION_OVERRIDE=4.2COMPAT",
-                            "MESA_EXTENSION_OVERRIDE=-GL_ARB_compute_shader -GL_ARB_copy_image"},
-                           output);
-  ASSERT_GT(pid, 0);
-  const std::optional<int> status = WaitForChild(pid, std::chrono::seconds(60));
-  if (!status) KillChild(pid);
-  const std::string log = oxu::test::ReadTextFile(output);
-  std::filesystem::remove(output);
+  std::string log;
+  const std::optional<int> status = RunToItsEnd({"OXU_AUTORUN=320x180", "MESA_GL_VERSION_OVERRIDE=4.2COMPAT",
+                                                 "MESA_EXTENSION_OVERRIDE=-GL_ARB_compute_shader -GL_ARB_copy_image"},
+                                                "nocompute", 60, &log);
   ASSERT_TRUE(status.has_value()) << "the program kept running\n" << log;
   ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status << "\n" << log;
   EXPECT_NE(WEXITSTATUS(*status), 0) << log;
