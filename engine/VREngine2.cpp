@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "engine/GLRequirements.h"
+#include "render/GLEntryPoints.h"
 #include "render/TShader.h"
 
 namespace {
@@ -80,8 +81,7 @@ bool VREngine2::BInitNoVR(int x, int y, int width, int height, bool fullscreen) 
     std::fflush(stdout);
     return false;
   }
-  glewExperimental = GL_TRUE;
-  const GLenum glewResult = glewInit();
+  const GLenum glewResult = oxu::InitGLEntryPoints();
   if (glewResult != GLEW_OK) {
     std::printf("%s - Error initializing GLEW! %s\n", kBInitNoVR,
                 reinterpret_cast<const char*>(glewGetErrorString(glewResult)));
