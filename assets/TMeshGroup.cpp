@@ -18,6 +18,7 @@ void TMeshGroup::Allocate(int32_t vertices, int32_t indexTotal, bool gpu, bool z
     vertexValues = std::make_unique_for_overwrite<float[]>(v);
     indices = std::make_unique_for_overwrite<int32_t[]>(i);
   }
+  aoDirectionSum = std::make_unique_for_overwrite<float[]>(3 * v);
   vertexCount = static_cast<int32_t>(v);
   indexCount = static_cast<int32_t>(i);
   if (gpu) CreateGpuObjects();
@@ -93,6 +94,7 @@ void TMeshGroup::Release() {
   normals.reset();
   colours.reset();
   vertexValues.reset();
+  aoDirectionSum.reset();
   indices.reset();
   vertexCount = 0;
   indexCount = 0;

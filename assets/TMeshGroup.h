@@ -27,6 +27,10 @@ struct TMeshGroup {
   std::unique_ptr<float[]> positions;     // 3 x vertexCount
   std::unique_ptr<float[]> colours;       // 3 x vertexCount
   std::unique_ptr<float[]> vertexValues;  // vertexCount: the baker's per-vertex value
+  // 3 x vertexCount: the ambient-occlusion baker's sum of the directions that see each vertex. It is
+  // allocated with the group but never written by the loaders (its contents are unset until the
+  // baker clears it), so its pages cost nothing for meshes that are never baked.
+  std::unique_ptr<float[]> aoDirectionSum;
   int32_t vertexCount = 0;
   int32_t indexCount = 0;
 

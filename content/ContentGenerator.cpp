@@ -15,6 +15,7 @@
 #include <opencv2/core.hpp>
 
 #include "content/CameraWobble.h"
+#include "content/FigureAssets.h"
 #include "content/ImageAssets.h"
 #include "content/Mp3Writer.h"
 #include "platform/ParallelFor.h"
@@ -100,6 +101,7 @@ std::vector<ContentGenerator::Asset> ContentGenerator::Assets() const {
     assets.push_back({"camera wobble", {other + "try1.sav", fresh + "try1.sav"}});
     assets.push_back({"velocity field", {fresh + "velocity.dat"}});
     assets.push_back({"voronoi map", {fresh + "voronoimap.bin"}});
+    assets.push_back({"figures", FigureAssetFiles(options_.root)});
     return assets;
 }
 
@@ -173,7 +175,7 @@ bool ContentGenerator::Run() {
         const ShowMesh& show = meshes[i];
         if (!wanted(show.fileName)) return;
         ObjbMesh mesh = show.build(options_.meshDetail);
-        mesh.ScaleToFill(show.multiplier, texels, options_.meshFill);
+        mesh.FrameAndFill(kShowMeshHalfSide, show.multiplier, texels, options_.meshFill);
         const std::string path = other + show.fileName;
         // The mesh loader keeps a quantized copy beside the mesh and never checks it against the mesh;
         // a stale copy must go with the mesh it was made from.
@@ -195,6 +197,7 @@ bool ContentGenerator::Run() {
         stills.push_back([&] { return WriteCameraWobble(other + "try1.sav", options_.cameraRecords); });
         stills.push_back([&] { return WriteCameraWobble(fresh + "try1.sav", options_.cameraRecords); });
     }
+    if (wanted("figures")) stills.push_back([&] { return WriteFigureAssets(options_.root); });
     oxu::ParallelFor(static_cast<int>(stills.size()), threads, [&](int i) { check(stills[i]()); });
 
     if (wanted("velocity field"))
@@ -206,7 +209,10 @@ bool ContentGenerator::Run() {
         voronoi.threads = threads;
         voronoi.verbose = false;
         voronoi.outputPath = fresh + "voronoimap.bin";
-        check(BuildVoronoiMap(voronoi));
+        // The map draws its seeds from the calling thread's generator as it stands: a thread of its
+        // own starts where a thread that never seeded starts, so the map is the same in every run
+        // and this thread's sequence is left alone.
+        std::thread([&] { check(BuildVoronoiMap(voronoi)); }).join();
     }
     if (wanted("video")) {
         oxu::ParallelFor(options_.videoFrames, threads, [&](int f) {

@@ -35,7 +35,7 @@ void Entrypoint::Init(Data_Interface* engine) {
   this->engine = engine;
   for (Part*& entry : engine->Parts) entry = nullptr;
   // Construction order and table entries are fixed; the boat scene built into entry 0 is replaced
-  // by the show and stays allocated, referenced by nothing.
+  // by the show (or by the scene played alone) and stays allocated, referenced by nothing.
   engine->Parts[8] = new Part_KinectEffect();
   engine->Parts[0] = new Part_ParticleShadowBoat();
   engine->Parts[2] = new Part_ParticleShadowRainbow();
@@ -45,8 +45,8 @@ void Entrypoint::Init(Data_Interface* engine) {
   engine->Parts[6] = new Part_LidarAO();
   engine->Parts[7] = new Part_LidarAOStart();
   engine->Parts[3] = new Part_DEMOLidarTree();
-  engine->Parts[0] = new Part_Other();
-  if (!engine->Audio) {
+  engine->Parts[0] = makeScene ? makeScene() : new Part_Other();
+  if (!engine->Audio && !runTool) {
     engine->Audio = new AudioPlayer();
     engine->Audio->InitInBackground();
   }

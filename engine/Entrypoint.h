@@ -12,6 +12,7 @@
 #include "engine/VREngine2.h"
 
 struct Data_Interface;
+class Part;
 
 class Entrypoint : public Prototype_Part {
  public:
@@ -19,8 +20,10 @@ class Entrypoint : public Prototype_Part {
   // Main thread, every main-loop step: stores the engine pointer.
   void Frame(Data_Interface* engine) override;
   ~Entrypoint() override;
-  // Main thread, once: builds the ten production scenes into the scene table (entry 0 the show),
-  // creates and initialises the music player when the engine has none, and starts the render thread
+  // Main thread, once: builds the ten production scenes into the scene table (entry 0 the show, or
+  // the scene makeScene returns when it is set),
+  // creates and initialises the music player when the engine has none and no tool is to run, and
+  // starts the render thread
   // detached.
   void Init(Data_Interface* engine) override;
 
@@ -46,6 +49,14 @@ class Entrypoint : public Prototype_Part {
   Data_Interface* engine = nullptr;
   // Sum of the render thread's frame steps, seconds.
   double time = 0.0;
+  // Set before Init to play one scene alone (OXU_SCENE): Init puts the scene it makes into entry 0
+  // in place of the show, and the render loop ends the run when that scene is done.
+  Part* (*makeScene)() = nullptr;
+  std::string sceneName;
+  // Set before Init to run a tool (OXU_TOOL) in place of any scene: the render thread calls it once
+  // its window and GL context exist, and the process ends with the code it returns.
+  int (*runTool)(Data_Interface& engine) = nullptr;
+  std::string toolName;
 };
 
 // The Entrypoint the render thread works on; set by Entrypoint::Init just before the thread starts.

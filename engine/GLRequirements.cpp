@@ -34,7 +34,7 @@ std::vector<GLCapability> ProgramGLCapabilities() {
        {OXU_GL_ENTRY(glTexImage3D), OXU_GL_ENTRY(glActiveTexture), OXU_GL_ENTRY(glCompressedTexImage2D)}},
       {"buffer objects", 1, 5, nullptr,
        {OXU_GL_ENTRY(glGenBuffers), OXU_GL_ENTRY(glBindBuffer), OXU_GL_ENTRY(glBufferData),
-        OXU_GL_ENTRY(glMapBuffer), OXU_GL_ENTRY(glUnmapBuffer)}},
+        OXU_GL_ENTRY(glMapBuffer), OXU_GL_ENTRY(glUnmapBuffer), OXU_GL_ENTRY(glDeleteBuffers)}},
       {"shader programs", 2, 0, nullptr,
        {OXU_GL_ENTRY(glCreateShader), OXU_GL_ENTRY(glShaderSource), OXU_GL_ENTRY(glCompileShader),
         OXU_GL_ENTRY(glGetShaderInfoLog), OXU_GL_ENTRY(glCreateProgram), OXU_GL_ENTRY(glAttachShader),

@@ -4,8 +4,10 @@
 // The process ends through oxu::ExitProcess everywhere: after Esc here, on "Quit" in the dialog, and
 // when the show ends on the render thread, so no static destructor runs under the other thread.
 //
-// Test hook: OXU_AUTORUN=WxH or OXU_AUTORUN=fullscreen answers the dialog as "Run ... " would with
-// those settings (WxH: "Windowed" on with that size) without showing it.
+// Test hooks: OXU_AUTORUN=WxH or OXU_AUTORUN=fullscreen answers the dialog as "Run ... " would with
+// those settings (WxH: "Windowed" on with that size) without showing it; OXU_SCENE picks the scene
+// played in place of the show (engine/ProgramTables.h); a malformed OXU_WINDOWS or OXU_KEYS ends the
+// program with code 2 before any window opens.
 #include <SDL2/SDL.h>
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 
 #include "engine/Data_Interface.h"
 #include "engine/Entrypoint.h"
+#include "engine/ProgramTables.h"
 #include "engine/StartupDialog.h"
 #include "platform/HugePages.h"
 #include "platform/Process.h"
@@ -63,6 +66,9 @@ int main(int argc, char** argv) {
     startupEntrypoint->width = 1280;
     startupEntrypoint->height = 720;
     startupEntrypoint->vrEnabled = false;
+    if (const int code = oxu::ApplyProgramHooks(*startupEntrypoint)) {
+        oxu::ExitProcess(code);
+    }
 
     EnumerateDisplayModes(displayModes, nullptr);
 

@@ -16,6 +16,7 @@
 #include "engine/Entrypoint.h"
 #include "engine/Part.h"
 #include "engine/Timer.h"
+#include "platform/ImageWindows.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "render/DrawHelpers.h"
@@ -30,19 +31,18 @@ constexpr int kStartFailureExitCode = 1;
 
 namespace {
 
-std::optional<float> ParseSeconds(std::string_view text) {
+std::optional<float> ParseSeconds(std::string_view text, bool allowNegative = false) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   if (text.empty()) return std::nullopt;
   float value = 0.0f;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (!std::isfinite(value) || value < 0.0f) return std::nullopt;
+  if (!std::isfinite(value) || (value < 0.0f && !allowNegative)) return std::nullopt;
   return value;
 }
 
-void CaptureDueFrames(Entrypoint& e, CapturePlan& plan) {
-  const float sceneTime = e.engine->Aux[0];
+void CaptureDueFrames(Entrypoint& e, CapturePlan& plan, float sceneTime) {
   for (CapturePoint& point : plan.points) {
     if (point.done || sceneTime < point.seconds) continue;
     point.done = true;
@@ -54,9 +54,34 @@ void CaptureDueFrames(Entrypoint& e, CapturePlan& plan) {
   }
 }
 
+bool AllCaptured(const CapturePlan& plan) {
+  for (const CapturePoint& point : plan.points)
+    if (!point.done) return false;
+  return true;
+}
+
+// Ends the run of a scene played alone when it is over, with a line saying why.
+void EndSoloRunWhenDone(const Part& scene, RenderLoopState& state, float clock) {
+  const char* reason = nullptr;
+  if (state.capture && AllCaptured(*state.capture)) reason = "the last capture is written";
+  if (scene.finished) reason = "the scene is finished";
+  if (!reason) return;
+  std::printf("Scene run: over at scene time %.3f: %s\n", static_cast<double>(clock), reason);
+  std::fflush(stdout);
+  state.soloRunOver = true;
+}
+
 }  // namespace
 
-std::optional<CapturePlan> ParseCaptureSetting(std::string_view setting, std::vector<std::string>* errors) {
+float SoloSceneClock::Observe(float timeBefore, float timeAfter, float step) {
+  if (started) secondsSinceFirstFrame += step;
+  started = true;
+  if (timeAfter != timeBefore) sceneTimeMoves = true;
+  return sceneTimeMoves ? timeAfter : static_cast<float>(secondsSinceFirstFrame);
+}
+
+std::optional<CapturePlan> ParseCaptureSetting(std::string_view setting, std::vector<std::string>* errors,
+                                               bool allowNegative) {
   const size_t colon = setting.rfind(':');
   if (colon == std::string_view::npos || colon == 0) {
     if (errors) errors->push_back("OXU_CAPTURE: expected DIR:T1,T2,... in \"" + std::string(setting) + "\"");
@@ -68,7 +93,7 @@ std::optional<CapturePlan> ParseCaptureSetting(std::string_view setting, std::ve
   while (!times.empty()) {
     const size_t comma = times.find(',');
     const std::string_view token = times.substr(0, comma);
-    if (const std::optional<float> seconds = ParseSeconds(token)) {
+    if (const std::optional<float> seconds = ParseSeconds(token, allowNegative)) {
       plan.points.push_back(CapturePoint{std::string(token), *seconds, false});
     } else if (errors) {
       errors->push_back("OXU_CAPTURE: \"" + std::string(token) + "\" is not a time in seconds");
@@ -94,7 +119,7 @@ void ReadRenderLoopHooks(RenderLoopState& state) {
   }
   if (const char* capture = std::getenv("OXU_CAPTURE")) {
     std::vector<std::string> errors;
-    state.capture = ParseCaptureSetting(capture, &errors);
+    state.capture = ParseCaptureSetting(capture, &errors, state.soloScene);
     for (const std::string& line : errors) std::printf("%s\n", line.c_str());
   }
   std::fflush(stdout);
@@ -138,6 +163,11 @@ bool RenderLoopStartUp(Entrypoint& e, RenderLoopState& state) {
   engine.WindowReady = true;
   engine.Renderer = &e.renderer;
   if (!ok) return false;
+  // OpenCV's windows may make a GL context of their own current; the window layer hands this
+  // thread's back after each call.
+  SetProgramImageWindowsAfterCall([&e] {
+    SDL_GL_MakeCurrent(e.renderer.window, static_cast<SDL_GLContext>(e.renderer.glContext));
+  });
   engine.FixedShader = new TShader();
   engine.FixedShader->Load("../shaders/common/v_fixed.cpp", "../shaders/common/f_fixed.cpp");
   engine.FixedTextureShader = new TShader();
@@ -146,7 +176,8 @@ bool RenderLoopStartUp(Entrypoint& e, RenderLoopState& state) {
   engine.SharedCompute.LoadVolumes("../newresources//velocity.dat", "../newresources/voronoimap.bin");
   engine.ProgressCallback = LoaderProgress;
   loaderImage.LoadFromFile("..//newresources//theloader.jpg", true);
-  if (Part* scene = engine.Parts[0]) {
+  Part* scene = e.runTool ? nullptr : engine.Parts[0];
+  if (scene) {
     scene->engine = &engine;
     scene->Init();
     scene->PostInit();
@@ -173,7 +204,10 @@ void RenderLoopFrame(Entrypoint& e, RenderLoopState& state) {
   engine.DeltaTime = dt;
   SDL_GL_MakeCurrent(renderer.window, static_cast<SDL_GLContext>(renderer.glContext));
   renderer.PollInput(false);
+  Part* scene = engine.Parts[0];
+  const float sceneTimeBefore = scene ? scene->time : 0.0f;
   e.DispatchInput();
+  const float soloTime = state.soloScene && scene ? state.soloClock.Observe(sceneTimeBefore, scene->time, dt) : 0.0f;
   const TFrameBuffer& slot0 = renderer.targets[VREngine2::kEyeSlotLeft].framebuffer;
   glViewport(0, 0, slot0.Width, slot0.Height);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -183,8 +217,11 @@ void RenderLoopFrame(Entrypoint& e, RenderLoopState& state) {
   glDisable(GL_BLEND);
   glBindTexture(GL_TEXTURE_2D, slot0.SpareTexture);
   DrawFullscreenQuad();
-  if (state.capture) CaptureDueFrames(e, *state.capture);
+  // The show's scene time is what its Render published.
+  const float captureTime = state.soloScene && scene ? soloTime : engine.Aux[0];
+  if (state.capture) CaptureDueFrames(e, *state.capture, captureTime);
   SDL_GL_SwapWindow(renderer.window);
+  if (state.soloScene && scene) EndSoloRunWhenDone(*scene, state, captureTime);
 }
 
 }  // namespace oxu
@@ -194,13 +231,20 @@ void RenderLoop() {
   Entrypoint* e = renderEntrypoint;
   if (!e || !e->engine) return;
   oxu::RenderLoopState state;
+  state.soloScene = e->makeScene != nullptr;
   oxu::ReadRenderLoopHooks(state);
   if (!oxu::RenderLoopStartUp(*e, state)) {
     // Without a window the program could only be ended from outside; the reason is already printed.
     std::printf("RenderLoop - the renderer could not start; the program ends\n");
     oxu::ExitProcess(oxu::kStartFailureExitCode);
   }
-  for (;;) oxu::RenderLoopFrame(*e, state);
+  if (e->runTool) {
+    const int code = e->runTool(*e->engine);
+    std::printf("Tool %s: ended with code %d\n", e->toolName.c_str(), code);
+    oxu::ExitProcess(code);
+  }
+  while (!state.soloRunOver) oxu::RenderLoopFrame(*e, state);
+  oxu::ExitProcess(0);
 }
 
 void LoaderProgress(float step) {

@@ -1,12 +1,16 @@
 // The render thread: opens the window and GL context on itself, loads the shared programs and
 // particle fields, initialises the current scene (entry 0 of the engine's scene table), then runs
-// the frame loop forever: time step, music, input, Update, Render of eye 0, present.
+// the frame loop forever: time step, music, input, Update, Render of eye 0, present. With a tool to
+// run (OXU_TOOL) it runs the tool instead of the scene and the frame loop.
 //
 // Test hooks, read once at start-up from the environment (off unless set):
 //   OXU_FIXED_STEP=S        every frame's time step is S seconds instead of the measured one;
 //   OXU_CAPTURE=DIR:T1,...  at the first frame whose scene time (engine Aux[0]) reaches each Ti,
 //                           slot 0's spare texture (the finished picture) is written as
 //                           DIR/frame_<Ti>.png.
+// A scene played alone (Entrypoint::makeScene set, OXU_SCENE) is timed by its own clock instead
+// (SoloSceneClock; times below 0 allowed), and the loop ends, for an exit with code 0, once the
+// scene sets `finished` or right after the last capture picture is written.
 #pragma once
 #include <optional>
 #include <string>
@@ -19,7 +23,8 @@ class Entrypoint;
 
 // Thread body started detached by Entrypoint::Init; reaches the Entrypoint through
 // renderEntrypoint. Returns only when that is null; a renderer that cannot start ends the process
-// with a non-zero exit code.
+// with a non-zero exit code, the end of a scene played alone with code 0, and a tool
+// (Entrypoint::runTool), run once the start-up is done in place of the scene's Init, with its code.
 void RenderLoop();
 
 // The engine's loading-progress callback (render thread, while a scene loads): binds framebuffer 0
@@ -45,9 +50,23 @@ struct CapturePlan {
 };
 
 // Parses "DIR:T1,T2,..." (the last ':' separates the folder from the times). Times that are not
-// non-negative numbers are skipped, each with a line in *errors. No plan when there is no folder or
-// no valid time.
-std::optional<CapturePlan> ParseCaptureSetting(std::string_view setting, std::vector<std::string>* errors);
+// numbers (non-negative ones unless allowNegative) are skipped, each with a line in *errors. No plan
+// when there is no folder or no valid time.
+std::optional<CapturePlan> ParseCaptureSetting(std::string_view setting, std::vector<std::string>* errors,
+                                               bool allowNegative = false);
+
+// The clock the captures of a scene played alone follow: the scene's own `time` once it has moved
+// from its value before the first frame's Update; for a scene without a clock (its time never
+// changes), the seconds of frame steps since its first frame (0 at the first frame).
+struct SoloSceneClock {
+  // Called once per frame with the scene's time before and after its Update and the frame's step;
+  // returns the capture time of that frame.
+  float Observe(float timeBefore, float timeAfter, float step);
+
+  bool started = false;
+  bool sceneTimeMoves = false;
+  double secondsSinceFirstFrame = 0.0;
+};
 
 // Parses OXU_FIXED_STEP: a finite step of 0 seconds or more; nothing otherwise.
 std::optional<float> ParseFixedStep(std::string_view text);
@@ -57,17 +76,23 @@ struct RenderLoopState {
   float previousSecondReading = 0.0f;
   std::optional<float> fixedStep;
   std::optional<CapturePlan> capture;
+  // A scene played alone: its clock, and set once its run is over (the loop then ends).
+  bool soloScene = false;
+  SoloSceneClock soloClock;
+  bool soloRunOver = false;
 };
 
 // The one-time start-up of the render thread on e (window, context, shared programs and fields,
-// progress callback, loader image, the scene's Init and PostInit, timer restart). False when the
-// renderer could not start (the reason has been printed); the window and scene are then unusable.
+// progress callback, loader image, the scene's Init and PostInit unless a tool is to run, timer
+// restart). False when the renderer could not start (the reason has been printed); the window and
+// scene are then unusable.
 bool RenderLoopStartUp(Entrypoint& e, RenderLoopState& state);
 
 // One frame of the render loop on e.
 void RenderLoopFrame(Entrypoint& e, RenderLoopState& state);
 
-// Reads the test hooks from the environment into state, printing one line per bad value.
+// Reads the test hooks from the environment into state, printing one line per bad value; capture
+// times below 0 are taken when state.soloScene is set.
 void ReadRenderLoopHooks(RenderLoopState& state);
 
 // Writes slot 0's spare texture of e's renderer as a PNG file; false (with one line printed naming

@@ -93,8 +93,10 @@ TEST_F(AssetsGLTest, PointCloudDrawsAShareOfItsPoints) {
   EXPECT_NO_GL_ERROR();
 }
 
-TEST_F(AssetsGLTest, BoundsPreviewUnlitWithoutValuesIsWhite) {
-  TMesh mesh;
+namespace {
+
+// One CPU group of a triangle over the whole view, its colours (the preview's normals) all 0.3.
+TMeshGroup& PreviewTriangle(TMesh& mesh) {
   mesh.groupCount = 1;
   TMeshGroup& g = mesh.groups[0];
   g.Allocate(3, 3, false);
@@ -102,6 +104,14 @@ TEST_F(AssetsGLTest, BoundsPreviewUnlitWithoutValuesIsWhite) {
   std::copy(positions, positions + 9, g.positions.get());
   for (int k = 0; k < 9; ++k) g.colours[k] = 0.3f;
   for (int k = 0; k < 3; ++k) g.indices[k] = k;
+  return g;
+}
+
+}  // namespace
+
+TEST_F(AssetsGLTest, BoundsPreviewUnlitWithoutValuesIsWhite) {
+  TMesh mesh;
+  TMeshGroup& g = PreviewTriangle(mesh);
   glDisable(GL_DEPTH_TEST);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -116,5 +126,23 @@ TEST_F(AssetsGLTest, BoundsPreviewUnlitWithoutValuesIsWhite) {
   const std::vector<uint8_t> shaded = oxu::test::ReadPixelsRGBA(10, 10, 1, 1);
   const float expected = 0.5f * (0.5f * -0.57735f + 0.5f);
   EXPECT_NEAR(shaded[1] / 255.0f, expected, 2.0f / 255);
+  EXPECT_NO_GL_ERROR();
+}
+
+TEST_F(AssetsGLTest, OcclusionPreviewLightsOnTheRightButtonAndShowsValuesOnTheLeft) {
+  TMesh mesh;
+  TMeshGroup& g = PreviewTriangle(mesh);
+  for (int k = 0; k < 3; ++k) g.normals[3 * k + 2] = 0.5f;
+  glDisable(GL_DEPTH_TEST);
+  const float lit = 0.5f * -0.57735f + 0.5f;
+  struct Case {
+    bool left, right;
+    float grey;
+  };
+  for (const Case& c : {Case{false, false, 1.0f}, Case{true, false, 0.5f}, Case{false, true, lit}, Case{true, true, 0.5f * lit}}) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    mesh.DrawOcclusion(true, -1, 0.0f, c.left, c.right);
+    EXPECT_NEAR(oxu::test::ReadPixelsRGBA(10, 10, 1, 1)[1] / 255.0f, c.grey, 2.0f / 255) << c.left << c.right;
+  }
   EXPECT_NO_GL_ERROR();
 }

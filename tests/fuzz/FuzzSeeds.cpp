@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include "assets/BinaryReader.h"
+#include "assets/DepthRecording.h"
 #include "assets/TMesh.h"
 #include "assets/TPointCloud.h"
 
@@ -81,6 +84,23 @@ std::vector<uint8_t> Routers(const std::vector<int>& counts) {
   return out.Bytes();
 }
 
+// A depth frame and a velocity frame of a small moving disc, as the recorder writes them.
+std::vector<uint8_t> RecordingFrame(bool velocity) {
+  cv::Mat depth(12, 16, CV_16UC1), infrared(12, 16, CV_8UC1), flow(12, 16, CV_32FC2);
+  for (int y = 0; y < 12; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const bool disc = (x - 8) * (x - 8) + (y - 6) * (y - 6) < 16;
+      depth.at<uint16_t>(y, x) = disc ? static_cast<uint16_t>(900 + 13 * x) : 0;
+      infrared.at<uint8_t>(y, x) = static_cast<uint8_t>(40 + 9 * y);
+      flow.at<cv::Vec2f>(y, x) = cv::Vec2f(disc ? 3.5f : 0.0f, disc ? -70.0f : 0.0f);
+    }
+  }
+  std::vector<uint8_t> bytes;
+  cv::imencode(".tiff", velocity ? oxu::PackVelocityFrame(flow) : oxu::PackDepthFrame(depth, infrared), bytes,
+               {cv::IMWRITE_TIFF_COMPRESSION, 5});
+  return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,10 +134,40 @@ int main(int argc, char** argv) {
   Write(root / "camera_path", "long", CameraRecords(90));
   Write(root / "router_collection", "none", Routers({}));
   Write(root / "router_collection", "some", Routers({3, 12, 45}));
+  Write(root / "depth_recording", "depth", RecordingFrame(false));
+  Write(root / "depth_recording", "velocity", RecordingFrame(true));
+  Write(root / "stroke_polygons", "faces",
+        Text("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 1\ns 1\nf 1// 2// 3//\nf 2// 4// 3//\n"));
+  Write(root / "stroke_polygons", "mixed",
+        Text("# strokes\nv -1.5 2e1 +3\nv 4 5 6\nvn 0 0 1\nf 1// 2//\nusemtl a\nf 2/a 1bc\r\nf 3// 9// 1"));
+  Write(root / "stroke_polygons", "corners", Text("v 0 0 0\nv 1 1 1\ng\nf 1/1/1 2/2/2\n"));
   Write(root / "obj", "triangle", Text("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"));
   Write(root / "obj", "full",
         Text("mtllib x.mtl\no a\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 1\nvn 0 0 1\nusemtl m\n"
              "f 1/1/1 2/2/1 3/1/1 4/2/1\no b\nf -1//1 -2//1 -3//1\nf 1/2 2/1 3/2\ng x\ns off\n# end\n"));
+  Write(root / "bvh", "two_frames",
+        Text("HIERARCHY\nROOT hip\n{\n OFFSET 0 0 0\n CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation "
+             "Yrotation\n JOINT chest\n {\n  OFFSET 0 5 0\n  CHANNELS 3 Zrotation Xrotation Yrotation\n  End Site\n"
+             "  {\n   OFFSET 0 3 0\n  }\n }\n}\nMOTION\nFrames: 2\nFrame Time: 0.04\n1 2 3 0 0 0 10 20 30\n"
+             "4 5 6 0 0 0 40 50 60\n"));
+  Write(root / "bvh", "branches",
+        Text("HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation JOINT LeftKnee { OFFSET 0 -1 0 "
+             "CHANNELS 3 Xrotation Yrotation Zrotation End Site { OFFSET 0 -1 0 } } JOINT arm { OFFSET 1 0 0 CHANNELS 1 "
+             "Zrotation End Site { OFFSET 1 0 0 } } } MOTION Frames: 1 Frame Time: 0.1 1 2 3 4 5 6 7 8 9 10\n"));
+  Write(root / "bvh", "cut", Text("HIERARCHY ROOT r { OFFSET 0 0 0 CHANNELS 2 Xposition Yposition End Site { OFFSET 0 1 0 } } "
+                                  "MOTION Frames: 3 Frame Time: 0.1 1 2 3 4 5"));
+  Write(root / "objloader", "faces", Text("mtllib m.mtl\nv 1 2 3\nv 4 5 6\nv 7 8 9\nvn 0 0 1\nf 1//1 2//1 3//1\n"
+                                          "f 3/1/1 2/1/1 1/1/1\n# end\n"));
+  {
+    std::vector<uint8_t> withMaterial = Text("v 0 0 0 f 1 1 1 mtllib a.mtl v 1 1 1 f 2 1 2 mtllib b.mtl mtllib a.mtl f 1 2 3");
+    withMaterial.push_back(0);
+    const std::vector<uint8_t> mtl = Text("newmtl x\nNs 10\nKd 1 0 0\nKa 0.1 0.1 0.1\nKs 0.5 0.5 0.5\nd 1\nillum 2\n");
+    withMaterial.insert(withMaterial.end(), mtl.begin(), mtl.end());
+    Write(root / "objloader", "materials", withMaterial);
+  }
   Write(root / "obj", "negative", Text("v 1 2 3\r\nv 4 5 6\r\nv 7 8 9\r\nf -3 -2 -1\r\n"));
+  Write(root / "obj", "as_read",
+        Text("v 1 2\nv 1.5x 2 3 0.5 0.5 0.5\nv\t0 1e60 -1e-60 \nvt 1\nvn 0 , 1\nf 1 2 3 # c\nf 1 2\nf 1/1 2 3\n"
+             "f 1 2 3x 1\nf 0 1 2\nf 1 2 99999999999\nf 1//2 2//1 3//1\nf 1/1/1 2/1/1 3/1/1 9/1/1\n"));
   return 0;
 }

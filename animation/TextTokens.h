@@ -1,0 +1,52 @@
+// The token and number rules of the object model's text readers (BVH, OBJ and MTL): a file is a
+// sequence of maximal runs of non-white-space characters, and a number is read from the start of
+// its token as atof and atoi read it (a leading sign, the longest number that follows, 0 when there
+// is none), without their undefined results: an integer out of range reads as 0.
+#pragma once
+#include <cctype>
+#include <charconv>
+#include <limits>
+#include <string_view>
+
+namespace oxu::animation {
+
+inline bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// Calls visit(token) for every token of text, in order.
+template <typename Visit>
+void ForEachToken(std::string_view text, Visit&& visit) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    while (p < end && IsSpace(*p)) ++p;
+    const char* start = p;
+    while (p < end && !IsSpace(*p)) ++p;
+    if (p > start) visit(std::string_view(start, static_cast<size_t>(p - start)));
+  }
+}
+
+// The number at the start of token (after an optional '+'); false, with value untouched, for none
+// or for one out of the type's range.
+template <typename T>
+bool ReadPrefix(std::string_view token, T& value) {
+  const char* p = token.data();
+  const char* end = p + token.size();
+  if (p < end && *p == '+') ++p;
+  return std::from_chars(p, end, value).ec == std::errc();
+}
+
+inline float ReadFloat(std::string_view token) {
+  double value = 0.0;
+  if (!ReadPrefix(token, value)) return 0.0f;
+  // Beyond the float range the conversion is undefined; IEEE rounding would give an infinity.
+  if (value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+  if (value < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
+
+inline int ReadInt(std::string_view token) {
+  int value = 0;
+  return ReadPrefix(token, value) ? value : 0;
+}
+
+}  // namespace oxu::animation

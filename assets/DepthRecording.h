@@ -1,0 +1,107 @@
+// Depth recordings: the numbered TIFF frames the depth recorder writes and the Kinect scenes play.
+//
+// A recording is a folder of frame pairs numbered from 0 without gaps; every reader stops at the
+// first missing number. Each frame is a compressed (LZW) TIFF image of three 8-bit channels, 512 x 424
+// when it comes from the sensor; channels are numbered as the image is held in memory, and pixel i is
+// the one at column x, row y with i = y * width + x.
+//
+//   depth frame    "D_%05d.tiff"  channel 0 = depth low byte, channel 1 = depth high byte (millimetres,
+//                                 0 = nothing kept there), channel 2 = infrared byte XOR the position
+//                                 mask byte of i
+//   velocity frame "Dv%05d.tiff"  channel 0 = trunc(clamp(2 fx + 128, 0, 255)), channel 1 the same of
+//                                 fy, channel 2 = 0; (fx, fy) the optical flow in pixels from the
+//                                 infrared of frame k to that of frame (k + 1) mod n
+//
+// The position mask byte depends on the pixel index alone, so a pixel outside the kept foreground
+// holds (0, 0, mask byte) and every reader gets the infrared byte back exactly by XOR-ing again.
+// A velocity byte of 128 means no motion; one unit is half a pixel, -64 to +63.5 pixels in all.
+//
+// The checked reader accepts only TIFF files of three 8-bit channels whose size is at most
+// kMaxFrameSide on each side (read from the file's header before anything is decoded) and, when the
+// caller gives one, of the expected size. A bad file gets one line "Recording: <file>: <what>" on
+// standard error and an empty image.
+//
+// CPU-only: any thread may pack, write and read frames of its own. While a frame decodes, the
+// decoder's messages to std::cerr are held back (decodes take turns), so no other thread should write
+// to std::cerr during a decode; the system decodes recordings on the render thread or a tool's own.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <opencv2/core.hpp>
+
+namespace oxu {
+
+constexpr int kRecordingFrameWidth = 512;
+constexpr int kRecordingFrameHeight = 424;
+constexpr int kMaxFrameSide = 8192;
+// The frame numbers a reader probes: 0 up to this bound, exclusive.
+constexpr int kMaxRecordingFrames = 100000;
+
+// The position mask byte of pixel index i.
+inline std::uint8_t PositionMaskByte(int index) {
+  return static_cast<std::uint8_t>((static_cast<std::uint32_t>(index) * 2654435761u) >> 24);
+}
+// Applying and removing the mask are the same XOR.
+inline std::uint8_t ApplyPositionMask(std::uint8_t infrared, int index) {
+  return static_cast<std::uint8_t>(infrared ^ PositionMaskByte(index));
+}
+inline std::uint8_t RemovePositionMask(std::uint8_t stored, int index) { return ApplyPositionMask(stored, index); }
+
+// One depth-frame pixel: the depth kept (0 = background) with its infrared byte.
+inline cv::Vec3b PackDepthPixel(std::uint16_t depthMm, std::uint8_t infrared, int index) {
+  if (depthMm == 0) return cv::Vec3b(0, 0, PositionMaskByte(index));
+  return cv::Vec3b(static_cast<std::uint8_t>(depthMm & 0xFF), static_cast<std::uint8_t>(depthMm >> 8),
+                   ApplyPositionMask(infrared, index));
+}
+
+// One velocity byte from a flow component in pixels, in single precision; a flow that is not a number
+// counts as no motion.
+std::uint8_t PackVelocityComponent(float flow);
+// The flow a velocity byte stands for in the scenes' units: (byte - 128) / 128.
+inline float UnpackVelocityComponent(std::uint8_t value) { return static_cast<float>((value - 128) / 128.0); }
+
+// The depth frame of a depth image (CV_16UC1, millimetres) and the infrared image (CV_8UC1) of the same
+// size. keep, when not empty (CV_8UC1, same size), marks the foreground: a pixel whose keep byte is 0
+// is stored as background whatever its depth. Inputs of other types or sizes give an empty image.
+cv::Mat PackDepthFrame(const cv::Mat& depthMm, const cv::Mat& infrared, const cv::Mat& keep = cv::Mat());
+
+// The velocity frame of a flow field (CV_32FC2, pixels). Another type gives an empty image.
+cv::Mat PackVelocityFrame(const cv::Mat& flow);
+
+// Readers of a loaded frame (CV_8UC3, continuous), pixel index i.
+inline std::uint16_t FrameDepth(const cv::Mat& frame, int index) {
+  const cv::Vec3b& p = frame.ptr<cv::Vec3b>()[index];
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+inline std::uint8_t FrameInfrared(const cv::Mat& frame, int index) {
+  return RemovePositionMask(frame.ptr<cv::Vec3b>()[index][2], index);
+}
+
+// "<folder>D_%05d.tiff" and "<folder>Dv%05d.tiff" of frame k; folder ends with its separator
+// ("c://kinect_recordings//1//").
+std::string DepthFramePath(std::string_view folder, int frame);
+std::string VelocityFramePath(std::string_view folder, int frame);
+
+// The number of depth frames of the folder: the first k from 0 whose depth frame does not open.
+int CountRecordingFrames(std::string_view folder, int limit = kMaxRecordingFrames);
+
+// Writes a frame (CV_8UC3) as a compressed TIFF at path (resolved through oxu::ResolvePath). False,
+// after one error line naming the file, when it cannot be written.
+bool WriteRecordingFrame(std::string_view path, const cv::Mat& frame);
+
+// Reads a frame back (path resolved through oxu::ResolvePath). expected, when not empty, is the size
+// the frame must have. An empty image, after one error line naming the file, when the file is missing
+// or not a frame of the format.
+cv::Mat LoadRecordingFrame(std::string_view path, cv::Size expected = cv::Size());
+// The same over the file's bytes; name is used in messages.
+cv::Mat DecodeRecordingFrame(const std::uint8_t* data, std::size_t size, std::string_view name,
+                             cv::Size expected = cv::Size());
+
+// The width and height a TIFF file's header gives its first image; false when the bytes do not start
+// with a readable classic TIFF header and first directory holding both.
+bool PeekTiffSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
+
+}  // namespace oxu

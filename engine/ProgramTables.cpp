@@ -1,0 +1,128 @@
+#include "engine/ProgramTables.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/Entrypoint.h"
+#include "platform/ImageWindows.h"
+#include "tools/VoronoiMap.h"
+#include "scenes/Part_DEMOLidarTree.h"
+#include "scenes/Part_KinectEffect.h"
+#include "scenes/Part_LidarAO.h"
+#include "scenes/Part_LidarAOStart.h"
+#include "scenes/Part_Other.h"
+#include "scenes/Part_ParticleShadow.h"
+#include "scenes/Part_ParticleShadowBoat.h"
+#include "scenes/Part_ParticleShadowForest.h"
+#include "scenes/Part_ParticleShadowRainbow.h"
+#include "scenes/Part_ParticleShadowSkull.h"
+
+namespace oxu {
+
+namespace {
+
+template <typename Scene>
+Part* Make() {
+  return new Scene();
+}
+
+#define OXU_SCENE_CHOICE(Class) SceneChoice{#Class, &Make<Class>}
+
+// One line per scene class.
+constexpr SceneChoice kScenes[] = {
+    OXU_SCENE_CHOICE(Part_Other),
+    OXU_SCENE_CHOICE(Part_ParticleShadow),
+    OXU_SCENE_CHOICE(Part_ParticleShadowBoat),
+    OXU_SCENE_CHOICE(Part_ParticleShadowForest),
+    OXU_SCENE_CHOICE(Part_ParticleShadowRainbow),
+    OXU_SCENE_CHOICE(Part_ParticleShadowSkull),
+    OXU_SCENE_CHOICE(Part_DEMOLidarTree),
+    OXU_SCENE_CHOICE(Part_LidarAO),
+    OXU_SCENE_CHOICE(Part_LidarAOStart),
+    OXU_SCENE_CHOICE(Part_KinectEffect),
+};
+
+#undef OXU_SCENE_CHOICE
+
+int VoronoiMapTool(Data_Interface&) { return RunVoronoiTool(ProgramImageWindows()); }
+
+// One line per tool operation, named after its function.
+constexpr ToolChoice kTools[] = {
+    {"RunVoronoiTool", &VoronoiMapTool},
+};
+
+template <typename Choice>
+const Choice* Find(std::span<const Choice> table, std::string_view name) {
+  for (const Choice& choice : table)
+    if (choice.name == name) return &choice;
+  return nullptr;
+}
+
+template <typename Choice>
+std::string Names(std::span<const Choice> table) {
+  std::string names;
+  for (const Choice& choice : table) {
+    if (!names.empty()) names += ", ";
+    names += choice.name;
+  }
+  return names;
+}
+
+bool IsSet(const char* value) { return value && *value; }
+
+// Prints the two lines of an unknown name and gives the exit code.
+int Unknown(const char* hook, const char* what, const char* value, const char* listName, const std::string& names) {
+  std::printf("%s: %s \"%s\"\n", hook, what, value);
+  std::printf("%s: %s: %s\n", hook, listName, names.c_str());
+  std::fflush(stdout);
+  return kUnknownChoiceExitCode;
+}
+
+}  // namespace
+
+std::span<const SceneChoice> ProgramScenes() { return kScenes; }
+std::span<const ToolChoice> ProgramTools() { return kTools; }
+
+const SceneChoice* FindScene(std::string_view name) { return Find(ProgramScenes(), name); }
+const ToolChoice* FindTool(std::string_view name) { return Find(ProgramTools(), name); }
+
+std::string SceneNames() { return Names(ProgramScenes()); }
+std::string ToolNames() { return Names(ProgramTools()); }
+
+int ApplySceneChoice(Entrypoint& e, const char* scene) {
+  if (!IsSet(scene)) return 0;
+  const SceneChoice* choice = FindScene(scene);
+  if (!choice) return Unknown("OXU_SCENE", "no scene class named", scene, "known scenes", SceneNames());
+  e.sceneName = std::string(choice->name);
+  e.makeScene = choice->make;
+  return 0;
+}
+
+int ApplyToolChoice(Entrypoint& e, const char* tool) {
+  if (!IsSet(tool)) return 0;
+  const ToolChoice* choice = FindTool(tool);
+  if (!choice) return Unknown("OXU_TOOL", "no tool named", tool, "known tools", ToolNames());
+  e.toolName = std::string(choice->name);
+  e.runTool = choice->run;
+  return 0;
+}
+
+int ApplyProgramHooks(Entrypoint& e) {
+  std::string error;
+  if (!ImageWindowSettingsFromEnvironment(&error)) {
+    std::printf("%s\n", error.c_str());
+    std::fflush(stdout);
+    return kUnknownChoiceExitCode;
+  }
+  const char* scene = std::getenv("OXU_SCENE");
+  const char* tool = std::getenv("OXU_TOOL");
+  if (IsSet(scene) && IsSet(tool)) {
+    std::printf("OXU_SCENE and OXU_TOOL are both set: a run plays a scene or runs a tool\n");
+    std::fflush(stdout);
+    return kUnknownChoiceExitCode;
+  }
+  if (const int code = ApplySceneChoice(e, scene)) return code;
+  return ApplyToolChoice(e, tool);
+}
+
+}  // namespace oxu

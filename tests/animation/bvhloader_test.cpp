@@ -1,0 +1,237 @@
+#include "animation/bvhloader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "animation/rigid.h"
+#include "tests/animation/MotionFixtures.h"
+#include "tests/support/TempDir.h"
+
+using oxu::test::LoadMotion;
+using oxu::test::TwoFrameMotion;
+
+namespace {
+
+void ExpectMatrixNear(const Matrix4& a, const Matrix4& b, float tolerance = 1e-5f) {
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(a[i], b[i], tolerance) << "element " << i;
+}
+
+}  // namespace
+
+TEST(BvhLoaderTest, TwoFrameFixtureHoldsRestAndMotionFrames) {
+  std::string out;
+  auto motion = LoadMotion(TwoFrameMotion(), &out);
+  ASSERT_NE(motion->root, nullptr);
+  const bvhjoint& root = *motion->root;
+  ASSERT_EQ(root.children.size(), 1u);
+  const bvhjoint& chest = *root.children[0];
+  ASSERT_EQ(chest.children.size(), 1u);
+  const bvhjoint& site = *chest.children[0];
+
+  EXPECT_EQ(root.name, "hip");
+  EXPECT_EQ(chest.name, "chest");
+  EXPECT_EQ(site.name, "");
+  EXPECT_EQ(root.frames.size(), 3u);
+  EXPECT_EQ(chest.frames.size(), 3u);
+  EXPECT_EQ(site.frames.size(), 1u);
+  EXPECT_EQ(motion->joints, (std::vector<bvhjoint*>{motion->root, root.children[0]}));
+  EXPECT_EQ(motion->frameCount, 3);
+  EXPECT_EQ(motion->valueCount, 18);
+  EXPECT_FLOAT_EQ(motion->frameTime, 0.04f);
+  EXPECT_EQ(root.channels, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(chest.channels, (std::vector<int>{3, 4, 5}));
+
+  // The rest frame is the offset, the motion frames carry the position channels.
+  EXPECT_EQ(chest.frames[0][13], 5.0f);
+  EXPECT_EQ(site.frames[0][13], 3.0f);
+  EXPECT_EQ(root.frames[1][12], 1.0f);
+  EXPECT_EQ(root.frames[2][14], 6.0f);
+  EXPECT_EQ(out, "File \"motion.bvh\" found.\n0\nframesNum = 3\nframetime = 0.04\n1 bodyparts\n");
+}
+
+TEST(BvhLoaderTest, FrameCountComesFromTheDataNotTheHeader) {
+  for (const char* header : {"100", "0", "-5", "many"}) {
+    auto motion = LoadMotion(TwoFrameMotion(header));
+    EXPECT_EQ(motion->frameCount, 3) << "Frames: " << header;
+  }
+}
+
+TEST(BvhLoaderTest, RotationMatricesDoNotDependOnTheDeclaredChannelOrder) {
+  const std::vector<std::string> orders = {"Zrotation Xrotation Yrotation", "Xrotation Yrotation Zrotation",
+                                           "Yrotation Zrotation Xrotation"};
+  std::vector<Matrix4> frames;
+  for (const std::string& order : orders) {
+    // Each axis gets the same value whichever position it is declared at.
+    std::istringstream names(order);
+    std::string values, channel;
+    while (names >> channel) values += channel[0] == 'X' ? "30 " : channel[0] == 'Y' ? "-50 " : "70 ";
+    const std::string text = "HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 " + order +
+                             " End Site { OFFSET 0 1 0 } } MOTION Frames: 1 Frame Time: 0.1 " + values;
+    frames.push_back(LoadMotion(text)->root->frames[1]);
+  }
+  ExpectMatrixNear(frames[1], frames[0]);
+  ExpectMatrixNear(frames[2], frames[0]);
+}
+
+TEST(BvhLoaderTest, EachRotationChannelTurnsRightHandedByItsValue) {
+  struct Case {
+    const char* channel;
+    int turnedColumn;  // the axis that goes onto another
+    Vector3 expected;  // where it lands
+  };
+  const Case cases[] = {
+      {"Zrotation", 0, {0, 1, 0}},  // x onto +y
+      {"Xrotation", 1, {0, 0, 1}},  // y onto +z
+      {"Yrotation", 2, {1, 0, 0}},  // z onto +x
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string("HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 1 ") + c.channel +
+                             " End Site { OFFSET 0 1 0 } } MOTION Frames: 1 Frame Time: 0.1 90";
+    const Matrix4 m = LoadMotion(text)->root->frames[1];
+    const int col = c.turnedColumn;
+    EXPECT_NEAR(m[4 * col + 0], c.expected.x, 1e-6f) << c.channel;
+    EXPECT_NEAR(m[4 * col + 1], c.expected.y, 1e-6f) << c.channel;
+    EXPECT_NEAR(m[4 * col + 2], c.expected.z, 1e-6f) << c.channel;
+  }
+}
+
+TEST(BvhLoaderTest, NamedJointsGetTheirPartMeshesWithoutTheMirror) {
+  const std::string text =
+      "HIERARCHY ROOT LeftKnee { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation "
+      "JOINT LeftKnee { OFFSET 0 1 0 CHANNELS 3 Zrotation Xrotation Yrotation "
+      "JOINT Chest { OFFSET 0 1 0 CHANNELS 3 Zrotation Xrotation Yrotation End Site { OFFSET 0 1 0 } } } } "
+      "MOTION Frames: 1 Frame Time: 0.1 0 0 0 0 0 0 0 0 0";
+  auto motion = LoadMotion(text);
+  const bvhjoint* knee = motion->root->children[0];
+  EXPECT_EQ(motion->root->part, nullptr) << "the ROOT name is never looked up";
+  ASSERT_NE(knee->part, nullptr);
+  EXPECT_EQ(knee->part->localMatrix[10], 1.0f);
+  EXPECT_TRUE(knee->part->loaded);
+  EXPECT_TRUE(knee->part->groups.empty());
+  EXPECT_EQ(knee->part->loader->directory, "Other/obj/");
+  EXPECT_EQ(knee->children[0]->part, nullptr) << "Chest has no part mesh";
+  EXPECT_STREQ(bvhloader::PartMeshFile("LeftKnee"), "Other/obj/leftforeleg.obj");
+  EXPECT_STREQ(bvhloader::PartMeshFile("Head"), "Other/obj/head.obj");
+  EXPECT_EQ(bvhloader::PartMeshFile("head"), nullptr) << "names compare case-sensitively";
+}
+
+TEST(BvhLoaderTest, UnknownChannelNamesAndNonNumbersAreReadOver) {
+  const std::string text =
+      "HIERARCHY ROOT hip { OFFSET 1 two 3 CHANNELS 2 Wobble Xposition Yposition "
+      "End Site { OFFSET 0 1 0 } } MOTION Frames: 1 Frame Time: 0.1 x 7";
+  auto motion = LoadMotion(text);
+  EXPECT_EQ(motion->root->offset[1], 0.0f);
+  EXPECT_EQ(motion->root->offset[2], 3.0f);
+  EXPECT_EQ(motion->root->channels, (std::vector<int>{0, 1}));
+  EXPECT_EQ(motion->root->frames[1][12], 0.0f);
+  EXPECT_EQ(motion->root->frames[1][13], 7.0f);
+}
+
+TEST(BvhLoaderTest, MissingFileThrowsFileNotFoundAfterItsLine) {
+  oxu::test::TempDir dir;
+  const std::string path = dir.File("absent.bvh");
+  testing::internal::CaptureStdout();
+  bool thrown = false;
+  try {
+    bvhloader motion(path);
+  } catch (const fileMalformed&) {
+    ADD_FAILURE() << "a missing file is not a malformed one";
+  } catch (const fileNotFound&) {
+    thrown = true;
+  }
+  EXPECT_TRUE(thrown);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "File \"" + path + "\" not found.\n");
+}
+
+TEST(BvhLoaderTest, FileOnDiskLoadsAsTheSameText) {
+  oxu::test::TempDir dir;
+  const std::string path = dir.Write("walk.bvh", TwoFrameMotion());
+  testing::internal::CaptureStdout();
+  bvhloader motion(path);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(motion.frameCount, 3);
+}
+
+TEST(BvhLoaderTest, BrokenFilesAreRejectedWithALineNamingTheFault) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* fault;
+  };
+  const std::string tail = " MOTION Frames: 1 Frame Time: 0.1 0 0 0";
+  const Case cases[] = {
+      {"offset before ROOT", "HIERARCHY OFFSET 0 0 0 ROOT hip { CHANNELS 3 Zrotation Xrotation Yrotation End Site { OFFSET 0 1 0 } }" + tail,
+       "\"OFFSET\" before ROOT"},
+      {"joint before ROOT", "JOINT a { OFFSET 0 0 0 }" + tail, "\"JOINT\" before ROOT"},
+      {"site before ROOT", "End Site { OFFSET 0 0 0 }", "\"Site\" before ROOT"},
+      {"frame time before ROOT", "MOTION Frames: 1 Frame Time: 0.1 1 2 3", "\"Frame Time:\" before ROOT"},
+      {"no frame time", "HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation End Site { OFFSET 0 1 0 } } MOTION Frames: 1",
+       "no \"Frame Time:\" header"},
+      {"empty file", "", "no \"Frame Time:\" header"},
+      {"root without children", "HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation }" + tail,
+       "has no joints and no End Site"},
+      {"root without channels", "HIERARCHY ROOT hip { OFFSET 0 0 0 End Site { OFFSET 0 1 0 } }" + tail, "joint \"hip\" has no channels"},
+      {"joint without channels",
+       "HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation JOINT knee { OFFSET 0 1 0 "
+       "End Site { OFFSET 0 1 0 } } }" + tail,
+       "joint \"knee\" has no channels"},
+      {"root replaced in the motion",
+       "HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation End Site { OFFSET 0 1 0 } }" + tail +
+           " ROOT other { OFFSET 0 0 0 End Site { OFFSET 0 1 0 } }",
+       "a second ROOT after the motion began"},
+      {"childless root replaced in the motion",
+       "HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation End Site { OFFSET 0 1 0 } }" + tail + " ROOT other",
+       "a second ROOT after the motion began"},
+      {"joint added in the motion",
+       "HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation End Site { OFFSET 0 1 0 } }" + tail +
+           " JOINT late { OFFSET 0 1 0 End Site { OFFSET 0 1 0 } }",
+       "was added after the motion began"},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    bool rejected = false;
+    try {
+      LoadMotion(c.text);
+    } catch (const fileMalformed&) {
+      rejected = true;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(rejected) << c.what;
+    EXPECT_NE(err.find("Motion: motion.bvh: "), std::string::npos) << c.what << ": " << err;
+    EXPECT_NE(err.find(c.fault), std::string::npos) << c.what << ": " << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what << ": " << err;
+  }
+}
+
+TEST(BvhLoaderTest, DeepNestingIsRejectedInsteadOfExhaustingTheStack) {
+  std::string text = "HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation ";
+  for (int i = 0; i <= bvhloader::kMaxDepth; ++i) text += "JOINT j { OFFSET 0 1 0 CHANNELS 3 Zrotation Xrotation Yrotation ";
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(LoadMotion(text), fileMalformed);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("nested more than"), std::string::npos);
+}
+
+TEST(BvhLoaderTest, CutLastFrameIsDroppedFromEveryJoint) {
+  // Two whole frames of nine values, then a third that stops after the root's six and one more.
+  std::string text = TwoFrameMotion() + "7 8 9 0 0 0 1\n";
+  testing::internal::CaptureStderr();
+  auto motion = LoadMotion(text);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Motion: motion.bvh: the last frame is cut short"), std::string::npos) << err;
+  EXPECT_EQ(motion->frameCount, 3);
+  for (const bvhjoint* joint : motion->joints) EXPECT_EQ(joint->frames.size(), 3u) << joint->name;
+  EXPECT_EQ(motion->root->frames[2][12], 4.0f) << "the whole frames are kept";
+}
+
+TEST(BvhLoaderTest, MotionWithoutFramesKeepsTheRestPose) {
+  auto motion = LoadMotion(
+      "HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation End Site { OFFSET 0 1 0 } } "
+      "MOTION Frames: 0 Frame Time: 0.1");
+  EXPECT_EQ(motion->frameCount, 1);
+  EXPECT_EQ(motion->root->frames.size(), 1u);
+}

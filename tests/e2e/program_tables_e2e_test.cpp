@@ -1,0 +1,192 @@
+// The program run with one scene in place of the show (OXU_SCENE) and with a tool (OXU_TOOL): a
+// scene played alone ends with code 0 right after its last capture, pictures taken on its own clock;
+// the map builder writes its map, shows it through the window layer (headless and highgui) and ends
+// with code 0; names the program does not have end the run with code 2 and the list of the names it
+// has, as do malformed window settings.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/ChildProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+  int exitCode = -1;  // -1: killed at the deadline or ended by a signal
+  std::string output;
+};
+
+// Runs the program from the runtime tree with `environment` added, up to `deadline`.
+ProgramRun RunProgram(const std::vector<std::string>& environment, std::chrono::seconds deadline) {
+  const std::string outputPath =
+      (fs::temp_directory_path() / ("oxu_program_e2e_" + std::to_string(getpid()) + ".log")).string();
+  const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, outputPath, [&] {
+    if (chdir(OXU_RUNTIME_BIN) != 0) _exit(126);
+    for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
+  });
+  ProgramRun run;
+  const std::optional<int> status = oxu::test::WaitForChild(pid, deadline);
+  if (!status) oxu::test::KillChild(pid);
+  if (status && WIFEXITED(*status)) run.exitCode = WEXITSTATUS(*status);
+  run.output = oxu::test::ReadTextFile(outputPath);
+  fs::remove(outputPath);
+  return run;
+}
+
+class ScratchFolder {
+ public:
+  ScratchFolder() : path_(fs::temp_directory_path() / ("oxu_program_e2e_dir_" + std::to_string(getpid()))) {
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~ScratchFolder() { fs::remove_all(path_); }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+TEST(SceneAlone, TheShowPlayedAloneEndsWithZeroRightAfterItsLastCapture) {
+  ScratchFolder frames;
+  const ProgramRun run = RunProgram({"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.5", "OXU_SCENE=Part_Other",
+                              "OXU_CAPTURE=" + frames.Path().string() + ":1,2.5"},
+                             std::chrono::seconds(300));
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("Scene run: over at scene time 2.500: the last capture is written"),
+            std::string::npos)
+      << run.output;
+  // Ended by the capture hook, long before the show's own end.
+  EXPECT_EQ(run.output.find("the show is over"), std::string::npos) << run.output;
+  for (const char* name : {"frame_1.png", "frame_2.5.png"}) {
+    const cv::Mat picture = cv::imread((frames.Path() / name).string(), cv::IMREAD_COLOR);
+    ASSERT_FALSE(picture.empty()) << name << "\n" << run.output;
+    EXPECT_EQ(picture.cols, 320) << name;
+    EXPECT_EQ(picture.rows, 180) << name;
+  }
+}
+
+// The map file the builder writes into the runtime tree: int32 width and height, then float32 values.
+struct MapFile {
+  int width = 0, height = 0;
+  std::vector<float> values;
+};
+
+std::optional<MapFile> ReadMapFile(const fs::path& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return std::nullopt;
+  MapFile map;
+  int32_t size[2] = {};
+  bool ok = std::fread(size, sizeof(int32_t), 2, file) == 2 && size[0] > 0 && size[1] > 0 && size[0] <= 8192 &&
+            size[1] <= 8192;
+  if (ok) {
+    map.width = size[0];
+    map.height = size[1];
+    map.values.resize(static_cast<size_t>(map.width) * map.height);
+    ok = std::fread(map.values.data(), sizeof(float), map.values.size(), file) == map.values.size() &&
+         std::fgetc(file) == EOF;
+  }
+  std::fclose(file);
+  if (!ok) return std::nullopt;
+  return map;
+}
+
+const fs::path kMapPath = fs::path(OXU_RUNTIME_BIN) / ".." / "resources" / "VoronoiMap.bin";
+
+TEST(ToolAlone, TheMapBuilderWritesItsMapAndEndsWithZeroUnderHeadlessWindows) {
+  ScratchFolder windows;
+  fs::remove(kMapPath);
+  // Two keys, then Esc: three display cycles, the last at a threshold of 1500.
+  const ProgramRun run = RunProgram({"OXU_AUTORUN=320x180", "OXU_TOOL=RunVoronoiTool", "OXU_WINDOWS=headless",
+                                     "OXU_WINDOWS_DIR=" + windows.Path().string(), "OXU_KEYS=a,space"},
+                                    std::chrono::seconds(300));
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("Voronoi total : 349/ 350"), std::string::npos) << run.output;
+  const std::optional<MapFile> map = ReadMapFile(kMapPath);
+  ASSERT_TRUE(map.has_value()) << kMapPath;
+  EXPECT_EQ(map->width, 1024);
+  EXPECT_EQ(map->height, 1024);
+  const cv::Mat shown = cv::imread((windows.Path() / "Voronoi_map.png").string(), cv::IMREAD_UNCHANGED);
+  ASSERT_FALSE(shown.empty()) << run.output;
+  ASSERT_EQ(shown.type(), CV_8UC1);
+  ASSERT_EQ(shown.cols, map->width);
+  ASSERT_EQ(shown.rows, map->height);
+  int mismatched = 0, lit = 0;
+  for (int y = 0; y < shown.rows; ++y)
+    for (int x = 0; x < shown.cols; ++x) {
+      const int v = static_cast<int>(map->values[static_cast<size_t>(y) * map->width + x]);
+      const int expected = v > 0 && v <= 1500 ? v * 5 % 256 : 0;
+      if (shown.at<uint8_t>(y, x) != expected) ++mismatched;
+      if (expected) ++lit;
+    }
+  EXPECT_EQ(mismatched, 0);
+  EXPECT_GT(lit, map->width * map->height / 4);
+}
+
+// The same tool on OpenCV's own windows, from the program's render thread: its window shows on the
+// display and Esc pressed in it ends the tool.
+TEST(ToolAlone, TheMapBuilderShowsItsWindowThroughHighguiAndEndsOnEscape) {
+  if (oxu::test::RunCommand("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  const std::string outputPath =
+      (fs::temp_directory_path() / ("oxu_program_e2e_highgui_" + std::to_string(getpid()) + ".log")).string();
+  const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, outputPath, [] {
+    if (chdir(OXU_RUNTIME_BIN) != 0) _exit(126);
+    putenv(const_cast<char*>("OXU_AUTORUN=320x180"));
+    putenv(const_cast<char*>("OXU_TOOL=RunVoronoiTool"));
+    putenv(const_cast<char*>("OXU_WINDOWS=highgui"));
+  });
+  ASSERT_GT(pid, 0);
+  const std::string window = oxu::test::WaitForWindow("Voronoi map", pid, std::chrono::seconds(120));
+  std::optional<int> status;
+  for (int attempt = 0; attempt < 40 && !status && !window.empty(); ++attempt) {
+    oxu::test::RunCommand("xdotool key --window " + window + " Escape 2>/dev/null");
+    status = oxu::test::WaitForChild(pid, std::chrono::milliseconds(500));
+  }
+  if (!status) oxu::test::KillChild(pid);
+  const std::string output = oxu::test::ReadTextFile(outputPath);
+  fs::remove(outputPath);
+  ASSERT_FALSE(window.empty()) << "no window \"Voronoi map\"\n" << output;
+  ASSERT_TRUE(status.has_value()) << "the tool did not end on Esc\n" << output;
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << output;
+  EXPECT_NE(output.find("Tool RunVoronoiTool: ended with code 0"), std::string::npos) << output;
+}
+
+struct UnknownCase {
+  const char* name;
+  std::string setting;
+  std::string listed;  // text the output must hold (a known name, or the setting at fault)
+};
+
+void PrintTo(const UnknownCase& c, std::ostream* os) { *os << c.name; }
+
+class UnknownChoiceTest : public ::testing::TestWithParam<UnknownCase> {};
+
+TEST_P(UnknownChoiceTest, EndsWithTwoAndSaysWhatIsWrong) {
+  const UnknownCase& c = GetParam();
+  const ProgramRun run = RunProgram({"OXU_AUTORUN=320x180", c.setting}, std::chrono::seconds(60));
+  EXPECT_EQ(run.exitCode, 2) << run.output;
+  EXPECT_NE(run.output.find(c.listed), std::string::npos) << run.output;
+  // The run ends before any window opens.
+  EXPECT_EQ(run.output.find("Capture:"), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, UnknownChoiceTest,
+    ::testing::Values(UnknownCase{"Scene", "OXU_SCENE=Part_Nowhere", "Part_ParticleShadowSkull"},
+                      UnknownCase{"Tool", "OXU_TOOL=BakeNowhere", "RunVoronoiTool"},
+                      UnknownCase{"Keys", "OXU_KEYS=a,nokey", "\"nokey\""},
+                      UnknownCase{"Windows", "OXU_WINDOWS=gtk", "OXU_WINDOWS"}),
+    [](const ::testing::TestParamInfo<UnknownCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,211 @@
+// The program's tables (OXU_SCENE, OXU_TOOL): every scene name makes an object of the class it names,
+// the ten production scenes and the map builder are there, unknown names end the run with the list of
+// known ones, a run takes a scene or a tool but not both, and the chosen scene takes entry 0 of the
+// scene table in place of the show.
+#include <cxxabi.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <typeinfo>
+
+#include "engine/Data_Interface.h"
+#include "engine/Entrypoint.h"
+#include "engine/Part.h"
+#include "engine/ProgramTables.h"
+#include "scenes/Part_DEMOLidarTree.h"
+#include "scenes/Part_KinectEffect.h"
+#include "scenes/Part_LidarAO.h"
+#include "scenes/Part_LidarAOStart.h"
+#include "scenes/Part_ParticleShadow.h"
+#include "scenes/Part_ParticleShadowBoat.h"
+#include "scenes/Part_ParticleShadowForest.h"
+#include "scenes/Part_ParticleShadowRainbow.h"
+#include "scenes/Part_ParticleShadowSkull.h"
+#include "tests/support/StdoutCapture.h"
+
+namespace {
+
+std::string ClassName(const Part& part) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(part).name(), nullptr, nullptr, &status);
+  std::string text = status == 0 && name ? name : typeid(part).name();
+  std::free(name);
+  return text;
+}
+
+TEST(ProgramScenes, EachNameMakesAFreshObjectOfThatClass) {
+  std::set<std::string_view> names;
+  for (const oxu::SceneChoice& choice : oxu::ProgramScenes()) {
+    SCOPED_TRACE(std::string(choice.name));
+    EXPECT_TRUE(names.insert(choice.name).second) << "named twice";
+    std::unique_ptr<Part> first(choice.make());
+    std::unique_ptr<Part> second(choice.make());
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(ClassName(*first), choice.name);
+    EXPECT_EQ(first->time, 0.0f);
+    EXPECT_FALSE(first->finished);
+    EXPECT_EQ(oxu::FindScene(choice.name), &choice);
+  }
+}
+
+TEST(ProgramScenes, HoldEveryProductionScene) {
+  for (const char* name : {"Part_Other", "Part_ParticleShadow", "Part_ParticleShadowBoat",
+                           "Part_ParticleShadowForest", "Part_ParticleShadowRainbow",
+                           "Part_ParticleShadowSkull", "Part_DEMOLidarTree", "Part_LidarAO",
+                           "Part_LidarAOStart", "Part_KinectEffect"}) {
+    EXPECT_NE(oxu::FindScene(name), nullptr) << name;
+    EXPECT_NE(oxu::SceneNames().find(name), std::string::npos) << name;
+  }
+}
+
+struct ChoiceCase {
+  const char* name;
+  const char* value;  // the setting; nullptr when unset
+  int exitCode;
+  const char* chosen;  // the scene name taken, nullptr for none
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+
+class SceneChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(SceneChoiceTest, TakesOnlyExactClassNames) {
+  const ChoiceCase& c = GetParam();
+  Entrypoint entry;
+  oxu::test::StdoutCapture capture;
+  const int code = oxu::ApplySceneChoice(entry, c.value);
+  const std::string out = capture.Stop();
+  EXPECT_EQ(code, c.exitCode) << out;
+  if (c.chosen) {
+    EXPECT_EQ(entry.sceneName, c.chosen);
+    ASSERT_NE(entry.makeScene, nullptr);
+    std::unique_ptr<Part> scene(entry.makeScene());
+    EXPECT_EQ(ClassName(*scene), c.chosen);
+    EXPECT_EQ(out, "");
+  } else {
+    EXPECT_EQ(entry.makeScene, nullptr);
+    EXPECT_EQ(entry.sceneName, "");
+  }
+  if (code != 0) {
+    EXPECT_NE(out.find(std::string("\"") + c.value + "\""), std::string::npos) << out;
+    EXPECT_NE(out.find(oxu::SceneNames()), std::string::npos) << out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SceneChoiceTest,
+    ::testing::Values(ChoiceCase{"Unset", nullptr, 0, nullptr},
+                      ChoiceCase{"Empty", "", 0, nullptr},
+                      ChoiceCase{"Show", "Part_Other", 0, "Part_Other"},
+                      ChoiceCase{"Skull", "Part_ParticleShadowSkull", 0, "Part_ParticleShadowSkull"},
+                      ChoiceCase{"Unknown", "Part_Nothing", 2, nullptr},
+                      ChoiceCase{"OtherCase", "part_other", 2, nullptr},
+                      ChoiceCase{"TrailingSpace", "Part_Other ", 2, nullptr},
+                      ChoiceCase{"Prefix", "Part_ParticleShadow2", 2, nullptr}),
+    [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
+
+TEST(ProgramTools, NamesAreUniqueAndFoundAndTheMapBuilderIsThere) {
+  std::set<std::string_view> names;
+  for (const oxu::ToolChoice& choice : oxu::ProgramTools()) {
+    EXPECT_TRUE(names.insert(choice.name).second) << choice.name << " named twice";
+    EXPECT_NE(choice.run, nullptr) << choice.name;
+    EXPECT_EQ(oxu::FindTool(choice.name), &choice);
+  }
+  EXPECT_NE(oxu::FindTool("RunVoronoiTool"), nullptr);
+  EXPECT_EQ(oxu::FindTool("runvoronoitool"), nullptr);
+  EXPECT_EQ(oxu::FindTool(""), nullptr);
+}
+
+TEST(ProgramTools, AnUnknownToolEndsWithTheListAndAKnownOneIsTaken) {
+  Entrypoint entry;
+  oxu::test::StdoutCapture capture;
+  EXPECT_EQ(oxu::ApplyToolChoice(entry, "BakeNothing"), oxu::kUnknownChoiceExitCode);
+  EXPECT_EQ(oxu::ApplyToolChoice(entry, ""), 0);
+  const std::string out = capture.Stop();
+  EXPECT_EQ(entry.runTool, nullptr);
+  EXPECT_NE(out.find("\"BakeNothing\""), std::string::npos) << out;
+  EXPECT_NE(out.find(oxu::ToolNames()), std::string::npos) << out;
+  EXPECT_EQ(oxu::ApplyToolChoice(entry, "RunVoronoiTool"), 0);
+  EXPECT_EQ(entry.runTool, oxu::FindTool("RunVoronoiTool")->run);
+  EXPECT_EQ(entry.toolName, "RunVoronoiTool");
+}
+
+// The start-up check reads the process environment: each case sets it and puts it back.
+struct HooksCase {
+  const char* name;
+  const char* scene;
+  const char* tool;
+  const char* keys;
+  int exitCode;
+};
+
+void PrintTo(const HooksCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramHooksTest : public ::testing::TestWithParam<HooksCase> {};
+
+void SetOrUnset(const char* name, const char* value) {
+  if (value) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+TEST_P(ProgramHooksTest, AcceptOneSceneOrOneToolAndWellFormedWindowSettings) {
+  const HooksCase& c = GetParam();
+  SetOrUnset("OXU_SCENE", c.scene);
+  SetOrUnset("OXU_TOOL", c.tool);
+  SetOrUnset("OXU_KEYS", c.keys);
+  Entrypoint entry;
+  oxu::test::StdoutCapture capture;
+  const int code = oxu::ApplyProgramHooks(entry);
+  const std::string out = capture.Stop();
+  for (const char* name : {"OXU_SCENE", "OXU_TOOL", "OXU_KEYS"}) unsetenv(name);
+  EXPECT_EQ(code, c.exitCode) << out;
+  EXPECT_EQ(out.empty(), code == 0) << out;
+  EXPECT_EQ(entry.makeScene != nullptr, code == 0 && c.scene != nullptr);
+  EXPECT_EQ(entry.runTool != nullptr, code == 0 && c.tool != nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ProgramHooksTest,
+    ::testing::Values(HooksCase{"Nothing", nullptr, nullptr, nullptr, 0},
+                      HooksCase{"Scene", "Part_LidarAO", nullptr, "a,esc", 0},
+                      HooksCase{"Tool", nullptr, "RunVoronoiTool", nullptr, 0},
+                      HooksCase{"Both", "Part_LidarAO", "RunVoronoiTool", nullptr, 2},
+                      HooksCase{"UnknownTool", nullptr, "RunNothing", nullptr, 2},
+                      HooksCase{"BadKeys", "Part_LidarAO", nullptr, "a,bad", 2}),
+    [](const ::testing::TestParamInfo<HooksCase>& info) { return std::string(info.param.name); });
+
+// Entrypoint::Init starts the render thread, so it runs in a child process that checks the table
+// and ends at once.
+TEST(EntrypointInit, PutsTheChosenSceneInEntryZeroAndBuildsTheRestAsUsual) {
+  EXPECT_EXIT(
+      {
+        setenv("OXU_FIXED_STEP", "0", 1);
+        Entrypoint* entry = new Entrypoint();
+        entry->width = 64;
+        entry->height = 36;
+        if (oxu::ApplySceneChoice(*entry, "Part_LidarAO") != 0) std::_Exit(3);
+        engine.SetPrototype(entry);
+        entry->Init(&engine);
+        Part** parts = engine.Parts;
+        const bool table = dynamic_cast<Part_LidarAO*>(parts[0]) &&
+                           dynamic_cast<Part_ParticleShadowSkull*>(parts[1]) &&
+                           dynamic_cast<Part_ParticleShadowRainbow*>(parts[2]) &&
+                           dynamic_cast<Part_DEMOLidarTree*>(parts[3]) &&
+                           dynamic_cast<Part_ParticleShadow*>(parts[4]) &&
+                           dynamic_cast<Part_ParticleShadowForest*>(parts[5]) &&
+                           dynamic_cast<Part_LidarAO*>(parts[6]) && parts[6] != parts[0] &&
+                           dynamic_cast<Part_LidarAOStart*>(parts[7]) &&
+                           dynamic_cast<Part_KinectEffect*>(parts[8]);
+        std::_Exit(table ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
