@@ -14,11 +14,24 @@ bash scripts/setup.sh
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# Every stage runs each test once: a failure fails the script. A stage that finds no test fails too.
 run_ctest() {
-  # A test that fails is run once more: the GL and program tests share one loaded virtual display.
-  xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir "$1" --output-on-failure --repeat until-pass:2 \
+  xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir "$1" --output-on-failure --no-tests=error \
     -j "$(oxu_jobs)" "${@:2}"
 }
+
+# The end-to-end runs play the whole program on the shared virtual display. A run that fails is run
+# once more, and the log names every test that passed only then, so a flaky run is seen, not hidden.
+run_e2e() {
+  if run_ctest "$1" -L e2e -j 1; then return 0; fi
+  local failed
+  failed=$(sed 's/^[0-9]*://' "$1/Testing/Temporary/LastTestsFailed.log" | tr '\n' ' ')
+  echo "test.sh: end-to-end tests failed, running them once more: $failed"
+  run_ctest "$1" --rerun-failed -j 1
+  echo "test.sh: WARNING: these end-to-end tests passed only on their second run: $failed"
+  e2e_second_run="$failed"
+}
+e2e_second_run=""
 
 oxu_build build/asan -- -DOXU_SANITIZE=ON -DOXU_UNIT_TESTS=ON
 run_ctest build/asan
@@ -31,11 +44,19 @@ fi
 if [ -f tests/fuzz/CMakeLists.txt ]; then
   oxu_build build/fuzz tests/fuzz/all -- -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DOXU_FUZZ=ON \
     -DOXU_UNIT_TESTS=OFF
-  run_ctest build/fuzz -L fuzz
+  if ! run_ctest build/fuzz -L fuzz; then
+    echo "test.sh: a fuzzer failed; its input is kept in $OXU_ROOT/build/fuzz/tests/fuzz/crashes/:"
+    ls -l build/fuzz/tests/fuzz/crashes/ || true
+    exit 1
+  fi
 fi
 
 if [ -f tests/e2e/CMakeLists.txt ]; then
   oxu_build build/release -- -DCMAKE_BUILD_TYPE=Release -DOXU_UNIT_TESTS=OFF -DOXU_E2E_TESTS=ON
   build/release/content/oxu_content build/release/runtime
-  run_ctest build/release -L e2e -j 1
+  run_e2e build/release
+fi
+
+if [ -n "$e2e_second_run" ]; then
+  echo "test.sh: passed, but these end-to-end tests passed only on their second run: $e2e_second_run"
 fi

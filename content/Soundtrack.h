@@ -1,4 +1,4 @@
-// The show's soundtrack "Velmora.mp3": an original 130 BPM piece synthesised from note events.
+// The show's soundtrack "Velmora.mp3": a 130 BPM piece of our own, synthesised from note events.
 //
 // The show rewinds the music to 0 on its first frame, so music time equals scene time: every camera shot
 // (ShowTimeline.h) starts a new section on the beat nearest to its time, each section starting on its

@@ -7,6 +7,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "engine/GLRequirements.h"
+#include "render/GLEntryPoints.h"
 #include "render/TShader.h"
 
 namespace {
@@ -81,8 +83,7 @@ bool VREngine2::OpenContext(const char* who) {
     std::fflush(stdout);
     return false;
   }
-  glewExperimental = GL_TRUE;
-  const GLenum glewResult = glewInit();
+  const GLenum glewResult = oxu::InitGLEntryPoints();
   if (glewResult != GLEW_OK) {
     std::printf("%s - Error initializing GLEW! %s\n", who,
                 reinterpret_cast<const char*>(glewGetErrorString(glewResult)));
@@ -90,6 +91,7 @@ bool VREngine2::OpenContext(const char* who) {
     return false;
   }
   glGetError();  // GLEW's initialisation may leave an error behind
+  if (!oxu::CheckGLContext(kBInitNoVR)) return false;
 
   // Servers without swap control (Xvfb among them) refuse any interval; the program then simply
   // swaps without waiting, so this is a warning and the start-up goes on.

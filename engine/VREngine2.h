@@ -71,7 +71,8 @@ class VREngine2 {
   // Opens the window and context on the calling thread (desktop when vr is false), creates the render
   // targets and loads the overlay program. True on success; on failure one line says why.
   bool Start(bool vr, int x, int y, int width, int height, bool fullscreen);
-  // Desktop start-up: SDL video, window, compatibility context, GLEW, swap interval, title, targets.
+  // Desktop start-up: SDL video, window, compatibility context, GLEW, the check that the context
+  // has what the program calls (engine/GLRequirements.h), swap interval, title, targets.
   bool BInitNoVR(int x, int y, int width, int height, bool fullscreen);
   // Headset start-up through the VR runtime layer: runtime, render-model interface, companion
   // window and context, eye matrices, targets at the headset's size, device models, compositor.

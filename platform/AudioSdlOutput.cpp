@@ -1,9 +1,39 @@
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include "platform/AudioOutput.h"
 
 namespace oxu {
 namespace {
+
+// SDL's ALSA driver goes through libasound, which prints lines of its own ("ALSA lib ...") on
+// standard error when it finds no card or no default device. While the devices are listed and
+// opened, its error handler prints nothing: a device that cannot be opened is reported once, by
+// the caller, from SDL's error text. The default handler is back when the object goes.
+class QuietSoundLibraryErrors {
+public:
+    QuietSoundLibraryErrors() {
+        library_ = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!library_) return;
+        setHandler_ = reinterpret_cast<SetHandler>(dlsym(library_, "snd_lib_error_set_handler"));
+        if (setHandler_) setHandler_(&Silent);
+    }
+    ~QuietSoundLibraryErrors() {
+        if (setHandler_) setHandler_(nullptr);
+        if (library_) dlclose(library_);
+    }
+    QuietSoundLibraryErrors(const QuietSoundLibraryErrors&) = delete;
+    QuietSoundLibraryErrors& operator=(const QuietSoundLibraryErrors&) = delete;
+
+private:
+    // libasound's snd_lib_error_handler_t.
+    using Handler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
+    using SetHandler = int (*)(Handler);
+    static void Silent(const char*, int, const char*, int, const char*, ...) {}
+
+    void* library_ = nullptr;
+    SetHandler setHandler_ = nullptr;
+};
 
 // SDL audio device opened for 16-bit stereo; SDL converts to what the hardware takes.
 class AudioSdlOutput final : public AudioOutput {
@@ -12,6 +42,7 @@ public:
 
     std::vector<std::string> DeviceNames() override {
         std::vector<std::string> names;
+        QuietSoundLibraryErrors quiet;
         if (!EnsureSubsystem(nullptr)) return names;
         const int count = SDL_GetNumAudioDevices(0);
         for (int i = 0; i < count; ++i) {
@@ -23,6 +54,7 @@ public:
 
     bool Open(int frequency, FillFunction fill, std::string* error) override {
         Close();
+        QuietSoundLibraryErrors quiet;
         if (!EnsureSubsystem(error)) return false;
         fill_ = std::move(fill);
         SDL_AudioSpec want{};

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "render/GLEntryPoints.h"
+
 namespace {
 constexpr const char* kWhere = "HGL::TGLWindow::Init";
 constexpr const char* kTitle = "LANTERN Rendering";
@@ -26,8 +28,7 @@ void TGLWindow::Init(int x, int y, int newWidth, int newHeight) {
         std::printf("%s - OpenGL context could not be created! SDL Error: %s\n", kWhere, SDL_GetError());
         return;
     }
-    glewExperimental = GL_TRUE;
-    const GLenum glewStatus = glewInit();
+    const GLenum glewStatus = oxu::InitGLEntryPoints();
     if (glewStatus != GLEW_OK) {
         std::printf("%s - Error initializing GLEW! %s\n", kWhere,
                     reinterpret_cast<const char*>(glewGetErrorString(glewStatus)));

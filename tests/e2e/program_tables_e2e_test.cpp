@@ -147,8 +147,7 @@ TEST(ToolAlone, TheMapBuilderShowsItsWindowThroughHighguiAndEndsOnEscape) {
     putenv(const_cast<char*>("OXU_WINDOWS=highgui"));
   });
   ASSERT_GT(pid, 0);
-  const std::string window = oxu::test::RunCommand("timeout 120 xdotool search --sync --all --pid " +
-                                                   std::to_string(pid) + " --name 'Voronoi map' | head -n 1");
+  const std::string window = oxu::test::WaitForWindow("Voronoi map", pid, std::chrono::seconds(120));
   std::optional<int> status;
   for (int attempt = 0; attempt < 40 && !status && !window.empty(); ++attempt) {
     oxu::test::RunCommand("xdotool key --window " + window + " Escape 2>/dev/null");

@@ -178,6 +178,7 @@ TEST(ShowEndToEnd, SpaceSetsTheShowBackToItsStartAndItPlaysOn) {
     // Phases: 0 playing up to 12 s; 1 Space held until a frame shows the clock back near its start;
     // 2 played on from there to 5 s.
     int phase = 0;
+    bool spaceDown = false;
     double before = 0, restartedAt = std::nan("");
     std::string line;
     while (phase < 2 && program.NextLine(&line)) {
@@ -185,18 +186,23 @@ TEST(ShowEndToEnd, SpaceSetsTheShowBackToItsStartAndItPlaysOn) {
         if (std::isnan(time)) continue;
         if (phase == 0 && time >= 12.0) {
             before = time;
-            // Focus the show's window and hold Space for a moment: the scene reads the key table once
-            // a frame, so a press shorter than a frame could fall between two reads.
-            ASSERT_EQ(std::system("xdotool search --sync --name 'Oxu Brenlo 3D' windowfocus --sync keydown space "
-                                  "sleep 1 keyup space"),
-                      0)
+            // Focus the show's window and hold Space down: the scene reads the key table once a frame,
+            // and a frame on a loaded machine can take longer than any fixed press, so the key is let
+            // go only once a frame shows the clock set back.
+            ASSERT_EQ(std::system("xdotool search --sync --name 'Oxu Brenlo 3D' windowfocus --sync keydown space"), 0)
                 << program.Log();
+            spaceDown = true;
             phase = 1;
         } else if (phase == 1 && time < before && std::isnan(restartedAt)) {
             restartedAt = time;
+            EXPECT_EQ(std::system("xdotool keyup space"), 0);
+            spaceDown = false;
         } else if (phase == 1 && !std::isnan(restartedAt) && time >= 5.0) {
             phase = 2;
         }
+    }
+    if (spaceDown) {
+        EXPECT_EQ(std::system("xdotool keyup space"), 0);
     }
     EXPECT_EQ(phase, 2) << "the show did not go back to its start and play on\n" << program.Log();
     EXPECT_LE(restartedAt, 1.0) << program.Log();

@@ -1,6 +1,7 @@
 // The program `oxu` as a whole: started without the dialog (OXU_AUTORUN), it opens the window
 // titled "Oxu Brenlo 3D - " and ends with exit code 0 on Escape; a renderer that cannot start ends
-// it with a non-zero code instead of leaving the main loop running without a window.
+// it with a non-zero code instead of leaving the main loop running without a window, and so does a
+// context that lacks what the program calls, with a line naming what is missing.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +36,20 @@ std::string OutputPath(const char* name) {
       .string();
 }
 
+// Runs the program with extra environment entries for up to `seconds`: its wait status (nothing when
+// it was still running and had to be killed), its output in *log.
+std::optional<int> RunToItsEnd(const std::vector<std::string>& environment, const char* name, int seconds,
+                               std::string* log) {
+  const std::string output = OutputPath(name);
+  const pid_t pid = Launch(environment, output);
+  std::optional<int> status;
+  if (pid > 0) status = WaitForChild(pid, std::chrono::seconds(seconds));
+  if (pid > 0 && !status) KillChild(pid);
+  *log = oxu::test::ReadTextFile(output);
+  std::filesystem::remove(output);
+  return status;
+}
+
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -48,9 +63,7 @@ TEST_F(ProgramTest, EscapeInTheWindowEndsTheProgramWithCodeZero) {
   const std::string output = OutputPath("escape");
   const pid_t pid = Launch({"OXU_AUTORUN=320x180"}, output);
   ASSERT_GT(pid, 0);
-  const std::string window =
-      RunCommand("timeout 90 xdotool search --sync --all --pid " + std::to_string(pid) +
-                 " --name 'Oxu Brenlo 3D - ' 2>/dev/null | head -n 1");
+  const std::string window = oxu::test::WaitForWindow("Oxu Brenlo 3D - ", pid, std::chrono::seconds(90));
   if (window.empty()) {
     KillChild(pid);
     FAIL() << "no window titled \"Oxu Brenlo 3D - \"\n" << oxu::test::ReadTextFile(output);
@@ -74,17 +87,32 @@ TEST_F(ProgramTest, EscapeInTheWindowEndsTheProgramWithCodeZero) {
 }
 
 TEST_F(ProgramTest, ARendererThatCannotStartEndsTheProgramWithAnError) {
-  const std::string output = OutputPath("nodisplay");
-  const pid_t pid = Launch({"OXU_AUTORUN=320x180", "DISPLAY=:9999", "SDL_VIDEODRIVER=x11"}, output);
-  ASSERT_GT(pid, 0);
-  const std::optional<int> status = WaitForChild(pid, std::chrono::seconds(20));
-  if (!status) KillChild(pid);
-  const std::string log = oxu::test::ReadTextFile(output);
-  std::filesystem::remove(output);
+  std::string log;
+  const std::optional<int> status =
+      RunToItsEnd({"OXU_AUTORUN=320x180", "DISPLAY=:9999", "SDL_VIDEODRIVER=x11"}, "nodisplay", 20, &log);
   ASSERT_TRUE(status.has_value()) << "the program kept running without a window\n" << log;
   ASSERT_TRUE(WIFEXITED(*status)) << log;
   EXPECT_NE(WEXITSTATUS(*status), 0) << log;
   EXPECT_NE(log.find("VREngine2::BInitNoVR - "), std::string::npos) << log;
+}
+
+TEST_F(ProgramTest, AContextWithoutComputeShadersOrImageCopiesEndsTheProgramNamingThem) {
+  // Mesa's settings lower the context's version and take the two extensions away.
+  if (RunCommand("glxinfo -B 2>/dev/null | grep 'OpenGL version string'").find("Mesa") == std::string::npos) {
+    GTEST_SKIP() << "the driver is not Mesa (or glxinfo is missing)";
+  }
+  std::string log;
+  const std::optional<int> status = RunToItsEnd({"OXU_AUTORUN=320x180", "MESA_GL_VERSION_OVERRIDE=4.2COMPAT",
+                                                 "MESA_EXTENSION_OVERRIDE=-GL_ARB_compute_shader -GL_ARB_copy_image"},
+                                                "nocompute", 60, &log);
+  ASSERT_TRUE(status.has_value()) << "the program kept running\n" << log;
+  ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status << "\n" << log;
+  EXPECT_NE(WEXITSTATUS(*status), 0) << log;
+  for (const char* text : {"VREngine2::BInitNoVR - The OpenGL context (4.2",
+                           "compute shaders (OpenGL 4.3 or GL_ARB_compute_shader)",
+                           "image copies (OpenGL 4.3 or GL_ARB_copy_image)"}) {
+    EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
+  }
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ class RecordingScene : public Part {
   float viewAtRender[16] = {};
   float projectionAtRender[16] = {};
   float eyeViewAtRender[16] = {};
+  // The next Update sleeps this long on the real clock (once), as a stalled frame would.
+  std::chrono::milliseconds stallNextUpdate{0};
 
   void Render(Data_Interface* e) override {
     log.push_back("Render");
@@ -71,6 +73,10 @@ class RecordingScene : public Part {
   }
   void Update(Data_Interface* e) override {
     log.push_back("Update");
+    if (stallNextUpdate.count() > 0) {
+      std::this_thread::sleep_for(stallNextUpdate);
+      stallNextUpdate = std::chrono::milliseconds(0);
+    }
     deltaTime = e->DeltaTime;
     time += deltaTime;
     frameCount += 1;
@@ -224,6 +230,36 @@ TEST_F(RenderLoopTest, MeasuredStepsAreShortAndNeverNegative) {
     Frame();
     EXPECT_GE(engine.DeltaTime, 0.0f);
     EXPECT_LE(engine.DeltaTime, 1.0f);
+  }
+}
+
+TEST_F(RenderLoopTest, AStalledFrameOnTheRealClockGivesItsStepUnlessItIsOverOneSecond) {
+  struct Case {
+    int stallMs;
+    bool stepCountsAsZero;
+  };
+  for (const Case c : {Case{500, false}, Case{1200, true}}) {
+    SCOPED_TRACE(c.stallMs);
+    Frame();
+    S().scene->stallNextUpdate = std::chrono::milliseconds(c.stallMs);
+    Frame();
+    const double loopTimeBefore = S().entry->time;
+    const float sceneTimeBefore = S().scene->time;
+    // This frame's step measures the interval that held the stall.
+    Frame();
+    const float step = engine.DeltaTime;
+    if (c.stepCountsAsZero) {
+      EXPECT_EQ(step, 0.0f);
+    } else {
+      EXPECT_GE(step, c.stallMs / 1000.0f - 0.05f);
+      EXPECT_LE(step, 1.0f);
+    }
+    EXPECT_FLOAT_EQ(S().scene->time - sceneTimeBefore, step);
+    EXPECT_NEAR(S().entry->time - loopTimeBefore, step, 1e-6);
+    // The frame after it measures a short interval again.
+    Frame();
+    EXPECT_GT(engine.DeltaTime, 0.0f);
+    EXPECT_LT(engine.DeltaTime, 0.5f);
   }
 }
 

@@ -55,8 +55,7 @@ protected:
     *pid = Launch(nullptr, output);
     // This child's window whose caption starts with six spaces (the show's window is "Oxu Brenlo 3D - "):
     // other tests may show their dialogs on the same display at the same time.
-    *window = RunCommand("timeout 60 xdotool search --sync --all --pid " + std::to_string(*pid) +
-                         " --name '^      [^ ].*Oxu Brenlo 3D' 2>/dev/null | head -n 1");
+    *window = oxu::test::WaitForWindow("^      [^ ].*Oxu Brenlo 3D", *pid, std::chrono::seconds(60));
     if (!window->empty()) return ::testing::AssertionSuccess();
     WaitFor(*pid, std::chrono::milliseconds(0));
     return ::testing::AssertionFailure() << "the start-up dialog did not appear; output:\n"

@@ -47,6 +47,17 @@ std::string RunCommand(const std::string& command) {
   return out;
 }
 
+std::string WaitForWindow(const std::string& namePattern, pid_t pid, std::chrono::milliseconds timeout) {
+  const std::string pidFilter = pid > 0 ? "--all --pid " + std::to_string(pid) + " " : "";
+  const std::string search = "xdotool search " + pidFilter + "--name '" + namePattern + "' 2>/dev/null | head -n 1";
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const std::string window = RunCommand(search);
+    if (!window.empty() || std::chrono::steady_clock::now() >= deadline) return window;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+}
+
 std::string ReadTextFile(const std::string& path) {
   std::string text;
   if (std::FILE* file = std::fopen(path.c_str(), "r")) {

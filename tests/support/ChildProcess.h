@@ -1,5 +1,6 @@
 // Helpers of the tests that run a program as a child process: start it with its output in a file,
-// wait for it with a deadline, run a shell command for its output, read the output file back.
+// wait for it or for its window with a deadline, run a shell command for its output, read the output
+// file back.
 #pragma once
 #include <sys/types.h>
 
@@ -23,6 +24,12 @@ void KillChild(pid_t pid);
 
 // Runs a shell command; its standard output without trailing newlines.
 std::string RunCommand(const std::string& command);
+
+// Waits up to `timeout` for a window whose name matches `namePattern` (a regular expression, as
+// xdotool takes it) and, when pid is above 0, that belongs to that process: the first such window's
+// id, or "" when none appeared in time. Other programs' windows come and go on the shared display,
+// and a search that meets one going away fails at once; such a search is simply made again.
+std::string WaitForWindow(const std::string& namePattern, pid_t pid, std::chrono::milliseconds timeout);
 
 // The whole text of a file; empty when it cannot be opened.
 std::string ReadTextFile(const std::string& path);

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "render/GLEntryPoints.h"
+
 // Allocations the system libraries keep for the life of the process (SDL's D-Bus connection, the
 // software GL driver's own records) are not ours to free.
 extern "C" const char* __lsan_default_suppressions() {
@@ -65,9 +67,11 @@ bool OpenShared(SharedContext& shared) {
     shared.error = std::string("OpenGL context could not be created: ") + SDL_GetError();
     return false;
   }
-  SDL_GL_MakeCurrent(shared.window, shared.context);
-  glewExperimental = GL_TRUE;
-  const GLenum glew = glewInit();
+  if (SDL_GL_MakeCurrent(shared.window, shared.context) != 0) {
+    shared.error = std::string("OpenGL context could not be made current: ") + SDL_GetError();
+    return false;
+  }
+  const GLenum glew = InitGLEntryPoints();
   if (glew != GLEW_OK) {
     shared.error = std::string("GLEW could not start: ") +
                    reinterpret_cast<const char*>(glewGetErrorString(glew));

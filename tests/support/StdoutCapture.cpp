@@ -12,10 +12,13 @@
 
 namespace oxu::test {
 
-StdoutCapture::StdoutCapture(bool asTerminal) : terminal_(asTerminal) {
+StdoutCapture::StdoutCapture(bool asTerminal, Stream stream)
+    : stream_(stream == Stream::Error ? STDERR_FILENO : STDOUT_FILENO), terminal_(asTerminal) {
   std::cout.flush();
+  std::cerr.flush();
   std::fflush(stdout);
-  savedStdout_ = dup(STDOUT_FILENO);
+  std::fflush(stderr);
+  savedStream_ = dup(stream_);
   int writeEnd = -1;
   if (asTerminal) {
     termios raw{};
@@ -30,7 +33,7 @@ StdoutCapture::StdoutCapture(bool asTerminal) : terminal_(asTerminal) {
     readEnd_ = dup(fileno(file));
     std::fclose(file);
   }
-  dup2(writeEnd, STDOUT_FILENO);
+  dup2(writeEnd, stream_);
   close(writeEnd);
 }
 
@@ -40,7 +43,9 @@ std::string StdoutCapture::Stop() {
   if (stopped_) return {};
   stopped_ = true;
   std::cout.flush();
+  std::cerr.flush();
   std::fflush(stdout);
+  std::fflush(stderr);
   std::string text;
   char buffer[4096];
   if (terminal_) {
@@ -51,15 +56,15 @@ std::string StdoutCapture::Stop() {
       if (n <= 0) break;
       text.append(buffer, static_cast<size_t>(n));
     }
-    dup2(savedStdout_, STDOUT_FILENO);
+    dup2(savedStream_, stream_);
   } else {
-    dup2(savedStdout_, STDOUT_FILENO);
+    dup2(savedStream_, stream_);
     lseek(readEnd_, 0, SEEK_SET);
     ssize_t n = 0;
     while ((n = read(readEnd_, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
   }
   close(readEnd_);
-  close(savedStdout_);
+  close(savedStream_);
   return text;
 }
 
