@@ -16,6 +16,7 @@
 
 #include "content/CameraWobble.h"
 #include "content/FigureAssets.h"
+#include "content/PrototypeAssets.h"
 #include "content/ImageAssets.h"
 #include "content/Mp3Writer.h"
 #include "platform/ParallelFor.h"
@@ -53,6 +54,7 @@ ContentOptions ContentOptions::Tiny(const std::string& root) {
     options.marbleSize = 32;
     options.contourWidth = 64;
     options.contourHeight = 36;
+    options.prototypeImageSize = 16;
     options.audioSeconds = 1.5;
     options.threads = 2;
     options.verbose = false;
@@ -65,6 +67,7 @@ std::string ContentOptions::Fingerprint() const {
         << meshGrid << " " << meshFill << "; velocity " << velocityWidth << "x" << velocityHeight << "x" << velocityDepth
         << "; voronoi " << voronoiSize << " " << voronoiSeeds << "; camera " << cameraRecords << "; images "
         << marbleSize << " " << contourWidth << "x" << contourHeight << "; audio " << audioSeconds;
+    out << "; prototype images " << prototypeImageSize;
     return out.str();
 }
 
@@ -102,6 +105,7 @@ std::vector<ContentGenerator::Asset> ContentGenerator::Assets() const {
     assets.push_back({"velocity field", {fresh + "velocity.dat"}});
     assets.push_back({"voronoi map", {fresh + "voronoimap.bin"}});
     assets.push_back({"figures", FigureAssetFiles(options_.root)});
+    assets.push_back({"prototype scenes", PrototypeAssetFiles(options_.root)});
     return assets;
 }
 
@@ -198,6 +202,8 @@ bool ContentGenerator::Run() {
         stills.push_back([&] { return WriteCameraWobble(fresh + "try1.sav", options_.cameraRecords); });
     }
     if (wanted("figures")) stills.push_back([&] { return WriteFigureAssets(options_.root); });
+    if (wanted("prototype scenes"))
+        stills.push_back([&] { return WritePrototypeAssets(options_.root, options_.prototypeImageSize); });
     oxu::ParallelFor(static_cast<int>(stills.size()), threads, [&](int i) { check(stills[i]()); });
 
     if (wanted("velocity field"))

@@ -34,6 +34,7 @@ struct ContentOptions {
     int cameraRecords = 1024;
     int marbleSize = 1024;
     int contourWidth = 1600, contourHeight = 900;
+    int prototypeImageSize = 256;  // side of the prototype scenes' images
     double audioSeconds = 232.0;
     int threads = 0;     // 0: one per processor the process may run on
     bool force = false;  // regenerate even when up to date
