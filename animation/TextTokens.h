@@ -3,14 +3,14 @@
 // its token as atof and atoi read it (a leading sign, the longest number that follows, 0 when there
 // is none), without their undefined results: an integer out of range reads as 0.
 #pragma once
-#include <cctype>
 #include <charconv>
 #include <limits>
 #include <string_view>
 
 namespace oxu::animation {
 
-inline bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// White space as the C locale has it: space, \t, \n, \v, \f, \r.
+inline bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Calls visit(token) for every token of text, in order.
 template <typename Visit>

@@ -145,7 +145,7 @@ bvhjoint* bvhloader::NewNode(bvhjoint* parent) {
   return node;
 }
 
-void bvhloader::ParseToken(std::string_view token) {
+bool bvhloader::ApplyKeyword(std::string_view token) {
   // The statements that need a node to work on.
   auto needsNode = [&]() {
     if (current != nullptr) return true;
@@ -154,55 +154,53 @@ void bvhloader::ParseToken(std::string_view token) {
   };
   if (token == "HIERARCHY") {
     std::cout << state << std::endl;
+    return false;  // and on down: the state sees the token too
   } else if (token == "OFFSET") {
-    if (!needsNode()) return;
+    if (!needsNode()) return true;
     state = 1;
     offsetIndex = 0;
-    return;
   } else if (token == "ROOT") {
     root = NewNode(nullptr);
     current = root;
     state = 4;
-    return;
   } else if (token == "{") {
-    return;
   } else if (token == "}") {
     if (current != root) {
       current = current->parent;
       state = 0;
     }
-    return;
   } else if (token == "JOINT") {
-    if (!needsNode()) return;
+    if (!needsNode()) return true;
     current = NewNode(current);
-    if (!fault_.empty()) return;
-    state = 3;
-    return;
+    if (fault_.empty()) state = 3;
   } else if (token == "CHANNELS") {
-    if (!needsNode()) return;
+    if (!needsNode()) return true;
     state = 2;
-    return;
   } else if (token == "End") {
     state = 5;
-    return;
   } else if (token == "Site") {
-    if (!needsNode()) return;
+    if (!needsNode()) return true;
     current = NewNode(current);
     state = 0;
-    return;
   } else if (token == "MOTION") {
     state = 7;
-    return;
   } else if (token == "Frames:") {
     state = 8;
-    return;
   } else if (token == "Frame") {
     state = 9;
-    return;
   } else if (token == "Time:") {
     state = 10;
-    return;
+  } else {
+    return false;
   }
+  return true;
+}
+
+void bvhloader::ParseToken(std::string_view token) {
+  // Every keyword starts with a letter or a brace; most tokens of a file are numbers.
+  const char first = token.empty() ? '\0' : token[0];
+  const bool mayBeKeyword = first == '{' || first == '}' || (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+  if (mayBeKeyword && ApplyKeyword(token)) return;
 
   switch (state) {
     case 1:

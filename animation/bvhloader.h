@@ -90,6 +90,8 @@ class bvhloader {
   static const char* PartMeshFile(std::string_view jointName);
 
  private:
+  // The keyword table: true when the token was a keyword and is used up.
+  bool ApplyKeyword(std::string_view token);
   void ResetAccumulators();
   bvhjoint* NewNode(bvhjoint* parent);
   // Records the first fault; every later token is ignored.

@@ -18,6 +18,14 @@ void DrawBoxEdges(const Vector3 corners[8]) {
   }
 }
 
+// Lighting off, the colour, the edges, lighting on again.
+void DrawUnlitBox(const Vector3 corners[8], const float colour[3]) {
+  glDisable(GL_LIGHTING);
+  glColor3fv(colour);
+  DrawBoxEdges(corners);
+  glEnable(GL_LIGHTING);
+}
+
 }  // namespace
 
 Matrix4 movable::MirroredIdentity() {
@@ -43,27 +51,15 @@ movable::movable(const std::string& objectName) : localMatrix(MirroredIdentity()
 }
 
 void movable::DrawWorldBox() const {
+  static constexpr float kHighlighted[3] = {0.7f, 0.3f, 0.4f}, kPlain[3] = {0.4f, 0.3f, 0.7f};
   glPushMatrix();
-  glDisable(GL_LIGHTING);
-  if (highlighted) {
-    glColor3f(0.7f, 0.3f, 0.4f);
-  } else {
-    glColor3f(0.4f, 0.3f, 0.7f);
-  }
-  DrawBoxEdges(worldCorners);
-  glEnable(GL_LIGHTING);
+  DrawUnlitBox(worldCorners, highlighted ? kHighlighted : kPlain);
   glPopMatrix();
 }
 
 void movable::DrawLocalBox() const {
-  glDisable(GL_LIGHTING);
-  if (highlighted) {
-    glColor3f(0.9f, 0.3f, 0.2f);
-  } else {
-    glColor3f(0.2f, 0.4f, 0.2f);
-  }
-  DrawBoxEdges(localCorners);
-  glEnable(GL_LIGHTING);
+  static constexpr float kHighlighted[3] = {0.9f, 0.3f, 0.2f}, kPlain[3] = {0.2f, 0.4f, 0.2f};
+  DrawUnlitBox(localCorners, highlighted ? kHighlighted : kPlain);
 }
 
 void movable::UpdateWorldBox() {
