@@ -7,6 +7,7 @@
 #include "platform/ImageWindows.h"
 #include "prototypes/Part_AvatarExporter.h"
 #include "prototypes/Part_AvatarWalk.h"
+#include "prototypes/Part_Lidar.h"
 #include "prototypes/Part_Pedestal.h"
 #include "prototypes/Part_PedestalSmoke.h"
 #include "tools/VoronoiMap.h"
@@ -48,6 +49,8 @@ constexpr SceneChoice kScenes[] = {
     OXU_SCENE_CHOICE(Part_Pedestal),
     OXU_SCENE_CHOICE(Part_AvatarWalk),
     OXU_SCENE_CHOICE(Part_AvatarExporter),
+    OXU_SCENE_CHOICE(Part_Lidar),
+    OXU_SCENE_CHOICE(Part_Lidar2),
 };
 
 #undef OXU_SCENE_CHOICE

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
@@ -49,6 +51,8 @@ PrototypeStage::PrototypeStage() {
   fs::create_directory_symlink(OXU_SHADERS_DIR, root_ / "shaders");
   if (!content::WriteFigureAssets(root_.string()) || !content::WritePrototypeAssets(root_.string(), 16)) return;
   fs::current_path(root_ / "bin");
+  // The lidar sampler's preview window stays off the test display.
+  setenv("OXU_WINDOWS", "headless", 1);
 
   entry = new Entrypoint();
   entry->width = kWidth;
