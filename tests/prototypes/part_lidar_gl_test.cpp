@@ -43,10 +43,7 @@ TEST(LidarKeepRule, ThinsNearHitsHarderThanFarOnes) {
   }
 }
 
-class LidarScenes : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(PrototypeStage::Get().Ready()) << PrototypeStage::Get().StartOutput(); }
-};
+class LidarScenes : public oxu::test::OnStage<::testing::Test> {};
 
 std::vector<float> ReadPoints(const PointBuffer& buffer) {
   std::vector<float> points(static_cast<size_t>(buffer.count) * 4);

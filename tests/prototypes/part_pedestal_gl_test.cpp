@@ -29,10 +29,7 @@ struct SceneCase {
 
 void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.name; }
 
-class ScenePlays : public ::testing::TestWithParam<SceneCase> {
- protected:
-  void SetUp() override { ASSERT_TRUE(PrototypeStage::Get().Ready()) << PrototypeStage::Get().StartOutput(); }
-};
+class ScenePlays : public oxu::test::OnStage<::testing::TestWithParam<SceneCase>> {};
 
 TEST_P(ScenePlays, DrawsARealPictureThatFollowsItsClock) {
   PrototypeStage& stage = PrototypeStage::Get();
@@ -64,10 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SceneCase{"Lidar2", [] { return new Part_Lidar2(); }}),
     [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
 
-class PedestalScenes : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(PrototypeStage::Get().Ready()) << PrototypeStage::Get().StartOutput(); }
-};
+class PedestalScenes : public oxu::test::OnStage<::testing::Test> {};
 
 TEST_F(PedestalScenes, SpaceRebuildsThePedestalProgramsOnceWithoutResettingItsClock) {
   PrototypeStage& stage = PrototypeStage::Get();
