@@ -19,6 +19,7 @@
 #include "engine/RenderLoop.h"
 #include "prototypes/Part_AvatarExporter.h"
 #include "prototypes/Part_AvatarWalk.h"
+#include "prototypes/Part_Lidar.h"
 #include "prototypes/Part_Pedestal.h"
 #include "prototypes/Part_PedestalSmoke.h"
 
@@ -55,6 +56,7 @@ Stage* TheStage() {
     fs::create_directory_symlink(OXU_SHADERS_DIR, root / "shaders");
     if (!content::WriteFigureAssets(root.string()) || !content::WritePrototypeAssets(root.string(), 256)) return nullptr;
     fs::current_path(root / "bin");
+    setenv("OXU_WINDOWS", "headless", 1);  // the lidar scanner's preview window
     auto* s = new Stage();
     s->entry.width = 1280;
     s->entry.height = 720;
@@ -94,6 +96,8 @@ BENCHMARK_TEMPLATE(BM_SceneFrame, Part_PedestalSmoke)->Unit(benchmark::kMillisec
 BENCHMARK_TEMPLATE(BM_SceneFrame, Part_Pedestal)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_SceneFrame, Part_AvatarWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_SceneFrame, Part_AvatarExporter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SceneFrame, Part_Lidar)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SceneFrame, Part_Lidar2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
