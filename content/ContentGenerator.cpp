@@ -16,6 +16,7 @@
 
 #include "content/CameraWobble.h"
 #include "content/FigureAssets.h"
+#include "content/PrototypeAssets.h"
 #include "content/ImageAssets.h"
 #include "content/Mp3Writer.h"
 #include "platform/ParallelFor.h"
@@ -54,6 +55,7 @@ ContentOptions ContentOptions::Tiny(const std::string& root) {
     options.marbleSize = 32;
     options.contourWidth = 64;
     options.contourHeight = 36;
+    options.prototypeImageSize = 16;
     options.audioSeconds = 1.5;
     options.sceneFill = 0.01;
     options.walkerFrames = 3;
@@ -73,6 +75,7 @@ std::string ContentOptions::Fingerprint() const {
         << "; voronoi " << voronoiSize << " " << voronoiSeeds << "; camera " << cameraRecords << "; images "
         << marbleSize << " " << contourWidth << "x" << contourHeight << "; audio " << audioSeconds << "; scenes " << sceneFill
         << " " << walkerFrames << " " << depthFrames << " " << depthWidth << "x" << depthHeight << " " << sceneImageSize;
+    out << "; prototype images " << prototypeImageSize;
     return out.str();
 }
 
@@ -111,6 +114,7 @@ std::vector<ContentGenerator::Asset> ContentGenerator::Assets() const {
     assets.push_back({"voronoi map", {fresh + "voronoimap.bin"}});
     assets.push_back({"figures", FigureAssetFiles(options_.root)});
     for (SceneAssetGroup& group : SceneAssetGroups(options_)) assets.push_back({group.name, std::move(group.files)});
+    assets.push_back({"prototype scenes", PrototypeAssetFiles(options_.root)});
     return assets;
 }
 
@@ -207,6 +211,8 @@ bool ContentGenerator::Run() {
         stills.push_back([&] { return WriteCameraWobble(fresh + "try1.sav", options_.cameraRecords); });
     }
     if (wanted("figures")) stills.push_back([&] { return WriteFigureAssets(options_.root); });
+    if (wanted("prototype scenes"))
+        stills.push_back([&] { return WritePrototypeAssets(options_.root, options_.prototypeImageSize); });
     oxu::ParallelFor(static_cast<int>(stills.size()), threads, [&](int i) { check(stills[i]()); });
 
     if (wanted("velocity field"))

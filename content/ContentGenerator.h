@@ -35,6 +35,7 @@ struct ContentOptions {
     int cameraRecords = 1024;
     int marbleSize = 1024;
     int contourWidth = 1600, contourHeight = 900;
+    int prototypeImageSize = 256;  // side of the prototype scenes' images
     double audioSeconds = 232.0;
     // The other production scenes: the share of each particle grid their meshes fill, the walk cycle's
     // frames, the depth recording's frames and size, the side of their images (the sky cube's faces).
