@@ -6,6 +6,7 @@
 #include "engine/Entrypoint.h"
 #include "platform/ImageWindows.h"
 #include "tools/VoronoiMap.h"
+#include "tools/Part_KinectRecorder.h"
 #include "scenes/Part_DEMOLidarTree.h"
 #include "scenes/Part_KinectEffect.h"
 #include "scenes/Part_LidarAO.h"
@@ -40,6 +41,9 @@ constexpr SceneChoice kScenes[] = {
     OXU_SCENE_CHOICE(Part_LidarAO),
     OXU_SCENE_CHOICE(Part_LidarAOStart),
     OXU_SCENE_CHOICE(Part_KinectEffect),
+    SceneChoice{"Part_KinectRecorder", &MakeKinectRecorder},
+    SceneChoice{"Part_KinectRecorder.PlayRecording", &MakeKinectRecordingPlayer},
+    SceneChoice{"Part_KinectRecorder.PlayRecordingRoot", &MakeKinectRecordingRootPlayer},
 };
 
 #undef OXU_SCENE_CHOICE
