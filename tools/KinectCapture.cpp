@@ -1,10 +1,14 @@
 #include "tools/KinectCapture.h"
 
+#include <chrono>
+#include <cstdio>
 #include <iostream>
+#include <thread>
 
 #include <opencv2/imgproc.hpp>
 
 #include "assets/RecordingSensor.h"
+#include "platform/Process.h"
 #include "tools/KinectConversion.h"
 
 using oxu::SensorResult;
@@ -19,6 +23,23 @@ int FindLabeledPointIndex(const LabeledPointSet& set, std::string name) {
   for (std::size_t i = 0; i < set.list.size(); ++i)
     if (set.list[i].name == name) return static_cast<int>(i);
   return -1;
+}
+
+int TrackbarMillimetres(int centimetres) {
+  return static_cast<int>(static_cast<float>(centimetres) * 0.01f * 1000.0f);
+}
+
+void KinectCapture::WaitForDepthFrame(int nearMm, int farMm, const char* tool) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    UpdateDepth(nearMm, farMm);
+    if (frameOk) return;
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > kFrameWaitSeconds) {
+      std::printf("%s: no depth frame from the sensor for %.0f s\n", tool, kFrameWaitSeconds);
+      oxu::ExitProcess(1);
+    }
+  }
 }
 
 bool KinectCapture::Step(SensorResult result, const char* line) {

@@ -46,6 +46,10 @@ struct LabeledPointSet {
   std::vector<LabeledPoint> list;
 };
 
+// The millimetres of a band trackbar's centimetre value, in single precision and truncated (70 gives
+// 700, 5 gives 49).
+int TrackbarMillimetres(int centimetres);
+
 // A copy of the first entry of set.list named exactly `name`, else (0, 0, "").
 LabeledPoint FindLabeledPoint(const LabeledPointSet& set, std::string name);
 // Its index, else -1.
@@ -68,6 +72,12 @@ class KinectCapture {
   void UpdateInfrared();
   // Body flags, face trackers' ids, face vertices and their mapped points of the tracked faces.
   void UpdateBodiesAndFaces();
+
+  // The tools' frame wait: sleeps 1 ms and calls UpdateDepth until a frame comes. When none comes
+  // within kFrameWaitSeconds it prints "<tool>: no depth frame from the sensor for 10 s" and ends the
+  // process with code 1.
+  static constexpr double kFrameWaitSeconds = 10.0;
+  void WaitForDepthFrame(int nearMm, int farMm, const char* tool);
 
   // A face whose first vertex lies farther than this (metres) is drawn but not stored.
   static constexpr float kFarFaceZ = 2.0f;

@@ -1,18 +1,16 @@
 #include "tools/Part_KinectRecorder.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <thread>
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 
 #include "assets/DepthRecording.h"
 #include "engine/Data_Interface.h"
-#include "engine/VREngine2.h"
+#include "tools/CaptureTool.h"
 #include "platform/ImageWindows.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -44,15 +42,6 @@ void DeleteFrameRun(const std::string& folder, bool velocity) {
 cv::Mat StillVelocityFrame(cv::Size size) { return cv::Mat(size, CV_8UC3, cv::Scalar(128, 128, 0)); }
 
 }  // namespace
-
-int PromptInteger(const char* prompt, int fallback) {
-  std::fputs(prompt, stdout);
-  std::fflush(stdout);
-  int value = 0;
-  if (std::scanf("%d", &value) == 1) return value;
-  std::printf("\n(no answer: %d)\n", fallback);
-  return fallback;
-}
 
 void FilterBlobs(cv::Mat& mask, int minArea) {
   for (int y = 0; y < mask.rows; ++y) {
@@ -92,20 +81,15 @@ void LearnBackgroundBand(const cv::Mat& raw, cv::Mat& bandFar, cv::Mat& bandNear
   }
 }
 
-void Part_KinectRecorder::MinimiseWindow() {
-  Data_Interface* e = currentEngine ? currentEngine : engine;
-  oxu::ProgramImageWindows().MinimiseProgramWindow(e && e->Renderer ? e->Renderer->window : nullptr);
-}
-
 void Part_KinectRecorder::Start() {
-  MinimiseWindow();
+  MinimiseEngineWindow(currentEngine ? currentEngine : engine);
   recordingDirectory = PromptInteger("Give me directory position (1-16) : ", kDefaultDirectory);
   Record();
 }
 
 void Part_KinectRecorder::Record() {
   oxu::ImageWindows& windows = oxu::ProgramImageWindows();
-  MinimiseWindow();
+  MinimiseEngineWindow(currentEngine ? currentEngine : engine);
   const std::string folder = std::string(kRecordingRoot) + std::to_string(recordingDirectory) + "//";
   const std::string depthPathFormat = folder + "D_%05d.tiff";
 
@@ -140,18 +124,7 @@ void Part_KinectRecorder::Record() {
   int s = -1, c = 0;
 
   for (;;) {
-    const int nearMm = static_cast<int>(static_cast<float>(nearCm) * 0.01f * 1000.0f);
-    const int farMm = static_cast<int>(static_cast<float>(farCm) * 0.01f * 1000.0f);
-    const auto waitStart = std::chrono::steady_clock::now();
-    do {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      capture->UpdateDepth(nearMm, farMm);
-      if (!capture->frameOk &&
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStart).count() > kFrameWaitSeconds) {
-        std::printf("Recorder: no depth frame from the sensor for %.0f s\n", kFrameWaitSeconds);
-        oxu::ExitProcess(1);
-      }
-    } while (!capture->frameOk);
+    capture->WaitForDepthFrame(TrackbarMillimetres(nearCm), TrackbarMillimetres(farCm), "Recorder");
     capture->UpdateInfrared();
     windows.ShowImage("IR", capture->infrared8);
     // The infrared byte of pixel i, 0 when the infrared stream is not the depth stream's size.
@@ -252,7 +225,7 @@ void Part_KinectRecorder::ComputeVelocity(std::string depthPathFormat) {
 
 void Part_KinectRecorder::Play(bool collectPaths) {
   oxu::ImageWindows& windows = oxu::ProgramImageWindows();
-  MinimiseWindow();
+  MinimiseEngineWindow(currentEngine ? currentEngine : engine);
   const int n = oxu::CountRecordingFrames(kRecordingRoot);
   std::vector<std::string> depthPaths, velocityPaths;
   if (collectPaths) {

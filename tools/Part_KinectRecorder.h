@@ -9,8 +9,8 @@
 // frame s (from 0) is written to "c://kinect_recordings//<n>//D_%05d.tiff", n being the number given
 // at the prompt (its default, 1, when standard input gives none). A run starts by deleting the
 // folder's old frames D_00000.tiff, D_00001.tiff ... up to the first missing; a folder that does not
-// exist is made first. A sensor that gives no depth frame for kFrameWaitSeconds ends the run with code
-// 1 and a line saying so.
+// exist is made first. A sensor that gives no depth frame for KinectCapture::kFrameWaitSeconds ends the
+// run with code 1 and a line saying so.
 //
 // The velocity pass (ComputeVelocity) writes Dv%05d.tiff frame k from the flow between the infrared
 // of frames k and (k + 1) mod n. A frame that cannot be read or is not the size of frame 0 gets a
@@ -45,7 +45,6 @@ class Part_KinectRecorder : public Part {
  public:
   enum class Tool { None, Recorder, PlayRecording, PlayRecordingRoot };
   static constexpr int kDefaultDirectory = 1;
-  static constexpr double kFrameWaitSeconds = 10.0;
 
   explicit Part_KinectRecorder(Tool tool = Tool::None) : tool_(tool) {}
 
@@ -73,7 +72,6 @@ class Part_KinectRecorder : public Part {
 
  private:
   [[noreturn]] void Play(bool collectPaths);
-  void MinimiseWindow();
 
   Tool tool_;
 };
@@ -82,10 +80,6 @@ class Part_KinectRecorder : public Part {
 Part* MakeKinectRecorder();
 Part* MakeKinectRecordingPlayer();
 Part* MakeKinectRecordingRootPlayer();
-
-// The console's integer answer to `prompt` (printed without a line end): the first integer standard
-// input gives, or `fallback` when it gives none (end of input, or no number).
-int PromptInteger(const char* prompt, int fallback);
 
 // The blob filter of the recorder: every 4-connected region of ones in mask (CV_8UC1) smaller than
 // minArea pixels becomes 0; the others become 254.

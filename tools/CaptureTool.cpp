@@ -1,0 +1,20 @@
+#include "tools/CaptureTool.h"
+
+#include <cstdio>
+
+#include "engine/Data_Interface.h"
+#include "engine/VREngine2.h"
+#include "platform/ImageWindows.h"
+
+void MinimiseEngineWindow(Data_Interface* engine) {
+  oxu::ProgramImageWindows().MinimiseProgramWindow(engine && engine->Renderer ? engine->Renderer->window : nullptr);
+}
+
+int PromptInteger(const char* prompt, int fallback) {
+  std::fputs(prompt, stdout);
+  std::fflush(stdout);
+  int value = 0;
+  if (std::scanf("%d", &value) == 1) return value;
+  std::printf("\n(no answer: %d)\n", fallback);
+  return fallback;
+}
