@@ -7,6 +7,7 @@
 #include "platform/ImageWindows.h"
 #include "tools/VoronoiMap.h"
 #include "tools/Part_KinectRecorder.h"
+#include "tools/Part_IRPost.h"
 #include "scenes/Part_DEMOLidarTree.h"
 #include "scenes/Part_KinectEffect.h"
 #include "scenes/Part_LidarAO.h"
@@ -44,6 +45,7 @@ constexpr SceneChoice kScenes[] = {
     SceneChoice{"Part_KinectRecorder", &MakeKinectRecorder},
     SceneChoice{"Part_KinectRecorder.PlayRecording", &MakeKinectRecordingPlayer},
     SceneChoice{"Part_KinectRecorder.PlayRecordingRoot", &MakeKinectRecordingRootPlayer},
+    OXU_SCENE_CHOICE(Part_IRPost),
 };
 
 #undef OXU_SCENE_CHOICE

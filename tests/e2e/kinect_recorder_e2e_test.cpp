@@ -1,7 +1,8 @@
-// The depth recorder and its players run by the program in place of a scene, on the simulated sensor
-// and headless windows with scripted keys: the recorder writes as many depth and velocity frames as
-// frames it recorded and ends with code 0; the players play the recording once it lies in the
-// recordings' root, and say "NO FILES!" and end with code 0 when there is none.
+// The depth recorder, its players and the infrared post experiment run by the program in place of a
+// scene, on the simulated sensor and headless windows with scripted keys: the recorder writes as many
+// depth and velocity frames as frames it recorded and ends with code 0; the players play the
+// recording once it lies in the recordings' root, and say "NO FILES!" and end with code 0 when there
+// is none; the infrared experiment times one flow a frame until Esc.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -138,6 +139,22 @@ TEST(KinectRecorderRun, RecordsNDepthAndNVelocityFramesThenThePlayersPlayThem) {
     EXPECT_TRUE(fs::exists(windows.Path() / "Vel.png")) << player;
   }
   RemoveFrames(kRecordings);
+}
+
+TEST(InfraredPostRun, TimesTheFlowOfEveryFrameAndEndsWithZeroOnEscape) {
+  // Eleven keys, then Esc on the twelfth frame.
+  const ProgramRun run =
+      RunProgram(With(kHeadlessSim, {"OXU_SCENE=Part_IRPost", "OXU_KEYS=q,w,e,r,t,y,u,i,o,p,x"}), "");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  std::vector<std::string> marks;
+  for (std::size_t at = run.output.find("step: "); at != std::string::npos; at = run.output.find("step: ", at + 1)) {
+    const std::size_t arrow = run.output.find(" => ", at);
+    ASSERT_NE(arrow, std::string::npos);
+    marks.push_back(run.output.substr(arrow + 4, 1));
+  }
+  const std::vector<std::string> expected = {"0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "4", "4"};
+  EXPECT_EQ(marks, expected) << run.output;
+  EXPECT_NE(run.output.find("key: 27"), std::string::npos) << run.output;
 }
 
 }  // namespace
