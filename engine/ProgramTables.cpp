@@ -8,6 +8,7 @@
 #include "tools/VoronoiMap.h"
 #include "tools/Part_KinectRecorder.h"
 #include "tools/Part_IRPost.h"
+#include "tools/Part_KinectTemplateMatch.h"
 #include "scenes/Part_DEMOLidarTree.h"
 #include "scenes/Part_KinectEffect.h"
 #include "scenes/Part_LidarAO.h"
@@ -46,6 +47,7 @@ constexpr SceneChoice kScenes[] = {
     SceneChoice{"Part_KinectRecorder.PlayRecording", &MakeKinectRecordingPlayer},
     SceneChoice{"Part_KinectRecorder.PlayRecordingRoot", &MakeKinectRecordingRootPlayer},
     OXU_SCENE_CHOICE(Part_IRPost),
+    OXU_SCENE_CHOICE(Part_KinectTemplateMatch),
 };
 
 #undef OXU_SCENE_CHOICE
