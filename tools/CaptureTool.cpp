@@ -6,6 +6,22 @@
 #include "engine/VREngine2.h"
 #include "platform/ImageWindows.h"
 
+void CaptureToolScene::Update(Data_Interface* engine) {
+  currentEngine = engine;
+  deltaTime = engine->DeltaTime;
+  mouseX = engine->MouseX;
+  mouseY = engine->MouseY;
+  time += deltaTime;
+  frameCount += 1;
+}
+
+void CaptureToolScene::Render(Data_Interface* engine) {
+  if (!currentEngine) currentEngine = engine;
+  renderer = engine->Renderer;
+  eye = engine->Eye;
+  RunTool();
+}
+
 void MinimiseEngineWindow(Data_Interface* engine) {
   oxu::ProgramImageWindows().MinimiseProgramWindow(engine && engine->Renderer ? engine->Renderer->window : nullptr);
 }

@@ -48,7 +48,7 @@ void Part_IRPost::Run() { ProcessLoop(); }
 
 void Part_IRPost::ProcessLoop() {
   oxu::ImageWindows& windows = oxu::ProgramImageWindows();
-  MinimiseEngineWindow(currentEngine ? currentEngine : engine);
+  MinimiseEngineWindow(ToolEngine());
   for (const char* name : {"IR", "IRPost", "IRPost2", "Other", "IRRGB", "IRPostTrue"})
     windows.NamedWindow(name, oxu::kWindowResizable);
   int nearCm = 0, farCm = 70, errorMm = 10, blobSize = 5, red = 10;
@@ -96,16 +96,4 @@ void Part_IRPost::ProcessLoop() {
   }
 }
 
-void Part_IRPost::Update(Data_Interface* engine) {
-  currentEngine = engine;
-  deltaTime = engine->DeltaTime;
-  mouseX = engine->MouseX;
-  mouseY = engine->MouseY;
-  time += deltaTime;
-  frameCount += 1;
-}
-
-void Part_IRPost::Render(Data_Interface* engine) {
-  if (!currentEngine) currentEngine = engine;
-  Run();
-}
+void Part_IRPost::RunTool() { Run(); }

@@ -11,27 +11,21 @@
 #pragma once
 #include <opencv2/core.hpp>
 
-#include "engine/Part.h"
+#include "tools/CaptureTool.h"
 #include "tools/KinectCapture.h"
 
-class Part_IRPost : public Part {
+class Part_IRPost : public CaptureToolScene {
  public:
   [[noreturn]] void Run();
   [[noreturn]] void ProcessLoop();
-
-  void Update(Data_Interface* engine) override;
-  void Render(Data_Interface* engine) override;
-  void Hook2() override {}
-  void OnAction() override {}
-  void Hook4() override {}
-  void Init() override {}
-  void PostInit() override {}
 
   KinectCapture* capture = nullptr;
   int frameWidth = 512, frameHeight = 424;
   int halfWidth = 256, halfHeight = 212;
   cv::Mat flow;
-  Data_Interface* currentEngine = nullptr;
+
+ protected:
+  void RunTool() override;
 };
 
 // The flow view of a flow field (CV_32FC2): bytes (trunc(clamp(40 fx + 128)), the same of fy, 0).

@@ -82,14 +82,14 @@ void LearnBackgroundBand(const cv::Mat& raw, cv::Mat& bandFar, cv::Mat& bandNear
 }
 
 void Part_KinectRecorder::Start() {
-  MinimiseEngineWindow(currentEngine ? currentEngine : engine);
+  MinimiseEngineWindow(ToolEngine());
   recordingDirectory = PromptInteger("Give me directory position (1-16) : ", kDefaultDirectory);
   Record();
 }
 
 void Part_KinectRecorder::Record() {
   oxu::ImageWindows& windows = oxu::ProgramImageWindows();
-  MinimiseEngineWindow(currentEngine ? currentEngine : engine);
+  MinimiseEngineWindow(ToolEngine());
   const std::string folder = std::string(kRecordingRoot) + std::to_string(recordingDirectory) + "//";
   const std::string depthPathFormat = folder + "D_%05d.tiff";
 
@@ -225,7 +225,7 @@ void Part_KinectRecorder::ComputeVelocity(std::string depthPathFormat) {
 
 void Part_KinectRecorder::Play(bool collectPaths) {
   oxu::ImageWindows& windows = oxu::ProgramImageWindows();
-  MinimiseEngineWindow(currentEngine ? currentEngine : engine);
+  MinimiseEngineWindow(ToolEngine());
   const int n = oxu::CountRecordingFrames(kRecordingRoot);
   std::vector<std::string> depthPaths, velocityPaths;
   if (collectPaths) {
@@ -254,26 +254,14 @@ void Part_KinectRecorder::Play(bool collectPaths) {
 void Part_KinectRecorder::PlayRecording() { Play(true); }
 void Part_KinectRecorder::PlayRecordingRoot() { Play(false); }
 
-void Part_KinectRecorder::Update(Data_Interface* engine) {
-  currentEngine = engine;
-  deltaTime = engine->DeltaTime;
-  mouseX = engine->MouseX;
-  mouseY = engine->MouseY;
-  time += deltaTime;
-  frameCount += 1;
-}
-
-void Part_KinectRecorder::Render(Data_Interface* engine) {
-  if (!currentEngine) currentEngine = engine;
-  renderer = engine->Renderer;
-  eye = engine->Eye;
+void Part_KinectRecorder::RunTool() {
   switch (tool_) {
     case Tool::Recorder: Start();
     case Tool::PlayRecording: PlayRecording();
     case Tool::PlayRecordingRoot: PlayRecordingRoot();
     case Tool::None: break;
   }
-  engine->Aux[0] = time;
+  if (currentEngine) currentEngine->Aux[0] = time;
 }
 
 Part* MakeKinectRecorder() { return new Part_KinectRecorder(Part_KinectRecorder::Tool::Recorder); }

@@ -29,7 +29,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "engine/Part.h"
+#include "tools/CaptureTool.h"
 #include "tools/KinectCapture.h"
 
 struct Data_Interface;
@@ -41,7 +41,7 @@ class ImageWindows;
 // The recording folder number read at the prompt.
 extern int recordingDirectory;
 
-class Part_KinectRecorder : public Part {
+class Part_KinectRecorder : public CaptureToolScene {
  public:
   enum class Tool { None, Recorder, PlayRecording, PlayRecordingRoot };
   static constexpr int kDefaultDirectory = 1;
@@ -56,19 +56,13 @@ class Part_KinectRecorder : public Part {
   [[noreturn]] void PlayRecording();
   [[noreturn]] void PlayRecordingRoot();
 
-  void Update(Data_Interface* engine) override;
-  void Render(Data_Interface* engine) override;
-  void Hook2() override {}
-  void OnAction() override {}
-  void Hook4() override {}
-  void Init() override {}
-  void PostInit() override {}
-
   KinectCapture* capture = nullptr;
   int frameWidth = 512, frameHeight = 424;
   int saveWidth = 512, saveHeight = 424;
   cv::Mat flow;
-  Data_Interface* currentEngine = nullptr;
+
+ protected:
+  void RunTool() override;
 
  private:
   [[noreturn]] void Play(bool collectPaths);

@@ -119,7 +119,7 @@ void Part_KinectTemplateMatch::Run() { TrackTemplateImages(); }
 
 void Part_KinectTemplateMatch::TrackOrbLive() {
   oxu::ImageWindows& windows = oxu::ProgramImageWindows();
-  MinimiseEngineWindow(Engine());
+  MinimiseEngineWindow(ToolEngine());
   cv::Mat templ = LoadTemplate("c://temp//template.bmp", cv::IMREAD_COLOR);
   for (const char* name : {"Display window", "Kinect", "QKinect"}) windows.NamedWindow(name, oxu::kWindowResizable);
   StartCapture();
@@ -137,7 +137,7 @@ void Part_KinectTemplateMatch::TrackOrbLive() {
 
 void Part_KinectTemplateMatch::TrackOrbImages() {
   oxu::ImageWindows& windows = oxu::ProgramImageWindows();
-  MinimiseEngineWindow(Engine());
+  MinimiseEngineWindow(ToolEngine());
   cv::Mat templ = LoadTemplate("c://temp//template2.bmp", cv::IMREAD_COLOR);
   cv::resize(templ, templ, cv::Size(std::max(templ.cols / 2, 1), std::max(templ.rows / 2, 1)), 0, 0, cv::INTER_LINEAR);
   std::printf("width: %d, %d\n", templ.cols, templ.rows);
@@ -160,7 +160,7 @@ void Part_KinectTemplateMatch::TrackOrbImages() {
 
 void Part_KinectTemplateMatch::TrackTemplateImages() {
   oxu::ImageWindows& windows = oxu::ProgramImageWindows();
-  MinimiseEngineWindow(Engine());
+  MinimiseEngineWindow(ToolEngine());
   cv::Mat templ = LoadTemplate("c://temp//template2.png", cv::IMREAD_GRAYSCALE);
   cv::resize(templ, templ,
              cv::Size(std::max(static_cast<int>(templ.cols / 2.1), 1), std::max(static_cast<int>(templ.rows / 2.1), 1)),
@@ -204,7 +204,7 @@ int Part_KinectTemplateMatch::MatchTemplateRepeated(const cv::Mat& templ, cv::Ma
 
 void Part_KinectTemplateMatch::TrackTemplateMultiScale() {
   oxu::ImageWindows& windows = oxu::ProgramImageWindows();
-  MinimiseEngineWindow(Engine());
+  MinimiseEngineWindow(ToolEngine());
   int nearCm = 0, farCm = 70, errorMm = 10, blobSize = 5, red = 10;
   windows.NamedWindow("Depth", oxu::kWindowResizable);
   windows.CreateTrackbar("Near", "Depth", &nearCm, 400);
@@ -261,16 +261,4 @@ void Part_KinectTemplateMatch::TrackTemplateMultiScale() {
   }
 }
 
-void Part_KinectTemplateMatch::Update(Data_Interface* engine) {
-  currentEngine = engine;
-  deltaTime = engine->DeltaTime;
-  mouseX = engine->MouseX;
-  mouseY = engine->MouseY;
-  time += deltaTime;
-  frameCount += 1;
-}
-
-void Part_KinectTemplateMatch::Render(Data_Interface* engine) {
-  if (!currentEngine) currentEngine = engine;
-  Run();
-}
+void Part_KinectTemplateMatch::RunTool() { Run(); }

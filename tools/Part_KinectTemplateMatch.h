@@ -19,10 +19,10 @@
 
 #include <opencv2/core.hpp>
 
-#include "engine/Part.h"
+#include "tools/CaptureTool.h"
 #include "tools/KinectCapture.h"
 
-class Part_KinectTemplateMatch : public Part {
+class Part_KinectTemplateMatch : public CaptureToolScene {
  public:
   [[noreturn]] void Run();
   [[noreturn]] void TrackOrbLive();
@@ -33,21 +33,15 @@ class Part_KinectTemplateMatch : public Part {
   // returns the key that ended its wait.
   int MatchTemplateRepeated(const cv::Mat& templ, cv::Mat& image);
 
-  void Update(Data_Interface* engine) override;
-  void Render(Data_Interface* engine) override;
-  void Hook2() override {}
-  void OnAction() override {}
-  void Hook4() override {}
-  void Init() override {}
-  void PostInit() override {}
 
   KinectCapture* capture = nullptr;
   int frameWidth = 512, frameHeight = 424;
-  Data_Interface* currentEngine = nullptr;
+
+ protected:
+  void RunTool() override;
 
  private:
   void StartCapture();
-  Data_Interface* Engine() const { return currentEngine ? currentEngine : engine; }
 };
 
 // The stretch of a picture before repeated matching: v := trunc(clamp(float(v x 1.5) - 128, 0, 255)).

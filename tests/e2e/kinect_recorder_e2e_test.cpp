@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -64,18 +65,6 @@ void RemoveFrames(const fs::path& folder) {
     if (entry.is_regular_file() && entry.path().extension() == ".tiff") fs::remove(entry.path());
 }
 
-class ScratchFolder {
- public:
-  ScratchFolder() : path_(fs::temp_directory_path() / ("oxu_kinect_e2e_dir_" + std::to_string(getpid()))) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~ScratchFolder() { fs::remove_all(path_); }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 const std::vector<std::string> kHeadlessSim = {"OXU_AUTORUN=320x180", "OXU_SENSOR=sim", "OXU_WINDOWS=headless",
                                                "SDL_AUDIODRIVER=dummy"};
@@ -111,7 +100,7 @@ TEST(KinectRecorderRun, RecordsNDepthAndNVelocityFramesThenThePlayersPlayThem) {
 
   // The players read the root: with no frame there they say so and end.
   RemoveFrames(kRecordings);
-  ScratchFolder windows;
+  oxu::test::TempDir windows;
   for (const char* player : {"Part_KinectRecorder.PlayRecording", "Part_KinectRecorder.PlayRecordingRoot"}) {
     const ProgramRun empty = RunProgram(With(kHeadlessSim, {std::string("OXU_SCENE=") + player}), "");
     EXPECT_EQ(empty.exitCode, 0) << player << "\n" << empty.output;
