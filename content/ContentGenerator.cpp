@@ -17,6 +17,7 @@
 #include "content/CameraWobble.h"
 #include "content/ImageAssets.h"
 #include "content/Mp3Writer.h"
+#include "content/TrackingPictures.h"
 #include "platform/ParallelFor.h"
 #include "content/ProceduralMeshes.h"
 #include "content/ShowTimeline.h"
@@ -100,6 +101,11 @@ std::vector<ContentGenerator::Asset> ContentGenerator::Assets() const {
     assets.push_back({"camera wobble", {other + "try1.sav", fresh + "try1.sav"}});
     assets.push_back({"velocity field", {fresh + "velocity.dat"}});
     assets.push_back({"voronoi map", {fresh + "voronoimap.bin"}});
+    const std::string temp = options_.root + "/c/temp/";
+    assets.push_back({"tracking templates", {temp + "template.bmp", temp + "template2.bmp", temp + "template2.png"}});
+    Asset tracking{"tracking pictures", {}};
+    for (int n = 1; n <= kTrackingSequenceLength; ++n) tracking.files.push_back(TrackingPicturePath(options_.root, n));
+    assets.push_back(std::move(tracking));
     return assets;
 }
 
@@ -138,7 +144,7 @@ bool ContentGenerator::Run() {
     }
     std::error_code error;
     fs::remove(StampPath(), error);
-    for (const char* folder : {"/other/video2", "/newresources"}) {
+    for (const char* folder : {"/other/video2", "/newresources", "/c/temp", "/c/QuillPNG"}) {
         fs::create_directories(options_.root + folder, error);
         if (error) {
             std::fprintf(stderr, "oxu_content: cannot create \"%s%s\": %s\n", options_.root.c_str(), folder, error.message().c_str());
@@ -195,6 +201,15 @@ bool ContentGenerator::Run() {
         stills.push_back([&] { return WriteCameraWobble(other + "try1.sav", options_.cameraRecords); });
         stills.push_back([&] { return WriteCameraWobble(fresh + "try1.sav", options_.cameraRecords); });
     }
+    if (wanted("tracking templates")) {
+        const std::string temp = options_.root + "/c/temp/";
+        stills.push_back([&, temp] { return WriteImageFile(temp + "template.bmp", DrawInfraredTemplate()); });
+        stills.push_back([&, temp] { return WriteImageFile(temp + "template2.bmp", DrawTrackingMarker()); });
+        stills.push_back([&, temp] { return WriteImageFile(temp + "template2.png", DrawTrackingMarker()); });
+    }
+    if (wanted("tracking pictures"))
+        for (int n = 1; n <= kTrackingSequenceLength; ++n)
+            stills.push_back([&, n] { return WriteImageFile(TrackingPicturePath(options_.root, n), DrawTrackingPicture(n)); });
     oxu::ParallelFor(static_cast<int>(stills.size()), threads, [&](int i) { check(stills[i]()); });
 
     if (wanted("velocity field"))
