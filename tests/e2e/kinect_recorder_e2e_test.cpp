@@ -2,7 +2,8 @@
 // scene, on the simulated sensor and headless windows with scripted keys: the recorder writes as many
 // depth and velocity frames as frames it recorded and ends with code 0; the players play the
 // recording once it lies in the recordings' root, and say "NO FILES!" and end with code 0 when there
-// is none; the infrared experiment times one flow a frame until Esc.
+// is none; the infrared experiment times one flow a frame until Esc; the template experiment finds the
+// generated marker in the generated pictures.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -144,6 +145,18 @@ TEST(InfraredPostRun, TimesTheFlowOfEveryFrameAndEndsWithZeroOnEscape) {
   const std::vector<std::string> expected = {"0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "4", "4"};
   EXPECT_EQ(marks, expected) << run.output;
   EXPECT_NE(run.output.find("key: 27"), std::string::npos) << run.output;
+}
+
+TEST(TemplateMatchRun, FindsTheGeneratedMarkerUprightAndUpsideDownAndEndsWithZeroOnEscape) {
+  const ProgramRun run =
+      RunProgram(With(kHeadlessSim, {"OXU_SCENE=Part_KinectTemplateMatch", "OXU_KEYS=x,x"}), "");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("width: 80, 60\n"), std::string::npos) << run.output;
+  int strong = 0;
+  for (std::size_t at = run.output.find("\nmatch: "); at != std::string::npos; at = run.output.find("\nmatch: ", at + 1))
+    if (std::stod(run.output.substr(at + 8)) > 0.99) ++strong;
+  // Both copies of the marker in each of the two pictures shown.
+  EXPECT_GE(strong, 4) << run.output;
 }
 
 }  // namespace
