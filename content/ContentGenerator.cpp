@@ -18,6 +18,8 @@
 #include "content/ImageAssets.h"
 #include "content/Mp3Writer.h"
 #include "content/TrackingPictures.h"
+#include "content/SimulatedRecording.h"
+#include "assets/DepthRecording.h"
 #include "platform/ParallelFor.h"
 #include "content/ProceduralMeshes.h"
 #include "content/ShowTimeline.h"
@@ -54,6 +56,7 @@ ContentOptions ContentOptions::Tiny(const std::string& root) {
     options.contourWidth = 64;
     options.contourHeight = 36;
     options.audioSeconds = 1.5;
+    options.recordingFrames = 2;
     options.threads = 2;
     options.verbose = false;
     return options;
@@ -64,7 +67,8 @@ std::string ContentOptions::Fingerprint() const {
     out << "video " << videoFrames << " " << videoWidth << "x" << videoHeight << "; meshes " << meshDetail << " "
         << meshGrid << " " << meshFill << "; velocity " << velocityWidth << "x" << velocityHeight << "x" << velocityDepth
         << "; voronoi " << voronoiSize << " " << voronoiSeeds << "; camera " << cameraRecords << "; images "
-        << marbleSize << " " << contourWidth << "x" << contourHeight << "; audio " << audioSeconds;
+        << marbleSize << " " << contourWidth << "x" << contourHeight << "; audio " << audioSeconds << "; recording "
+        << recordingFrames;
     return out.str();
 }
 
@@ -106,6 +110,12 @@ std::vector<ContentGenerator::Asset> ContentGenerator::Assets() const {
     Asset tracking{"tracking pictures", {}};
     for (int n = 1; n <= kTrackingSequenceLength; ++n) tracking.files.push_back(TrackingPicturePath(options_.root, n));
     assets.push_back(std::move(tracking));
+    Asset recording{"depth recording", {}};
+    for (int k = 0; k < options_.recordingFrames; ++k) {
+        recording.files.push_back(oxu::DepthFramePath(SimulatedRecordingFolder(options_.root), k));
+        recording.files.push_back(oxu::VelocityFramePath(SimulatedRecordingFolder(options_.root), k));
+    }
+    assets.push_back(std::move(recording));
     return assets;
 }
 
@@ -144,7 +154,7 @@ bool ContentGenerator::Run() {
     }
     std::error_code error;
     fs::remove(StampPath(), error);
-    for (const char* folder : {"/other/video2", "/newresources", "/c/temp", "/c/QuillPNG"}) {
+    for (const char* folder : {"/other/video2", "/newresources", "/c/temp", "/c/QuillPNG", "/c/kinect_recordings/1"}) {
         fs::create_directories(options_.root + folder, error);
         if (error) {
             std::fprintf(stderr, "oxu_content: cannot create \"%s%s\": %s\n", options_.root.c_str(), folder, error.message().c_str());
@@ -226,6 +236,7 @@ bool ContentGenerator::Run() {
         // and this thread's sequence is left alone.
         std::thread([&] { check(BuildVoronoiMap(voronoi)); }).join();
     }
+    if (wanted("depth recording")) check(WriteSimulatedRecording(options_.root, options_.recordingFrames, threads));
     if (wanted("video")) {
         oxu::ParallelFor(options_.videoFrames, threads, [&](int f) {
             check(WriteJpeg(VideoFramePath(other + "video2", f), RenderVideoFrame(f, options_.videoWidth, options_.videoHeight), 90));

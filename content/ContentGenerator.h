@@ -4,6 +4,8 @@
 //   other/credit1.jpg, credit2.jpg, 1.jpg, marble.jpg, other/try1.sav, other/Velmora.mp3
 //   newresources/theloader.jpg, newresources/velocity.dat, newresources/voronoimap.bin,
 //   newresources/try1.sav (the camera wobble again, where the other production scenes look for it)
+//   c/temp/template*.bmp|png, c/QuillPNG/stream%03d_00001RGB.png   the tracking experiments' pictures
+//   c/kinect_recordings/1/D_%05d.tiff, Dv%05d.tiff   a depth recording of the simulated sensor
 // The program runs in <root>/bin, so the show's "..//other//x" is <root>/other/x.
 //
 // Everything comes from fixed seeds and fixed hash noise, so two runs with the same options write the
@@ -35,6 +37,7 @@ struct ContentOptions {
     int marbleSize = 1024;
     int contourWidth = 1600, contourHeight = 900;
     double audioSeconds = 232.0;
+    int recordingFrames = 720;  // frames 0 .. recordingFrames - 1 of the simulated depth recording
     int threads = 0;     // 0: one per processor the process may run on
     bool force = false;  // regenerate even when up to date
     bool verbose = true;

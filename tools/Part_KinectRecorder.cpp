@@ -69,6 +69,20 @@ cv::Mat CutBackgroundBand(cv::Mat& depthPacked, const cv::Mat& bandFar, const cv
   return mask;
 }
 
+cv::Mat VelocityFrameBetween(const cv::Mat& a, const cv::Mat& b, cv::Mat& flow, cv::Mat* previous, cv::Mat* next) {
+  cv::Mat from(a.size(), CV_8UC1), to(b.size(), CV_8UC1);
+  std::uint8_t* f = from.ptr<std::uint8_t>();
+  std::uint8_t* t = to.ptr<std::uint8_t>();
+  for (int i = 0; i < static_cast<int>(a.total()); ++i) {
+    f[i] = oxu::FrameInfrared(a, i);
+    t[i] = oxu::FrameInfrared(b, i);
+  }
+  cv::calcOpticalFlowFarneback(from, to, flow, 0.5, 2, 2, 1, 3, 1.2, 0);
+  if (previous) *previous = from;
+  if (next) *next = to;
+  return oxu::PackVelocityFrame(flow);
+}
+
 void LearnBackgroundBand(const cv::Mat& raw, cv::Mat& bandFar, cv::Mat& bandNear) {
   const std::size_t pixels = raw.total();
   const cv::Vec3b* r = raw.ptr<cv::Vec3b>();
@@ -190,12 +204,6 @@ void Part_KinectRecorder::ComputeVelocity(std::string depthPathFormat) {
   DeleteFrameRun(folder, true);
   oxu::ImageWindows& windows = oxu::ProgramImageWindows();
 
-  // The infrared of a frame with its position mask removed.
-  const auto infraredOf = [](const cv::Mat& frame, cv::Mat& out) {
-    std::uint8_t* o = out.ptr<std::uint8_t>();
-    for (int i = 0; i < static_cast<int>(frame.total()); ++i) o[i] = oxu::FrameInfrared(frame, i);
-  };
-
   for (int k = 0; k < n; ++k) {
     const cv::Mat a = oxu::LoadRecordingFrame(oxu::DepthFramePath(folder, k % n), size);
     const cv::Mat b = oxu::LoadRecordingFrame(oxu::DepthFramePath(folder, (k + 1) % n), size);
@@ -204,11 +212,8 @@ void Part_KinectRecorder::ComputeVelocity(std::string depthPathFormat) {
                   size.height);
       velocity = StillVelocityFrame(size);
     } else {
-      infraredOf(a, previous);
-      infraredOf(b, next);
+      velocity = VelocityFrameBetween(a, b, flow, &previous, &next);
       cv::cvtColor(previous, infraredView, cv::COLOR_GRAY2BGR);
-      cv::calcOpticalFlowFarneback(previous, next, flow, 0.5, 2, 2, 1, 3, 1.2, 0);
-      velocity = oxu::PackVelocityFrame(flow);
       float minX = 1000000.0f, maxX = -100000.0f;
       for (auto it = flow.begin<cv::Vec2f>(); it != flow.end<cv::Vec2f>(); ++it) {
         minX = std::min(minX, (*it)[0]);

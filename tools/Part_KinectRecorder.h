@@ -84,6 +84,12 @@ void FilterBlobs(cv::Mat& mask, int minArea);
 // near - error <= d <= far + error. Returns the mask: 1 where depth is left, else 0.
 cv::Mat CutBackgroundBand(cv::Mat& depthPacked, const cv::Mat& bandFar, const cv::Mat& bandNear, int errorMm);
 
+// The velocity frame from depth frame a to depth frame b (both CV_8UC3 of one size): the flow of their
+// infrared bytes (position mask removed) with the recorder's settings, packed. flow is the working
+// field (made the frames' size); previous and next, when given, receive the two infrared images.
+cv::Mat VelocityFrameBetween(const cv::Mat& a, const cv::Mat& b, cv::Mat& flow, cv::Mat* previous = nullptr,
+                             cv::Mat* next = nullptr);
+
 // Widens the band by a raw packed frame: far grows to every depth above it, near shrinks to every
 // depth above 1 below it.
 void LearnBackgroundBand(const cv::Mat& raw, cv::Mat& bandFar, cv::Mat& bandNear);
