@@ -232,7 +232,8 @@ void Part_KinectTemplateMatch::TrackTemplateMultiScale() {
       if (size.width < 1 || size.height < 1) continue;
       cv::Mat scaled;
       cv::resize(templ, scaled, size, 0, 0, cv::INTER_LINEAR);
-      windows.ShowImage("b" + std::to_string(i), scaled);
+      const char window[3] = {'b', static_cast<char>('0' + i), '\0'};
+      windows.ShowImage(window, scaled);
       windows.WaitKey(1);
       if (scaled.cols > infrared.cols || scaled.rows > infrared.rows) continue;
       cv::Mat result;
