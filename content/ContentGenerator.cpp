@@ -19,6 +19,9 @@
 #include "content/PrototypeAssets.h"
 #include "content/ImageAssets.h"
 #include "content/Mp3Writer.h"
+#include "content/TrackingPictures.h"
+#include "content/SimulatedRecording.h"
+#include "assets/DepthRecording.h"
 #include "platform/ParallelFor.h"
 #include "content/ProceduralMeshes.h"
 #include "content/SceneContent.h"
@@ -63,6 +66,7 @@ ContentOptions ContentOptions::Tiny(const std::string& root) {
     options.depthWidth = 64;
     options.depthHeight = 53;
     options.sceneImageSize = 16;
+    options.recordingFrames = 2;
     options.threads = 2;
     options.verbose = false;
     return options;
@@ -76,6 +80,7 @@ std::string ContentOptions::Fingerprint() const {
         << marbleSize << " " << contourWidth << "x" << contourHeight << "; audio " << audioSeconds << "; scenes " << sceneFill
         << " " << walkerFrames << " " << depthFrames << " " << depthWidth << "x" << depthHeight << " " << sceneImageSize;
     out << "; prototype images " << prototypeImageSize;
+    out << "; recording " << recordingFrames;
     return out.str();
 }
 
@@ -115,6 +120,17 @@ std::vector<ContentGenerator::Asset> ContentGenerator::Assets() const {
     assets.push_back({"figures", FigureAssetFiles(options_.root)});
     for (SceneAssetGroup& group : SceneAssetGroups(options_)) assets.push_back({group.name, std::move(group.files)});
     assets.push_back({"prototype scenes", PrototypeAssetFiles(options_.root)});
+    const std::string temp = options_.root + "/c/temp/";
+    assets.push_back({"tracking templates", {temp + "template.bmp", temp + "template2.bmp", temp + "template2.png"}});
+    Asset tracking{"tracking pictures", {}};
+    for (int n = 1; n <= kTrackingSequenceLength; ++n) tracking.files.push_back(TrackingPicturePath(options_.root, n));
+    assets.push_back(std::move(tracking));
+    Asset recording{"depth recording", {}};
+    for (int k = 0; k < options_.recordingFrames; ++k) {
+        recording.files.push_back(oxu::DepthFramePath(SimulatedRecordingFolder(options_.root), k));
+        recording.files.push_back(oxu::VelocityFramePath(SimulatedRecordingFolder(options_.root), k));
+    }
+    assets.push_back(std::move(recording));
     return assets;
 }
 
@@ -153,7 +169,7 @@ bool ContentGenerator::Run() {
     }
     std::error_code error;
     fs::remove(StampPath(), error);
-    for (const char* folder : {"/other/video2", "/newresources"}) {
+    for (const char* folder : {"/other/video2", "/newresources", "/c/temp", "/c/QuillPNG", "/c/kinect_recordings/1"}) {
         fs::create_directories(options_.root + folder, error);
         if (error) {
             std::fprintf(stderr, "oxu_content: cannot create \"%s%s\": %s\n", options_.root.c_str(), folder, error.message().c_str());
@@ -213,6 +229,15 @@ bool ContentGenerator::Run() {
     if (wanted("figures")) stills.push_back([&] { return WriteFigureAssets(options_.root); });
     if (wanted("prototype scenes"))
         stills.push_back([&] { return WritePrototypeAssets(options_.root, options_.prototypeImageSize); });
+    if (wanted("tracking templates")) {
+        const std::string temp = options_.root + "/c/temp/";
+        stills.push_back([&, temp] { return WriteImageFile(temp + "template.bmp", DrawInfraredTemplate()); });
+        stills.push_back([&, temp] { return WriteImageFile(temp + "template2.bmp", DrawTrackingMarker()); });
+        stills.push_back([&, temp] { return WriteImageFile(temp + "template2.png", DrawTrackingMarker()); });
+    }
+    if (wanted("tracking pictures"))
+        for (int n = 1; n <= kTrackingSequenceLength; ++n)
+            stills.push_back([&, n] { return WriteImageFile(TrackingPicturePath(options_.root, n), DrawTrackingPicture(n)); });
     oxu::ParallelFor(static_cast<int>(stills.size()), threads, [&](int i) { check(stills[i]()); });
 
     if (wanted("velocity field"))
@@ -229,6 +254,7 @@ bool ContentGenerator::Run() {
         // and this thread's sequence is left alone.
         std::thread([&] { check(BuildVoronoiMap(voronoi)); }).join();
     }
+    if (wanted("depth recording")) check(WriteSimulatedRecording(options_.root, options_.recordingFrames, threads));
     if (wanted("video")) {
         oxu::ParallelFor(options_.videoFrames, threads, [&](int f) {
             check(WriteJpeg(VideoFramePath(other + "video2", f), RenderVideoFrame(f, options_.videoWidth, options_.videoHeight), 90));

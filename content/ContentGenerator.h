@@ -5,6 +5,8 @@
 //   newresources/theloader.jpg, newresources/velocity.dat, newresources/voronoimap.bin,
 //   newresources/try1.sav (the camera wobble again, where the other production scenes look for it)
 //   and the other production scenes' groups (content/SceneContent.h)
+//   c/temp/template*.bmp|png, c/QuillPNG/stream%03d_00001RGB.png   the tracking experiments' pictures
+//   c/kinect_recordings/1/D_%05d.tiff, Dv%05d.tiff   a depth recording of the simulated sensor
 // The program runs in <root>/bin, so the show's "..//other//x" is <root>/other/x.
 //
 // Everything comes from fixed seeds and fixed hash noise, so two runs with the same options write the
@@ -44,6 +46,7 @@ struct ContentOptions {
     int depthFrames = 465;
     int depthWidth = 512, depthHeight = 424;
     int sceneImageSize = 512;
+    int recordingFrames = 720;  // frames 0 .. recordingFrames - 1 of the simulated depth recording
     int threads = 0;     // 0: one per processor the process may run on
     bool force = false;  // regenerate even when up to date
     bool verbose = true;

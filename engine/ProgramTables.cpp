@@ -11,6 +11,9 @@
 #include "prototypes/Part_Pedestal.h"
 #include "prototypes/Part_PedestalSmoke.h"
 #include "tools/VoronoiMap.h"
+#include "tools/Part_KinectRecorder.h"
+#include "tools/Part_IRPost.h"
+#include "tools/Part_KinectTemplateMatch.h"
 #include "scenes/Part_DEMOLidarTree.h"
 #include "scenes/Part_KinectEffect.h"
 #include "scenes/Part_LidarAO.h"
@@ -51,6 +54,11 @@ constexpr SceneChoice kScenes[] = {
     OXU_SCENE_CHOICE(Part_AvatarExporter),
     OXU_SCENE_CHOICE(Part_Lidar),
     OXU_SCENE_CHOICE(Part_Lidar2),
+    SceneChoice{"Part_KinectRecorder", &MakeKinectRecorder},
+    SceneChoice{"Part_KinectRecorder.PlayRecording", &MakeKinectRecordingPlayer},
+    SceneChoice{"Part_KinectRecorder.PlayRecordingRoot", &MakeKinectRecordingRootPlayer},
+    OXU_SCENE_CHOICE(Part_IRPost),
+    OXU_SCENE_CHOICE(Part_KinectTemplateMatch),
 };
 
 #undef OXU_SCENE_CHOICE

@@ -45,7 +45,8 @@ TEST(ProgramScenes, EachNameMakesAFreshObjectOfThatClass) {
     std::unique_ptr<Part> second(choice.make());
     ASSERT_NE(first, nullptr);
     EXPECT_NE(first.get(), second.get());
-    EXPECT_EQ(ClassName(*first), choice.name);
+    // "Class" or, for one of a tool class's operations, "Class.Operation".
+    EXPECT_EQ(ClassName(*first), choice.name.substr(0, choice.name.find('.')));
     EXPECT_EQ(first->time, 0.0f);
     EXPECT_FALSE(first->finished);
     EXPECT_EQ(oxu::FindScene(choice.name), &choice);

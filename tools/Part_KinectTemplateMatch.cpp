@@ -1,0 +1,265 @@
+#include "tools/Part_KinectTemplateMatch.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <opencv2/features2d.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "engine/Data_Interface.h"
+#include "platform/Console.h"
+#include "platform/ImageWindows.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "tools/CaptureTool.h"
+
+namespace {
+
+constexpr int kSequenceLength = 30;
+
+cv::Mat LoadTemplate(const char* path, int mode) {
+  cv::Mat image = cv::imread(oxu::ResolvePath(path), mode);
+  if (image.empty()) {
+    std::printf("Template match: %s: cannot be read\n", path);
+    oxu::ExitProcess(1);
+  }
+  return image;
+}
+
+std::string SequencePath(int number) {
+  char path[64];
+  std::snprintf(path, sizeof path, "c://QuillPNG//stream%03d_00001RGB.png", number);
+  return path;
+}
+
+// Picture `number` of the sequence in greyscale; empty, after one line, when it cannot be read.
+cv::Mat LoadSequencePicture(int number) {
+  const std::string path = SequencePath(number);
+  cv::Mat picture = cv::imread(oxu::ResolvePath(path), cv::IMREAD_GRAYSCALE);
+  if (picture.empty()) std::printf("Template match: %s: cannot be read\n", path.c_str());
+  return picture;
+}
+
+bool Fits(const cv::Mat& templ, const cv::Mat& image) {
+  if (!templ.empty() && templ.cols <= image.cols && templ.rows <= image.rows) return true;
+  std::printf("Template match: the template (%d x %d) does not fit in the picture (%d x %d)\n", templ.cols, templ.rows,
+              image.cols, image.rows);
+  return false;
+}
+
+void EndOnEscape(int key) {
+  if (key == oxu::kKeyEscape) oxu::ExitProcess(0);
+}
+
+cv::Ptr<cv::ORB> MakeOrb(int wtaK) { return cv::ORB::create(1000, 1.2f, 8, 31, 0, wtaK, cv::ORB::HARRIS_SCORE, 31); }
+
+struct OrbTemplate {
+  cv::Mat image;
+  std::vector<cv::KeyPoint> points;
+  cv::Mat descriptors;
+};
+
+OrbTemplate DescribeTemplate(cv::ORB& orb, cv::Mat image, oxu::ImageWindows& windows) {
+  OrbTemplate t;
+  t.image = std::move(image);
+  orb.detectAndCompute(t.image, cv::noArray(), t.points, t.descriptors);
+  cv::drawKeypoints(t.image, t.points, t.image, cv::Scalar::all(-1));
+  windows.ShowImage("Display window", t.image);
+  return t;
+}
+
+// Matches the template on a frame, prints the "Pos: " line of the last good match and shows the
+// matches. good: whether a match of the given distance (and the largest of all) is good.
+template <typename Good>
+void MatchOrb(cv::ORB& orb, const OrbTemplate& t, const cv::Mat& frame, Good good, oxu::ImageWindows& windows) {
+  std::vector<cv::KeyPoint> points;
+  cv::Mat descriptors;
+  orb.detectAndCompute(frame, cv::noArray(), points, descriptors);
+  std::vector<cv::DMatch> matches, kept;
+  if (!t.descriptors.empty() && !descriptors.empty())
+    cv::BFMatcher(cv::NORM_HAMMING2, false).match(t.descriptors, descriptors, matches);
+  float largest = -1000.0f;
+  for (const cv::DMatch& m : matches) largest = std::max(largest, m.distance);
+  cv::Point2f position(0, 0);
+  for (const cv::DMatch& m : matches) {
+    if (!good(m.distance, largest)) continue;
+    kept.push_back(m);
+    position = points[static_cast<std::size_t>(m.trainIdx)].pt;
+  }
+  std::printf("Pos: %g, %g\n", position.x, position.y);
+  cv::Mat output;
+  cv::drawMatches(t.image, t.points, frame, points, kept, output, cv::Scalar::all(-1), cv::Scalar::all(-1),
+                  std::vector<char>(), cv::DrawMatchesFlags::NOT_DRAW_SINGLE_POINTS);
+  windows.ShowImage("Kinect", frame);
+  windows.ShowImage("QKinect", output);
+}
+
+}  // namespace
+
+void StretchContrast(cv::Mat& image) {
+  for (int y = 0; y < image.rows; ++y) {
+    std::uint8_t* row = image.ptr<std::uint8_t>(y);
+    for (int x = 0; x < image.cols; ++x) {
+      const float scaled = static_cast<float>(row[x] * 1.5);
+      row[x] = static_cast<std::uint8_t>(std::clamp(scaled - 128.0f, 0.0f, 255.0f));
+    }
+  }
+}
+
+void Part_KinectTemplateMatch::StartCapture() {
+  capture = new KinectCapture();
+  capture->Init();
+  frameWidth = 512;
+  frameHeight = 424;
+}
+
+void Part_KinectTemplateMatch::Run() { TrackTemplateImages(); }
+
+void Part_KinectTemplateMatch::TrackOrbLive() {
+  oxu::ImageWindows& windows = oxu::ProgramImageWindows();
+  MinimiseEngineWindow(ToolEngine());
+  cv::Mat templ = LoadTemplate("c://temp//template.bmp", cv::IMREAD_COLOR);
+  for (const char* name : {"Display window", "Kinect", "QKinect"}) windows.NamedWindow(name, oxu::kWindowResizable);
+  StartCapture();
+  cv::Mat frame = cv::Mat::zeros(frameHeight, frameWidth, CV_8UC1);
+  const cv::Ptr<cv::ORB> orb = MakeOrb(2);
+  const OrbTemplate t = DescribeTemplate(*orb, templ, windows);
+  for (;;) {
+    capture->WaitForDepthFrame(1000, 1000, "Template match");
+    capture->UpdateInfrared();
+    if (capture->infrared8.size() == frame.size()) capture->infrared8.copyTo(frame);
+    MatchOrb(*orb, t, frame, [](float d, float largest) { return d < 0.5f * largest; }, windows);
+    EndOnEscape(windows.WaitKey(1));
+  }
+}
+
+void Part_KinectTemplateMatch::TrackOrbImages() {
+  oxu::ImageWindows& windows = oxu::ProgramImageWindows();
+  MinimiseEngineWindow(ToolEngine());
+  cv::Mat templ = LoadTemplate("c://temp//template2.bmp", cv::IMREAD_COLOR);
+  cv::resize(templ, templ, cv::Size(std::max(templ.cols / 2, 1), std::max(templ.rows / 2, 1)), 0, 0, cv::INTER_LINEAR);
+  std::printf("width: %d, %d\n", templ.cols, templ.rows);
+  for (const char* name : {"Display window", "Kinect", "QKinect"}) windows.NamedWindow(name, oxu::kWindowResizable);
+  const cv::Ptr<cv::ORB> orb = MakeOrb(4);
+  const OrbTemplate t = DescribeTemplate(*orb, templ, windows);
+  std::printf("1\n");
+  for (int c = 0;;) {
+    c += 1;
+    const cv::Mat picture = LoadSequencePicture(c);
+    c %= kSequenceLength;
+    if (!picture.empty()) {
+      frameWidth = picture.cols;
+      frameHeight = picture.rows;
+      MatchOrb(*orb, t, picture, [](float d, float) { return d < 200.0f; }, windows);
+    }
+    EndOnEscape(windows.WaitKey(0));
+  }
+}
+
+void Part_KinectTemplateMatch::TrackTemplateImages() {
+  oxu::ImageWindows& windows = oxu::ProgramImageWindows();
+  MinimiseEngineWindow(ToolEngine());
+  cv::Mat templ = LoadTemplate("c://temp//template2.png", cv::IMREAD_GRAYSCALE);
+  cv::resize(templ, templ,
+             cv::Size(std::max(static_cast<int>(templ.cols / 2.1), 1), std::max(static_cast<int>(templ.rows / 2.1), 1)),
+             0, 0, cv::INTER_AREA);
+  cv::flip(templ, templ, 0);
+  std::printf("width: %d, %d\n", templ.cols, templ.rows);
+  for (const char* name : {"Display window", "Kinect", "Kinect2"}) windows.NamedWindow(name, oxu::kWindowResizable);
+  windows.ShowImage("Display window", templ);
+  for (int c = 1;;) {
+    c += 1;
+    cv::Mat picture = LoadSequencePicture(c);
+    c %= kSequenceLength;
+    EndOnEscape(picture.empty() ? windows.WaitKey(0) : MatchTemplateRepeated(templ, picture));
+  }
+}
+
+int Part_KinectTemplateMatch::MatchTemplateRepeated(const cv::Mat& templ, cv::Mat& image) {
+  oxu::ImageWindows& windows = oxu::ProgramImageWindows();
+  const cv::Mat untouched = image.clone();
+  cv::Mat flipped;
+  cv::flip(templ, flipped, 0);
+  oxu::ClearConsole();
+  windows.WaitKey(1);
+  StretchContrast(image);
+  if (Fits(templ, image)) {
+    cv::Mat result;
+    for (int r = 0; r < 8; ++r) {
+      cv::matchTemplate(image, r % 2 == 0 ? templ : flipped, result, cv::TM_CCOEFF_NORMED);
+      double best = 0;
+      cv::Point at;
+      cv::minMaxLoc(result, nullptr, &best, nullptr, &at);
+      if (best < 0.5) break;
+      std::printf("match: %g\n", best);
+      cv::rectangle(image, at, at + cv::Point(templ.cols, templ.rows), cv::Scalar::all(200), 1, cv::LINE_8);
+    }
+  }
+  windows.ShowImage("Kinect", image);
+  windows.ShowImage("Kinect2", untouched);
+  return windows.WaitKey(0);
+}
+
+void Part_KinectTemplateMatch::TrackTemplateMultiScale() {
+  oxu::ImageWindows& windows = oxu::ProgramImageWindows();
+  MinimiseEngineWindow(ToolEngine());
+  int nearCm = 0, farCm = 70, errorMm = 10, blobSize = 5, red = 10;
+  windows.NamedWindow("Depth", oxu::kWindowResizable);
+  windows.CreateTrackbar("Near", "Depth", &nearCm, 400);
+  windows.CreateTrackbar("Far", "Depth", &farCm, 400);
+  windows.CreateTrackbar("Error", "Depth", &errorMm, 100);
+  windows.CreateTrackbar("iBlobSize", "Depth", &blobSize, 300);
+  windows.CreateTrackbar("iRed", "Depth", &red, 10);
+  const cv::Mat templ = LoadTemplate("c://temp//template.bmp", cv::IMREAD_GRAYSCALE);
+  cv::Mat half;
+  cv::resize(templ, half, cv::Size(std::max(static_cast<int>(templ.cols * 0.5), 1), std::max(static_cast<int>(templ.rows * 0.5), 1)),
+             0, 0, cv::INTER_LANCZOS4);
+  windows.ShowImage("Template", half);
+  StartCapture();
+  cv::Point bestAt(0, 0);
+  cv::Size bestSize(0, 0);
+  for (;;) {
+    capture->WaitForDepthFrame(TrackbarMillimetres(nearCm), TrackbarMillimetres(farCm), "Template match");
+    capture->UpdateInfrared();
+    cv::Mat& infrared = capture->infrared8;
+    float best = 0.0f;
+    int bestIndex = 0;
+    for (int i = 0; i < 10; ++i) {
+      const float m = static_cast<float>(i) * 0.4f / 10.0f + 0.08f;
+      const cv::Size size(static_cast<int>(static_cast<float>(templ.cols) * m), static_cast<int>(static_cast<float>(templ.rows) * m));
+      if (size.width < 1 || size.height < 1) continue;
+      cv::Mat scaled;
+      cv::resize(templ, scaled, size, 0, 0, cv::INTER_LINEAR);
+      const char window[3] = {'b', static_cast<char>('0' + i), '\0'};
+      windows.ShowImage(window, scaled);
+      windows.WaitKey(1);
+      if (scaled.cols > infrared.cols || scaled.rows > infrared.rows) continue;
+      cv::Mat result;
+      cv::matchTemplate(infrared, scaled, result, cv::TM_CCOEFF_NORMED);
+      double maximum = 0;
+      cv::Point at;
+      cv::minMaxLoc(result, nullptr, &maximum, nullptr, &at);
+      if (maximum > best) {
+        best = static_cast<float>(maximum);
+        bestAt = at;
+        bestSize = size;
+        bestIndex = i;
+      }
+    }
+    std::printf("Max error: %g   -> %d\n", best, bestIndex);
+    if (!infrared.empty()) {
+      cv::circle(infrared, bestAt, 3, cv::Scalar(255), 1, cv::LINE_8);
+      cv::circle(infrared, bestAt, 4, cv::Scalar(0), 1, cv::LINE_8);
+      cv::circle(infrared, bestAt, 5, cv::Scalar(255), 1, cv::LINE_8);
+      cv::rectangle(infrared, bestAt, bestAt + cv::Point(bestSize.width, bestSize.height), cv::Scalar(255), 1, cv::LINE_8);
+      windows.ShowImage("IR", infrared);
+    }
+    const int key = windows.WaitKey(1);
+    if (key != -1) std::printf("key: %d\n", key);
+    EndOnEscape(key);
+  }
+}
+
+void Part_KinectTemplateMatch::RunTool() { Run(); }

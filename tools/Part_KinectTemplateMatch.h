@@ -1,0 +1,48 @@
+// Part_KinectTemplateMatch: four experiments that search pictures for a small template image and show
+// their stages through the program's window layer:
+//   TrackOrbLive             ORB features of "c://temp//template.bmp" matched on the live infrared
+//   TrackOrbImages           ORB features of "c://temp//template2.bmp" (halved) matched on the picture
+//                            sequence "c://QuillPNG//stream%03d_00001RGB.png", 1 to 30, one a key
+//   TrackTemplateImages      (Run) repeated template matches of "c://temp//template2.png" (scaled by
+//                            1 / 2.1, upside down) and its upright twin on the sequence, from picture 2
+//   TrackTemplateMultiScale  "c://temp//template.bmp" at ten scales matched on the live infrared
+// Each prints "Pos: x, y", "match: <score>" or "Max error: <score>   -> <scale>" lines. Esc at any of
+// their key waits ends the process with code 0. A template that cannot be read ends the run with code
+// 1 after one line naming the file; a picture that cannot be read is named in one line and skipped; a
+// template larger than the picture it is searched in is not matched there (the repeated match says so
+// in one line; the multi-scale search skips such scales).
+//
+// Runs on the calling thread (the render thread when played as a scene: Run on the first Render) and
+// never returns.
+#pragma once
+#include <string>
+
+#include <opencv2/core.hpp>
+
+#include "tools/CaptureTool.h"
+#include "tools/KinectCapture.h"
+
+class Part_KinectTemplateMatch : public CaptureToolScene {
+ public:
+  [[noreturn]] void Run();
+  [[noreturn]] void TrackOrbLive();
+  [[noreturn]] void TrackOrbImages();
+  [[noreturn]] void TrackTemplateImages();
+  [[noreturn]] void TrackTemplateMultiScale();
+  // One repeated-match pass over `image` (CV_8UC1, changed: contrast stretched, rectangles drawn);
+  // returns the key that ended its wait.
+  int MatchTemplateRepeated(const cv::Mat& templ, cv::Mat& image);
+
+
+  KinectCapture* capture = nullptr;
+  int frameWidth = 512, frameHeight = 424;
+
+ protected:
+  void RunTool() override;
+
+ private:
+  void StartCapture();
+};
+
+// The stretch of a picture before repeated matching: v := trunc(clamp(float(v x 1.5) - 128, 0, 255)).
+void StretchContrast(cv::Mat& image);
