@@ -19,7 +19,7 @@
 namespace content {
 
 // Bump when any generator's output changes, so existing runtime trees are regenerated.
-constexpr int kContentVersion = 3;
+constexpr int kContentVersion = 4;
 
 struct ContentOptions {
     std::string root;
@@ -28,7 +28,7 @@ struct ContentOptions {
     int videoHeight = 360;
     float meshDetail = 1.0f;  // tessellation factor of the procedural meshes
     int meshGrid = 1524;      // the particle grid side the meshes must fill at their multipliers
-    double meshFill = 1.02;   // samples per texel the meshes yield (just over one, so none is left empty)
+    double meshFill = 1.02;   // the least samples per texel the meshes yield (over one, so none is left empty)
     int velocityWidth = 128, velocityHeight = 256, velocityDepth = 128;
     int voronoiSize = 1024;
     int voronoiSeeds = 350;

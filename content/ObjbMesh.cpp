@@ -37,32 +37,45 @@ int64_t ObjbMesh::SampleDraws(int multiplier) const {
     return draws;
 }
 
-void ObjbMesh::Scale(float factor) {
-    for (ObjbGroup& g : groups)
-        for (float& p : g.positions) p *= factor;
-}
-
-float ObjbMesh::ScaleToFill(int multiplier, int64_t texels, double fill) {
-    const int64_t target = static_cast<int64_t>(std::ceil(static_cast<double>(texels) * fill));
-    const int64_t current = SampleDraws(multiplier);
-    if (current <= 0) return 1.0f;
-    // Draw counts grow with the square of the scale, apart from the rounding up per triangle; start
-    // from the area estimate and bisect on the exact count.
-    double lo = 0.0, hi = std::sqrt(static_cast<double>(target) / static_cast<double>(current)) * 1.5;
-    const ObjbMesh original = *this;
-    auto drawsAt = [&](double s) {
-        *this = original;
-        Scale(static_cast<float>(s));
-        return Quantized().SampleDraws(multiplier);
-    };
-    while (drawsAt(hi) < target) hi *= 2.0;
-    for (int i = 0; i < 40; ++i) {
-        double mid = 0.5 * (lo + hi);
-        if (drawsAt(mid) >= target) hi = mid;
-        else lo = mid;
+int ObjbMesh::FrameAndFill(float halfSide, int multiplier, int64_t texels, double fill) {
+    if (groups.empty()) return 0;
+    float box[6];
+    Bounds(box);
+    float centre[3], largest = 0.0f;
+    for (int a = 0; a < 3; ++a) {
+        centre[a] = 0.5f * (box[a] + box[a + 3]);
+        largest = std::max(largest, 0.5f * (box[a + 3] - box[a]));
     }
-    drawsAt(hi);
-    return static_cast<float>(hi);
+    const float scale = largest > 0.0f ? halfSide / largest : 1.0f;
+
+    ObjbGroup merged;
+    std::vector<int32_t> triangles;
+    for (const ObjbGroup& g : groups) {
+        const int32_t base = merged.VertexCount();
+        for (size_t i = 0; i < g.positions.size(); ++i)
+            merged.positions.push_back((g.positions[i] - centre[i % 3]) * scale);
+        merged.normals.insert(merged.normals.end(), g.normals.begin(), g.normals.end());
+        merged.colours.insert(merged.colours.end(), g.colours.begin(), g.colours.end());
+        for (size_t t = 0; t + 2 < g.indices.size(); t += 3)
+            for (int c = 0; c < 3; ++c) triangles.push_back(base + g.indices[t + c]);
+    }
+    // Fisher-Yates over whole triangles with a fixed generator, so every run writes the same file.
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    const size_t count = triangles.size() / 3;
+    for (size_t i = count; i > 1; --i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const size_t j = static_cast<size_t>((state >> 33) % i);
+        for (int c = 0; c < 3; ++c) std::swap(triangles[3 * (i - 1) + c], triangles[3 * j + c]);
+    }
+    merged.indices = triangles;
+    groups = {merged};
+
+    const int64_t target = static_cast<int64_t>(std::ceil(static_cast<double>(texels) * fill));
+    const int64_t pass = Quantized().SampleDraws(multiplier);
+    if (pass <= 0) return 1;
+    const int repeats = static_cast<int>(std::max<int64_t>(1, (target + pass - 1) / pass));
+    for (int r = 1; r < repeats; ++r) groups[0].indices.insert(groups[0].indices.end(), triangles.begin(), triangles.end());
+    return repeats;
 }
 
 ObjbMesh ObjbMesh::Quantized() const {

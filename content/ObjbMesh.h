@@ -29,16 +29,19 @@ struct ObjbMesh {
     // all in single precision as the sampler computes it.
     int64_t SampleDraws(int multiplier) const;
 
-    void Scale(float factor);
-
     // The mesh as the loader's quantized cache restores it: every position stored as 16 bits over the
     // box of all positions and read back.
     ObjbMesh Quantized() const;
 
-    // Scales the mesh uniformly so that the sampler's draw count over the quantized mesh (what the
-    // particle source reads) is the smallest that reaches `texels` x `fill`, so the sampler covers its
-    // whole grid once (fill 1) or a little more. Returns the factor applied.
-    float ScaleToFill(int multiplier, int64_t texels, double fill);
+    // Makes the mesh what a particle grid of `texels` sampled at `multiplier` shows as the camera
+    // frames it: centred on its box, scaled uniformly so that the box's largest half side is
+    // `halfSide`, and enough surface for the sampler to reach every texel. The groups become one, its
+    // triangles in a fixed shuffled order, and that triangle list is repeated until the sampler's draws
+    // over the quantized mesh reach `texels` x `fill`. The sampler keeps its last `texels` draws (its
+    // ring starts again at texel 0), and a shuffled order makes any run of draws cover the surface
+    // evenly, so the grid shows the whole surface however far past one pass the draws go. Returns
+    // the number of repeats.
+    int FrameAndFill(float halfSide, int multiplier, int64_t texels, double fill);
 
     // Box over all positions: min x, y, z then max x, y, z.
     void Bounds(float out[6]) const;

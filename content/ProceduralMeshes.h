@@ -1,6 +1,7 @@
 // The eight particle-source meshes of the show, built procedurally. `detail` scales every tessellation
-// (1 for the show; small values give tiny meshes for tests). Shapes are centred on the origin, about
-// two to three units across before they are scaled to fill their particle grids.
+// (1 for the show; small values give tiny meshes for tests). Shapes come out about two to five units
+// across; the generator then frames each as the show's camera frames the sets (ObjbMesh::FrameAndFill
+// with kShowMeshHalfSide).
 // CPU only; any thread may build any of them.
 #pragma once
 #include <string>
@@ -18,6 +19,10 @@ ObjbMesh BuildBlobSphere(float detail);       // a sphere with fractal-noise dis
 ObjbMesh BuildRingStack(float detail);        // stacked rippling annuli
 ObjbMesh BuildLissajousBundle(float detail);  // a bundle of thin Lissajous tubes
 ObjbMesh BuildSeatedFigure(float detail);     // a seated statue on a lotus base, layered inside
+
+// The largest half side of a show mesh's box: the show's shots frame every set at this size, centred
+// on the origin.
+constexpr float kShowMeshHalfSide = 1.45f;
 
 struct ShowMesh {
     const char* fileName;  // in the "other" folder

@@ -17,6 +17,10 @@ Level LevelZero(GLuint texture) {
   return level;
 }
 
+// A texture made with an unsized format reports that format, which immutable storage does not
+// take and a copy only matches with the same unsized format: such arrays are made the same way.
+bool Unsized(GLint format) { return format == GL_RGBA || format == GL_RGB; }
+
 GLuint Fail(std::string* error, const std::string& why) {
   if (error) *error = why;
   return 0;
@@ -48,7 +52,13 @@ GLuint CopyIntoTextureArray(const GLuint* textures, int count, std::string* erro
   GLuint array = 0;
   glGenTextures(1, &array);
   glBindTexture(GL_TEXTURE_2D_ARRAY, array);
-  glTexStorage3D(GL_TEXTURE_2D_ARRAY, 1, static_cast<GLenum>(first.format), first.width, first.height, count);
+  if (Unsized(first.format)) {
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, first.format, first.width, first.height, count, 0,
+                 static_cast<GLenum>(first.format), GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
+  } else {
+    glTexStorage3D(GL_TEXTURE_2D_ARRAY, 1, static_cast<GLenum>(first.format), first.width, first.height, count);
+  }
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

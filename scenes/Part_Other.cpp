@@ -1,7 +1,5 @@
 #include "scenes/Part_Other.h"
 
-#include <opencv2/imgcodecs.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -20,11 +18,12 @@
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Random.h"
+#include "render/ComputeProgram.h"
 #include "render/DrawHelpers.h"
+#include "render/ImageFile.h"
 #include "render/TextureArray.h"
 #include "scenes/OtherCameraScript.h"
 #include "scenes/OtherShowClock.h"
-#include "scenes/OtherSourceFit.h"
 
 const Part_Other::SourceFile Part_Other::kSourceFiles[kUsedSources] = {
     {"..//other//obj1.objb", 3080}, {"..//other//obj2.objb", 885},  {"..//other//obj3.objb", 345},
@@ -81,6 +80,33 @@ double Stage(bool finish, double& start) {
   return elapsed;
 }
 
+// Storage for one pass whose results are thrown away: `compute`'s buffers and images replaced by
+// new ones of the same layout over a grid of one work group. The program and fields stay.
+void UseScratchStorage(ParticleComputeShader& compute) {
+  constexpr int kSide = 16;
+  compute.SetSize(kSide, kSide);
+  GLuint buffers[3];
+  glGenBuffers(3, buffers);
+  for (GLuint buffer : buffers) {
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+    glBufferData(GL_SHADER_STORAGE_BUFFER, kSide * kSide * 4 * sizeof(float), nullptr, GL_STREAM_DRAW);
+  }
+  glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+  compute.storageBuffer0 = buffers[0];
+  compute.storageBuffer1 = buffers[1];
+  compute.storageBuffer2 = buffers[2];
+  compute.imageTexture0 = oxu::CreateGridImage(8, 0, kSide, kSide);
+  compute.imageTexture1 = oxu::CreateGridImage(9, 1, kSide, kSide);
+  compute.imageTexture2 = oxu::CreateGridImage(9, 2, kSide, kSide);
+}
+
+void DeleteScratchStorage(const ParticleComputeShader& compute) {
+  const GLuint buffers[3] = {compute.storageBuffer0, compute.storageBuffer1, compute.storageBuffer2};
+  glDeleteBuffers(3, buffers);
+  const GLuint images[3] = {compute.imageTexture0, compute.imageTexture1, compute.imageTexture2};
+  glDeleteTextures(3, images);
+}
+
 }  // namespace
 
 void Part_Other::Init() {
@@ -124,15 +150,11 @@ void Part_Other::LoaderThread(int) {
   const int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   oxu::ParallelFor(kUsedSources, workers, [&](int k) {
     oxu::SeedRandom(kLoaderSeed);
-    TextureObject& source = scene->Sources[k];
-    const bool loaded = source.LoadAndSample(kSourceFiles[k].path, width, height, kSourceFiles[k].multiplier, 1,
-                                             TVector(1, 1, 1), TVector(-1000, -1000, -1000),
-                                             TVector(10000, 1000, 100), -1.0f);
-    if (!loaded) {
-      std::printf("Part_Other: particle set %d: cannot load \"%s\"; it shows a sphere instead\n", k,
-                  kSourceFiles[k].path);
-    }
-    oxu::FitSourceTexels(source, loaded, oxu::kOtherSourceRadius);
+    // A mesh that cannot be read leaves its set's texels as Allocate left them; the mesh loader's
+    // line names the file.
+    scene->Sources[k].LoadAndSample(kSourceFiles[k].path, width, height, kSourceFiles[k].multiplier, 1,
+                                    TVector(1, 1, 1), TVector(-1000, -1000, -1000), TVector(10000, 1000, 100),
+                                    -1.0f);
   });
   scene->loaderEnd_ = Milliseconds();
 }
@@ -141,13 +163,21 @@ void Part_Other::PostInit() {
   if (LoaderSlot.joinable()) LoaderSlot.join();
   const double joined = Milliseconds();
   for (int k = 0; k < kUsedSources; ++k) Sources[k].Upload(kGridSize, kGridSize);
-  GLuint positions[kUsedSources];
-  for (int k = 0; k < kUsedSources; ++k) positions[k] = Sources[k].positionTexture;
+  GLuint positions[kUsedSources], colours[kUsedSources];
+  for (int k = 0; k < kUsedSources; ++k) {
+    positions[k] = Sources[k].positionTexture;
+    colours[k] = Sources[k].colorTexture;
+  }
   std::string arrayError;
   SetArrayTextureId = oxu::CopyIntoTextureArray(positions, kUsedSources, &arrayError);
+  if (SetArrayTextureId != 0) SetColourArrayTextureId = oxu::CopyIntoTextureArray(colours, kUsedSources, &arrayError);
   if (SetArrayTextureId == 0) {
     std::printf("Part_Other: the particle sets cannot be gathered into one array texture (%s); from 20 s on "
                 "the particles gather at the centre\n",
+                arrayError.c_str());
+  } else if (SetColourArrayTextureId == 0) {
+    std::printf("Part_Other: the particle sets' colours cannot be gathered into one array texture (%s); from "
+                "20 s on the sets are drawn black\n",
                 arrayError.c_str());
   }
   if (timingHook_) {
@@ -251,30 +281,38 @@ void Part_Other::WarmUp() {
   renderer = engine ? engine->Renderer : nullptr;
   if (!renderer) return;
   const double start = Milliseconds();
+  // The pass runs the scene's own programs in the frame's state, over scratch storage of one work
+  // group: the compute records, the particle images, the video texture and the engine's input are
+  // left as PostInit found them. The eye and post targets are drawn into; the first frame clears
+  // and redraws both.
+  ParticleComputeShader* computes[] = {&Compute1, &Compute2};
+  const ParticleComputeShader kept[2] = {Compute1, Compute2};
+  for (ParticleComputeShader* compute : computes) UseScratchStorage(*compute);
   const float sceneTime = time;
   const float step = deltaTime;
   deltaTime = 0.0f;
-  // Both compute programs, at a time of each. A record marked here carries the clock of the warm-up
-  // pass: the first program's (time 0) is the pass before the first frame's, and the second program's
-  // (25 s) is no pass before its first real one at 20 s, so those particles start afresh then.
+  // Both compute programs, at a time of each (the second runs from 20 s on).
   for (float at : {0.0f, 25.0f}) {
     time = at;
     UpdateParticles();
   }
   time = sceneTime;
-  AimCamera(engine);
   renderer->BeginEyeTarget(eye);
-  RenderScene(engine, false);
+  DrawParticles(engine, false);
   renderer->ResolveEyeTarget(eye);
   DrawPostPass(engine);
   glFinish();
+  for (int c = 0; c < 2; ++c) {
+    DeleteScratchStorage(*computes[c]);
+    *computes[c] = kept[c];
+  }
   deltaTime = step;
   if (timingHook_) std::printf("Part_Other: warm-up took %.0f ms\n", Milliseconds() - start);
 }
 
 bool Part_Other::UploadVideoFrame(int n) {
   const std::string path = oxu::OtherVideoFramePath(n);
-  const cv::Mat image = cv::imread(oxu::ResolvePath(path), cv::IMREAD_COLOR);
+  const cv::Mat image = oxu::ReadImageFile(path, oxu::ImageChannels::Colour);
   const bool usable = !image.empty() && image.cols == kVideoWidth && image.rows == kVideoHeight &&
                       image.type() == CV_8UC3 && image.isContinuous();
   if (!usable) {
@@ -310,7 +348,10 @@ void Part_Other::RenderScene(Data_Interface* engine, bool lightPass) {
   lastVideoMilliseconds_ = Stage(timingHook_, clock);
 
   if (engine->LeftButton) engine->LeftButton = false;
+  DrawParticles(engine, lightPass);
+}
 
+void Part_Other::DrawParticles(Data_Interface* engine, bool lightPass) {
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_BLEND);
@@ -374,6 +415,7 @@ void Part_Other::UpdateParticles() {
   compute.SetTexture(GL_TEXTURE_2D, 36, "OriginalPositionTextureP0", CurveTextureId);
   compute.SetTexture(GL_TEXTURE_2D, 19, "StoneTexture2", VideoTextureId);
   compute.SetTexture(GL_TEXTURE_2D_ARRAY, 37, "ParticleSets", SetArrayTextureId);
+  compute.SetTexture(GL_TEXTURE_2D_ARRAY, 38, "ParticleSetColours", SetColourArrayTextureId);
   compute.SetFloat("PosY", engine->MouseY2);
   compute.SetFloat("PosX", engine->MouseX2);
   compute.Dispatch();

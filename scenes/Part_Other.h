@@ -15,8 +15,13 @@
 // position ("Part_Other: music at ... s after the first frame"), which the end-to-end test reads.
 //
 // Missing or broken assets each print one line naming the file and the show goes on: an image keeps
-// its texture empty, a mesh is replaced by a sphere of particles, a video frame that is missing or not
-// 640 x 360 keeps the previous picture on screen.
+// its texture empty, a set whose mesh cannot be read keeps its texels as allocated (zero: its
+// particles gather at the centre), a video frame that is missing or not 640 x 360 keeps the previous
+// picture on screen.
+//
+// The sets are sampled as their meshes are stored: the content generator makes each mesh at the size
+// and place the shots frame it, with surface enough to fill the grid, and the compute programs take
+// each point's colour from its set's colour texture.
 #pragma once
 #include <GL/glew.h>
 
@@ -68,6 +73,8 @@ class Part_Other : public Part {
   void LoadShaders();
   // Next video frame into the video texture, then the particle points into the current target.
   void RenderScene(Data_Interface* engine, bool lightPass);
+  // RenderScene's GL state and the particle points, without the video frame and the input.
+  void DrawParticles(Data_Interface* engine, bool lightPass);
   // The compute pass of the program the clock selects.
   void UpdateParticles();
   // The scripted camera at the scene time, unless the headset leads it.
@@ -77,7 +84,9 @@ class Part_Other : public Part {
   // One pass of a frame's GL work, run by PostInit and thrown away: the software rasteriser builds its
   // code for each program and state the first time they run, which took a few hundred milliseconds
   // from the first frame (over 1 s on two cores: a step the clock drops, so the show would trail its
-  // music from then on). Needs the engine's renderer; leaves the scene clock and step as they were.
+  // music from then on). The compute passes run over scratch storage and the video frame is not
+  // loaded, so the compute records and images, the video texture, the engine's input (LeftButton),
+  // the camera matrices and the scene clock and step are as they were. Needs the engine's renderer.
   void WarmUp();
   // Loader thread body: samples Sources[0..7] from their meshes, the sets side by side on worker
   // threads (the argument is not used).
@@ -108,6 +117,8 @@ class Part_Other : public Part {
   // The eight sets' position textures again, as the layers of one array ("ParticleSets" of the second
   // compute program, which picks a set per particle); made by PostInit, 0 when it could not be.
   GLuint SetArrayTextureId = 0;
+  // Their colour textures likewise ("ParticleSetColours").
+  GLuint SetColourArrayTextureId = 0;
   FpsLogger SceneLog;              // part of the common layout; this scene keeps no log
 
   // The scene the loader thread works for, and the loader thread between Init and PostInit.

@@ -15,12 +15,12 @@
 // Image 2 (written only): colour rgb with glow in a. Image 0 is not written: the points are drawn
 // straight from binding 4, so nothing reads a second copy of the positions.
 //
-// The mesh sets are read as the layers of one array texture ("ParticleSets", layer k = set k), so a
-// particle reads its own set in one fetch whichever set it is on. The scene binds the sets one by one
-// too ("OriginalPositionTexture", "OriginalPositionTexture1" to 7); this program does not read those.
-// The sets' positions carry each point's colour, packed into the fourth value as
-// hue x 64 + saturation x 16 + value (the scene packs it when it loads the sets), so one fetch gives
-// point and colour.
+// The mesh sets are read as the layers of two array textures, positions ("ParticleSets", layer k =
+// set k; the fourth value is the mesh group number, not read) and colours ("ParticleSetColours", the
+// set's colour texture: rgb, and the normal's z in a, not read), so a particle reads its own set in
+// two fetches whichever set it is on. The scene binds the sets one by one too
+// ("OriginalPositionTexture", "OriginalPositionTexture1" to 7 and the colour textures); this program
+// does not read those.
 //
 // The grid need not be a multiple of the 16 x 16 work group, nor the dispatch as wide as the grid: each
 // invocation walks the particles with the stride of the whole dispatch, so every particle moves.
@@ -42,7 +42,8 @@ uniform float Invocation; // grid width
 
 uniform sampler3D CurlTexture;
 uniform sampler2D VoronoiTexture;
-uniform sampler2DArray ParticleSets;         // the eight sets, layer k = set k
+uniform sampler2DArray ParticleSets;         // the eight sets' positions, layer k = set k
+uniform sampler2DArray ParticleSetColours;   // and their colours
 uniform sampler2D OriginalPositionTextureP0; // contour curves, 1600 x 1600
 uniform sampler2D StoneTexture2;             // the current video frame (blue, green, red)
 
@@ -94,16 +95,6 @@ vec3 TurnY(vec3 p, float a) {
 
 float Luminance(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
-// The colour packed in a set texel's fourth value.
-vec3 UnpackColour(float packedColour) {
-    float code = floor(packedColour + 0.5);
-    float hue = floor(code / 64.0) / 32.0 * 6.0;
-    float saturation = floor(mod(code, 64.0) / 16.0) / 3.0;
-    float value = mod(code, 16.0) / 15.0;
-    vec3 pure = clamp(abs(mod(hue + vec3(0.0, 4.0, 2.0), 6.0) - 3.0) - 1.0, 0.0, 1.0);
-    return value * mix(vec3(1.0), pure, saturation);
-}
-
 // A tint per set, so that sets modelled in similar colours still read apart.
 vec3 SetTint(int set) {
     vec3 tint = vec3(1.0, 0.85, 0.7);
@@ -117,8 +108,9 @@ vec3 SetTint(int set) {
     return tint;
 }
 
-// Set `set`'s texel at c.
+// Set `set`'s point and colour at texel c.
 vec4 SetTexel(int set, ivec2 c) { return texelFetch(ParticleSets, ivec3(c, set), 0); }
+vec3 SetColour(int set, ivec2 c) { return texelFetch(ParticleSetColours, ivec3(c, set), 0).rgb; }
 
 struct Place {
     vec3 position;
@@ -142,7 +134,7 @@ Place FormationPlace(int f, uint i, ivec2 c, float width, float s, float pulse, 
                                : (f == kRing ? vec3(sin(seat) * 2.6, 0.35 * sin(s * 0.6 + seat), cos(seat) * 2.6)
                                              : vec3(0.0));
     vec3 meshPoint = TurnY(texel.xyz * scale * (1.0 + pulse * 0.035) + jitter * 0.012 + offset, spin);
-    vec3 meshColour = UnpackColour(texel.w) * SetTint(set) * (0.8 + 0.45 * jitter.x * jitter.y);
+    vec3 meshColour = SetColour(set, c) * SetTint(set) * (0.8 + 0.45 * jitter.x * jitter.y);
     float meshGlow = 0.18 + pulse * (f == kShards ? 0.7 : 0.3) + max(jitter.z - 0.9, 0.0) * 8.0;
 
     // The contour curves on the floor, seen from above (screen right is world -z, screen up world -x);

@@ -1,6 +1,8 @@
 #include "content/ObjbMesh.h"
 
 #include <cstring>
+#include <set>
+#include <vector>
 
 #include "tests/content/TempFolder.h"
 
@@ -97,17 +99,60 @@ TEST(ObjbMeshDraws, CountsTheSamplersDrawsPerTriangle) {
     for (const Case& c : cases) EXPECT_EQ(TwoGroups(c.a, c.b).SampleDraws(c.multiplier), c.expected) << c.a << " " << c.multiplier;
 }
 
-TEST(ObjbMeshDraws, ScaleToFillReachesTheGridWithTheSmallestScaleAfterQuantizing) {
-    for (int multiplier : {1, 305, 3080}) {
-        ObjbMesh mesh = TwoGroups();
-        const int64_t texels = 1524LL * 1524;
-        float factor = mesh.ScaleToFill(multiplier, texels, 1.02);
-        const int64_t target = static_cast<int64_t>(std::ceil(texels * 1.02));
-        EXPECT_GE(mesh.Quantized().SampleDraws(multiplier), target) << multiplier;
-        ObjbMesh smaller = TwoGroups();
-        smaller.Scale(factor * 0.999f);
-        EXPECT_LT(smaller.Quantized().SampleDraws(multiplier), target) << multiplier;
+// The mesh as the camera frames it: centred on its box, the largest half side given, one group of the
+// same triangles, repeated until the sampler's draws reach the grid.
+TEST(ObjbMeshFraming, CentresScalesAndRepeatsUntilTheGridIsReached) {
+    struct Case {
+        int multiplier;
+        int64_t texels;
+        int repeats;
+    };
+    // At half side 2 each of the three triangles has L = 16: 400 draws each, 1200 a pass at multiplier 1.
+    const Case cases[] = {
+        {1, 1200, 1},      // exactly enough
+        {1, 1201, 2},      // one texel more needs a second pass
+        {1, 3000, 3},
+        {3080, 1000, 1},   // far more than the grid: one pass, the ring keeps the last draws
+    };
+    for (const Case& c : cases) {
+        ObjbMesh mesh = TwoGroups(1.0f, 1.0f);  // box 0..1 on every axis
+        EXPECT_EQ(mesh.FrameAndFill(2.0f, c.multiplier, c.texels, 1.0), c.repeats) << c.texels;
+        ASSERT_EQ(mesh.groups.size(), 1u);
+        float box[6];
+        mesh.Bounds(box);
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_FLOAT_EQ(box[a], -2.0f) << a;
+            EXPECT_FLOAT_EQ(box[a + 3], 2.0f) << a;
+        }
+        const ObjbGroup& g = mesh.groups[0];
+        EXPECT_EQ(g.VertexCount(), 7);
+        ASSERT_EQ(g.indices.size(), 9u * c.repeats);
+        // Every pass holds the three triangles once, in the same order.
+        for (int r = 1; r < c.repeats; ++r)
+            for (int i = 0; i < 9; ++i) EXPECT_EQ(g.indices[9 * r + i], g.indices[i]);
+        EXPECT_GE(mesh.Quantized().SampleDraws(c.multiplier), c.texels);
     }
+}
+
+TEST(ObjbMeshFraming, KeepsEachVertexWithItsNormalAndColour) {
+    ObjbMesh mesh = TwoGroups(1.0f, 1.0f);
+    const ObjbMesh before = mesh;
+    mesh.FrameAndFill(1.0f, 1, 1, 1.0);
+    const ObjbGroup& g = mesh.groups[0];
+    // Group 0's vertices first, then group 1's; the triangles name the same corners as before.
+    int vertex = 0;
+    for (const ObjbGroup& old : before.groups) {
+        for (int v = 0; v < old.VertexCount(); ++v, ++vertex) {
+            for (int a = 0; a < 3; ++a) {
+                EXPECT_FLOAT_EQ(g.positions[3 * vertex + a], (old.positions[3 * v + a] - 0.5f) * 2.0f);
+                EXPECT_EQ(g.normals[3 * vertex + a], old.normals[3 * v + a]);
+                EXPECT_EQ(g.colours[3 * vertex + a], old.colours[3 * v + a]);
+            }
+        }
+    }
+    std::multiset<std::vector<int32_t>> want{{0, 1, 2}, {3, 4, 5}, {3, 5, 6}}, got;
+    for (size_t t = 0; t < g.indices.size(); t += 3) got.insert({g.indices[t], g.indices[t + 1], g.indices[t + 2]});
+    EXPECT_EQ(got, want);
 }
 
 #ifdef OXU_HAVE_TMESH

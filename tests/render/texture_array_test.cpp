@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,26 @@ TEST_F(TextureArrayTest, EveryLayerHoldsItsTextureInTheSourceFormat) {
     }
   }
   EXPECT_EQ(oxu::test::GetInteger(GL_TEXTURE_BINDING_2D_ARRAY), 0);
+  EXPECT_NO_GL_ERROR();
+}
+
+// The particle sources' colour textures are made with the unsized GL_RGBA.
+TEST_F(TextureArrayTest, TexturesOfAnUnsizedFormatBecomeEightBitLayers) {
+  const GLuint sources[2] = {Texture(4, 2, 0, GL_RGBA), Texture(4, 2, 1, GL_RGBA)};
+  std::string error;
+  const GLuint array = oxu::CopyIntoTextureArray(sources, 2, &error);
+  ASSERT_NE(array, 0u) << error;
+  made_.push_back(array);
+  GLint redBits = 0;
+  glGetTextureLevelParameteriv(array, 0, GL_TEXTURE_RED_SIZE, &redBits);
+  EXPECT_EQ(redBits, 8);
+  std::vector<std::uint8_t> texels(4 * 4 * 2 * 2);
+  glGetTextureImage(array, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(texels.size()), texels.data());
+  // Texel (1, 0) of each layer: (layer, 1, 0, layer) clamped to 0..1.
+  EXPECT_EQ(texels[4 * 1 + 0], 0);
+  EXPECT_EQ(texels[4 * 1 + 1], 255);
+  EXPECT_EQ(texels[4 * 8 + 4 * 1 + 0], 255);
+  EXPECT_EQ(texels[4 * 8 + 4 * 1 + 2], 0);
   EXPECT_NO_GL_ERROR();
 }
 

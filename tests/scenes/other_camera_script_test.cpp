@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/Random.h"
 #include "scenes/OtherCameraScript.h"
@@ -122,6 +123,55 @@ TEST(OtherCamera, ExactlyNinetySevenKeepsTheRandomCut) {
     EXPECT_NEAR(HorizontalRadius(shot.eye), 3.96f, 1e-4f);
     EXPECT_NE(shot.eye[2], 3.0f);
 }
+
+// The random cut's draws, in order, from the generator seeded with the cut's seed: 1000 values and
+// one more thrown away, the orbit speed, one thrown away, then the tilt (from 111 s on) and the height.
+// Each case names the draw that decides each part of the shot; a script that takes its draws in
+// another order, or one more or fewer before them, gives another shot.
+struct CutDraws {
+    float t;
+    int speedDraw;   // decides the orbit angle (eye x and z)
+    int heightDraw;  // decides the eye's height; -1: the shot's eye is not the cut's
+    int tiltDraw;    // decides up x; -1: up x is 0
+};
+
+class OtherCameraCutDraws : public ::testing::TestWithParam<CutDraws> {};
+
+TEST_P(OtherCameraCutDraws, EachDrawDecidesItsPartOfTheShot) {
+    const CutDraws& c = GetParam();
+    oxu::RandomGenerator generator;
+    generator.Seed(OtherCameraSeed(c.t));
+    std::vector<float> unit;
+    for (int i = 0; i < 1006; ++i) unit.push_back(static_cast<float>(generator.Next()) / 32767.0f);
+    // Neighbouring draws differ for these seeds, so two draws taken the other way round show.
+    for (int i = 1000; i < 1005; ++i) ASSERT_NE(unit[i], unit[i + 1]) << "seed " << OtherCameraSeed(c.t);
+
+    float speed = unit[c.speedDraw] * 2.0f - 1.0f;
+    for (int i = 0; i < 4; ++i) {
+        if (std::fabs(speed) < 0.5f) speed *= 1.5f;
+    }
+    if (std::fabs(speed) < 0.5f) speed = 0.5f;
+    const float angle = static_cast<float>(static_cast<double>(static_cast<float>(speed * 0.7)) *
+                                           (static_cast<double>(c.t) * 0.15) * 8.0);
+
+    const OtherCameraShot shot = ComputeOtherCamera(c.t);
+    if (c.heightDraw >= 0) {
+        const float radius = 3.0f * 2.2f * 0.6f;
+        EXPECT_NEAR(shot.eye[0], radius * std::sin(angle), 1e-4f) << "t " << c.t;
+        EXPECT_NEAR(shot.eye[2], radius * std::cos(angle), 1e-4f) << "t " << c.t;
+        EXPECT_NEAR(shot.eye[1], (6.0f * unit[c.heightDraw] - 3.0f) * 2.2f * 0.6f, 1e-4f) << "t " << c.t;
+    }
+    EXPECT_EQ(shot.up[0], c.tiltDraw >= 0 ? unit[c.tiltDraw] : 0.0f) << "t " << c.t;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OtherCameraCutDraws,
+                         ::testing::Values(CutDraws{34.5f, 1001, 1003, -1},   // the first cut
+                                           CutDraws{62.3f, 1001, 1003, -1},
+                                           CutDraws{97.0f, 1001, 1003, -1},   // between the pull-backs
+                                           CutDraws{105.0f, 1001, -1, -1},    // wide orbit, up straight
+                                           CutDraws{111.5f, 1001, 1004, 1003},  // tilted cuts from 111 s
+                                           CutDraws{140.2f, 1001, 1004, 1003},
+                                           CutDraws{170.0f, 1001, -1, 1003}));  // final orbit, still tilted
 
 TEST(OtherCamera, DependsOnTheTimeAloneNotOnEarlierDraws) {
     oxu::SeedRandom(777);

@@ -116,23 +116,27 @@ protected:
         compute_.SetSize(kWidth, kWidth);
         compute_.Load(path);
         ASSERT_EQ(LinkStatus(compute_.program), GL_TRUE);
-        // Set n: particle k sits on the sphere of radius SetRadius(n), its colour (0.2, 0.4, 0.6).
+        // Set n: particle k sits on the sphere of radius SetRadius(n), its colour SetColour(n); the
+        // fourth position value is the mesh group number (here 3), which is no colour.
         std::vector<float> colours(kCount * 4);
         for (int n = 0; n < 8; ++n) {
             std::vector<float> positions(kCount * 4);
             for (int k = 0; k < kCount; ++k) {
                 const float z = 2.0f * (k + 0.5f) / kCount - 1.0f, a = k * 2.39996f;
                 const float r = std::sqrt(1.0f - z * z) * SetRadius(n);
-                const float p[4] = {r * std::cos(a), r * std::sin(a), z * SetRadius(n), 0.0f};
-                const float c[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+                const float p[4] = {r * std::cos(a), r * std::sin(a), z * SetRadius(n), 3.0f};
+                const SetColourValue colour = SetColour(n);
+                const float c[4] = {colour.r, colour.g, colour.b, 1.0f};
                 std::memcpy(&positions[4 * k], p, sizeof p);
                 std::memcpy(&colours[4 * k], c, sizeof c);
             }
             setPositions_[n] = FloatTexture(kWidth, kWidth, positions);
+            setColours_[n] = FloatTexture(kWidth, kWidth, colours);
         }
-        setColours_ = FloatTexture(kWidth, kWidth, colours);
         setArray_ = oxu::CopyIntoTextureArray(setPositions_, 8);
         ASSERT_NE(setArray_, 0u);
+        setColourArray_ = oxu::CopyIntoTextureArray(setColours_, 8);
+        ASSERT_NE(setColourArray_, 0u);
         // The video frame: one colour, stored as blue, green, red bytes.
         std::vector<unsigned char> video(640 * 360 * 3);
         for (size_t i = 0; i < video.size(); i += 3) {
@@ -144,22 +148,31 @@ protected:
     }
 
     static float SetRadius(int set) { return 1.0f + 0.1f * static_cast<float>(set); }
+    struct SetColourValue {
+        float r, g, b;
+    };
+    // Even sets red, odd sets blue.
+    static SetColourValue SetColour(int set) {
+        return set % 2 == 0 ? SetColourValue{0.8f, 0.1f, 0.1f} : SetColourValue{0.1f, 0.1f, 0.8f};
+    }
 
     void Pass(float ttime, float step, float ttime2) {
         compute_.Bind(ttime, step);
         compute_.SetFloat("ttime2", ttime2);
         compute_.SetTexture(GL_TEXTURE_2D, 16, "OriginalPositionTexture", setPositions_[0]);
         compute_.SetTexture(GL_TEXTURE_2D, 21, "SuperOriginalPositionTexture", setPositions_[0]);
-        compute_.SetTexture(GL_TEXTURE_2D, 17, "OriginalColorTexture", setColours_);
-        compute_.SetTexture(GL_TEXTURE_2D, 18, "OriginalUVTexture", setColours_);
+        compute_.SetTexture(GL_TEXTURE_2D, 17, "OriginalColorTexture", setColours_[0]);
+        compute_.SetTexture(GL_TEXTURE_2D, 18, "OriginalUVTexture", setColours_[0]);
         for (int k = 1; k < 8; ++k) {
             compute_.SetTexture(GL_TEXTURE_2D, 20 + 2 * k, "OriginalPositionTexture" + std::to_string(k),
                                 setPositions_[k]);
-            compute_.SetTexture(GL_TEXTURE_2D, 21 + 2 * k, "OriginalColorTexture" + std::to_string(k), setColours_);
+            compute_.SetTexture(GL_TEXTURE_2D, 21 + 2 * k, "OriginalColorTexture" + std::to_string(k),
+                                setColours_[k]);
         }
         compute_.SetTexture(GL_TEXTURE_2D, 36, "OriginalPositionTextureP0", setPositions_[0]);
         compute_.SetTexture(GL_TEXTURE_2D, 19, "StoneTexture2", video_);
         compute_.SetTexture(GL_TEXTURE_2D_ARRAY, 37, "ParticleSets", setArray_);
+        compute_.SetTexture(GL_TEXTURE_2D_ARRAY, 38, "ParticleSetColours", setColourArray_);
         compute_.SetFloat("PosX", 0.0f);
         compute_.SetFloat("PosY", 0.0f);
         compute_.Dispatch();
@@ -179,7 +192,7 @@ protected:
     }
 
     ParticleComputeShader compute_{};
-    GLuint setPositions_[8] = {}, setColours_ = 0, video_ = 0, setArray_ = 0;
+    GLuint setPositions_[8] = {}, setColours_[8] = {}, video_ = 0, setArray_ = 0, setColourArray_ = 0;
 };
 
 TEST_F(OtherComputeGL, EveryParticleOfTheGridIsMovedAndMarked) {
@@ -221,8 +234,8 @@ TEST_F(OtherComputeGL, StartsFromADefinedStateWhateverTheBuffersHeld) {
     }
 }
 
-// Each mesh shot gathers the particles on its own set (the sets differ in radius here): the program
-// must pick the set of the shot, not another layer.
+// Each mesh shot gathers the particles on its own set (the sets differ in radius and colour here): the
+// program must pick the set of the shot, not another layer, for the point and for its colour.
 TEST_F(OtherComputeGL, ParticlesSettleOnTheSetOfTheirShot) {
     struct Case {
         float from, seconds;
@@ -236,12 +249,17 @@ TEST_F(OtherComputeGL, ParticlesSettleOnTheSetOfTheirShot) {
     for (const Case& c : cases) {
         RunSecondProgram(c.from, c.seconds, 0.1f);
         const std::vector<float> positions = ReadRecords(compute_.storageBuffer0, kCount);
-        int off = 0;
+        const std::vector<float> colours = Colours();
+        const bool red = SetColour(c.set).r > SetColour(c.set).b;
+        int off = 0, otherColour = 0;
         for (int k = 0; k < kCount; ++k) {
             const float radius = RecordLength(positions, k);
             if (std::fabs(radius - SetRadius(c.set)) > 0.05f) ++off;
+            const float r = colours[4 * k], b = colours[4 * k + 2];
+            if ((r > b) != red || std::fabs(r - b) < 0.2f) ++otherColour;
         }
         EXPECT_LT(off, kCount / 50) << "at " << c.from + c.seconds << " s, set " << c.set;
+        EXPECT_LT(otherColour, kCount / 50) << "at " << c.from + c.seconds << " s, set " << c.set;
     }
 }
 

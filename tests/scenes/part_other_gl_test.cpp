@@ -1,0 +1,161 @@
+// The show scene on the real driver, in process: the warm-up pass at the end of loading leaves the
+// state the first frame starts from as loading left it.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/Data_Interface.h"
+#include "engine/VREngine2.h"
+#include "scenes/Part_Other.h"
+#include "tests/support/GLTestContext.h"
+
+namespace {
+
+using oxu::test::GLTest;
+
+constexpr int kGrid = 32;
+constexpr int kTarget = 64;
+
+std::vector<float> ReadBuffer(GLuint buffer) {
+    GLint bytes = 0;
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+    glGetBufferParameteriv(GL_SHADER_STORAGE_BUFFER, GL_BUFFER_SIZE, &bytes);
+    std::vector<float> values(static_cast<size_t>(bytes) / sizeof(float));
+    glGetBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, bytes, values.data());
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    return values;
+}
+
+// Distinct values per buffer and record, none of which a pass would write.
+void FillBuffer(GLuint buffer, float base) {
+    std::vector<float> values(static_cast<size_t>(kGrid) * kGrid * 4);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = base + 0.25f * static_cast<float>(i);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(values.size() * sizeof(float)),
+                    values.data());
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+}
+
+void FillImage(GLuint texture, float base) {
+    std::vector<float> texels(static_cast<size_t>(kGrid) * kGrid * 4);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = base - 0.5f * static_cast<float>(i);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kGrid, kGrid, GL_RGBA, GL_FLOAT, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// Everything of the scene and the engine the first frame starts from.
+struct Snapshot {
+    std::vector<std::vector<float>> records;  // both programs' buffers, then their images
+    std::vector<std::uint8_t> video;
+    bool leftButton;
+    float time, deltaTime;
+    std::vector<float> matrices;
+};
+
+class PartOtherGL : public GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        renderer_.renderWidth = renderer_.renderHeight = kTarget;
+        for (int slot : {0, 1, VREngine2::kLargeSlot})
+            ASSERT_TRUE(renderer_.CreateTarget(kTarget, kTarget, renderer_.targets[slot]));
+        engine_.Renderer = &renderer_;
+        scene_ = std::make_unique<Part_Other>();
+        Part_Other& scene = *scene_;
+        scene.engine = &engine_;
+        scene.Compute1.SetSize(kGrid, kGrid);
+        scene.Compute2.SetSize(kGrid, kGrid);
+        scene.LoadShaders();
+        for (int k = 0; k < Part_Other::kUsedSources; ++k) {
+            TextureObject& source = scene.Sources[k];
+            source.Allocate(kGrid, kGrid);
+            for (int i = 0; i < kGrid * kGrid * 4; ++i) {
+                source.positions[i] = 0.01f * static_cast<float>(i % 97) - 0.5f;
+                source.colors[i] = 0.5f;
+            }
+            source.Upload();
+        }
+        // A video frame already on screen: a ramp of bytes.
+        std::vector<std::uint8_t> pixels(Part_Other::kVideoWidth * Part_Other::kVideoHeight * 3);
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7);
+        glGenTextures(1, &scene.VideoTextureId);
+        glBindTexture(GL_TEXTURE_2D, scene.VideoTextureId);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, Part_Other::kVideoWidth, Part_Other::kVideoHeight, 0, GL_RGB,
+                     GL_UNSIGNED_BYTE, pixels.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glBindTexture(GL_TEXTURE_2D, 0);
+
+        float base = 100.0f;
+        for (ParticleComputeShader* compute : {&scene.Compute1, &scene.Compute2}) {
+            for (GLuint buffer : {compute->storageBuffer0, compute->storageBuffer1, compute->storageBuffer2})
+                FillBuffer(buffer, base += 1000.0f);
+            for (GLuint image : {compute->imageTexture0, compute->imageTexture1, compute->imageTexture2})
+                FillImage(image, base += 1000.0f);
+        }
+        for (int i = 0; i < 16; ++i) {
+            engine_.MVP[i] = engine_.Projection[i] = engine_.View[i] = engine_.EyeView[i] = i % 5 == 0 ? 1.0f : 0.0f;
+        }
+        engine_.LeftButton = true;
+        scene.time = 3.5f;
+        scene.deltaTime = 0.125f;
+    }
+
+    Snapshot Take() {
+        Snapshot s;
+        Part_Other& scene = *scene_;
+        for (ParticleComputeShader* compute : {&scene.Compute1, &scene.Compute2}) {
+            for (GLuint buffer : {compute->storageBuffer0, compute->storageBuffer1, compute->storageBuffer2})
+                s.records.push_back(ReadBuffer(buffer));
+            for (GLuint image : {compute->imageTexture0, compute->imageTexture1, compute->imageTexture2})
+                s.records.push_back(oxu::test::ReadTextureRGBAFloat(image));
+        }
+        s.video = oxu::test::ReadTextureRGBA(scene.VideoTextureId);
+        s.leftButton = engine_.LeftButton;
+        s.time = scene.time;
+        s.deltaTime = scene.deltaTime;
+        for (const float* m : {engine_.MVP, engine_.Projection, engine_.View, engine_.EyeView})
+            s.matrices.insert(s.matrices.end(), m, m + 16);
+        return s;
+    }
+
+    VREngine2 renderer_;
+    Data_Interface engine_;
+    std::unique_ptr<Part_Other> scene_;
+};
+
+TEST_F(PartOtherGL, WarmUpLeavesTheFirstFramesStateAsLoadingLeftIt) {
+    const Snapshot before = Take();
+    const GLuint buffer0 = scene_->Compute1.storageBuffer0, image2 = scene_->Compute2.imageTexture2;
+    scene_->WarmUp();
+    // The light matrix helper pops a matrix stack it did not push, in every frame as here; that error
+    // is the frame's own, not the warm-up's.
+    oxu::test::TakeGLErrors();
+    const Snapshot after = Take();
+
+    ASSERT_EQ(after.records.size(), before.records.size());
+    const char* names[] = {"buffer 0", "buffer 1", "buffer 2", "image 0", "image 1", "image 2"};
+    for (size_t i = 0; i < before.records.size(); ++i) {
+        ASSERT_FALSE(before.records[i].empty());
+        EXPECT_TRUE(after.records[i] == before.records[i])
+            << "compute program " << i / 6 + 1 << ", " << names[i % 6] << " changed";
+    }
+    EXPECT_TRUE(after.video == before.video) << "the video texture changed";
+    EXPECT_TRUE(after.leftButton);
+    EXPECT_EQ(after.time, before.time);
+    EXPECT_EQ(after.deltaTime, before.deltaTime);
+    EXPECT_EQ(after.matrices, before.matrices);
+    // The scene draws from the same objects as before.
+    EXPECT_EQ(scene_->Compute1.storageBuffer0, buffer0);
+    EXPECT_EQ(scene_->Compute2.imageTexture2, image2);
+    EXPECT_EQ(scene_->Compute1.width, kGrid);
+    EXPECT_EQ(scene_->Compute2.height, kGrid);
+}
+
+}  // namespace
