@@ -49,6 +49,9 @@ int VoronoiMapTool(Data_Interface&) { return RunVoronoiTool(ProgramImageWindows(
 // One line per tool operation, named after its function.
 constexpr ToolChoice kTools[] = {
     {"RunVoronoiTool", &VoronoiMapTool},
+    {"CropTownPoints", &RunCropTownPoints},
+    {"BakeTownAO", &RunBakeTownAO},
+    {"BakeTown2AO", &RunBakeTown2AO},
 };
 
 template <typename Choice>

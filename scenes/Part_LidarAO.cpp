@@ -1,6 +1,10 @@
 #include "scenes/Part_LidarAO.h"
 
+#include <cstdio>
+
+#include "assets/TPointCloud.h"
 #include "engine/Data_Interface.h"
+#include "scenes/TAOBaker.h"
 
 void Part_LidarAO::Render(Data_Interface* engine) {
   this->engine = engine;
@@ -27,3 +31,46 @@ void Part_LidarAO::Hook4() {}
 void Part_LidarAO::Init() {}
 
 void Part_LidarAO::PostInit() {}
+
+namespace {
+
+// Set by the town bake for the rest of the process: this scene's form of the bake then jitters its
+// upper views.
+bool townBakeJitter = false;
+
+constexpr char kTownCloud[] = "..//newresources//smalltown.ascb";
+
+}  // namespace
+
+void Part_LidarAO::LoadShaders() {
+  programs[0].Load("../shaders/LidarAO/v_Material1.cpp", "../shaders/LidarAO/f_Material1.cpp");
+}
+
+int BakeTownAO(Part_LidarAO& scene) {
+  scene.LoadShaders();
+  townBakeJitter = true;
+  AOBakeOptions options;
+  options.jitter = townBakeJitter;
+  const int code = BakeCloudFile(scene.programs[0], kTownCloud, 700, 6, options);
+  if (code == 0) std::printf("==============================================> %sb\n", kTownCloud);
+  return code;
+}
+
+int CropTownPoints() {
+  TPointCloud cloud;
+  if (!cloud.Load("c://temp//smalltown.ascb")) return 1;
+  const bool written = cloud.CropAndSave(TVector(-1000, -10000, -10000), TVector(-0.01f, 10, -0.005f),
+                                         "c://temp//smalltown2.ascb");
+  return written ? 0 : 1;
+}
+
+namespace oxu {
+
+int RunBakeTownAO(Data_Interface&) {
+  Part_LidarAO scene;
+  return BakeTownAO(scene);
+}
+
+int RunCropTownPoints(Data_Interface&) { return CropTownPoints(); }
+
+}  // namespace oxu

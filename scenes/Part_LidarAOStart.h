@@ -32,6 +32,8 @@ class Part_LidarAOStart : public Part {
   // Nothing to load while the scene is idle.
   void Init() override;
   void PostInit() override;
+  // Loads the scene's point program into programs[0] (the town cloud's, which the bake also draws with).
+  void LoadShaders();
 
   TShader programs[9];
   TTexture textures[2];
@@ -46,3 +48,12 @@ class Part_LidarAOStart : public Part {
   int32_t value = 0;
   bool flag = false;
 };
+
+// The offline tool this scene's source carries; OXU_TOOL runs it on the render thread. It bakes
+// "..//newresources//smalltown2.ascb" into "..//newresources//smalltown2.ascbb" (2000 x 2000, 520
+// passes, the upper views always jittered) and returns the exit code: 0, or 1 after one line naming
+// the file.
+int BakeTown2AO(Part_LidarAOStart& scene);
+namespace oxu {
+int RunBakeTown2AO(Data_Interface& engine);
+}  // namespace oxu

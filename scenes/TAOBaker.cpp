@@ -217,3 +217,18 @@ bool TAOBaker::Bake(TShader* program, TPointCloud* cloud, bool random, int passe
   program->Unbind();
   return true;
 }
+
+int BakeCloudFile(TShader& program, const std::string& input, unsigned size, int passes, const AOBakeOptions& options) {
+  TPointCloud cloud;
+  if (!cloud.Load(input)) return 1;
+  if (cloud.count <= 0 || passes < 1) {
+    std::printf("Point cloud bake: %s: no points to bake\n", input.c_str());
+    return 1;
+  }
+  cloud.Upload();
+  TAOBaker baker;
+  baker.options = options;
+  baker.Init(size, 1);
+  baker.Bake(&program, &cloud, true, passes, -1, 0, 0.5f);
+  return cloud.Save(input + "b") ? 0 : 1;
+}

@@ -25,6 +25,7 @@
 // framebuffer bound, no program, the matrices as the last view set them and depth test on.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -85,3 +86,9 @@ class TAOBaker {
   bool SeesPoint(const AOView& view, float x, float y, float z, int* pixel) const;
   void ShowProgress(int label, int pass, int passes);
 };
+
+// The town tools' bake of one file: loads the ".ascb" cloud `input` (centred on the origin), uploads
+// it, bakes it with `program` on a baker of `size` with the preview and progress on, random views,
+// `passes` passes and half of them from above, and writes input + "b". Returns 0, or 1 after one line
+// naming the file when the cloud could not be read, held no points or could not be written.
+int BakeCloudFile(TShader& program, const std::string& input, unsigned size, int passes, const AOBakeOptions& options);
