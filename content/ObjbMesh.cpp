@@ -78,6 +78,34 @@ int ObjbMesh::FrameAndFill(float halfSide, int multiplier, int64_t texels, doubl
     return repeats;
 }
 
+void ObjbMesh::Scale(float factor) {
+    for (ObjbGroup& g : groups)
+        for (float& p : g.positions) p *= factor;
+}
+
+float ObjbMesh::ScaleToFill(int multiplier, int64_t texels, double fill) {
+    const int64_t target = static_cast<int64_t>(std::ceil(static_cast<double>(texels) * fill));
+    const int64_t current = SampleDraws(multiplier);
+    if (current <= 0) return 1.0f;
+    // Draw counts grow with the square of the scale, apart from the rounding up per triangle; start
+    // from the area estimate and bisect on the exact count.
+    double lo = 0.0, hi = std::sqrt(static_cast<double>(target) / static_cast<double>(current)) * 1.5;
+    const ObjbMesh original = *this;
+    auto drawsAt = [&](double s) {
+        *this = original;
+        Scale(static_cast<float>(s));
+        return Quantized().SampleDraws(multiplier);
+    };
+    while (drawsAt(hi) < target) hi *= 2.0;
+    for (int i = 0; i < 40; ++i) {
+        double mid = 0.5 * (lo + hi);
+        if (drawsAt(mid) >= target) hi = mid;
+        else lo = mid;
+    }
+    drawsAt(hi);
+    return static_cast<float>(hi);
+}
+
 ObjbMesh ObjbMesh::Quantized() const {
     // The loader's box starts at +-100000 and only moves where a position passes it.
     float lo[3] = {100000.0f, 100000.0f, 100000.0f}, hi[3] = {-100000.0f, -100000.0f, -100000.0f};

@@ -52,6 +52,7 @@ constexpr ToolChoice kTools[] = {
     {"CropTownPoints", &RunCropTownPoints},
     {"BakeTownAO", &RunBakeTownAO},
     {"BakeTown2AO", &RunBakeTown2AO},
+    {"PrepareTownClouds", &RunPrepareTownClouds},
 };
 
 template <typename Choice>

@@ -1,9 +1,13 @@
 #include "scenes/Part_LidarAO.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "assets/TPointCloud.h"
 #include "engine/Data_Interface.h"
+#include "platform/Paths.h"
+#include "scenes/Part_LidarAOStart.h"
 #include "scenes/TAOBaker.h"
 
 void Part_LidarAO::Render(Data_Interface* engine) {
@@ -72,5 +76,38 @@ int RunBakeTownAO(Data_Interface&) {
 }
 
 int RunCropTownPoints(Data_Interface&) { return CropTownPoints(); }
+
+}  // namespace oxu
+
+int PrepareTownClouds() {
+  if (CropTownPoints() != 0) return 1;
+  std::error_code error;
+  const std::string quarter = oxu::ResolvePath("..//newresources//smalltown2.ascb");
+  std::filesystem::copy_file(oxu::ResolvePath("c://temp//smalltown2.ascb"), quarter,
+                             std::filesystem::copy_options::overwrite_existing, error);
+  if (error) {
+    std::printf("Point cloud: %s: cannot copy the cropped quarter here: %s\n", quarter.c_str(), error.message().c_str());
+    return 1;
+  }
+  Part_LidarAO town;
+  if (BakeTownAO(town) != 0) return 1;
+  Part_LidarAOStart start;
+  if (BakeTown2AO(start) != 0) return 1;
+  // The scenes read the baked clouds in their quantized form.
+  const struct {
+    const char* baked;
+    const char* quantized;
+  } forms[] = {{"..//newresources//smalltown.ascbb", "..//newresources//2.ascbb"},
+               {"..//newresources//smalltown2.ascbb", "..//newresources//smalltown2.ascbb"}};
+  for (const auto& form : forms) {
+    TPointCloud cloud;
+    if (!cloud.Load(form.baked) || !cloud.SaveCompressed(form.quantized)) return 1;
+  }
+  return 0;
+}
+
+namespace oxu {
+
+int RunPrepareTownClouds(Data_Interface&) { return PrepareTownClouds(); }
 
 }  // namespace oxu

@@ -63,7 +63,12 @@ class Part_LidarAO : public Part {
 // "c://temp//smalltown2.ascb". Each returns the exit code: 0, or 1 after one line naming the file.
 int BakeTownAO(Part_LidarAO& scene);
 int CropTownPoints();
+// The town chain after the content generator's clouds: the crop, its quarter copied to
+// "..//newresources//smalltown2.ascb", both bakes, and the quantized forms the scenes read,
+// "..//newresources//2.ascbbcomp" (the whole town) and "..//newresources//smalltown2.ascbbcomp".
+int PrepareTownClouds();
 namespace oxu {
+int RunPrepareTownClouds(Data_Interface& engine);
 int RunBakeTownAO(Data_Interface& engine);
 int RunCropTownPoints(Data_Interface& engine);
 }  // namespace oxu
