@@ -11,6 +11,10 @@ namespace content {
 
 namespace {
 
+// The cloud is stored at the thousandth scale the town scenes' cameras fly at: 120 units of street
+// plan are 0.12 units of cloud.
+constexpr float kMetre = 0.001f;
+
 // A surface patch the scanner sampled: a parallelogram corner + u a + v b, its share by area and
 // the intensity range of its points.
 struct Patch {
@@ -79,7 +83,7 @@ bool MakeTownClouds(const ContentOptions& options) {
     const Patch& p = patches[which];
     const float u = static_cast<float>(unit(random)), v = static_cast<float>(unit(random));
     float* out = &cloud.points[4 * static_cast<size_t>(i)];
-    for (int c = 0; c < 3; ++c) out[c] = p.corner[c] + u * p.a[c] + v * p.b[c] + noise(random);
+    for (int c = 0; c < 3; ++c) out[c] = kMetre * (p.corner[c] + u * p.a[c] + v * p.b[c] + noise(random));
     out[3] = p.low + (p.high - p.low) * static_cast<float>(unit(random));
     for (int c = 0; c < 3; ++c) cloud.colours[3 * static_cast<size_t>(i) + c] = out[3];
   }

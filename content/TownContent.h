@@ -1,6 +1,7 @@
 // The town point clouds of the lidar scenes, as a scanner in the street would capture them: a
 // ground of streets and yards with houses of box walls and pitched roofs standing on it, and a
-// scanned intensity per point (brighter on roofs and streets, darker on walls and yards).
+// scanned intensity per point (brighter on roofs and streets, darker on walls and yards). It is stored
+// at a thousandth of its plan (120 units of streets are 0.12 of cloud), the scale the scenes fly at.
 //   newresources/smalltown.ascb  the whole town
 //   c/temp/smalltown.ascb        the same cloud, the crop tool's input
 // The rest of the chain is the program's own tools, run by OXU_TOOL=PrepareTownClouds with the GL

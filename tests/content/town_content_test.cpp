@@ -34,15 +34,15 @@ TEST_F(TownContentTest, TheTownReadsBackAsAStreetOfHouses) {
     ASSERT_TRUE(town.Load(files[0]));
     ASSERT_GT(town.count, 0);
     EXPECT_EQ(Bytes(files[0]), Bytes(files[1]));
-    // Centred on its box by the load: ground at the bottom, roofs some units above it.
-    EXPECT_GT(town.bbMax.y - town.bbMin.y, 3.0f);
-    EXPECT_GT(town.bbMax.x - town.bbMin.x, 100.0f);
+    // Centred on its box by the load, at the thousandth scale: ground at the bottom, roofs above it.
+    EXPECT_GT(town.bbMax.y - town.bbMin.y, 0.003f);
+    EXPECT_GT(town.bbMax.x - town.bbMin.x, 0.1f);
     int ground = 0;
     for (int i = 0; i < town.count; ++i) {
         const float* p = &town.points[4 * static_cast<size_t>(i)];
         ASSERT_GE(p[3], 0.0f);
         ASSERT_LE(p[3], 1.0f);
-        ground += p[1] - town.bbMin.y < 0.2f;
+        ground += p[1] - town.bbMin.y < 0.0002f;
     }
     EXPECT_GT(ground, town.count / 10);
     EXPECT_LT(ground, town.count);
