@@ -1,15 +1,16 @@
 #version 330 compatibility
-// Town quarter, vertex stage. Attribute 0 is a point: x, y, z and its baked value (the occlusion
-// folded into the scanned intensity). "MV" and "MP" are the camera's model-view and projection in
+// Town clouds (the whole town and its quarter), vertex stage; both town scenes' folders hold it.
+// Attribute 0 is a point: x, y, z and its baked value (the occlusion folded into the scanned
+// intensity). "MV" and "MP" are the camera's model-view and projection in
 // OpenGL column order. Points nearer the camera are drawn larger, from 2 to 6 pixels, so the town
 // stays closed up close and fine far off; the bake draws with the same sizes and reads only depth.
-// "ScreenSize" (the window width) scales the sizes, 1280 pixels giving 1.
+// "ScreenSize" (the window width) scales the sizes, 1280 pixels giving 1 (as does 0, unset).
 layout(location = 0) in vec4 Point;
 uniform mat4 MV;
 uniform mat4 MP;
 uniform float ttime;
 uniform float pass;
-uniform float effect;
+uniform float effect;  // the scene clock; the start scene sets it, nothing here reads it
 uniform float ScreenSize;
 out float vValue;
 out float vDistance;
