@@ -106,7 +106,6 @@ float ObjbMesh::ScaleToFill(int multiplier, int64_t texels, double fill) {
     return static_cast<float>(hi);
 }
 
-
 ObjbMesh ObjbMesh::Quantized() const {
     // The loader's box starts at +-100000 and only moves where a position passes it.
     float lo[3] = {100000.0f, 100000.0f, 100000.0f}, hi[3] = {-100000.0f, -100000.0f, -100000.0f};

@@ -29,16 +29,16 @@ struct ObjbMesh {
     // all in single precision as the sampler computes it.
     int64_t SampleDraws(int multiplier) const;
 
-    // The mesh as the loader's quantized cache restores it: every position stored as 16 bits over the
-    // box of all positions and read back.
-    ObjbMesh Quantized() const;
-
     void Scale(float factor);
 
     // Scales the mesh uniformly so that the sampler's draw count over the quantized mesh (what the
     // particle source reads) is the smallest that reaches `texels` x `fill`, so the sampler covers its
     // whole grid once (fill 1) or a little more. Returns the factor applied.
     float ScaleToFill(int multiplier, int64_t texels, double fill);
+
+    // The mesh as the loader's quantized cache restores it: every position stored as 16 bits over the
+    // box of all positions and read back.
+    ObjbMesh Quantized() const;
 
     // Makes the mesh what a particle grid of `texels` sampled at `multiplier` shows as the camera
     // frames it: centred on its box, scaled uniformly so that the box's largest half side is

@@ -1,4 +1,5 @@
 #include "content/SceneContent.h"
+#include "content/TownContent.h"
 
 #include <algorithm>
 #include <atomic>
@@ -447,6 +448,7 @@ std::vector<SceneAssetGroup> SceneAssetGroups(const ContentOptions& options) {
         kinect.files.push_back(oxu::VelocityFramePath(root + "/newresources/3/", kFirstRecordedFrame + k));
     }
     groups.push_back(std::move(kinect));
+    groups.push_back({"town clouds", TownCloudFiles(options)});
     return groups;
 }
 
@@ -507,6 +509,7 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
         return WriteMesh(fresh + "oxuplane.objb", plane) && WriteMesh(fresh + "foryourlove.objb", heart) &&
                MakeRecording(options);
     }
+    if (name == "town clouds") return MakeTownClouds(options);
     std::fprintf(stderr, "oxu_content: no scene asset group \"%s\"\n", name.c_str());
     return false;
 }

@@ -68,6 +68,10 @@ int VoronoiMapTool(Data_Interface&) { return RunVoronoiTool(ProgramImageWindows(
 // One line per tool operation, named after its function.
 constexpr ToolChoice kTools[] = {
     {"RunVoronoiTool", &VoronoiMapTool},
+    {"CropTownPoints", &RunCropTownPoints},
+    {"BakeTownAO", &RunBakeTownAO},
+    {"BakeTown2AO", &RunBakeTown2AO},
+    {"PrepareTownClouds", &RunPrepareTownClouds},
 };
 
 template <typename Choice>

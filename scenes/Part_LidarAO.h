@@ -33,6 +33,8 @@ class Part_LidarAO : public Part {
   // Nothing to load while the scene is idle.
   void Init() override;
   void PostInit() override;
+  // Loads the scene's point program into programs[0] (the town cloud's, which the bake also draws with).
+  void LoadShaders();
 
   TShader programs[9];
   TTexture textures[1];
@@ -53,3 +55,20 @@ class Part_LidarAO : public Part {
   int32_t value = 0;
   bool flag = false;
 };
+
+// The offline tools this scene's source carries; OXU_TOOL runs them on the render thread.
+// BakeTownAO bakes "..//newresources//smalltown.ascb" into "..//newresources//smalltown.ascbb" with the
+// jitter of the upper views switched on (700 x 700, 6 passes); CropTownPoints writes the quarter of
+// "c://temp//smalltown.ascb" below x -0.01, y 10 and z -0.005 (the cloud centred first) into
+// "c://temp//smalltown2.ascb". Each returns the exit code: 0, or 1 after one line naming the file.
+int BakeTownAO(Part_LidarAO& scene);
+int CropTownPoints();
+// The town chain after the content generator's clouds: the crop, its quarter copied to
+// "..//newresources//smalltown2.ascb", both bakes, and the quantized forms the scenes read,
+// "..//newresources//2.ascbbcomp" (the whole town) and "..//newresources//smalltown2.ascbbcomp".
+int PrepareTownClouds();
+namespace oxu {
+int RunPrepareTownClouds(Data_Interface& engine);
+int RunBakeTownAO(Data_Interface& engine);
+int RunCropTownPoints(Data_Interface& engine);
+}  // namespace oxu

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <opencv2/core.hpp>
@@ -190,3 +191,58 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<UnknownCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// A baked cloud file: the ".ascb" layout, the value folded with the occlusion and the directions in
+// the colours' place.
+struct CloudFile {
+  int32_t count = -1;
+  std::vector<float> points, colours;
+};
+
+std::optional<CloudFile> ReadCloudFile(const fs::path& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return std::nullopt;
+  CloudFile cloud;
+  bool ok = std::fread(&cloud.count, sizeof(int32_t), 1, file) == 1 && cloud.count > 0 && cloud.count < (1 << 26);
+  if (ok) {
+    cloud.points.resize(4 * static_cast<size_t>(cloud.count));
+    cloud.colours.resize(3 * static_cast<size_t>(cloud.count));
+    ok = std::fread(cloud.points.data(), sizeof(float), cloud.points.size(), file) == cloud.points.size() &&
+         std::fread(cloud.colours.data(), sizeof(float), cloud.colours.size(), file) == cloud.colours.size() &&
+         std::fgetc(file) == EOF;
+  }
+  std::fclose(file);
+  if (!ok) return std::nullopt;
+  return cloud;
+}
+
+TEST(ToolAlone, TheTownBakeWritesItsBakedCloudAndEndsWithZero) {
+  const fs::path town = fs::path(OXU_RUNTIME_BIN) / ".." / "newresources" / "smalltown.ascb";
+  const fs::path baked = fs::path(OXU_RUNTIME_BIN) / ".." / "newresources" / "smalltown.ascbb";
+  fs::remove(baked);
+  ScratchFolder windows;
+  const ProgramRun run = RunProgram({"OXU_AUTORUN=320x180", "OXU_TOOL=BakeTownAO", "OXU_WINDOWS=headless",
+                                     "OXU_WINDOWS_DIR=" + windows.Path().string()},
+                                    std::chrono::seconds(300));
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("==============================================> ..//newresources//smalltown.ascbb"),
+            std::string::npos)
+      << run.output;
+  const std::optional<CloudFile> source = ReadCloudFile(town);
+  const std::optional<CloudFile> result = ReadCloudFile(baked);
+  ASSERT_TRUE(source.has_value()) << town;
+  ASSERT_TRUE(result.has_value()) << baked;
+  ASSERT_EQ(result->count, source->count);
+  int seen = 0;
+  for (int32_t i = 0; i < result->count; ++i) {
+    const float value = result->points[4 * static_cast<size_t>(i) + 3];
+    ASSERT_GE(value, 0.0f) << i;
+    ASSERT_LE(value, 1.0f) << i;
+    const float* d = &result->colours[3 * static_cast<size_t>(i)];
+    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    ASSERT_TRUE(length == 0.0f || std::fabs(length - 1.0f) < 1e-4f) << i << ": " << length;
+    seen += length > 0.0f;
+  }
+  // Most of a town stands in the open.
+  EXPECT_GT(seen, result->count / 2);
+}

@@ -52,7 +52,6 @@ const std::vector<SceneFactory>& IdleScenes() {
       {"Part_ParticleShadowRainbow", [] { return new Part_ParticleShadowRainbow(); }},
       {"Part_DEMOLidarTree", [] { return new Part_DEMOLidarTree(); }},
       {"Part_LidarAO", [] { return new Part_LidarAO(); }},
-      {"Part_LidarAOStart", [] { return new Part_LidarAOStart(); }},
   };
   return scenes;
 }

@@ -1,0 +1,234 @@
+#include "scenes/TAOBaker.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "assets/TPointCloud.h"
+#include "math/TMat4.h"
+#include "platform/ImageWindows.h"
+#include "platform/Random.h"
+
+namespace {
+
+constexpr uint32_t kBakeSeed = 42342;
+constexpr int kLargeSize = 2048;
+constexpr double kSurfaceTolerance = 0.0025;
+
+double RandomUnit() { return oxu::NextRandom() / 32767.0; }
+
+// A pair (u, v) inside the unit disc, drawn until it lands there.
+void DiscPair(double& u, double& v) {
+  do {
+    u = 2 * RandomUnit() - 1;
+    v = 2 * RandomUnit() - 1;
+  } while (u * u + v * v >= 1);
+}
+
+// Unit vector along (x, y, z); the zero vector stays zero.
+TVector Unit(double x, double y, double z) {
+  const double length = std::sqrt(x * x + y * y + z * z);
+  if (length == 0) return TVector(0, 0, 0);
+  return TVector(static_cast<float>(x / length), static_cast<float>(y / length), static_cast<float>(z / length));
+}
+
+}  // namespace
+
+TVector AOViewOffset(bool random, bool jitter, int pass, float threshold, double radius) {
+  if (!random) {
+    const float a = static_cast<float>(0.0002 * pass);
+    return Unit(std::sin(a), 5 * a + 2, std::cos(a)) * static_cast<float>(radius);
+  }
+  double u, v;
+  DiscPair(u, v);
+  double q = u * u + v * v, s = std::sqrt(1 - q);
+  const TVector sphere(static_cast<float>(2 * u * s), static_cast<float>(2 * v * s), static_cast<float>(1 - 2 * q));
+  DiscPair(u, v);
+  q = u * u + v * v;
+  s = std::sqrt(1 - q);
+  TVector upper = Unit(u * s, std::fabs(2 * v * s), std::fabs(1 - 2 * q));
+  const TVec3 turned = TMat4::Rotate(TVec3(0, 1, 0), 90) * TVec3(upper.x, upper.y, upper.z);
+  upper = TVector(turned.x, turned.y, turned.z);
+  if (jitter) {
+    const double e1 = 0.4 * RandomUnit() - 0.2;
+    const double e2 = 0.4 * RandomUnit() - 0.2;
+    upper = Unit(1, 1 + e2, e1);
+  }
+  return (static_cast<float>(pass) <= threshold ? upper : sphere) * static_cast<float>(radius);
+}
+
+int AOPixel(double ndc, int extent) {
+  const double position = extent * 0.5 * (ndc + 1);
+  const int pixel = position > -1 ? static_cast<int>(position) : -1;
+  return std::clamp(pixel, 1, std::max(1, extent - 2));
+}
+
+void TAOBaker::Init(unsigned size, uint8_t showPreview) {
+  const int side = static_cast<int>(size);
+  show = showPreview;
+  target.Create(side, side, 0);
+  depth.assign(static_cast<size_t>(side) * side, 0.0f);
+  scratch.assign(static_cast<size_t>(side) * side * 4, 0);
+  preview = cv::Mat::zeros(side, side, CV_8UC3);
+  largeTarget.Create(kLargeSize, kLargeSize, 4);
+  glEnable(GL_MULTISAMPLE);
+  for (auto& buffer : largeBuffers) buffer.assign(static_cast<size_t>(kLargeSize) * kLargeSize * 4, 0);
+  largeImage = cv::Mat::zeros(kLargeSize, kLargeSize, CV_8UC3);
+  if (largeTexture == 0) glGenTextures(1, &largeTexture);
+  glBindTexture(GL_TEXTURE_2D, largeTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kLargeSize, kLargeSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  target.Unbind();
+}
+
+AOView TAOBaker::BeginView(const TVector& boxMin, const TVector& boxMax, bool random, int pass, float threshold) {
+  const int w = target.Width, h = target.Height;
+  target.AttachColorTexture(1, target.ColorTextures[0]);
+  glDisable(GL_MULTISAMPLE);
+  glViewport(0, 0, w, h);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  for (GLenum mode : {GL_PROJECTION, GL_TEXTURE, GL_MODELVIEW}) {
+    glMatrixMode(mode);
+    glLoadIdentity();
+  }
+  glUseProgram(0);
+
+  AOView view;
+  const double dx = boxMax.x - boxMin.x, dy = boxMax.y - boxMin.y, dz = boxMax.z - boxMin.z;
+  view.radius = std::sqrt(dx * dx + dy * dy + dz * dz) * 0.5;
+  // A cloud gathered in one spot has no extent: it is viewed through a unit box instead.
+  if (!(view.radius > 0)) view.radius = 1;
+  const double r = view.radius;
+  glMatrixMode(GL_PROJECTION);
+  glOrtho(-r, r, -r, r, 0, 4 * r);
+  glMatrixMode(GL_MODELVIEW);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_DEPTH_TEST);
+
+  const TVector offset = AOViewOffset(random, options.jitter, pass, threshold, r);
+  glColor3f(1, 1, 1);
+  const TVector centre = (boxMin + boxMax) * 0.5f;
+  const TVector eye = centre + offset;
+  gluLookAt(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, 0, 1, 0);
+  view.look = Unit(-offset.x, -offset.y, -offset.z);
+  glGetFloatv(GL_MODELVIEW_MATRIX, view.modelView);
+  return view;
+}
+
+bool TAOBaker::SeesPoint(const AOView& view, float x, float y, float z, int* pixel) const {
+  const float* m = view.modelView;
+  const double ex = m[0] * x + m[4] * y + m[8] * z + m[12];
+  const double ey = m[1] * x + m[5] * y + m[9] * z + m[13];
+  const double ez = m[2] * x + m[6] * y + m[10] * z + m[14];
+  const int w = target.Width, h = target.Height;
+  const int px = AOPixel(ex / view.radius, w), py = AOPixel(ey / view.radius, h);
+  *pixel = w * py + px;
+  const double own = -ez / (4 * view.radius);
+  return std::fabs(own - depth[static_cast<size_t>(*pixel)]) < kSurfaceTolerance;
+}
+
+void TAOBaker::ShowProgress(int label, int pass, int passes) {
+  if (!show) return;
+  if (options.previewEvery > 0 && pass % options.previewEvery == 0) {
+    oxu::ProgramImageWindows().ShowImage("AO calculations", preview);
+    oxu::ProgramImageWindows().WaitKey(1);
+  }
+  if (options.progressEvery > 0 && pass % options.progressEvery == 0)
+    std::printf("Pass :%d  Frame: %d / %d\n", label, pass, passes);
+}
+
+bool TAOBaker::Bake(TShader* program, TPointCloud* cloud, bool random, int passes, int label, uint8_t /*flag*/,
+                    float fraction) {
+  if (cloud == nullptr || cloud->count <= 0 || passes < 1 || depth.empty()) return false;
+  oxu::SeedRandom(kBakeSeed);
+  program->Bind();
+  const size_t n = static_cast<size_t>(cloud->count);
+  cloud->occlusion = std::make_unique<float[]>(n);
+  cloud->hits = std::make_unique<int32_t[]>(n);
+  cloud->colours = std::make_unique<float[]>(3 * n);  // zeroed: the directions are summed into it
+  std::vector<double> directionSums(3 * n, 0.0);
+  const float threshold = static_cast<float>(passes) * fraction;
+  const int w = target.Width, h = target.Height;
+  float* points = cloud->points.get();
+
+  for (int j = 0; j < passes; ++j) {
+    const AOView view = BeginView(cloud->bbMin, cloud->bbMax, random, j, threshold);
+    float projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    program->Bind();
+    program->SetMat4("MV", view.modelView);
+    program->SetMat4("MP", projection);
+    program->SetFloat("pass", 1.0f);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_POINT_SMOOTH);
+    glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
+    cloud->Draw(1.0f, false);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+
+    uint8_t* shown = preview.data;
+    if (show) {
+      for (size_t k = 0; k + 3 < static_cast<size_t>(w) * h; ++k) {
+        shown[3 * k] = static_cast<uint8_t>(std::clamp(static_cast<int>(scratch[4 * k + 2] * depth[k] + 60), 0, 255));
+        shown[3 * k + 1] = 0;
+      }
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const float* p = &points[4 * i];
+      int pixel = 0;
+      const bool seen = SeesPoint(view, p[0], p[1], p[2], &pixel);
+      if (seen) {
+        cloud->occlusion[i] += 1;
+        cloud->hits[i] += 1;
+        const bool sums = options.sumEveryView || static_cast<float>(j) > threshold;
+        if (sums) {
+          directionSums[3 * i] += view.look.x;
+          directionSums[3 * i + 1] += view.look.y;
+          directionSums[3 * i + 2] += view.look.z;
+        }
+      }
+      if (show) shown[3 * pixel + (seen ? 0 : 1)] = 255;
+    }
+    ShowProgress(label, j, passes);
+  }
+
+  const float share = static_cast<float>(1.0 / passes);
+  for (size_t i = 0; i < n; ++i) {
+    cloud->occlusion[i] = std::clamp(cloud->occlusion[i] * share, 0.0f, 1.0f);
+    // A point no view saw has no mean direction: it keeps the zero vector.
+    const TVector towards = Unit(-directionSums[3 * i], -directionSums[3 * i + 1], -directionSums[3 * i + 2]);
+    cloud->colours[3 * i] = towards.x;
+    cloud->colours[3 * i + 1] = towards.y;
+    cloud->colours[3 * i + 2] = towards.z;
+    float& value = points[4 * i + 3];
+    value = static_cast<float>(value + (1 - value) * 0.5);
+    value = cloud->occlusion[i] * value;
+  }
+  program->Unbind();
+  return true;
+}
+
+int BakeCloudFile(TShader& program, const std::string& input, unsigned size, int passes, const AOBakeOptions& options) {
+  TPointCloud cloud;
+  if (!cloud.Load(input)) return 1;
+  if (cloud.count <= 0 || passes < 1) {
+    std::printf("Point cloud bake: %s: no points to bake\n", input.c_str());
+    return 1;
+  }
+  cloud.Upload();
+  TAOBaker baker;
+  baker.options = options;
+  baker.Init(size, 1);
+  baker.Bake(&program, &cloud, true, passes, -1, 0, 0.5f);
+  return cloud.Save(input + "b") ? 0 : 1;
+}

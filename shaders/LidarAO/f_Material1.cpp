@@ -1,0 +1,1 @@
+../LidarAOStart/f_Material1.cpp

@@ -1,0 +1,163 @@
+// The occlusion baker: its view directions and pixel rule, and real bakes of a tiny cloud on the GL
+// context (a point inside a closed shell is seen by no view: it gets occlusion 0 and a zero
+// direction, while the shell's points see the sky from their own side).
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "assets/TPointCloud.h"
+#include "platform/Random.h"
+#include "scenes/TAOBaker.h"
+#include "tests/support/GLTestContext.h"
+
+namespace {
+
+using oxu::test::GLTest;
+
+TEST(AOPixel, OutermostPixelsAreTestedAgainstTheNextOneIn) {
+  struct Case {
+    double ndc;
+    int extent;
+    int pixel;
+  } cases[] = {{-1.0, 64, 1}, {-5.0, 64, 1}, {0.0, 64, 32}, {0.999, 64, 62}, {1.0, 64, 62}, {9.0, 64, 62}, {-0.99, 64, 1}};
+  for (const Case& c : cases) EXPECT_EQ(AOPixel(c.ndc, c.extent), c.pixel) << c.ndc;
+}
+
+TEST(AOViewOffset, ViewsStandOnTheSphereOfTheBoxAndUpperViewsLookDown) {
+  oxu::SeedRandom(42342);
+  const double r = 3.0;
+  for (int pass = 0; pass < 200; ++pass) {
+    SCOPED_TRACE(pass);
+    const bool upper = pass <= 100;
+    const TVector d = AOViewOffset(true, false, pass, 100.0f, r);
+    EXPECT_NEAR(d.Length(), r, 1e-4);
+    if (upper) EXPECT_GE(d.y, -1e-6);
+  }
+}
+
+TEST(AOViewOffset, JitteredUpperViewsStayNearTheDiagonal) {
+  oxu::SeedRandom(42342);
+  for (int pass = 0; pass < 100; ++pass) {
+    const TVector d = AOViewOffset(true, true, pass, 99.0f, 1.0);
+    SCOPED_TRACE(pass);
+    // normalize(1, 1 + e2, e1) with |e1|, |e2| <= 0.2.
+    EXPECT_NEAR(d.Length(), 1.0, 1e-5);
+    EXPECT_GT(d.x, 0);
+    EXPECT_LE(std::fabs(d.y / d.x - 1), 0.2 + 1e-5);
+    EXPECT_LE(std::fabs(d.z / d.x), 0.2 + 1e-5);
+  }
+}
+
+TEST(AOViewOffset, FixedViewsTurnSlowlyAtTheBoxRadius) {
+  const TVector first = AOViewOffset(false, false, 0, 0, 2.0);
+  EXPECT_NEAR(first.Length(), 2.0, 1e-5);
+  EXPECT_NEAR(first.x, 0, 1e-6);
+  EXPECT_GT(first.y, first.z);
+}
+
+// A closed shell of points on the unit sphere (a Fibonacci lattice), every point valued 1, and one
+// point valued 1 at its centre.
+std::unique_ptr<TPointCloud> ShellWithCentre(int shellPoints) {
+  auto cloud = std::make_unique<TPointCloud>();
+  cloud->count = shellPoints + 1;
+  cloud->points = std::make_unique<float[]>(4 * static_cast<size_t>(cloud->count));
+  cloud->colours = std::make_unique<float[]>(3 * static_cast<size_t>(cloud->count));
+  const double golden = 3.14159265358979 * (3 - std::sqrt(5.0));
+  for (int i = 0; i < shellPoints; ++i) {
+    const double y = 1 - 2 * (i + 0.5) / shellPoints, ring = std::sqrt(1 - y * y), a = golden * i;
+    float* p = &cloud->points[4 * static_cast<size_t>(i)];
+    p[0] = static_cast<float>(ring * std::cos(a));
+    p[1] = static_cast<float>(y);
+    p[2] = static_cast<float>(ring * std::sin(a));
+    p[3] = 1;
+  }
+  float* centre = &cloud->points[4 * static_cast<size_t>(shellPoints)];
+  centre[0] = centre[1] = centre[2] = 0;
+  centre[3] = 1;
+  cloud->bbMin = TVector(-1, -1, -1);
+  cloud->bbMax = TVector(1, 1, 1);
+  return cloud;
+}
+
+class TAOBakerGL : public GLTest {
+ protected:
+  void SetUp() override {
+    GLTest::SetUp();
+    program.Load("../shaders/LidarAO/v_Material1.cpp", "../shaders/LidarAO/f_Material1.cpp");
+    baker.Init(64, 0);
+  }
+  TShader program;
+  TAOBaker baker;
+};
+
+TEST_F(TAOBakerGL, AHiddenPointSeesLessThanTheShellAroundIt) {
+  constexpr int kShell = 300;  // closed at the program's point sizes on a 64-pixel target
+  auto cloud = ShellWithCentre(kShell);
+  cloud->Upload();
+  ASSERT_TRUE(baker.Bake(&program, cloud.get(), true, 24, -1, 0, 0.5f));
+
+  // The centre: seen by no view, so no direction (not a division by zero) and nothing left of its
+  // value.
+  EXPECT_EQ(cloud->hits[kShell], 0);
+  EXPECT_EQ(cloud->occlusion[kShell], 0.0f);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(cloud->colours[3 * kShell + c], 0.0f);
+  EXPECT_EQ(cloud->points[4 * kShell + 3], 0.0f);
+
+  double shellOcclusion = 0;
+  int facingOut = 0, seen = 0;
+  for (int i = 0; i < kShell; ++i) {
+    const float* p = &cloud->points[4 * static_cast<size_t>(i)];
+    const float* d = &cloud->colours[3 * static_cast<size_t>(i)];
+    shellOcclusion += cloud->occlusion[i];
+    ASSERT_FLOAT_EQ(p[3], cloud->occlusion[i]) << "a point valued 1 keeps its occlusion";
+    ASSERT_TRUE(std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(d[2]));
+    if (cloud->hits[i] > 0) {
+      ++seen;
+      facingOut += d[0] * p[0] + d[1] * p[1] + d[2] * p[2] > 0;
+    }
+  }
+  EXPECT_GT(shellOcclusion / kShell, 0.1);
+  ASSERT_GT(seen, kShell * 3 / 4);
+  // The views that see a shell point stand on its side of the shell.
+  EXPECT_GT(facingOut, seen * 9 / 10);
+}
+
+TEST_F(TAOBakerGL, APointValuedZeroKeepsHalfItsOcclusion) {
+  auto cloud = ShellWithCentre(2000);
+  for (int i = 0; i < cloud->count; ++i) cloud->points[4 * static_cast<size_t>(i) + 3] = 0;
+  cloud->Upload();
+  ASSERT_TRUE(baker.Bake(&program, cloud.get(), true, 6, -1, 0, 0.5f));
+  for (int i = 0; i < cloud->count; ++i)
+    ASSERT_FLOAT_EQ(cloud->points[4 * static_cast<size_t>(i) + 3], cloud->occlusion[i] * 0.5f) << i;
+}
+
+TEST_F(TAOBakerGL, NothingToBakeChangesNothing) {
+  TPointCloud empty;
+  EXPECT_FALSE(baker.Bake(&program, &empty, true, 6, -1, 0, 0.5f));
+  EXPECT_EQ(empty.occlusion, nullptr);
+
+  auto cloud = ShellWithCentre(10);
+  cloud->Upload();
+  EXPECT_FALSE(baker.Bake(&program, cloud.get(), true, 0, -1, 0, 0.5f));
+  EXPECT_EQ(cloud->occlusion, nullptr);
+  EXPECT_EQ(cloud->points[3], 1.0f);
+}
+
+TEST_F(TAOBakerGL, ACloudGatheredInOneSpotIsStillSeen) {
+  // All points at one place: the box has no extent, and the views keep a unit one.
+  auto cloud = std::make_unique<TPointCloud>();
+  cloud->count = 1;
+  cloud->points = std::make_unique<float[]>(4);
+  cloud->points[0] = cloud->points[1] = cloud->points[2] = 2;
+  cloud->points[3] = 1;
+  cloud->bbMin = cloud->bbMax = TVector(2, 2, 2);
+  cloud->Upload();
+  ASSERT_TRUE(baker.Bake(&program, cloud.get(), true, 4, -1, 0, 0.5f));
+  EXPECT_EQ(cloud->hits[0], 4);
+  EXPECT_FLOAT_EQ(cloud->occlusion[0], 1.0f);
+}
+
+}  // namespace
