@@ -1,9 +1,15 @@
 #include "assets/DepthRecording.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <sstream>
 #include <vector>
 
+#include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgcodecs.hpp>
 
 #include "assets/BinaryReader.h"
@@ -48,6 +54,28 @@ std::string FramePath(std::string_view folder, const char* prefix, int frame) {
   char number[32];
   std::snprintf(number, sizeof number, "%05d", frame);
   return std::string(folder) + prefix + number + ".tiff";
+}
+
+// The image decoder's own messages (its log, and the line it writes to std::cerr when a file's data
+// cannot be read) are held back while a frame decodes, so a bad frame gets our one line only. Both
+// are process-wide: decodes take turns so that each restores what it found.
+cv::Mat DecodeQuietly(const std::uint8_t* data, std::size_t size) {
+  static std::mutex turns;
+  const std::lock_guard<std::mutex> lock(turns);
+  const auto saved = cv::utils::logging::getLogLevel();
+  cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+  std::ostringstream heldBack;
+  std::streambuf* const errors = std::cerr.rdbuf(heldBack.rdbuf());
+  cv::Mat frame;
+  try {
+    const cv::Mat bytes(1, static_cast<int>(size), CV_8UC1, const_cast<std::uint8_t*>(data));
+    frame = cv::imdecode(bytes, cv::IMREAD_UNCHANGED);
+  } catch (const cv::Exception&) {
+    frame.release();
+  }
+  std::cerr.rdbuf(errors);
+  cv::utils::logging::setLogLevel(saved);
+  return frame;
 }
 
 std::string SizeText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
@@ -107,13 +135,24 @@ bool WriteRecordingFrame(std::string_view path, const cv::Mat& frame) {
     Report(path, "not written: a frame holds three 8-bit channels");
     return false;
   }
+  // The encoder's library reports a file it cannot create on its own; find that out first.
+  std::FILE* probe = OpenFile(path, "wb");
+  if (!probe) {
+    Report(path, std::string("cannot be written: ") + std::strerror(errno));
+    return false;
+  }
+  std::fclose(probe);
   bool written = false;
   try {
     written = cv::imwrite(ResolvePath(path), frame, {cv::IMWRITE_TIFF_COMPRESSION, kTiffLzw});
   } catch (const cv::Exception&) {
     written = false;
   }
-  if (!written) Report(path, "cannot be written");
+  if (!written) {
+    // No half-made frame is left for the readers to count.
+    std::remove(ResolvePath(path).c_str());
+    Report(path, "cannot be written");
+  }
   return written;
 }
 
@@ -169,13 +208,7 @@ cv::Mat DecodeRecordingFrame(const std::uint8_t* data, std::size_t size, std::st
     Report(name, "is " + SizeText(width, height) + ", not " + SizeText(expected.width, expected.height));
     return cv::Mat();
   }
-  cv::Mat frame;
-  try {
-    const cv::Mat bytes(1, static_cast<int>(size), CV_8UC1, const_cast<std::uint8_t*>(data));
-    frame = cv::imdecode(bytes, cv::IMREAD_UNCHANGED);
-  } catch (const cv::Exception&) {
-    frame.release();
-  }
+  cv::Mat frame = DecodeQuietly(data, size);
   if (frame.empty()) {
     Report(name, "cannot be decoded");
     return cv::Mat();

@@ -21,7 +21,9 @@
 // caller gives one, of the expected size. A bad file gets one line "Recording: <file>: <what>" on
 // standard error and an empty image.
 //
-// CPU-only: any thread may pack, write and read frames of its own.
+// CPU-only: any thread may pack, write and read frames of its own. While a frame decodes, the
+// decoder's messages to std::cerr are held back (decodes take turns), so no other thread should write
+// to std::cerr during a decode; the system decodes recordings on the render thread or a tool's own.
 #pragma once
 #include <cstddef>
 #include <cstdint>

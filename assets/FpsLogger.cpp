@@ -1,7 +1,7 @@
 #include "assets/FpsLogger.h"
 
 #include <cctype>
-#include <sstream>
+#include <charconv>
 #include <vector>
 
 #include "assets/BinaryReader.h"
@@ -26,6 +26,42 @@ void FpsLogger::Log(float time, float fps) {
   stream << time << " , " << written << std::endl;
 }
 
+namespace {
+
+// The log's text as the stream of fields ReadFpsLog walks; blanks (line ends included) separate
+// fields. A read that fails leaves its output as it was.
+struct FieldReader {
+  const char* p;
+  const char* end;
+  int line = 1;  // the line p is on
+
+  // Skips blanks; false at the end of the text.
+  bool SkipBlanks() {
+    while (p < end && std::isspace(static_cast<unsigned char>(*p))) {
+      if (*p == '\n') ++line;
+      ++p;
+    }
+    return p < end;
+  }
+  bool ReadNumber(float& out) {
+    if (!SkipBlanks()) return false;
+    const char* start = p < end && *p == '+' ? p + 1 : p;
+    float value = 0;
+    const auto result = std::from_chars(start, end, value);
+    if (result.ec != std::errc()) return false;
+    out = value;
+    p = result.ptr;
+    return true;
+  }
+  bool ReadSeparator() {
+    if (!SkipBlanks()) return false;
+    ++p;
+    return true;
+  }
+};
+
+}  // namespace
+
 bool ReadFpsLog(const std::string& path, TSpline& curve) {
   curve.Reset();
   std::vector<uint8_t> bytes;
@@ -34,31 +70,21 @@ bool ReadFpsLog(const std::string& path, TSpline& curve) {
     oxu::ReportLoadError("Frame-rate log", path, reason);
     return false;
   }
-  const std::string content(bytes.begin(), bytes.end());
-  std::istringstream in(content);
+  FieldReader in{reinterpret_cast<const char*>(bytes.data()), reinterpret_cast<const char*>(bytes.data()) + bytes.size()};
   float t = 0, f = 0;
-  int line = 0;
-  bool any = false;
-  std::string text;
-  while (std::getline(in, text)) {
-    ++line;
-    if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
-    std::istringstream fields(text);
-    char comma = 0;
-    float time, rate;
-    std::string rest;
-    if (!(fields >> time >> comma >> rate) || comma != ',' || (fields >> rest)) {
-      oxu::ReportLoadError("Frame-rate log", path, "line " + std::to_string(line) + " is not \"time , rate\"");
-      return false;
-    }
-    t = time;
-    f = rate;
-    any = true;
+  for (;;) {
+    const bool more = in.SkipBlanks();
+    const int line = in.line;
+    const bool read = in.ReadNumber(t) && in.ReadSeparator() && in.ReadNumber(f);
     curve.AddPoint(TVector(t, f, 0));
+    if (!read) {
+      if (more) {
+        oxu::ReportLoadError("Frame-rate log", path,
+                             "line " + std::to_string(line) + " does not read as \"time , rate\"; the reading stops there");
+      }
+      break;
+    }
+    if (in.p == in.end) break;
   }
-  // The recorder's reader met the end of the file only on a pass after the last number when the
-  // file ended in white space, and appended that pass's (unchanged) values once more.
-  const bool endsInSpace = !content.empty() && std::isspace(static_cast<unsigned char>(content.back()));
-  if (!any || endsInSpace) curve.AddPoint(TVector(t, f, 0));
   return true;
 }

@@ -23,8 +23,12 @@ class FpsLogger {
   void Log(float time, float fps);
 };
 
-// Replaces the curve's points with the log's (time, rate, 0) pairs. As the recorder's reader did, the
-// pass that meets the end of the file appends the last point once more (an empty file gives one
-// point of zeros). A line that does not parse is reported with its number and ends the reading
-// without a point of its own. False when the file is missing (curve left empty) or malformed.
+// Replaces the curve's points with the log's (time, rate, 0) pairs. The text is read as a stream of
+// fields: a number, any one non-blank character (the writer's comma, or any other), a number,
+// again and again while every read succeeds and text is left. Each pass appends its point, also the
+// pass whose reads fail: a read that fails keeps the value of the line before (0 before the first).
+// So a log that ends with an end of line gives its last point twice, an empty file one point of
+// zeros, and the line at which the reading stops (reported with its number, when it is not the
+// end of the file) keeps the values read on it. False, with the curve empty, when the file cannot
+// be read.
 bool ReadFpsLog(const std::string& path, TSpline& curve);

@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "assets/BinaryReader.h"
-#include "platform/Paths.h"
 #include "platform/Random.h"
+#include "render/ImageFile.h"
 
 namespace {
 
@@ -61,7 +60,7 @@ void ExtractContours(const void*, const cv::Mat& image, std::vector<TSpline>& cu
 
 bool BuildCurveTextureData(const std::string& path, bool stripes, std::vector<float>& buffer) {
   buffer.clear();
-  cv::Mat grey = cv::imread(oxu::ResolvePath(path), cv::IMREAD_GRAYSCALE);
+  cv::Mat grey = oxu::ReadImageFile(path, oxu::ImageChannels::Grey);
   if (grey.empty()) {
     oxu::ReportLoadError("Curve texture", path, "cannot be read as an image");
     return false;

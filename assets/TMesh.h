@@ -123,10 +123,11 @@ class TMesh {
 
   // ---- OBJ text (TMeshObj.cpp) ----
   bool LoadObj(const std::string& path, bool gpuGroups, MeshUpload upload = MeshUpload::Gpu);
-  // Both passes over OBJ text in memory; name is used in messages. False on a malformed file.
   // Steps after the file is open, over OBJ text in memory: both passes, runs, bounds, normals and
-  // (with gpuGroups) the groups. name is used in messages. False, with the OBJ model empty, on a
-  // malformed file. CPU-only with MeshUpload::CpuOnly.
+  // (with gpuGroups) the groups. name is used in messages. Malformed numbers and short polygons are
+  // taken as read and a face with an index outside its lists is skipped (TMeshObj.cpp says how);
+  // false, with the OBJ model empty, only for a text too large for the model's 32-bit counts.
+  // CPU-only with MeshUpload::CpuOnly.
   bool LoadObjText(const char* text, size_t size, std::string_view name, bool gpuGroups,
                    MeshUpload upload = MeshUpload::Gpu);
   void CountObj(const char* text, size_t size);

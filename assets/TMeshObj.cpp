@@ -3,15 +3,22 @@
 // Statements are recognised by their first token: "v", "vn", "vt", "f", a token starting with 'm'
 // (material library: a slot, never opened), 'o' (object), 'u' (material use); every other line is
 // skipped. A polygon's first corner fixes its form (p, p/t, p/t/n or p//n) for the whole polygon.
-// Indices count from 1; a negative one counts back from the last element read so far. A number
-// that is missing or malformed, a corner of another form, a polygon of fewer than three corners, or
-// an index of 0 or beyond the elements read so far makes the file bad.
+// Indices count from 1; a negative one counts back from the last element read so far.
+//
+// Numbers are taken as read: a statement's numbers are read up to the first that does not parse
+// (a "1.5x" reads as 1.5 and ends the statement), and the values not read stay 0. A polygon's
+// corners are read up to the first token that is not a corner of its form; a corner followed by
+// other characters is the last one, so a "#" after a face starts a comment. A polygon of fewer than
+// three corners adds no triangle. A face with an index of 0 or beyond the elements read so far is
+// skipped with one line naming the file and the line; the rest of the file loads.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <vector>
 
 #include "assets/BinaryReader.h"
 #include "assets/TMesh.h"
@@ -35,12 +42,26 @@ struct Line {
     while (p < end && !IsBlank(*p)) ++p;
     return std::string_view(start, static_cast<size_t>(p - start));
   }
+  // Reads the next number; false, leaving out as it was, when none starts here. Characters glued
+  // to the number stay unread, so the next read fails on them. A number beyond the float range
+  // reads as an infinity, one too small for it as 0.
   bool ReadFloat(float& out) {
     SkipBlanks();
     const char* start = p;
     if (start < end && *start == '+') ++start;
     const auto result = std::from_chars(start, end, out);
-    if (result.ec != std::errc() || (result.ptr < end && !IsBlank(*result.ptr))) return false;
+    if (result.ec == std::errc::invalid_argument) return false;
+    if (result.ec == std::errc::result_out_of_range) {
+      double wide = 0.0;
+      const auto again = std::from_chars(start, end, wide);
+      if (again.ec == std::errc()) {
+        out = static_cast<float>(wide);
+      } else {
+        const std::string_view digits(start, static_cast<size_t>(result.ptr - start));
+        const bool tiny = digits.find("e-") != std::string_view::npos || digits.find("E-") != std::string_view::npos;
+        out = tiny ? 0.0f : (*start == '-' ? -HUGE_VALF : HUGE_VALF);
+      }
+    }
     p = result.ptr;
     return true;
   }
@@ -65,18 +86,45 @@ struct Lines {
 
 enum class CornerForm { P, PT, PTN, PN };
 
-// Parses an integer of a corner; false when there is none.
+// Parses an integer of a corner; false when there is none. A value beyond 32 bits reads as the
+// nearest int, which no list reaches.
 bool ParseIndex(const char*& p, const char* end, int& out) {
   const char* start = p;
   if (start < end && *start == '+') ++start;
   const auto result = std::from_chars(start, end, out);
-  if (result.ec != std::errc()) return false;
+  if (result.ec == std::errc::invalid_argument) return false;
+  if (result.ec == std::errc::result_out_of_range) out = *start == '-' ? INT_MIN : INT_MAX;
   p = result.ptr;
   return true;
 }
 
-// Reads one corner token in the given form; false when the token is not of that form.
-bool ParseCorner(std::string_view token, CornerForm form, int out[3]) {
+// How many of the numbers of the form "%d/%d/%d" a token yields, read as far as they go.
+int LeadingNumbers(std::string_view token) {
+  const char* p = token.data();
+  const char* end = p + token.size();
+  int value = 0, numbers = 0;
+  while (numbers < 3 && ParseIndex(p, end, value)) {
+    ++numbers;
+    if (p == end || *p != '/') break;
+    ++p;
+  }
+  return numbers;
+}
+
+CornerForm FormOf(std::string_view token) {
+  if (token.find("//") != std::string_view::npos) return CornerForm::PN;
+  const int numbers = LeadingNumbers(token);
+  return numbers == 3 ? CornerForm::PTN : (numbers == 2 ? CornerForm::PT : CornerForm::P);
+}
+
+// How a token reads as a corner of its polygon's form.
+enum class CornerRead {
+  None,   // it lacks a number of the form: the polygon ends before it
+  Whole,  // exactly a corner of the form
+  Last,   // a corner of the form followed by other characters: the polygon ends after it
+};
+
+CornerRead ParseCorner(std::string_view token, CornerForm form, int out[3]) {
   const char* p = token.data();
   const char* end = p + token.size();
   auto expect = [&](char c) {
@@ -95,13 +143,35 @@ bool ParseCorner(std::string_view token, CornerForm form, int out[3]) {
       break;
     case CornerForm::PN: ok = ok && expect('/') && expect('/') && ParseIndex(p, end, out[2]); break;
   }
-  return ok && p == end;
+  if (!ok) return CornerRead::None;
+  return p == end ? CornerRead::Whole : CornerRead::Last;
 }
 
-CornerForm FormOf(std::string_view token) {
-  if (token.find("//") != std::string_view::npos) return CornerForm::PN;
-  const size_t slashes = static_cast<size_t>(std::count(token.begin(), token.end(), '/'));
-  return slashes >= 2 ? CornerForm::PTN : (slashes == 1 ? CornerForm::PT : CornerForm::P);
+// The corners of a polygon as written (1-based or negative indices; the slots its form lacks 0),
+// and its form.
+CornerForm ReadCorners(Line line, std::vector<std::array<int, 3>>& corners) {
+  corners.clear();
+  std::string_view token = line.Token();
+  const CornerForm form = FormOf(token);
+  for (; !token.empty(); token = line.Token()) {
+    std::array<int, 3> corner = {0, 0, 0};
+    const CornerRead read = ParseCorner(token, form, corner.data());
+    if (read == CornerRead::None) break;
+    corners.push_back(corner);
+    if (read == CornerRead::Last) break;
+  }
+  return form;
+}
+
+// The tokens of a polygon's line before any "#": never fewer than the corners ReadCorners takes
+// from it, so the counting pass sizes the lists for every triangle the reading pass stores (a
+// malformed corner only makes it count more, and ReadObj keeps the triangles stored).
+int64_t CountCornerTokens(Line line) {
+  const char* comment = static_cast<const char*>(std::memchr(line.p, '#', static_cast<size_t>(line.end - line.p)));
+  if (comment != nullptr) line.end = comment;
+  int64_t tokens = 0;
+  while (!line.Token().empty()) ++tokens;
+  return tokens;
 }
 
 // A 1-based (or negative, counting back) OBJ index into a list of `read` elements, to 0-based.
@@ -115,12 +185,6 @@ bool ResolveIndex(int index, int read, int& out) {
     return true;
   }
   return false;
-}
-
-int CountCorners(Line line) {
-  int corners = 0;
-  while (!line.Token().empty()) ++corners;
-  return corners;
 }
 
 }  // namespace
@@ -201,7 +265,7 @@ void TMesh::CountObj(const char* text, size_t size) {
     } else if (token == "vt") {
       ++uvCount;
     } else if (token[0] == 'f') {
-      triangles += std::max(0, CountCorners(line) - 2);
+      triangles += std::max<int64_t>(0, CountCornerTokens(line) - 2);
     } else if (token[0] == 'm') {
       AddMaterialSlot();
     }
@@ -233,11 +297,16 @@ bool TMesh::ReadObj(const char* text, size_t size, std::string_view name) {
   vertexLookupNext.clear();
   vertexLookupNext.reserve(static_cast<size_t>(positionCount));
   int t = 0, material = 0, positionsRead = 0, uvsRead = 0, normalsRead = 0;
+  std::vector<std::array<int, 3>> corners;
   Lines lines{text, text + size};
   Line line;
-  auto fail = [&](const std::string& what) {
+  auto report = [&](const std::string& what) {
     oxu::ReportLoadError("OBJ", name, "line " + std::to_string(lines.number) + ": " + what);
-    return false;
+  };
+  // Reads up to `count` numbers into out; the first that does not parse ends the statement.
+  auto readNumbers = [&](float* out, int count) {
+    for (int k = 0; k < count && line.ReadFloat(out[k]); ++k) {
+    }
   };
   while (lines.Next(line)) {
     if (loadProgressCallback && lines.number % 2000 == 0) {
@@ -247,65 +316,58 @@ bool TMesh::ReadObj(const char* text, size_t size, std::string_view name) {
     if (token.empty()) continue;
     if (token == "v") {
       float* out = &filePositions[3 * static_cast<size_t>(positionsRead)];
-      if (!line.ReadFloat(out[0]) || !line.ReadFloat(out[1]) || !line.ReadFloat(out[2])) {
-        return fail("a position needs three numbers");
-      }
+      readNumbers(out, 3);
       if (mirrorVertices && oxu::NextRandom() % 2 == 0) {
         for (int a = 0; a < 3; ++a) out[a] = static_cast<float>(static_cast<double>(out[a]) * -1.0);
       }
       ++positionsRead;
     } else if (token == "vn") {
-      float* out = &fileNormals[3 * static_cast<size_t>(normalsRead)];
-      if (!line.ReadFloat(out[0]) || !line.ReadFloat(out[1]) || !line.ReadFloat(out[2])) {
-        return fail("a normal needs three numbers");
-      }
+      readNumbers(&fileNormals[3 * static_cast<size_t>(normalsRead)], 3);
       ++normalsRead;
     } else if (token == "vt") {
-      float* out = &fileUVs[2 * static_cast<size_t>(uvsRead)];
-      if (!line.ReadFloat(out[0]) || !line.ReadFloat(out[1])) return fail("a texture coordinate needs two numbers");
+      readNumbers(&fileUVs[2 * static_cast<size_t>(uvsRead)], 2);
       ++uvsRead;
     } else if (token[0] == 'f') {
-      std::string_view cornerToken = line.Token();
-      if (cornerToken.empty()) return fail("a polygon without corners");
-      const CornerForm form = FormOf(cornerToken);
-      int first[3] = {0, 0, 0}, previous[3] = {0, 0, 0}, corner[3] = {0, 0, 0};
-      int firstPositions[3] = {0, 0, 0};
-      int cornerCount = 0;
+      const CornerForm form = ReadCorners(line, corners);
+      if (corners.size() < 3) continue;
       const bool withUV = form == CornerForm::PT || form == CornerForm::PTN;
       const bool withNormal = form == CornerForm::PN || form == CornerForm::PTN;
-      for (; !cornerToken.empty(); cornerToken = line.Token()) {
-        int raw[3] = {0, 0, 0};
-        if (!ParseCorner(cornerToken, form, raw)) {
-          return fail("polygon corner \"" + std::string(cornerToken) + "\" is malformed or not of the first corner's form");
-        }
+      // Every corner is resolved before the first triangle is stored, so a face is whole or absent.
+      std::string outside;
+      for (std::array<int, 3>& corner : corners) {
+        const int raw[3] = {corner[0], corner[1], corner[2]};
         if (!ResolveIndex(raw[0], positionsRead, corner[0])) {
-          return fail("position index " + std::to_string(raw[0]) + " outside the " + std::to_string(positionsRead) +
-                      " positions read so far");
+          outside = "position index " + std::to_string(raw[0]) + " outside the " + std::to_string(positionsRead) +
+                    " positions read so far";
+        } else if (withUV && !ResolveIndex(raw[1], uvsRead, corner[1])) {
+          outside = "texture index " + std::to_string(raw[1]) + " outside the " + std::to_string(uvsRead) +
+                    " texture coordinates read so far";
+        } else if (withNormal && !ResolveIndex(raw[2], normalsRead, corner[2])) {
+          outside = "normal index " + std::to_string(raw[2]) + " outside the " + std::to_string(normalsRead) +
+                    " normals read so far";
         }
-        if (withUV && !ResolveIndex(raw[1], uvsRead, corner[1])) {
-          return fail("texture index " + std::to_string(raw[1]) + " outside the " + std::to_string(uvsRead) +
-                      " texture coordinates read so far");
-        }
-        if (withNormal && !ResolveIndex(raw[2], normalsRead, corner[2])) {
-          return fail("normal index " + std::to_string(raw[2]) + " outside the " + std::to_string(normalsRead) +
-                      " normals read so far");
-        }
-        if (cornerCount < 3) firstPositions[cornerCount] = corner[0];
-        ++cornerCount;
-        if (cornerCount == 1) std::copy(corner, corner + 3, first);
-        if (cornerCount >= 3) {
-          if (t >= triangleCount) return fail("more triangles than counted");
-          const int p[3] = {first[0], previous[0], corner[0]};
-          const int uv[3] = {first[1], previous[1], corner[1]};
-          const int nrm[3] = {first[2], previous[2], corner[2]};
-          AddFace(t, material, p, withUV ? uv : nullptr, withNormal ? nrm : nullptr);
-          ++t;
-        }
-        std::copy(corner, corner + 3, previous);
+        if (!outside.empty()) break;
       }
-      if (cornerCount < 3) return fail("a polygon needs three corners, this one has " + std::to_string(cornerCount));
+      if (!outside.empty()) {
+        report(outside + "; the face is skipped");
+        continue;
+      }
+      const std::array<int, 3>& first = corners.front();
+      for (size_t k = 2; k < corners.size(); ++k) {
+        if (t >= triangleCount) {
+          report("more triangles than counted");
+          return false;
+        }
+        const std::array<int, 3>& previous = corners[k - 1];
+        const std::array<int, 3>& corner = corners[k];
+        const int p[3] = {first[0], previous[0], corner[0]};
+        const int uv[3] = {first[1], previous[1], corner[1]};
+        const int nrm[3] = {first[2], previous[2], corner[2]};
+        AddFace(t, material, p, withUV ? uv : nullptr, withNormal ? nrm : nullptr);
+        ++t;
+      }
       if (form == CornerForm::PN) {
-        quadFaces.push_back({firstPositions[0], firstPositions[1], firstPositions[2], corner[0]});
+        quadFaces.push_back({corners[0][0], corners[1][0], corners[2][0], corners.back()[0]});
       } else if (form == CornerForm::PTN) {
         faceUVs.push_back(first[1]);
       }
@@ -318,6 +380,11 @@ bool TMesh::ReadObj(const char* text, size_t size, std::string_view name) {
     }
   }
   objectStarts.push_back(t);
+  // Skipped faces, and corners the counting pass took for more than they were, leave counted
+  // triangles unused: the model keeps the ones stored.
+  triangleCount = t;
+  indices.resize(3 * static_cast<size_t>(t));
+  triangleMaterials.resize(static_cast<size_t>(t));
   return true;
 }
 

@@ -215,7 +215,10 @@ bool ContentGenerator::Run() {
         voronoi.threads = threads;
         voronoi.verbose = false;
         voronoi.outputPath = fresh + "voronoimap.bin";
-        check(BuildVoronoiMap(voronoi));
+        // The map draws its seeds from the calling thread's generator as it stands: a thread of its
+        // own starts where a thread that never seeded starts, so the map is the same in every run
+        // and this thread's sequence is left alone.
+        std::thread([&] { check(BuildVoronoiMap(voronoi)); }).join();
     }
     if (wanted("video")) {
         oxu::ParallelFor(options_.videoFrames, threads, [&](int f) {

@@ -46,7 +46,7 @@ void Entrypoint::Init(Data_Interface* engine) {
   engine->Parts[7] = new Part_LidarAOStart();
   engine->Parts[3] = new Part_DEMOLidarTree();
   engine->Parts[0] = makeScene ? makeScene() : new Part_Other();
-  if (!engine->Audio) {
+  if (!engine->Audio && !runTool) {
     engine->Audio = new AudioPlayer();
     engine->Audio->InitInBackground();
   }

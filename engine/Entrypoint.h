@@ -22,7 +22,8 @@ class Entrypoint : public Prototype_Part {
   ~Entrypoint() override;
   // Main thread, once: builds the ten production scenes into the scene table (entry 0 the show, or
   // the scene makeScene returns when it is set),
-  // creates and initialises the music player when the engine has none, and starts the render thread
+  // creates and initialises the music player when the engine has none and no tool is to run, and
+  // starts the render thread
   // detached.
   void Init(Data_Interface* engine) override;
 
@@ -52,6 +53,10 @@ class Entrypoint : public Prototype_Part {
   // in place of the show, and the render loop ends the run when that scene is done.
   Part* (*makeScene)() = nullptr;
   std::string sceneName;
+  // Set before Init to run a tool (OXU_TOOL) in place of any scene: the render thread calls it once
+  // its window and GL context exist, and the process ends with the code it returns.
+  int (*runTool)(Data_Interface& engine) = nullptr;
+  std::string toolName;
 };
 
 // The Entrypoint the render thread works on; set by Entrypoint::Init just before the thread starts.

@@ -6,7 +6,8 @@
 //
 // Test hooks: OXU_AUTORUN=WxH or OXU_AUTORUN=fullscreen answers the dialog as "Run ... " would with
 // those settings (WxH: "Windowed" on with that size) without showing it; OXU_SCENE picks the scene
-// played in place of the show (engine/ProgramTables.h).
+// played in place of the show (engine/ProgramTables.h); a malformed OXU_WINDOWS or OXU_KEYS ends the
+// program with code 2 before any window opens.
 #include <SDL2/SDL.h>
 
 #include <QApplication>
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
     startupEntrypoint->width = 1280;
     startupEntrypoint->height = 720;
     startupEntrypoint->vrEnabled = false;
-    if (const int code = oxu::ApplySceneChoice(*startupEntrypoint, std::getenv("OXU_SCENE"))) {
+    if (const int code = oxu::ApplyProgramHooks(*startupEntrypoint)) {
         oxu::ExitProcess(code);
     }
 

@@ -1,8 +1,11 @@
 #include "engine/ProgramTables.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/Entrypoint.h"
+#include "platform/ImageWindows.h"
+#include "tools/VoronoiMap.h"
 #include "scenes/Part_DEMOLidarTree.h"
 #include "scenes/Part_KinectEffect.h"
 #include "scenes/Part_LidarAO.h"
@@ -41,6 +44,13 @@ constexpr SceneChoice kScenes[] = {
 
 #undef OXU_SCENE_CHOICE
 
+int VoronoiMapTool(Data_Interface&) { return RunVoronoiTool(ProgramImageWindows()); }
+
+// One line per tool operation, named after its function.
+constexpr ToolChoice kTools[] = {
+    {"RunVoronoiTool", &VoronoiMapTool},
+};
+
 template <typename Choice>
 const Choice* Find(std::span<const Choice> table, std::string_view name) {
   for (const Choice& choice : table)
@@ -60,26 +70,59 @@ std::string Names(std::span<const Choice> table) {
 
 bool IsSet(const char* value) { return value && *value; }
 
+// Prints the two lines of an unknown name and gives the exit code.
+int Unknown(const char* hook, const char* what, const char* value, const char* listName, const std::string& names) {
+  std::printf("%s: %s \"%s\"\n", hook, what, value);
+  std::printf("%s: %s: %s\n", hook, listName, names.c_str());
+  std::fflush(stdout);
+  return kUnknownChoiceExitCode;
+}
+
 }  // namespace
 
 std::span<const SceneChoice> ProgramScenes() { return kScenes; }
+std::span<const ToolChoice> ProgramTools() { return kTools; }
 
 const SceneChoice* FindScene(std::string_view name) { return Find(ProgramScenes(), name); }
+const ToolChoice* FindTool(std::string_view name) { return Find(ProgramTools(), name); }
 
 std::string SceneNames() { return Names(ProgramScenes()); }
+std::string ToolNames() { return Names(ProgramTools()); }
 
 int ApplySceneChoice(Entrypoint& e, const char* scene) {
   if (!IsSet(scene)) return 0;
   const SceneChoice* choice = FindScene(scene);
-  if (!choice) {
-    std::printf("OXU_SCENE: no scene class named \"%s\"\n", scene);
-    std::printf("OXU_SCENE: known scenes: %s\n", SceneNames().c_str());
-    std::fflush(stdout);
-    return kUnknownChoiceExitCode;
-  }
+  if (!choice) return Unknown("OXU_SCENE", "no scene class named", scene, "known scenes", SceneNames());
   e.sceneName = std::string(choice->name);
   e.makeScene = choice->make;
   return 0;
+}
+
+int ApplyToolChoice(Entrypoint& e, const char* tool) {
+  if (!IsSet(tool)) return 0;
+  const ToolChoice* choice = FindTool(tool);
+  if (!choice) return Unknown("OXU_TOOL", "no tool named", tool, "known tools", ToolNames());
+  e.toolName = std::string(choice->name);
+  e.runTool = choice->run;
+  return 0;
+}
+
+int ApplyProgramHooks(Entrypoint& e) {
+  std::string error;
+  if (!ImageWindowSettingsFromEnvironment(&error)) {
+    std::printf("%s\n", error.c_str());
+    std::fflush(stdout);
+    return kUnknownChoiceExitCode;
+  }
+  const char* scene = std::getenv("OXU_SCENE");
+  const char* tool = std::getenv("OXU_TOOL");
+  if (IsSet(scene) && IsSet(tool)) {
+    std::printf("OXU_SCENE and OXU_TOOL are both set: a run plays a scene or runs a tool\n");
+    std::fflush(stdout);
+    return kUnknownChoiceExitCode;
+  }
+  if (const int code = ApplySceneChoice(e, scene)) return code;
+  return ApplyToolChoice(e, tool);
 }
 
 }  // namespace oxu

@@ -1,12 +1,13 @@
-// The program's table of what it can run in place of the show: the scene classes that OXU_SCENE
-// names. They belong to the program (the `oxu`
+// The program's tables of what it can run in place of the show: the scene classes that OXU_SCENE
+// names and the tool operations that OXU_TOOL names. They belong to the program (the `oxu`
 // executable and the tests that need them), not to the engine library, so they may name scenes and
 // tools of every folder; each new scene or tool is one line of its table.
 //
 // OXU_SCENE=<class name> puts a new object of that class into entry 0 of the scene table in place of
 // the show (the rest of the table is built as usual); the run then ends with code 0 when the scene
 // sets `finished` or right after the last OXU_CAPTURE picture, and the capture times follow the
-// scene's own clock.
+// scene's own clock. OXU_TOOL=<name> runs that tool on the render thread once the window and its GL
+// context exist, in place of any scene, and the program ends with the tool's exit code.
 #pragma once
 #include <span>
 #include <string>
@@ -23,21 +24,39 @@ struct SceneChoice {
   Part* (*make)();
 };
 
-// Every scene class OXU_SCENE can name.
+struct ToolChoice {
+  std::string_view name;
+  // Runs on the render thread with the window and GL context current; returns the exit code.
+  int (*run)(Data_Interface& engine);
+};
+
+// Every scene class OXU_SCENE can name, and every tool OXU_TOOL can name.
 std::span<const SceneChoice> ProgramScenes();
+std::span<const ToolChoice> ProgramTools();
 
 // The entry of that exact name; null when there is none.
 const SceneChoice* FindScene(std::string_view name);
+const ToolChoice* FindTool(std::string_view name);
 
-// The names of the table, comma-separated, in table order.
+// The names of a table, comma-separated, in table order.
 std::string SceneNames();
+std::string ToolNames();
 
-// Exit code of a run whose OXU_SCENE names nothing the program has.
+// Exit code of a run whose OXU_SCENE or OXU_TOOL names nothing the program has, that sets both, or
+// whose window settings are malformed.
 constexpr int kUnknownChoiceExitCode = 2;
 
 // Applies OXU_SCENE (null or empty: unset) to `e` before its Init. Returns 0, or
 // kUnknownChoiceExitCode after printing one line naming the bad value and one line listing the names
 // it may take.
 int ApplySceneChoice(Entrypoint& e, const char* scene);
+// The same for OXU_TOOL.
+int ApplyToolChoice(Entrypoint& e, const char* tool);
+
+// The program's start-up check of its hooks, from the process environment: OXU_SCENE and OXU_TOOL
+// as above (not both: a run plays a scene or runs a tool), and the window layer's OXU_WINDOWS and
+// OXU_KEYS (platform/ImageWindows.h). Returns 0, or kUnknownChoiceExitCode after printing what is
+// wrong.
+int ApplyProgramHooks(Entrypoint& e);
 
 }  // namespace oxu

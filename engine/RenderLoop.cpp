@@ -16,6 +16,7 @@
 #include "engine/Entrypoint.h"
 #include "engine/Part.h"
 #include "engine/Timer.h"
+#include "platform/ImageWindows.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "render/DrawHelpers.h"
@@ -162,6 +163,11 @@ bool RenderLoopStartUp(Entrypoint& e, RenderLoopState& state) {
   engine.WindowReady = true;
   engine.Renderer = &e.renderer;
   if (!ok) return false;
+  // OpenCV's windows may make a GL context of their own current; the window layer hands this
+  // thread's back after each call.
+  SetProgramImageWindowsAfterCall([&e] {
+    SDL_GL_MakeCurrent(e.renderer.window, static_cast<SDL_GLContext>(e.renderer.glContext));
+  });
   engine.FixedShader = new TShader();
   engine.FixedShader->Load("../shaders/common/v_fixed.cpp", "../shaders/common/f_fixed.cpp");
   engine.FixedTextureShader = new TShader();
@@ -170,7 +176,8 @@ bool RenderLoopStartUp(Entrypoint& e, RenderLoopState& state) {
   engine.SharedCompute.LoadVolumes("../newresources//velocity.dat", "../newresources/voronoimap.bin");
   engine.ProgressCallback = LoaderProgress;
   loaderImage.LoadFromFile("..//newresources//theloader.jpg", true);
-  if (Part* scene = engine.Parts[0]) {
+  Part* scene = e.runTool ? nullptr : engine.Parts[0];
+  if (scene) {
     scene->engine = &engine;
     scene->Init();
     scene->PostInit();
@@ -200,8 +207,7 @@ void RenderLoopFrame(Entrypoint& e, RenderLoopState& state) {
   Part* scene = engine.Parts[0];
   const float sceneTimeBefore = scene ? scene->time : 0.0f;
   e.DispatchInput();
-  float captureTime = engine.Aux[0];
-  if (state.soloScene && scene) captureTime = state.soloClock.Observe(sceneTimeBefore, scene->time, dt);
+  const float soloTime = state.soloScene && scene ? state.soloClock.Observe(sceneTimeBefore, scene->time, dt) : 0.0f;
   const TFrameBuffer& slot0 = renderer.targets[VREngine2::kEyeSlotLeft].framebuffer;
   glViewport(0, 0, slot0.Width, slot0.Height);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -211,6 +217,8 @@ void RenderLoopFrame(Entrypoint& e, RenderLoopState& state) {
   glDisable(GL_BLEND);
   glBindTexture(GL_TEXTURE_2D, slot0.SpareTexture);
   DrawFullscreenQuad();
+  // The show's scene time is what its Render published.
+  const float captureTime = state.soloScene && scene ? soloTime : engine.Aux[0];
   if (state.capture) CaptureDueFrames(e, *state.capture, captureTime);
   SDL_GL_SwapWindow(renderer.window);
   if (state.soloScene && scene) EndSoloRunWhenDone(*scene, state, captureTime);
@@ -229,6 +237,11 @@ void RenderLoop() {
     // Without a window the program could only be ended from outside; the reason is already printed.
     std::printf("RenderLoop - the renderer could not start; the program ends\n");
     oxu::ExitProcess(oxu::kStartFailureExitCode);
+  }
+  if (e->runTool) {
+    const int code = e->runTool(*e->engine);
+    std::printf("Tool %s: ended with code %d\n", e->toolName.c_str(), code);
+    oxu::ExitProcess(code);
   }
   while (!state.soloRunOver) oxu::RenderLoopFrame(*e, state);
   oxu::ExitProcess(0);

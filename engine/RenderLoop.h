@@ -1,6 +1,7 @@
 // The render thread: opens the window and GL context on itself, loads the shared programs and
 // particle fields, initialises the current scene (entry 0 of the engine's scene table), then runs
-// the frame loop forever: time step, music, input, Update, Render of eye 0, present.
+// the frame loop forever: time step, music, input, Update, Render of eye 0, present. With a tool to
+// run (OXU_TOOL) it runs the tool instead of the scene and the frame loop.
 //
 // Test hooks, read once at start-up from the environment (off unless set):
 //   OXU_FIXED_STEP=S        every frame's time step is S seconds instead of the measured one;
@@ -22,7 +23,8 @@ class Entrypoint;
 
 // Thread body started detached by Entrypoint::Init; reaches the Entrypoint through
 // renderEntrypoint. Returns only when that is null; a renderer that cannot start ends the process
-// with a non-zero exit code, and the end of a scene played alone with code 0.
+// with a non-zero exit code, the end of a scene played alone with code 0, and a tool
+// (Entrypoint::runTool), run once the start-up is done in place of the scene's Init, with its code.
 void RenderLoop();
 
 // The engine's loading-progress callback (render thread, while a scene loads): binds framebuffer 0
@@ -81,8 +83,9 @@ struct RenderLoopState {
 };
 
 // The one-time start-up of the render thread on e (window, context, shared programs and fields,
-// progress callback, loader image, the scene's Init and PostInit, timer restart). False when the
-// renderer could not start (the reason has been printed); the window and scene are then unusable.
+// progress callback, loader image, the scene's Init and PostInit unless a tool is to run, timer
+// restart). False when the renderer could not start (the reason has been printed); the window and
+// scene are then unusable.
 bool RenderLoopStartUp(Entrypoint& e, RenderLoopState& state);
 
 // One frame of the render loop on e.

@@ -2,15 +2,29 @@
 
 #include <SDL2/SDL.h>
 
-#include <QComboBox>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCursor>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QSocketNotifier>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <memory>
 
 std::vector<Resolution> BuildModeList(const std::vector<Resolution>& reported) {
     std::vector<Resolution> list;
@@ -108,60 +122,216 @@ StartupSettings ApplyAutorun(StartupSettings settings, const std::vector<Resolut
     return settings;
 }
 
+DialogBaseUnits MeasureDialogBaseUnits(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+    return {(letters / 26 + 1) / 2, metrics.height()};
+}
+
+namespace {
+
+int Scale(int units, int base, int divisor) {
+    return static_cast<int>(std::lround(static_cast<double>(units) * base / divisor));
+}
+
+}  // namespace
+
+QRect DialogUnitsToPixels(const QRect& units, DialogBaseUnits base) {
+    return {Scale(units.x(), base.averageCharWidth, 4), Scale(units.y(), base.charHeight, 8),
+            Scale(units.width(), base.averageCharWidth, 4), Scale(units.height(), base.charHeight, 8)};
+}
+
+QPoint CentreOnCursor(QSize size, QPoint cursor, const QRect& screen) {
+    const int x = std::max(screen.left(), std::min(cursor.x() - size.width() / 2,
+                                                   screen.left() + screen.width() - size.width()));
+    const int y = std::max(screen.top(), std::min(cursor.y() - size.height() / 2,
+                                                  screen.top() + screen.height() - size.height()));
+    return {x, y};
+}
+
+namespace {
+
+// The dialog's places in dialog units (x, y, width, height).
+constexpr QRect kDialogSize{0, 0, 203, 88};
+constexpr QRect kRunPlace{17, 61, 103, 21};
+constexpr QRect kQuitPlace{145, 61, 24, 21};
+constexpr QRect kWindowedPlace{18, 37, 168, 15};
+// The drop-down's height is the extent of its open list; the closed box is as tall as its style needs.
+constexpr QRect kModesPlace{16, 12, 172, 108};
+constexpr QRect kResolutionGroupPlace{2, 3, 198, 28};
+constexpr QRect kWindowGroupPlace{2, 29, 198, 26};
+constexpr QRect kButtonGroupPlace{2, 53, 198, 34};
+
+QFont DialogFont() {
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    return font;
+}
+
+QGroupBox* MakeGroup(const QString& title, const char* name, QWidget* parent) {
+    auto* group = new QGroupBox(title, parent);
+    group->setObjectName(QLatin1String(name));
+    return group;
+}
+
+// "Run ... " and "Quit" are flat: a plain one-pixel frame without bevel, two pixels for the default
+// button, darker while pressed.
+constexpr const char* kFlatButtonStyle =
+    "QPushButton[flat=\"true\"] { border: 1px solid palette(shadow); background: palette(button); }"
+    "QPushButton[flat=\"true\"]:default { border: 2px solid palette(shadow); }"
+    "QPushButton[flat=\"true\"]:pressed { background: palette(mid); }"
+    "QPushButton[flat=\"true\"]:focus { color: palette(highlight); }";
+
+// A push button with the focus takes Enter, as the default button does while no push button has it.
+QPushButton* MakeButton(const QString& text, const char* name, bool takesEnterWithFocus,
+                        QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(takesEnterWithFocus);
+    return button;
+}
+
+}  // namespace
+
 StartupDialog::StartupDialog(const std::vector<Resolution>& modes, QWidget* parent)
     : QDialog(parent) {
-    setWindowTitle(QStringLiteral("      Oxu Brenlo 3D"));
+    setWindowTitle(QString::fromLatin1(kStartupDialogCaption));
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
 
-    auto* resolutionGroup = new QGroupBox(QStringLiteral("Resolution"), this);
-    modeBox_ = new QComboBox(resolutionGroup);
+    // The group boxes first, so they lie under the controls drawn inside their frames; the controls
+    // are the dialog's own children, created in tab order.
+    MakeGroup(QStringLiteral("Resolution"), "resolutionGroup", this);
+    MakeGroup(QString(), "windowGroup", this);
+    MakeGroup(QString(), "buttonGroup", this);
+
+    runButton_ = MakeButton(QStringLiteral("Run ... "), "run", true, this);
+    runButton_->setDefault(true);
+    runButton_->setFlat(true);
+    quitButton_ = MakeButton(QStringLiteral("Quit"), "quit", true, this);
+    quitButton_->setFlat(true);
+    windowedButton_ = MakeButton(QStringLiteral("Windowed"), "windowed", false, this);
+    windowedButton_->setCheckable(true);
+    windowedButton_->setChecked(false);
+    modeBox_ = new QComboBox(this);
     modeBox_->setObjectName(QStringLiteral("modes"));
     for (const Resolution& mode : modes)
         modeBox_->addItem(QString::fromStdString(ModeLabel(mode)));
     if (!modes.empty()) modeBox_->setCurrentIndex(PreselectedMode(modes));
-    auto* resolutionLayout = new QVBoxLayout(resolutionGroup);
-    resolutionLayout->addWidget(modeBox_);
 
-    auto* windowGroup = new QGroupBox(this);
-    windowedButton_ = new QPushButton(QStringLiteral("Windowed"), windowGroup);
-    windowedButton_->setObjectName(QStringLiteral("windowed"));
-    windowedButton_->setCheckable(true);
-    windowedButton_->setChecked(false);
-    windowedButton_->setAutoDefault(false);
-    auto* windowLayout = new QVBoxLayout(windowGroup);
-    windowLayout->addWidget(windowedButton_);
-
-    auto* buttonGroup = new QGroupBox(this);
-    runButton_ = new QPushButton(QStringLiteral("Run ... "), buttonGroup);
-    runButton_->setObjectName(QStringLiteral("run"));
-    runButton_->setDefault(true);
-    runButton_->setFlat(true);
-    quitButton_ = new QPushButton(QStringLiteral("Quit"), buttonGroup);
-    quitButton_->setObjectName(QStringLiteral("quit"));
-    quitButton_->setAutoDefault(false);
-    quitButton_->setFlat(true);
-    auto* buttonLayout = new QHBoxLayout(buttonGroup);
-    buttonLayout->addWidget(runButton_, 4);
-    buttonLayout->addWidget(quitButton_, 1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(resolutionGroup);
-    layout->addWidget(windowGroup);
-    layout->addWidget(buttonGroup);
+    setTabOrder(runButton_, quitButton_);
+    setTabOrder(quitButton_, windowedButton_);
+    setTabOrder(windowedButton_, modeBox_);
 
     connect(runButton_, &QPushButton::clicked, this, &QDialog::accept);
     connect(quitButton_, &QPushButton::clicked, this, &QDialog::reject);
+
+    setStyleSheet(QLatin1String(kFlatButtonStyle));
+    setFont(DialogFont());
+    LayOut();
     runButton_->setFocus();
+}
+
+void StartupDialog::LayOut() {
+    // A widget with a style sheet does not follow its parent's font, so every control gets it here.
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        child->setFont(font());
+    const DialogBaseUnits base = MeasureDialogBaseUnits(font());
+    auto place = [base](QWidget* widget, const QRect& units) {
+        widget->setGeometry(DialogUnitsToPixels(units, base));
+    };
+    place(findChild<QGroupBox*>(QStringLiteral("resolutionGroup")), kResolutionGroupPlace);
+    place(findChild<QGroupBox*>(QStringLiteral("windowGroup")), kWindowGroupPlace);
+    place(findChild<QGroupBox*>(QStringLiteral("buttonGroup")), kButtonGroupPlace);
+    place(runButton_, kRunPlace);
+    place(quitButton_, kQuitPlace);
+    place(windowedButton_, kWindowedPlace);
+
+    const QRect modes = DialogUnitsToPixels(kModesPlace, base);
+    const int boxHeight = std::min(modeBox_->sizeHint().height(), modes.height());
+    modeBox_->setGeometry(modes.x(), modes.y(), modes.width(), boxHeight);
+    const int rowHeight = std::max(1, modeBox_->view()->sizeHintForRow(0));
+    modeBox_->setMaxVisibleItems(std::max(1, (modes.height() - boxHeight) / rowHeight));
+
+    setFixedSize(DialogUnitsToPixels(kDialogSize, base).size());
+}
+
+void StartupDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange) LayOut();
 }
 
 int StartupDialog::Selection() const { return modeBox_->currentIndex(); }
 
 bool StartupDialog::Windowed() const { return windowedButton_->isChecked(); }
 
+namespace {
+
+// SIGINT and SIGTERM while the dialog is open end it as "Quit" does. The handler only writes to a
+// pipe (all it may safely do); the dialog's event loop reads the pipe and rejects the dialog.
+// Construction installs the handlers, destruction puts the earlier ones (SDL's, which turn the signals
+// into a quit event for the main loop) back. One instance at a time.
+class QuitOnSignals {
+public:
+    explicit QuitOnSignals(QDialog* dialog) {
+        if (pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+            std::printf("Start-up dialog: cannot watch SIGINT and SIGTERM (%s).\n", std::strerror(errno));
+            pipe_[0] = pipe_[1] = -1;
+            return;
+        }
+        writeEnd_ = pipe_[1];
+        notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, dialog, [this, dialog] {
+            char drained[16];
+            while (read(pipe_[0], drained, sizeof drained) > 0) {
+            }
+            dialog->reject();
+        });
+        struct sigaction action {};
+        action.sa_handler = &QuitOnSignals::Handle;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &previous_[i]);
+    }
+    ~QuitOnSignals() {
+        if (pipe_[0] < 0) return;
+        for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+        writeEnd_ = -1;
+        notifier_.reset();
+        close(pipe_[0]);
+        close(pipe_[1]);
+    }
+    QuitOnSignals(const QuitOnSignals&) = delete;
+    QuitOnSignals& operator=(const QuitOnSignals&) = delete;
+
+private:
+    static void Handle(int) {
+        const int saved = errno;
+        const int fd = writeEnd_;
+        if (fd >= 0) {
+            const char byte = 1;
+            [[maybe_unused]] const ssize_t written = write(fd, &byte, 1);
+        }
+        errno = saved;
+    }
+
+    static constexpr int kSignals[] = {SIGINT, SIGTERM};
+    static inline volatile sig_atomic_t writeEnd_ = -1;
+    int pipe_[2] = {-1, -1};
+    struct sigaction previous_[std::size(kSignals)] {};
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+}  // namespace
+
 bool RunStartupDialog(const std::vector<Resolution>& modes, StartupSettings* settings) {
     StartupDialog dialog(modes);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        dialog.move(CentreOnCursor(dialog.size(), QCursor::pos(), screen->availableGeometry()));
+    const QuitOnSignals signalWatch(&dialog);
     if (dialog.exec() != QDialog::Accepted) return false;
     *settings = ApplyRun(*settings, modes, dialog.Selection(), dialog.Windowed(), DesktopMode());
     return true;

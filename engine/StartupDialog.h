@@ -2,13 +2,20 @@
 // starts the show and "Quit" ends the program before anything opens.
 //
 // The rules behind the dialog are pure functions (mode list, labels, preselection, what "Run ... "
-// writes), so they are tested without a display. The dialog itself is a Qt 5 Widgets window with the
-// controls of the original: a drop-down of display modes, the "Windowed" toggle button (off), "Run ... "
-// (the default button, also Enter) and "Quit" (also Esc and the close box).
+// writes), so they are tested without a display. The dialog itself is a Qt 5 Widgets window with four
+// controls in three group boxes: a drop-down of display modes under "Resolution", the "Windowed" toggle
+// button (off), "Run ... " (the default button, also Enter) and "Quit" (also Esc, the close box, SIGINT
+// and SIGTERM).
+//
+// Layout: every control sits at a fixed place given in dialog units, which the dialog converts to pixels
+// from its font (8-point sans-serif): a horizontal unit is a quarter of the font's average character
+// width, a vertical unit an eighth of its height. The dialog is 203 x 88 units, so its proportions stay
+// the same at any font size or screen density. Tab order: "Run ... ", "Quit", "Windowed", the drop-down.
 //
 // Threads: everything here runs on the main thread before the render thread exists.
 #pragma once
 #include <QDialog>
+#include <QRect>
 
 #include <optional>
 #include <string>
@@ -67,6 +74,26 @@ std::optional<AutorunAnswer> ParseAutorun(std::string_view value, std::string* e
 StartupSettings ApplyAutorun(StartupSettings settings, const std::vector<Resolution>& modes,
                              const AutorunAnswer& answer, std::optional<Resolution> desktop);
 
+// The dialog's caption: six spaces, the two groups, the show's title and the event with its year.
+inline constexpr const char* kStartupDialogCaption =
+    "      Kelpfire & Umbra Sextet :: Oxu Brenlo 3D :: Driftmoor 2017";
+
+// The dialog font's measures that dialog units are based on, in pixels: the average width of the 52
+// Latin letters (rounded to the nearest pixel) and the font's height.
+struct DialogBaseUnits {
+    int averageCharWidth = 0;
+    int charHeight = 0;
+};
+DialogBaseUnits MeasureDialogBaseUnits(const QFont& font);
+
+// A rectangle in dialog units to pixels: x and width by averageCharWidth / 4, y and height by
+// charHeight / 8, each rounded to the nearest pixel.
+QRect DialogUnitsToPixels(const QRect& units, DialogBaseUnits base);
+
+// Where a window of `size` goes so that it is centred on `cursor` but kept inside `screen` (a window
+// larger than the screen keeps its top-left corner on the screen).
+QPoint CentreOnCursor(QSize size, QPoint cursor, const QRect& screen);
+
 class StartupDialog : public QDialog {
     Q_OBJECT
 public:
@@ -82,13 +109,20 @@ public:
     QPushButton* RunButton() const { return runButton_; }
     QPushButton* QuitButton() const { return quitButton_; }
 
+protected:
+    // A new font lays the controls out again in its units.
+    void changeEvent(QEvent* event) override;
+
 private:
+    void LayOut();
+
     QComboBox* modeBox_;
     QPushButton* windowedButton_;
     QPushButton* runButton_;
     QPushButton* quitButton_;
 };
 
-// Shows the dialog modally (needs a QApplication). True for "Run ... " with *settings updated, false
-// for "Quit", Esc or the close box.
+// Shows the dialog modally, centred on the mouse cursor (needs a QApplication). True for "Run ... " with
+// *settings updated, false for "Quit", Esc, the close box, SIGINT or SIGTERM. While the dialog is open
+// the two signals are caught; the handlers in place before come back when it closes.
 bool RunStartupDialog(const std::vector<Resolution>& modes, StartupSettings* settings);

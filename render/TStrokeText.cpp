@@ -601,9 +601,8 @@ float TStrokeText::MeasurePass(const std::string& text, bool fitted) {
 }
 
 std::vector<TStrokeLetter> TStrokeText::Layout(const std::string& text, TVec3 position,
-                                               TVec3 colour, Placement placement) {
+                                               TVec3 colour, Placement placement, float total) {
   const bool fitted = placement == Placement::Fitted;
-  const float total = MeasurePass(text, fitted);
   const float size = fitted ? 1.0f : LetterSize();
   const bool dark = colour.Length() < 0.05f;
   const size_t n = text.size();
@@ -649,13 +648,13 @@ std::vector<TStrokeLetter> TStrokeText::Layout(const std::string& text, TVec3 po
 std::vector<TStrokeLetter> TStrokeText::LayoutDraw(const std::string& text, TVec3 position,
                                                    TVec3 colour) {
   oxu::SeedRandom(static_cast<std::uint32_t>(SeedFor(position.y)));
-  return Layout(text, position, colour, Placement::Centred);
+  return Layout(text, position, colour, Placement::Centred, MeasurePass(text, false));
 }
 
 std::vector<TStrokeLetter> TStrokeText::LayoutArched(const std::string& text, TVec3 position,
                                                      TVec3 colour) {
   oxu::SeedRandom(static_cast<std::uint32_t>(SeedFor(position.y)));
-  return Layout(text, position, colour, Placement::Arched);
+  return Layout(text, position, colour, Placement::Arched, MeasurePass(text, false));
 }
 
 std::vector<TStrokeLetter> TStrokeText::LayoutFitted(const std::string& text, TVec3 position,
@@ -663,14 +662,17 @@ std::vector<TStrokeLetter> TStrokeText::LayoutFitted(const std::string& text, TV
   oxu::SeedRandom(static_cast<std::uint32_t>(SeedFor(position.y)));
   std::string shown = text;
   bool shortened = false;
-  // An empty text measures 0, so the loop ends even for a negative maximum width.
-  while (MeasurePass(shown, true) > MaxWidth && !shown.empty()) {
+  // One measuring pass per length tried; the text drawn (with its dots) is not measured again.
+  // The loop stops at the empty text, which a negative maximum width would not.
+  float total = MeasurePass(shown, true);
+  while (total > MaxWidth && !shown.empty()) {
     shown.pop_back();
     shortened = true;
+    total = MeasurePass(shown, true);
   }
   if (shortened) shown += "...";
   if (fittedText) *fittedText = shown;
-  return Layout(shown, position, colour, Placement::Fitted);
+  return Layout(shown, position, colour, Placement::Fitted, total);
 }
 
 void TStrokeText::DrawLetters(const std::vector<TStrokeLetter>& letters) {

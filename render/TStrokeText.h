@@ -76,6 +76,9 @@ class TStrokeText {
 
   // The letters Draw, DrawArched and DrawFitted would draw, with the same reseeding and measuring
   // (so the same effect on the random generator and on LetterScale / LetterSize). CPU-only.
+  // Draw and DrawArched measure the text once, one random number per character. DrawFitted
+  // measures the text and then each shorter text it tries, and draws the last one (with "..."
+  // appended when shortened) without measuring it again.
   std::vector<TStrokeLetter> LayoutDraw(const std::string& text, TVec3 position, TVec3 colour);
   std::vector<TStrokeLetter> LayoutArched(const std::string& text, TVec3 position, TVec3 colour);
   // fittedText, when given, receives the text as drawn (shortened, with "...").
@@ -91,8 +94,9 @@ class TStrokeText {
  private:
   enum class Placement { Centred, Arched, Fitted };
   float MeasurePass(const std::string& text, bool fitted);
+  // Places the letters of a measured text; total is its measured width (centres the 3-D texts).
   std::vector<TStrokeLetter> Layout(const std::string& text, TVec3 position, TVec3 colour,
-                                    Placement placement);
+                                    Placement placement, float total);
   static void DrawLetters(const std::vector<TStrokeLetter>& letters);
   void DrawLine(const std::string& text, int line, float aspect, TVec3 base, TVec3 scale,
                 TVec3 colour);

@@ -2,11 +2,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
-#include "platform/Paths.h"
+#include "render/ImageFile.h"
 
 namespace {
 
@@ -31,18 +30,12 @@ void TexImageTight(GLint internalFormat, int width, int height, GLenum format, G
 // 8-bit, 3-channel pixels of an image file with contiguous rows, or an empty image (with one line
 // printed) when it cannot be decoded.
 cv::Mat ReadColourImage(const std::string& path) {
-  cv::Mat image;
-  try {
-    image = cv::imread(oxu::ResolvePath(path), cv::IMREAD_COLOR);
-  } catch (const cv::Exception& e) {
-    image.release();
-  }
+  cv::Mat image = oxu::ReadImageFile(path, oxu::ImageChannels::Colour);
   if (image.empty() || image.type() != CV_8UC3) {
     std::printf("TTexture: cannot read image \"%s\"\n", path.c_str());
     std::fflush(stdout);
     return cv::Mat();
   }
-  if (!image.isContinuous()) image = image.clone();
   return image;
 }
 

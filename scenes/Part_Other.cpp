@@ -1,7 +1,5 @@
 #include "scenes/Part_Other.h"
 
-#include <opencv2/imgcodecs.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -21,6 +19,7 @@
 #include "platform/Process.h"
 #include "platform/Random.h"
 #include "render/DrawHelpers.h"
+#include "render/ImageFile.h"
 #include "render/TextureArray.h"
 #include "scenes/OtherCameraScript.h"
 #include "scenes/OtherShowClock.h"
@@ -274,7 +273,7 @@ void Part_Other::WarmUp() {
 
 bool Part_Other::UploadVideoFrame(int n) {
   const std::string path = oxu::OtherVideoFramePath(n);
-  const cv::Mat image = cv::imread(oxu::ResolvePath(path), cv::IMREAD_COLOR);
+  const cv::Mat image = oxu::ReadImageFile(path, oxu::ImageChannels::Colour);
   const bool usable = !image.empty() && image.cols == kVideoWidth && image.rows == kVideoHeight &&
                       image.type() == CV_8UC3 && image.isContinuous();
   if (!usable) {

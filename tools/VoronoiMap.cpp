@@ -27,9 +27,12 @@ float Distance(Point2 a, Point2 b) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-// rand() / 32767 as a float, drawn from the baker's own generator.
-float RandomUnit(oxu::RandomGenerator& random) {
-    return static_cast<float>(random.Next() / 32767.0);
+constexpr int kDisplayStep = 500;
+constexpr const char* kDisplayWindow = "Voronoi map";
+
+// rand() / 32767 as a float, from the calling thread's generator.
+float RandomUnit() {
+    return static_cast<float>(oxu::NextRandom() / 32767.0);
 }
 
 struct CellBox {
@@ -109,12 +112,10 @@ std::vector<int32_t> ComputeVoronoiOrder(const VoronoiMapOptions& options) {
     const int seedCount = options.seedCount;
     if (seedCount <= 0) return order;
 
-    oxu::RandomGenerator random;
-    random.Seed(options.randomState);
     std::vector<Point2> seeds(seedCount);
     for (auto& seed : seeds) {
-        float u1 = RandomUnit(random);
-        float u2 = RandomUnit(random);
+        float u1 = RandomUnit();
+        float u2 = RandomUnit();
         seed = {u2 * static_cast<float>(width), u1 * static_cast<float>(height)};
     }
 
@@ -164,8 +165,7 @@ std::vector<int32_t> ComputeVoronoiOrder(const VoronoiMapOptions& options) {
     return order;
 }
 
-bool BuildVoronoiMap(const VoronoiMapOptions& options) {
-    std::vector<int32_t> order = ComputeVoronoiOrder(options);
+bool WriteVoronoiMap(const std::vector<int32_t>& order, const VoronoiMapOptions& options) {
     std::vector<float> values(order.begin(), order.end());
     std::FILE* file = oxu::OpenFile(options.outputPath, "wb");
     if (!file) {
@@ -180,8 +180,41 @@ bool BuildVoronoiMap(const VoronoiMapOptions& options) {
     return ok;
 }
 
-void RunVoronoiTool() {
+bool BuildVoronoiMap(const VoronoiMapOptions& options) {
+    return WriteVoronoiMap(ComputeVoronoiOrder(options), options);
+}
+
+cv::Mat VoronoiDisplayImage(const std::vector<int32_t>& order, int width, int height, int threshold) {
+    cv::Mat image(std::max(0, height), std::max(0, width), CV_8UC1, cv::Scalar(0));
+    if (order.size() < static_cast<size_t>(image.total())) return image;
+    for (int y = 0; y < image.rows; ++y) {
+        uint8_t* row = image.ptr<uint8_t>(y);
+        const int32_t* values = order.data() + static_cast<size_t>(y) * width;
+        for (int x = 0; x < image.cols; ++x) {
+            const int32_t v = values[x];
+            if (v > 0 && v <= threshold) row[x] = static_cast<uint8_t>((static_cast<int64_t>(v) * 5) % 256);
+        }
+    }
+    return image;
+}
+
+void ShowVoronoiMap(const std::vector<int32_t>& order, int width, int height, oxu::ImageWindows& windows) {
+    const int64_t pixels = static_cast<int64_t>(width) * height;
+    int threshold = 0;
+    for (;;) {
+        threshold += kDisplayStep;
+        const cv::Mat image = VoronoiDisplayImage(order, width, height, threshold);
+        if (threshold > pixels) threshold = 0;
+        windows.ShowImage(kDisplayWindow, image);
+        if (windows.WaitKey(1) == oxu::kKeyEscape) return;
+    }
+}
+
+int RunVoronoiTool(oxu::ImageWindows& windows) {
     VoronoiMapOptions options;
     options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    BuildVoronoiMap(options);
+    const std::vector<int32_t> order = ComputeVoronoiOrder(options);
+    if (!WriteVoronoiMap(order, options)) return 1;
+    ShowVoronoiMap(order, options.width, options.height, windows);
+    return 0;
 }

@@ -5,19 +5,25 @@
 // yet visited, numbers them 0, 1, 2 ... (the count restarts for every cell and runs on over that cell's
 // passes). The file holds int32 W, int32 H, then W x H float32 order values row by row (little-endian).
 //
-// CPU only; any thread may call these. The work is split over `threads` threads, with results that do
-// not depend on the thread count.
+// The seeds are drawn from the calling thread's random generator as it stands (platform/Random.h):
+// the map is not reseeded, so it depends on that generator's state, and each map moves the generator
+// on by two draws per seed.
+//
+// CPU only; any thread may call ComputeVoronoiOrder and BuildVoronoiMap. The work is split over
+// `threads` threads, with results that do not depend on the thread count. RunVoronoiTool also shows
+// the map in a window of the window layer, from the thread that owns the windows.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <opencv2/core.hpp>
 #include <vector>
+
+#include "platform/ImageWindows.h"
 
 struct VoronoiMapOptions {
     int width = 1024;
     int height = 1024;
     int seedCount = 350;
-    // State of the generator the seeds are drawn from; 1 is the state of a thread that never seeded.
-    uint32_t randomState = 1;
     int threads = 1;
     // Print the per-cell progress lines.
     bool verbose = true;
@@ -28,9 +34,22 @@ struct VoronoiMapOptions {
 // an all-zero map.
 std::vector<int32_t> ComputeVoronoiOrder(const VoronoiMapOptions& options);
 
-// Computes the map and writes it to options.outputPath. Returns false, after one error line naming the
-// file, when the file cannot be written completely.
+// Writes a map's file to options.outputPath. Returns false, after one error line naming the file, when
+// the file cannot be written completely.
+bool WriteVoronoiMap(const std::vector<int32_t>& order, const VoronoiMapOptions& options);
+
+// Computes the map and writes it to options.outputPath (false as WriteVoronoiMap).
 bool BuildVoronoiMap(const VoronoiMapOptions& options);
 
-// The tool's entry: the built-in 1024 x 1024 map with 350 seeds into "..//resources//VoronoiMap.bin".
-void RunVoronoiTool();
+// The display of the map with threshold t: 0 where the order value is 0 or above t, else the value
+// times 5 modulo 256; 8-bit, one channel, height x width.
+cv::Mat VoronoiDisplayImage(const std::vector<int32_t>& order, int width, int height, int threshold);
+
+// The display loop: each cycle raises the threshold by 500 (back to 0 once it passed width x height,
+// after that cycle's image), shows the image in the window "Voronoi map" and waits 1 ms for a key;
+// Esc ends it.
+void ShowVoronoiMap(const std::vector<int32_t>& order, int width, int height, oxu::ImageWindows& windows);
+
+// The tool: the built-in 1024 x 1024 map with 350 seeds into "..//resources//VoronoiMap.bin", then the
+// display loop until Esc. Returns 0, or 1 (showing nothing) when the file cannot be written.
+int RunVoronoiTool(oxu::ImageWindows& windows);

@@ -158,6 +158,13 @@ TEST(DepthRecordingTest, PackersRefuseInputsThatDoNotMatch) {
 TEST(DepthRecordingTest, BadFilesGiveAnEmptyFrameAndOneLineNamingTheFile) {
   TempFolder folder;
   const std::vector<uint8_t> good = Encode(cv::Mat(6, 8, CV_8UC3, cv::Scalar(1, 2, 3)));
+  // A whole file whose one strip (tag 273 of its little-endian directory) lies past the end.
+  std::vector<uint8_t> strayStrip = good;
+  const size_t directory = good[4] | good[5] << 8 | good[6] << 16 | static_cast<size_t>(good[7]) << 24;
+  for (size_t e = 0; e < static_cast<size_t>(good[directory] | good[directory + 1] << 8); ++e) {
+    uint8_t* entry = &strayStrip[directory + 2 + 12 * e];
+    if (entry[0] == 0x11 && entry[1] == 1) entry[11] = 0x40;
+  }
   // A header claiming a 100000 x 100000 image, and nothing after it.
   std::vector<uint8_t> huge = {'I', 'I', 42, 0, 8, 0, 0, 0, 2, 0};
   for (uint16_t tag : {256, 257}) {
@@ -176,6 +183,7 @@ TEST(DepthRecordingTest, BadFilesGiveAnEmptyFrameAndOneLineNamingTheFile) {
       {"png.tiff", Encode(cv::Mat(6, 8, CV_8UC3, cv::Scalar(0)), ".png"), {}, "not a TIFF image"},
       {"short.tiff", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2), {}, "not a TIFF image"},
       {"header.tiff", std::vector<uint8_t>(good.begin(), good.begin() + 6), {}, "not a TIFF image"},
+      {"stray.tiff", strayStrip, {}, "cannot be decoded"},
       {"grey.tiff", Encode(cv::Mat(6, 8, CV_8UC1, cv::Scalar(9))), {}, "1 channel(s) of 8 bits"},
       {"sixteen.tiff", Encode(cv::Mat(6, 8, CV_16UC3, cv::Scalar(9))), {}, "3 channel(s) of 16 bits"},
       {"alpha.tiff", Encode(cv::Mat(6, 8, CV_8UC4, cv::Scalar(9))), {}, "4 channel(s) of 8 bits"},
@@ -194,6 +202,24 @@ TEST(DepthRecordingTest, BadFilesGiveAnEmptyFrameAndOneLineNamingTheFile) {
     EXPECT_NE(error.find(c.what), std::string::npos) << error;
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
   }
+}
+
+TEST(DepthRecordingTest, FramesThatCannotBeWrittenAreReportedInOneLine) {
+  TempFolder folder;
+  const std::pair<std::string, cv::Mat> cases[] = {
+      {folder.File("missing/D_00000.tiff"), cv::Mat(4, 4, CV_8UC3, cv::Scalar(0))},
+      {folder.File("D_00000.tiff"), cv::Mat(4, 4, CV_8UC1, cv::Scalar(0))},
+      {folder.File("D_00001.tiff"), cv::Mat()},
+  };
+  for (const auto& [path, frame] : cases) {
+    SCOPED_TRACE(path);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(oxu::WriteRecordingFrame(path, frame));
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(error.rfind("Recording: " + path + ": ", 0), 0u) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+  }
+  EXPECT_EQ(oxu::CountRecordingFrames(folder.Path().string() + "/"), 0);
 }
 
 TEST(DepthRecordingTest, HeaderSizeIsReadInEitherByteOrder) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
+#include <vector>
 #include <sstream>
 
 #include "assets/FpsLogger.h"
@@ -66,19 +68,86 @@ TEST(FpsLoggerTest, ReadBackRepeatsTheLastPointAfterAFinalLineEnd) {
   EXPECT_EQ(curve.points[0].x, 0.0f);
 }
 
-TEST(FpsLoggerTest, ReadBackReportsMalformedAndMissingLogs) {
+struct ReadCase {
+  const char* name;
+  const char* text;
+  std::vector<std::pair<float, float>> points;  // (time, rate) in order
+  int reportedLine;                              // 0: the reading ends at the end of the file
+};
+
+class FpsLogReadTest : public testing::TestWithParam<ReadCase> {};
+
+// Any one non-blank character separates the numbers; the pass at which the reading stops still
+// appends its point, with the values read on it and the line before's for the reads that failed.
+TEST_P(FpsLogReadTest, ReadsFieldByFieldAndKeepsThePointOfTheLastPass) {
+  const ReadCase& c = GetParam();
+  TempFolder dir;
+  WriteText(dir.File("log.fps"), c.text);
+  TSpline curve;
+  curve.AddPoint(TVector(-9, -9, -9));
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(ReadFpsLog(dir.File("log.fps"), curve));
+  const std::string err = testing::internal::GetCapturedStderr();
+  std::vector<std::pair<float, float>> points;
+  for (int k = 0; k < curve.count; ++k) {
+    points.emplace_back(curve.points[k].x, curve.points[k].y);
+    EXPECT_EQ(curve.points[k].z, 0.0f);
+  }
+  EXPECT_EQ(points, c.points);
+  if (c.reportedLine == 0) {
+    EXPECT_EQ(err, "");
+  } else {
+    EXPECT_EQ(err, "Frame-rate log: " + dir.File("log.fps") + ": line " + std::to_string(c.reportedLine) +
+                       " does not read as \"time , rate\"; the reading stops there\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FpsLogReadTest,
+    testing::Values(
+        ReadCase{"WrittenLog", "0 , 120\n1 , 90\n", {{0, 120}, {1, 90}, {1, 90}}, 0},
+        ReadCase{"NoFinalLineEnd", "1 , 60\n2 , 59.5", {{1, 60}, {2, 59.5f}}, 0},
+        ReadCase{"FinalBlanks", "1 , 60\n2 , 59.5 \t", {{1, 60}, {2, 59.5f}, {2, 59.5f}}, 0},
+        ReadCase{"EmptyFile", "", {{0, 0}}, 0},
+        ReadCase{"BlanksOnly", " \n\n", {{0, 0}}, 0},
+        ReadCase{"AnyCharacterSeparates", "1 ; 60\n2|59\n3 x 58", {{1, 60}, {2, 59}, {3, 58}}, 0},
+        ReadCase{"CommaGluedToTheNumbers", "1,60\n2 ,59\n", {{1, 60}, {2, 59}, {2, 59}}, 0},
+        ReadCase{"WindowsLineEnds", "1 , 60\r\n2 , 59\r\n", {{1, 60}, {2, 59}, {2, 59}}, 0},
+        ReadCase{"ExponentsAndSigns", "1e1 , +6e1\n-2 , 5.5e-1", {{10, 60}, {-2, 0.55f}}, 0},
+        ReadCase{"BadRateKeepsTheTime", "1 , 60\n2 , x\n3 , 50\n", {{1, 60}, {2, 60}}, 2},
+        ReadCase{"BadTimeKeepsTheLineBefore", "1 , 60\nabc , 3\n", {{1, 60}, {1, 60}}, 2},
+        ReadCase{"TruncatedLastLine", "1 , 60\n2 ,", {{1, 60}, {2, 60}}, 2},
+        ReadCase{"ThreeNumbersOnALine", "1 , 60\n2 , 3 4\n", {{1, 60}, {2, 3}, {4, 3}}, 2},
+        ReadCase{"BadFirstLine", "x , 1\n", {{0, 0}}, 1}),
+    [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST(FpsLoggerTest, ReadBackOfAMissingLogLeavesTheCurveEmpty) {
   TempFolder dir;
   TSpline curve;
-  for (const char* text : {"1 , 60\n2 ; 30\n", "1 , 60\n2 , x\n", "1 , 60\n2 , 3 4\n"}) {
-    WriteText(dir.File("bad.fps"), text);
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(ReadFpsLog(dir.File("bad.fps"), curve)) << text;
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("bad.fps: line 2 is not"), std::string::npos) << err;
-    EXPECT_EQ(curve.count, 1) << "the points before the bad line stay";
-  }
+  curve.AddPoint(TVector(1, 2, 3));
   testing::internal::CaptureStderr();
   EXPECT_FALSE(ReadFpsLog(dir.File("none.fps"), curve));
-  testing::internal::GetCapturedStderr();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("none.fps: cannot be opened"), std::string::npos) << err;
   EXPECT_EQ(curve.count, 0);
+  EXPECT_TRUE(curve.points.empty());
+}
+
+// What the writer writes, the reader reads back, line for line.
+TEST(FpsLoggerTest, WrittenLogReadsBack) {
+  TempFolder dir;
+  {
+    FpsLogger log;
+    log.Open(dir.File("round.fps"));
+    log.Log(0.0f, 30);
+    log.Log(0.5f, 60);
+    log.Log(123.25f, 1e-7f);
+  }
+  TSpline curve;
+  ASSERT_TRUE(ReadFpsLog(dir.File("round.fps"), curve));
+  ASSERT_EQ(curve.count, 4);
+  EXPECT_EQ(curve.points[1].y, 45.0f);
+  EXPECT_EQ(curve.points[2].x, 123.25f);
+  EXPECT_FLOAT_EQ(curve.points[2].y, 22.5f);
+  EXPECT_EQ(curve.points[3].x, curve.points[2].x);
 }

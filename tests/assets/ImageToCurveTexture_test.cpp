@@ -6,9 +6,11 @@
 #include "assets/ImageToCurveTexture.h"
 #include "platform/Random.h"
 #include "tests/assets/AssetTestFiles.h"
+#include "tests/support/ExifJpeg.h"
 #include "tests/support/GLTestContext.h"
 
 using oxu::test::TempFolder;
+using oxu::test::WriteText;
 
 namespace {
 
@@ -59,6 +61,70 @@ TEST(CurveTextureTest, ADiscFillsEveryRowWithItsOutline) {
   ExtractContours(nullptr, grey, curves, 1);
   ASSERT_EQ(curves.size(), 1u);
   EXPECT_EQ(curves[0].points[0].y, 20.0f) << "pixel coordinates, top of the disc first";
+}
+
+// Three discs far apart in a 300 x 100 picture (aspect 3) give three curves, each in a band of
+// about 1600 / 3 rows, the last curve the finder returns in row 0. A row's curve is told by where its
+// points lie: around the texel (3 (cx - 150) / 150, (50 - cy) / 50) of its disc's centre (cx, cy).
+TEST(CurveTextureTest, EachCurveFillsItsOwnBandOfRowsLastCurveFirst) {
+  struct DiscAt {
+    int cx, cy, radius;
+  };
+  const DiscAt discs[] = {{50, 30, 15}, {150, 70, 20}, {250, 40, 10}};
+  cv::Mat picture(100, 300, CV_8UC1, cv::Scalar(255));
+  for (const DiscAt& d : discs) cv::circle(picture, cv::Point(d.cx, d.cy), d.radius, cv::Scalar(0), cv::FILLED);
+  TempFolder dir;
+  const std::string path = WriteImage(dir, "discs.png", picture);
+
+  // The finder's order of the three outlines, as disc numbers.
+  cv::Mat foreground;
+  cv::threshold(picture, foreground, 128, 255, cv::THRESH_BINARY_INV);
+  std::vector<TSpline> outlines;
+  ExtractContours(nullptr, foreground, outlines, 0);
+  ASSERT_EQ(outlines.size(), 3u);
+  std::vector<int> order;
+  for (const TSpline& outline : outlines) {
+    const int x = static_cast<int>(outline.points[0].x);
+    for (int d = 0; d < 3; ++d) {
+      if (std::abs(x - discs[d].cx) <= discs[d].radius) order.push_back(d);
+    }
+  }
+  ASSERT_EQ(order.size(), 3u);
+
+  std::vector<float> buffer;
+  ASSERT_TRUE(BuildCurveTextureData(path, false, buffer));
+  // Row j shows curve 2 - trunc(3 j / 1600): rows 0-533, 534-1066 and 1067-1599.
+  for (const auto& [row, curve] : {std::pair{0, 2}, std::pair{533, 2}, std::pair{534, 1}, std::pair{1066, 1},
+                                   std::pair{1067, 0}, std::pair{1599, 0}}) {
+    double sumX = 0, sumY = 0;
+    for (int k = 0; k < kCurveTextureSize; ++k) {
+      sumX += Texel(buffer, row, k)[0];
+      sumY += Texel(buffer, row, k)[1];
+    }
+    const DiscAt& disc = discs[order[static_cast<size_t>(curve)]];
+    EXPECT_NEAR(sumX / kCurveTextureSize, 3.0 * (disc.cx - 150) / 150.0, 0.05) << "row " << row;
+    EXPECT_NEAR(sumY / kCurveTextureSize, (50.0 - disc.cy) / 50.0, 0.05) << "row " << row;
+  }
+}
+
+// An orientation tag of a JPEG does not turn the picture before it is traced.
+TEST(CurveTextureTest, OrientationTagOfAJpegIsNotApplied) {
+  cv::Mat picture(20, 40, CV_8UC1, cv::Scalar(255));
+  cv::circle(picture, cv::Point(12, 8), 5, cv::Scalar(0), cv::FILLED);
+  std::vector<uchar> jpeg;
+  ASSERT_TRUE(cv::imencode(".jpg", picture, jpeg));
+  const std::string bytes(jpeg.begin(), jpeg.end());
+  TempFolder dir;
+  const std::string plain = dir.File("plain.jpg");
+  const std::string turned = dir.File("turned.jpg");
+  WriteText(plain, bytes);
+  WriteText(turned, oxu::test::WithExifOrientation(bytes, 6));
+  std::vector<float> fromPlain, fromTurned;
+  oxu::SeedRandom(5);
+  ASSERT_TRUE(BuildCurveTextureData(plain, false, fromPlain));
+  oxu::SeedRandom(5);
+  ASSERT_TRUE(BuildCurveTextureData(turned, false, fromTurned));
+  EXPECT_TRUE(fromPlain == fromTurned);
 }
 
 TEST(CurveTextureTest, StripesTurnADiscIntoRingsOfTwoContoursEach) {

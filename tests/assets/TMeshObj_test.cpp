@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "assets/TMesh.h"
 #include "platform/Random.h"
@@ -170,44 +171,179 @@ TEST(MeshObjTest, WindowsLineEndsAndCommentsAreAccepted) {
   EXPECT_EQ(mesh.triangleCount, 1);
 }
 
-struct BadObj {
+// Positions whose x is their 1-based number, one texture coordinate and one normal.
+const char* kNumberedPositions = "v 1 0 0\nv 2 0 0\nv 3 1 0\nv 4 1 1\nv 5 0 1\nvt 0 0\nvn 0 0 1\n";
+
+// The position number of every stored corner, triangle after triangle.
+std::vector<int> CornerNumbers(const TMesh& mesh) {
+  std::vector<int> numbers;
+  for (int index : mesh.indices) numbers.push_back(static_cast<int>(PositionOf(mesh, index).x));
+  return numbers;
+}
+
+struct NumberCase {
   const char* name;
-  const char* text;
-  const char* reason;
+  const char* line;
+  std::vector<float> values;  // what the line's list holds after it
 };
 
-class MeshObjBadFileTest : public testing::TestWithParam<BadObj> {};
+class MeshObjNumberTest : public testing::TestWithParam<NumberCase> {};
 
-TEST_P(MeshObjBadFileTest, FailsWithOneLineAndAnEmptyModel) {
+// A statement keeps the numbers read before the first that does not parse; the rest stay 0, the
+// element still takes its place, and the file loads.
+TEST_P(MeshObjNumberTest, NumbersAreTakenAsRead) {
+  const NumberCase& c = GetParam();
+  const std::string keyword(c.line, std::strcspn(c.line, " "));
   TMesh mesh;
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(Parse(mesh, GetParam().text, true));
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  EXPECT_NE(err.find("test.obj: line "), std::string::npos) << err;
-  EXPECT_NE(err.find(GetParam().reason), std::string::npos) << err;
-  EXPECT_EQ(mesh.objLoaded, 0);
-  EXPECT_TRUE(mesh.vertices.empty());
-  EXPECT_EQ(mesh.triangleCount, 0);
-  EXPECT_EQ(mesh.groupCount, 0);
+  ASSERT_TRUE(Parse(mesh, std::string(c.line) + "\nv 7 8 9\nvn 7 8 9\nvt 7 8\n"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  const std::vector<float>& list =
+      keyword == "v" ? mesh.filePositions : (keyword == "vn" ? mesh.fileNormals : mesh.fileUVs);
+  std::vector<float> expected = c.values;
+  for (float next : {7.0f, 8.0f, 9.0f}) {
+    if (expected.size() < list.size()) expected.push_back(next);
+  }
+  EXPECT_EQ(list, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, MeshObjBadFileTest,
-    testing::Values(BadObj{"MissingCoordinate", "v 1 2\n", "line 1: a position needs three numbers"},
-                    BadObj{"MalformedCoordinate", "v 1 2 x3\n", "a position needs three numbers"},
-                    BadObj{"MalformedNormal", "vn 1 , 2\n", "a normal needs three numbers"},
-                    BadObj{"MissingUV", "vt 1\n", "a texture coordinate needs two numbers"},
-                    BadObj{"IndexZero", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n", "position index 0 outside the 3"},
-                    BadObj{"IndexAhead", "v 0 0 0\nv 1 0 0\nf 1 2 3\nv 0 1 0\n", "line 3: position index 3 outside the 2"},
-                    BadObj{"NegativeTooFar", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -4 1 2\n", "position index -4"},
-                    BadObj{"UVIndexBeyond", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/2 3/1\n", "texture index 2"},
-                    BadObj{"NormalIndexBeyond", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1//1 2//1 3//1\n", "normal index 1"},
-                    BadObj{"MixedForms", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2 3/1\n", "corner \"2\" is malformed"},
-                    BadObj{"TwoCorners", "v 0 0 0\nv 1 0 0\nf 1 2\n", "needs three corners, this one has 2"},
-                    BadObj{"NoCorners", "f\n", "a polygon without corners"},
-                    BadObj{"GarbageCorner", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3x\n", "corner \"3x\""}),
-    [](const testing::TestParamInfo<BadObj>& info) { return std::string(info.param.name); });
+    Table, MeshObjNumberTest,
+    testing::Values(NumberCase{"MissingCoordinate", "v 1 2", {1, 2, 0}},
+                    NumberCase{"NoCoordinates", "v", {0, 0, 0}},
+                    NumberCase{"GarbageBeforeANumber", "v 1 2 x3", {1, 2, 0}},
+                    NumberCase{"GarbageAfterANumber", "v 1.5abc 2 3", {1.5f, 0, 0}},
+                    NumberCase{"DecimalComma", "v 1,5 2 3", {1, 0, 0}},
+                    NumberCase{"SignsAndExponents", "v +1 -2 3e1", {1, -2, 30}},
+                    NumberCase{"BeyondTheFloatRange", "v 1e60 1e-60 -1e400", {HUGE_VALF, 0, -HUGE_VALF}},
+                    NumberCase{"VertexColours", "v 1 2 3 0.5 0.25 1", {1, 2, 3}},
+                    NumberCase{"MalformedNormal", "vn 1 , 2", {1, 0, 0}},
+                    NumberCase{"MissingUV", "vt 1", {1, 0}},
+                    NumberCase{"UVWithDepth", "vt 0.5 0.25 0", {0.5f, 0.25f}}),
+    [](const testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
+
+struct FaceCase {
+  const char* name;
+  const char* face;
+  std::vector<int> corners;  // position numbers of the face's stored triangles
+};
+
+class MeshObjFaceTest : public testing::TestWithParam<FaceCase> {};
+
+// A polygon is read up to the first token that is not a corner of its first corner's form; fewer
+// than three corners add no triangle. Both passes agree, and the next line is a statement again.
+TEST_P(MeshObjFaceTest, PolygonsAreTakenAsRead) {
+  const FaceCase& c = GetParam();
+  TMesh mesh;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(Parse(mesh, std::string(kNumberedPositions) + c.face + "\nf 5 4 3\n"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  std::vector<int> expected = c.corners;
+  expected.insert(expected.end(), {5, 4, 3});
+  EXPECT_EQ(CornerNumbers(mesh), expected);
+  EXPECT_EQ(mesh.GetIndexCount(), static_cast<int>(expected.size()));
+  EXPECT_EQ(mesh.objectStarts.back(), mesh.triangleCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MeshObjFaceTest,
+    testing::Values(FaceCase{"TwoCorners", "f 1 2", {}}, FaceCase{"OneCorner", "f 1", {}},
+                    FaceCase{"NoCorners", "f", {}},
+                    FaceCase{"CommentAfterTheFace", "f 1 2 3 # 4 5", {1, 2, 3}},
+                    FaceCase{"CommentGluedToACorner", "f 1 2 3 4#5", {1, 2, 3, 1, 3, 4}},
+                    FaceCase{"GarbageAfterAnIndex", "f 1 2 3x 4", {1, 2, 3}},
+                    FaceCase{"DecimalIndex", "f 1 2 3.5 4", {1, 2, 3}},
+                    FaceCase{"SecondCornerOfAnotherForm", "f 1/1 2 3/1", {}},
+                    FaceCase{"LaterCornerOfAnotherForm", "f 1/1 2/1 3/1 4 5/1", {1, 2, 3}},
+                    FaceCase{"TabsAndTrailingBlanks", "f\t1\t2  3 \t ", {1, 2, 3}},
+                    FaceCase{"NegativeInEveryForm", "f -5/-1/-1 -4/-1/-1 -3/-1/-1 -2/-1/-1", {1, 2, 3, 1, 3, 4}},
+                    FaceCase{"PositionsAndNormals", "f 2//1 3//-1 4//1", {2, 3, 4}},
+                    FaceCase{"SignedIndices", "f +1 +2 -1", {1, 2, 5}}),
+    [](const testing::TestParamInfo<FaceCase>& info) { return std::string(info.param.name); });
+
+struct OutsideCase {
+  const char* name;
+  const char* face;
+  const char* reason;
+};
+
+class MeshObjOutsideTest : public testing::TestWithParam<OutsideCase> {};
+
+// A face with an index outside the elements read so far is skipped whole, with one line naming the
+// file and the line; the faces around it load.
+TEST_P(MeshObjOutsideTest, FaceIsSkippedWithOneLine) {
+  const OutsideCase& c = GetParam();
+  TMesh mesh;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(Parse(mesh, std::string(kNumberedPositions) + "o a\n" + c.face + "\nf 5 4 3\n", true));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "OBJ: test.obj: line 9: " + std::string(c.reason) + "; the face is skipped\n");
+  EXPECT_EQ(CornerNumbers(mesh), (std::vector<int>{5, 4, 3}));
+  EXPECT_EQ(mesh.triangleCount, 1);
+  EXPECT_EQ(mesh.triangleMaterials.size(), 1u);
+  EXPECT_EQ(mesh.objectStarts, (std::vector<int>{0, 1}));
+  ASSERT_EQ(mesh.groupCount, 1);
+  EXPECT_EQ(mesh.groups[0].indexCount, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MeshObjOutsideTest,
+    testing::Values(
+        OutsideCase{"IndexZero", "f 0 1 2", "position index 0 outside the 5 positions read so far"},
+        OutsideCase{"IndexAhead", "f 1 2 6", "position index 6 outside the 5 positions read so far"},
+        OutsideCase{"NegativeTooFar", "f -6 1 2", "position index -6 outside the 5 positions read so far"},
+        OutsideCase{"LastCornerOfAFan", "f 1 2 3 4 9", "position index 9 outside the 5 positions read so far"},
+        OutsideCase{"BeyondInt", "f 1 2 99999999999", "position index 2147483647 outside the 5 positions read so far"},
+        OutsideCase{"TextureIndex", "f 1/1 2/2 3/1", "texture index 2 outside the 1 texture coordinates read so far"},
+        OutsideCase{"NormalIndex", "f 1//1 2//1 3//-2", "normal index -2 outside the 1 normals read so far"}),
+    [](const testing::TestParamInfo<OutsideCase>& info) { return std::string(info.param.name); });
+
+// An exported cube side as modelling tools write it: header comments, a material library, an
+// object, smoothing and group lines, position/uv/normal corners. Line ends and blanks vary by tool
+// and must not change the model.
+TEST(MeshObjTest, FilesOfModellingToolsLoad) {
+  const std::string exported =
+      "# exported by a modelling tool\n# www.example.org\nmtllib cube.mtl\no Cube\n"
+      "v 1.000000 1.000000 -1.000000\nv 1.000000 -1.000000 -1.000000\n"
+      "v 1.000000 1.000000 1.000000\nv 1.000000 -1.000000 1.000000\n"
+      "vt 0.625000 0.500000\nvt 0.875000 0.500000\nvt 0.875000 0.750000\nvt 0.625000 0.750000\n"
+      "vn 0.0000 1.0000 0.0000\nvn 1.0000 0.0000 0.0000\nusemtl Material\ns off\ng side\n"
+      "f 1/1/2 3/2/2 4/3/2 2/4/2\n";
+  TMesh reference;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(Parse(reference, exported, true));
+  EXPECT_EQ(reference.triangleCount, 2);
+  ASSERT_EQ(reference.vertices.size(), 4u);
+  EXPECT_EQ(reference.vertices[1].z, 1.0f);
+  EXPECT_EQ(reference.vertices[1].u, 0.875f);
+  EXPECT_EQ(reference.vertices[2].nx, 1.0f) << "the file's normal, not a computed one";
+  EXPECT_EQ(reference.materialCount, 1);
+  EXPECT_EQ(reference.groupCount, 1);
+  EXPECT_EQ(reference.objectStarts, (std::vector<int>{0, 2}));
+
+  auto replaceAll = [](std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+    return text;
+  };
+  const std::vector<std::pair<const char*, std::string>> variants = {
+      {"windows line ends", replaceAll(exported, "\n", "\r\n")},
+      {"tabs between words", replaceAll(exported, " ", "\t")},
+      {"trailing blanks", replaceAll(exported, "\n", " \t \n")},
+      {"no end of line at the end", exported.substr(0, exported.size() - 1)},
+  };
+  for (const auto& [name, text] : variants) {
+    TMesh mesh;
+    ASSERT_TRUE(Parse(mesh, text, true)) << name;
+    EXPECT_EQ(mesh.indices, reference.indices) << name;
+    ASSERT_EQ(mesh.vertices.size(), reference.vertices.size()) << name;
+    EXPECT_EQ(std::memcmp(mesh.vertices.data(), reference.vertices.data(), 4 * sizeof(TMeshVertex)), 0) << name;
+    EXPECT_EQ(mesh.objectStarts, reference.objectStarts) << name;
+    EXPECT_EQ(mesh.materialCount, reference.materialCount) << name;
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
 
 TEST(MeshObjTest, MissingFileReturnsFalse) {
   TempFolder dir;

@@ -1,12 +1,15 @@
 // The program run with one scene in place of the show (OXU_SCENE) and with a tool (OXU_TOOL): a
 // scene played alone ends with code 0 right after its last capture, pictures taken on its own clock;
-// names the program does not have end the run with code 2 and the list of the names it has.
+// the map builder writes its map, shows it through the window layer (headless and highgui) and ends
+// with code 0; names the program does not have end the run with code 2 and the list of the names it
+// has, as do malformed window settings.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -74,17 +77,103 @@ TEST(SceneAlone, TheShowPlayedAloneEndsWithZeroRightAfterItsLastCapture) {
   }
 }
 
+// The map file the builder writes into the runtime tree: int32 width and height, then float32 values.
+struct MapFile {
+  int width = 0, height = 0;
+  std::vector<float> values;
+};
+
+std::optional<MapFile> ReadMapFile(const fs::path& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return std::nullopt;
+  MapFile map;
+  int32_t size[2] = {};
+  bool ok = std::fread(size, sizeof(int32_t), 2, file) == 2 && size[0] > 0 && size[1] > 0 && size[0] <= 8192 &&
+            size[1] <= 8192;
+  if (ok) {
+    map.width = size[0];
+    map.height = size[1];
+    map.values.resize(static_cast<size_t>(map.width) * map.height);
+    ok = std::fread(map.values.data(), sizeof(float), map.values.size(), file) == map.values.size() &&
+         std::fgetc(file) == EOF;
+  }
+  std::fclose(file);
+  if (!ok) return std::nullopt;
+  return map;
+}
+
+const fs::path kMapPath = fs::path(OXU_RUNTIME_BIN) / ".." / "resources" / "VoronoiMap.bin";
+
+TEST(ToolAlone, TheMapBuilderWritesItsMapAndEndsWithZeroUnderHeadlessWindows) {
+  ScratchFolder windows;
+  fs::remove(kMapPath);
+  // Two keys, then Esc: three display cycles, the last at a threshold of 1500.
+  const ProgramRun run = RunProgram({"OXU_AUTORUN=320x180", "OXU_TOOL=RunVoronoiTool", "OXU_WINDOWS=headless",
+                                     "OXU_WINDOWS_DIR=" + windows.Path().string(), "OXU_KEYS=a,space"},
+                                    std::chrono::seconds(300));
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("Voronoi total : 349/ 350"), std::string::npos) << run.output;
+  const std::optional<MapFile> map = ReadMapFile(kMapPath);
+  ASSERT_TRUE(map.has_value()) << kMapPath;
+  EXPECT_EQ(map->width, 1024);
+  EXPECT_EQ(map->height, 1024);
+  const cv::Mat shown = cv::imread((windows.Path() / "Voronoi_map.png").string(), cv::IMREAD_UNCHANGED);
+  ASSERT_FALSE(shown.empty()) << run.output;
+  ASSERT_EQ(shown.type(), CV_8UC1);
+  ASSERT_EQ(shown.cols, map->width);
+  ASSERT_EQ(shown.rows, map->height);
+  int mismatched = 0, lit = 0;
+  for (int y = 0; y < shown.rows; ++y)
+    for (int x = 0; x < shown.cols; ++x) {
+      const int v = static_cast<int>(map->values[static_cast<size_t>(y) * map->width + x]);
+      const int expected = v > 0 && v <= 1500 ? v * 5 % 256 : 0;
+      if (shown.at<uint8_t>(y, x) != expected) ++mismatched;
+      if (expected) ++lit;
+    }
+  EXPECT_EQ(mismatched, 0);
+  EXPECT_GT(lit, map->width * map->height / 4);
+}
+
+// The same tool on OpenCV's own windows, from the program's render thread: its window shows on the
+// display and Esc pressed in it ends the tool.
+TEST(ToolAlone, TheMapBuilderShowsItsWindowThroughHighguiAndEndsOnEscape) {
+  if (oxu::test::RunCommand("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  const std::string outputPath =
+      (fs::temp_directory_path() / ("oxu_program_e2e_highgui_" + std::to_string(getpid()) + ".log")).string();
+  const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, outputPath, [] {
+    if (chdir(OXU_RUNTIME_BIN) != 0) _exit(126);
+    putenv(const_cast<char*>("OXU_AUTORUN=320x180"));
+    putenv(const_cast<char*>("OXU_TOOL=RunVoronoiTool"));
+    putenv(const_cast<char*>("OXU_WINDOWS=highgui"));
+  });
+  ASSERT_GT(pid, 0);
+  const std::string window = oxu::test::RunCommand("timeout 120 xdotool search --sync --all --pid " +
+                                                   std::to_string(pid) + " --name 'Voronoi map' | head -n 1");
+  std::optional<int> status;
+  for (int attempt = 0; attempt < 40 && !status && !window.empty(); ++attempt) {
+    oxu::test::RunCommand("xdotool key --window " + window + " Escape 2>/dev/null");
+    status = oxu::test::WaitForChild(pid, std::chrono::milliseconds(500));
+  }
+  if (!status) oxu::test::KillChild(pid);
+  const std::string output = oxu::test::ReadTextFile(outputPath);
+  fs::remove(outputPath);
+  ASSERT_FALSE(window.empty()) << "no window \"Voronoi map\"\n" << output;
+  ASSERT_TRUE(status.has_value()) << "the tool did not end on Esc\n" << output;
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << output;
+  EXPECT_NE(output.find("Tool RunVoronoiTool: ended with code 0"), std::string::npos) << output;
+}
+
 struct UnknownCase {
   const char* name;
   std::string setting;
-  std::string listed;  // a name the list must hold
+  std::string listed;  // text the output must hold (a known name, or the setting at fault)
 };
 
 void PrintTo(const UnknownCase& c, std::ostream* os) { *os << c.name; }
 
 class UnknownChoiceTest : public ::testing::TestWithParam<UnknownCase> {};
 
-TEST_P(UnknownChoiceTest, EndsWithTwoAndListsTheKnownNames) {
+TEST_P(UnknownChoiceTest, EndsWithTwoAndSaysWhatIsWrong) {
   const UnknownCase& c = GetParam();
   const ProgramRun run = RunProgram({"OXU_AUTORUN=320x180", c.setting}, std::chrono::seconds(60));
   EXPECT_EQ(run.exitCode, 2) << run.output;
@@ -95,7 +184,10 @@ TEST_P(UnknownChoiceTest, EndsWithTwoAndListsTheKnownNames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, UnknownChoiceTest,
-    ::testing::Values(UnknownCase{"Scene", "OXU_SCENE=Part_Nowhere", "Part_ParticleShadowSkull"}),
+    ::testing::Values(UnknownCase{"Scene", "OXU_SCENE=Part_Nowhere", "Part_ParticleShadowSkull"},
+                      UnknownCase{"Tool", "OXU_TOOL=BakeNowhere", "RunVoronoiTool"},
+                      UnknownCase{"Keys", "OXU_KEYS=a,nokey", "\"nokey\""},
+                      UnknownCase{"Windows", "OXU_WINDOWS=gtk", "OXU_WINDOWS"}),
     [](const ::testing::TestParamInfo<UnknownCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

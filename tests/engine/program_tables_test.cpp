@@ -1,6 +1,7 @@
-// The program's scene table (OXU_SCENE): every name makes an object of the class it names, the ten
-// production scenes are all there, unknown names end the run with the list of known ones, and the
-// chosen scene takes entry 0 of the scene table in place of the show.
+// The program's tables (OXU_SCENE, OXU_TOOL): every scene name makes an object of the class it names,
+// the ten production scenes and the map builder are there, unknown names end the run with the list of
+// known ones, a run takes a scene or a tool but not both, and the chosen scene takes entry 0 of the
+// scene table in place of the show.
 #include <cxxabi.h>
 #include <gtest/gtest.h>
 
@@ -106,6 +107,79 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"TrailingSpace", "Part_Other ", 2, nullptr},
                       ChoiceCase{"Prefix", "Part_ParticleShadow2", 2, nullptr}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
+
+TEST(ProgramTools, NamesAreUniqueAndFoundAndTheMapBuilderIsThere) {
+  std::set<std::string_view> names;
+  for (const oxu::ToolChoice& choice : oxu::ProgramTools()) {
+    EXPECT_TRUE(names.insert(choice.name).second) << choice.name << " named twice";
+    EXPECT_NE(choice.run, nullptr) << choice.name;
+    EXPECT_EQ(oxu::FindTool(choice.name), &choice);
+  }
+  EXPECT_NE(oxu::FindTool("RunVoronoiTool"), nullptr);
+  EXPECT_EQ(oxu::FindTool("runvoronoitool"), nullptr);
+  EXPECT_EQ(oxu::FindTool(""), nullptr);
+}
+
+TEST(ProgramTools, AnUnknownToolEndsWithTheListAndAKnownOneIsTaken) {
+  Entrypoint entry;
+  oxu::test::StdoutCapture capture;
+  EXPECT_EQ(oxu::ApplyToolChoice(entry, "BakeNothing"), oxu::kUnknownChoiceExitCode);
+  EXPECT_EQ(oxu::ApplyToolChoice(entry, ""), 0);
+  const std::string out = capture.Stop();
+  EXPECT_EQ(entry.runTool, nullptr);
+  EXPECT_NE(out.find("\"BakeNothing\""), std::string::npos) << out;
+  EXPECT_NE(out.find(oxu::ToolNames()), std::string::npos) << out;
+  EXPECT_EQ(oxu::ApplyToolChoice(entry, "RunVoronoiTool"), 0);
+  EXPECT_EQ(entry.runTool, oxu::FindTool("RunVoronoiTool")->run);
+  EXPECT_EQ(entry.toolName, "RunVoronoiTool");
+}
+
+// The start-up check reads the process environment: each case sets it and puts it back.
+struct HooksCase {
+  const char* name;
+  const char* scene;
+  const char* tool;
+  const char* keys;
+  int exitCode;
+};
+
+void PrintTo(const HooksCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramHooksTest : public ::testing::TestWithParam<HooksCase> {};
+
+void SetOrUnset(const char* name, const char* value) {
+  if (value) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+TEST_P(ProgramHooksTest, AcceptOneSceneOrOneToolAndWellFormedWindowSettings) {
+  const HooksCase& c = GetParam();
+  SetOrUnset("OXU_SCENE", c.scene);
+  SetOrUnset("OXU_TOOL", c.tool);
+  SetOrUnset("OXU_KEYS", c.keys);
+  Entrypoint entry;
+  oxu::test::StdoutCapture capture;
+  const int code = oxu::ApplyProgramHooks(entry);
+  const std::string out = capture.Stop();
+  for (const char* name : {"OXU_SCENE", "OXU_TOOL", "OXU_KEYS"}) unsetenv(name);
+  EXPECT_EQ(code, c.exitCode) << out;
+  EXPECT_EQ(out.empty(), code == 0) << out;
+  EXPECT_EQ(entry.makeScene != nullptr, code == 0 && c.scene != nullptr);
+  EXPECT_EQ(entry.runTool != nullptr, code == 0 && c.tool != nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ProgramHooksTest,
+    ::testing::Values(HooksCase{"Nothing", nullptr, nullptr, nullptr, 0},
+                      HooksCase{"Scene", "Part_LidarAO", nullptr, "a,esc", 0},
+                      HooksCase{"Tool", nullptr, "RunVoronoiTool", nullptr, 0},
+                      HooksCase{"Both", "Part_LidarAO", "RunVoronoiTool", nullptr, 2},
+                      HooksCase{"UnknownTool", nullptr, "RunNothing", nullptr, 2},
+                      HooksCase{"BadKeys", "Part_LidarAO", nullptr, "a,bad", 2}),
+    [](const ::testing::TestParamInfo<HooksCase>& info) { return std::string(info.param.name); });
 
 // Entrypoint::Init starts the render thread, so it runs in a child process that checks the table
 // and ends at once.

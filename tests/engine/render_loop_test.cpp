@@ -334,9 +334,11 @@ TEST_F(RenderLoopTest, CaptureHookWritesTheFinishedPictureOnceWhenSceneTimeIsRea
   Frame();  // scene time 0.5
   const bool earlyFile = std::filesystem::exists(dir.File("frame_0.9.png"));
   Frame();  // scene time 1.0: captured
+  const bool onTimeFile = std::filesystem::exists(dir.File("frame_0.9.png"));
   Frame();
   const std::string out = capture.Stop();
   EXPECT_FALSE(earlyFile);
+  EXPECT_TRUE(onTimeFile) << "captured a frame late";
   const cv::Mat picture = cv::imread(dir.File("frame_0.9.png"));
   ASSERT_FALSE(picture.empty()) << out;
   EXPECT_EQ(picture.cols, kWidth);
@@ -348,6 +350,46 @@ TEST_F(RenderLoopTest, CaptureHookWritesTheFinishedPictureOnceWhenSceneTimeIsRea
   EXPECT_FALSE(std::filesystem::exists(dir.File("frame_100.png")));
   EXPECT_TRUE(S().state.capture->points[0].done);
   EXPECT_FALSE(S().state.capture->points[1].done);
+}
+
+// A scene played alone: captures on its own clock (from below 0), the run over right after the last
+// capture, or as soon as the scene is finished.
+TEST_F(RenderLoopTest, AScenePlayedAloneIsOverRightAfterItsLastCaptureOrWhenFinished) {
+  oxu::test::TempDir dir;
+  S().state.fixedStep = 0.5f;
+  S().scene->time = -1.0f;
+  S().state.soloScene = true;
+  S().state.soloClock = {};
+  S().state.soloRunOver = false;
+  S().state.capture = oxu::ParseCaptureSetting(dir.Path().string() + ":-0.5,0.5", nullptr, true);
+  ASSERT_TRUE(S().state.capture.has_value());
+  oxu::test::StdoutCapture capture;
+  Frame();  // -0.5: first capture
+  const bool overAfterFirst = S().state.soloRunOver;
+  Frame();  // 0
+  const bool overBeforeLast = S().state.soloRunOver;
+  Frame();  // 0.5: last capture
+  const bool overAfterLast = S().state.soloRunOver;
+  S().state.capture.reset();
+  S().state.soloRunOver = false;
+  Frame();
+  const bool overWithoutCaptures = S().state.soloRunOver;
+  S().scene->finished = true;
+  Frame();
+  const bool overWhenFinished = S().state.soloRunOver;
+  const std::string out = capture.Stop();
+  S().scene->finished = false;
+  S().state.soloScene = false;
+  S().state.soloRunOver = false;
+  EXPECT_TRUE(std::filesystem::exists(dir.File("frame_-0.5.png"))) << out;
+  EXPECT_TRUE(std::filesystem::exists(dir.File("frame_0.5.png"))) << out;
+  EXPECT_FALSE(overAfterFirst);
+  EXPECT_FALSE(overBeforeLast);
+  EXPECT_TRUE(overAfterLast) << out;
+  EXPECT_FALSE(overWithoutCaptures);
+  EXPECT_TRUE(overWhenFinished) << out;
+  EXPECT_NE(out.find("over at scene time 0.500: the last capture is written"), std::string::npos) << out;
+  EXPECT_NE(out.find("the scene is finished"), std::string::npos) << out;
 }
 
 TEST_F(RenderLoopTest, CaptureIntoAMissingFolderSaysSoAndGoesOn) {

@@ -1,12 +1,15 @@
-// The program's start-up as a whole: Esc in the start-up dialog ends the program with exit code 0
-// before the renderer opens anything, and a malformed OXU_AUTORUN ends it at once with one line.
+// The program's start-up as a whole: Esc, SIGINT and SIGTERM during the start-up dialog end the
+// program with exit code 0 before the renderer opens anything, and a malformed OXU_AUTORUN ends it at
+// once with one line.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -46,27 +49,60 @@ protected:
     oxu::test::TempDir dir;
 };
 
-TEST_F(StartupProgramTest, EscapeInTheDialogQuitsWithCodeZeroBeforeAnyWindow) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no X display";
-    if (RunCommand("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
-    const std::string output = dir.File("dialog.log");
-    const pid_t pid = Launch(nullptr, output);
-    // The dialog's caption: the title after six spaces (the show's window adds " - ").
-    const std::string window =
-        RunCommand("timeout 60 xdotool search --sync --name '^ +Oxu Brenlo 3D$' 2>/dev/null | head -n 1");
-    if (window.empty()) {
-        WaitFor(pid, std::chrono::milliseconds(0));
-        FAIL() << "the start-up dialog did not appear; output:\n" << oxu::test::ReadTextFile(output);
-    }
-    RunCommand("xdotool windowfocus --sync " + window + " key Escape 2>/dev/null");
-    const auto status = WaitFor(pid, std::chrono::seconds(20));
-    ASSERT_TRUE(status) << "the program did not end on Esc";
-    ASSERT_TRUE(WIFEXITED(*status));
+// Starts the program with the start-up dialog on the X display and waits for the dialog's window.
+// Returns false (the child ended) when the dialog does not appear.
+::testing::AssertionResult LaunchDialog(const std::string& output, pid_t* pid, std::string* window) {
+    *pid = Launch(nullptr, output);
+    // This child's window whose caption starts with six spaces (the show's window is "Oxu Brenlo 3D - "):
+    // other tests may show their dialogs on the same display at the same time.
+    *window = RunCommand("timeout 60 xdotool search --sync --all --pid " + std::to_string(*pid) +
+                         " --name '^      [^ ].*Oxu Brenlo 3D' 2>/dev/null | head -n 1");
+    if (!window->empty()) return ::testing::AssertionSuccess();
+    WaitFor(*pid, std::chrono::milliseconds(0));
+    return ::testing::AssertionFailure() << "the start-up dialog did not appear; output:\n"
+                                         << oxu::test::ReadTextFile(output);
+}
+
+// The program ended with exit code 0 and neither the renderer nor the engine started.
+void ExpectQuitBeforeAnything(const std::optional<int>& status, const std::string& output) {
+    ASSERT_TRUE(status) << "the program did not end";
+    ASSERT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
     EXPECT_EQ(WEXITSTATUS(*status), 0);
     const std::string text = oxu::test::ReadTextFile(output);
     EXPECT_EQ(text.find("Vertex loading"), std::string::npos) << "the renderer started:\n" << text;
     EXPECT_EQ(text.find("Audio"), std::string::npos) << "the engine started:\n" << text;
+}
+
+class StartupDialogProgramTest : public StartupProgramTest {
+protected:
+    void SetUp() override {
+        StartupProgramTest::SetUp();
+        if (IsSkipped()) return;
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no X display";
+        if (RunCommand("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+    }
+};
+
+TEST_F(StartupDialogProgramTest, EscapeQuitsWithCodeZeroBeforeAnyWindow) {
+    const std::string output = dir.File("dialog.log");
+    pid_t pid = -1;
+    std::string window;
+    ASSERT_TRUE(LaunchDialog(output, &pid, &window));
+    RunCommand("xdotool windowfocus --sync " + window + " key Escape 2>/dev/null");
+    ExpectQuitBeforeAnything(WaitFor(pid, std::chrono::seconds(20)), output);
+}
+
+TEST_F(StartupDialogProgramTest, InterruptAndTerminateQuitWithCodeZeroBeforeAnyWindow) {
+    for (int number : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(number));
+        const std::string output = dir.File(std::string("signal") + std::to_string(number) + ".log");
+        pid_t pid = -1;
+        std::string window;
+        ASSERT_TRUE(LaunchDialog(output, &pid, &window));
+        ASSERT_EQ(kill(pid, number), 0);
+        ExpectQuitBeforeAnything(WaitFor(pid, std::chrono::seconds(20)), output);
+    }
 }
 
 TEST_F(StartupProgramTest, MalformedAutorunEndsAtOnceWithOneLine) {

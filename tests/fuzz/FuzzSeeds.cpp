@@ -134,12 +134,20 @@ int main(int argc, char** argv) {
   Write(root / "camera_path", "long", CameraRecords(90));
   Write(root / "router_collection", "none", Routers({}));
   Write(root / "router_collection", "some", Routers({3, 12, 45}));
+  Write(root / "depth_recording", "depth", RecordingFrame(false));
+  Write(root / "depth_recording", "velocity", RecordingFrame(true));
+  Write(root / "stroke_polygons", "faces",
+        Text("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 1\ns 1\nf 1// 2// 3//\nf 2// 4// 3//\n"));
+  Write(root / "stroke_polygons", "mixed",
+        Text("# strokes\nv -1.5 2e1 +3\nv 4 5 6\nvn 0 0 1\nf 1// 2//\nusemtl a\nf 2/a 1bc\r\nf 3// 9// 1"));
+  Write(root / "stroke_polygons", "corners", Text("v 0 0 0\nv 1 1 1\ng\nf 1/1/1 2/2/2\n"));
   Write(root / "obj", "triangle", Text("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"));
   Write(root / "obj", "full",
         Text("mtllib x.mtl\no a\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 1\nvn 0 0 1\nusemtl m\n"
              "f 1/1/1 2/2/1 3/1/1 4/2/1\no b\nf -1//1 -2//1 -3//1\nf 1/2 2/1 3/2\ng x\ns off\n# end\n"));
   Write(root / "obj", "negative", Text("v 1 2 3\r\nv 4 5 6\r\nv 7 8 9\r\nf -3 -2 -1\r\n"));
-  Write(root / "depth_recording", "depth", RecordingFrame(false));
-  Write(root / "depth_recording", "velocity", RecordingFrame(true));
+  Write(root / "obj", "as_read",
+        Text("v 1 2\nv 1.5x 2 3 0.5 0.5 0.5\nv\t0 1e60 -1e-60 \nvt 1\nvn 0 , 1\nf 1 2 3 # c\nf 1 2\nf 1/1 2 3\n"
+             "f 1 2 3x 1\nf 0 1 2\nf 1 2 99999999999\nf 1//2 2//1 3//1\nf 1/1/1 2/1/1 3/1/1 9/1/1\n"));
   return 0;
 }

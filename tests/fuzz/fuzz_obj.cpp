@@ -9,7 +9,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TMesh mesh;
   mesh.mirrorVertices = 0;
   const bool groups = size % 2 == 1;
-  if (!mesh.LoadObjText(reinterpret_cast<const char*>(data), size, "fuzz.obj", groups, MeshUpload::CpuOnly)) return 0;
+  // Every text within the model's 32-bit counts loads: malformed statements are taken as read and
+  // faces outside their lists skipped. A refusal means the two passes disagreed on the triangles.
+  if (!mesh.LoadObjText(reinterpret_cast<const char*>(data), size, "fuzz.obj", groups, MeshUpload::CpuOnly)) std::abort();
+  if (mesh.indices.size() != 3 * static_cast<size_t>(mesh.triangleCount)) std::abort();
   for (int index : mesh.indices) {
     if (index < 0 || static_cast<size_t>(index) >= mesh.vertices.size()) std::abort();
   }

@@ -245,6 +245,37 @@ TEST(TRayTest, ClosestPointsCrossingParallelAndZeroRays) {
     ExpectExact(p2, {4, 5, 6});
 }
 
+// Rays built from two points each, with the closest points worked out by hand: the segment between
+// them is perpendicular to both lines. The lines (1, 1, 0) through the origin and (1, 0, 0) at
+// y = 2, z = 3 meet their common perpendicular at (2, 2, 0) and (2, 2, 3); the origins sit ahead
+// of, behind and on those points, so both parameters take several signs and sizes.
+TEST(TRayTest, ClosestPointsLieOnEachRaysOwnLine) {
+    struct Case {
+        const char* name;
+        TVector from1, to1, from2, to2;
+        TVector out1, out2;
+    };
+    const Case cases[] = {
+            {"BothAhead", {-1, -1, 0}, {0, 0, 0}, {-3, 2, 3}, {-2, 2, 3}, {2, 2, 0}, {2, 2, 3}},
+            {"BothBehind", {5, 5, 0}, {6, 6, 0}, {6, 2, 3}, {7, 2, 3}, {2, 2, 0}, {2, 2, 3}},
+            {"OneOnItsPoint", {2, 2, 0}, {3, 3, 0}, {-3, 2, 3}, {-2, 2, 3}, {2, 2, 0}, {2, 2, 3}},
+            {"RolesSwapped", {-3, 2, 3}, {-2, 2, 3}, {-1, -1, 0}, {0, 0, 0}, {2, 2, 3}, {2, 2, 0}},
+            {"DirectionsReversed", {0, 0, 0}, {-1, -1, 0}, {-3, 2, 3}, {-9, 2, 3}, {2, 2, 0}, {2, 2, 3}},
+            // Parallel lines: the first origin and its foot on the other line, whichever way it points.
+            {"Parallel", {1, 0, 0}, {2, 0, 0}, {-3, 1, 1}, {0, 1, 1}, {1, 0, 0}, {1, 1, 1}},
+            {"Antiparallel", {0, 0, 0}, {1, 0, 0}, {4, 2, 0}, {3, 2, 0}, {0, 0, 0}, {0, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRay first(c.from1, c.to1), second(c.from2, c.to2);
+        TVector p1(99, 99, 99), p2(99, 99, 99);
+        EXPECT_TRUE(first.ClosestPoints(second, p1, p2));
+        ExpectNear(p1, c.out1, 1e-5f);
+        ExpectNear(p2, c.out2, 1e-5f);
+        ExpectNear(TRay::ClosestMidpoint(first, second), (c.out1 + c.out2) * 0.5f, 1e-5f);
+    }
+}
+
 TEST(TRayTest, DistanceToPointUsesTheFullLine) {
     const TRay ray({0, 0, 0}, {1, 0, 0});
     EXPECT_FLOAT_EQ(ray.DistanceToPoint({5, 3, 4}), 5);

@@ -205,6 +205,36 @@ TEST(StrokeTextLayout, FittedTextIsShortenedWithDots) {
   }
 }
 
+// A fitted text measures the text and each shorter text it tries, one random number per character,
+// and draws the last one without measuring it again: the generator and LetterScale are left as that
+// last pass left them (another pass, over the drawn text with its dots, would move both on).
+TEST(StrokeTextLayout, FittedTextLeavesTheGeneratorAfterItsLastMeasuringPass) {
+  struct Case {
+    const char* text;
+    float maxWidth;
+    float y;
+    std::vector<int> passes;  // the lengths measured, in order
+  };
+  for (const Case& c : {Case{"HELLO", 1000.0f, 0.0f, {5}}, Case{"HELLO", 2.0f, 0.5f, {5, 4, 3, 2}},
+                        Case{"HELLO", 0.0f, 0.0f, {5, 4, 3, 2, 1, 0}}, Case{"a/b", 1000.0f, -0.25f, {3}},
+                        Case{"", 1000.0f, 0.0f, {0}}}) {
+    TStrokeText text;
+    text.MaxWidth = c.maxWidth;
+    text.LayoutFitted(c.text, TVec3(0, c.y, 0), TVec3(1, 1, 1));
+    oxu::RandomGenerator expected;
+    expected.Seed(static_cast<std::uint32_t>(TStrokeText::SeedFor(c.y)));
+    float letterScale = 0.0f;
+    for (int length : c.passes) {
+      for (int i = 0; i < length; ++i) {
+        const int r = expected.Next();
+        letterScale = i % 3 == 0 ? 4.0f : static_cast<float>(r % 100) / 100.0f + 0.5f;
+      }
+    }
+    EXPECT_EQ(oxu::NextRandom(), expected.Next()) << c.text << " within " << c.maxWidth;
+    EXPECT_EQ(text.LetterScale, letterScale) << c.text << " within " << c.maxWidth;
+  }
+}
+
 TEST(StrokeTextLayout, FittedTextStartsFourteenUnitsLeftOfThePosition) {
   TStrokeText text;
   const auto letters = text.LayoutFitted("LL", TVec3(20, 1, 2), TVec3(1, 0, 0));

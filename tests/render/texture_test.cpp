@@ -4,6 +4,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "tests/support/ExifJpeg.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
@@ -35,6 +36,16 @@ GLint InternalFormat(GLuint texture) {
   GLint format = 0;
   glGetTextureLevelParameteriv(texture, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
   return format;
+}
+
+// The record's size and the size of the texture's level 0 in the GL.
+void ExpectSize(const TTexture& texture, int width, int height) {
+  EXPECT_EQ(texture.Width, width);
+  EXPECT_EQ(texture.Height, height);
+  int w = 0, h = 0;
+  ReadTextureRGBA(texture.Id, &w, &h);
+  EXPECT_EQ(w, width);
+  EXPECT_EQ(h, height);
 }
 
 class TextureTest : public oxu::test::GLTest {
@@ -95,12 +106,23 @@ TEST_F(TextureTest, ReloadKeepsTheObjectAtTheSameSizeAndReplacesItAtAnother) {
   texture.LoadFromFile(WritePicture(dir, "c.png", 6, 5), false);
   EXPECT_FALSE(glIsTexture(first));
   EXPECT_TRUE(glIsTexture(texture.Id));
-  EXPECT_EQ(texture.Width, 6);
-  EXPECT_EQ(texture.Height, 5);
-  int w = 0, h = 0;
-  ReadTextureRGBA(texture.Id, &w, &h);
-  EXPECT_EQ(w, 6);
-  EXPECT_EQ(h, 5);
+  ExpectSize(texture, 6, 5);
+}
+
+// A camera's orientation tag does not turn the texture: a 40 x 20 picture tagged to be shown a
+// quarter turn round stays 40 x 20, as stored.
+TEST_F(TextureTest, OrientationTagOfAJpegIsNotApplied) {
+  cv::Mat picture(20, 40, CV_8UC3, cv::Scalar(200, 100, 50));
+  std::vector<uchar> jpeg;
+  ASSERT_TRUE(cv::imencode(".jpg", picture, jpeg));
+  const std::string path =
+      dir.Write("turned.jpg", oxu::test::WithExifOrientation(std::string(jpeg.begin(), jpeg.end()), 6));
+  TTexture texture;
+  texture.LoadFromFile(path, false);
+  ExpectSize(texture, 40, 20);
+  TTexture withAlpha;
+  withAlpha.LoadWithAlpha(path, path);
+  ExpectSize(withAlpha, 40, 20);
 }
 
 TEST_F(TextureTest, UnreadableImageChangesNothingAndSaysSo) {

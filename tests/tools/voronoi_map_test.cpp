@@ -7,6 +7,10 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <thread>
+
+#include "platform/ImageWindows.h"
+#include "platform/Random.h"
 
 namespace {
 
@@ -15,6 +19,8 @@ namespace fs = std::filesystem;
 class VoronoiMapTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The map draws from this thread's generator; each test starts it where a fresh thread does.
+        oxu::SeedRandom(1);
         dir = fs::temp_directory_path() / ("oxu_voronoi_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
@@ -49,6 +55,7 @@ TEST_F(VoronoiMapTest, FileHoldsSizeThenOneFloatPerPixelRowByRow) {
     EXPECT_EQ(size[0], 96);
     EXPECT_EQ(size[1], 64);
 
+    oxu::SeedRandom(1);
     std::vector<int32_t> order = ComputeVoronoiOrder(options);
     for (size_t i = 0; i < order.size(); ++i) {
         float value;
@@ -78,10 +85,37 @@ TEST_F(VoronoiMapTest, ResultDoesNotDependOnThreadCountAndIsRepeatable) {
     VoronoiMapOptions options = Small(dir / "unused");
     std::vector<int32_t> single = ComputeVoronoiOrder(options);
     options.threads = 4;
+    oxu::SeedRandom(1);
     EXPECT_EQ(ComputeVoronoiOrder(options), single);
-    EXPECT_EQ(ComputeVoronoiOrder(options), single);
-    options.randomState = 777;
+    oxu::SeedRandom(777);
     EXPECT_NE(ComputeVoronoiOrder(options), single);
+}
+
+TEST_F(VoronoiMapTest, SeedsComeFromTheCallingThreadsGeneratorAsItStands) {
+    VoronoiMapOptions options = Small(dir / "unused");
+    oxu::SeedRandom(5);
+    const std::vector<int32_t> first = ComputeVoronoiOrder(options);
+    const int after = oxu::NextRandom();
+    // Not reseeded: a second map goes on from where the first left the generator...
+    oxu::SeedRandom(5);
+    ComputeVoronoiOrder(options);
+    EXPECT_NE(ComputeVoronoiOrder(options), first);
+    // ...which is two draws per seed further on.
+    oxu::SeedRandom(5);
+    for (int i = 0; i < 2 * options.seedCount; ++i) oxu::NextRandom();
+    EXPECT_EQ(oxu::NextRandom(), after);
+    // A thread that never seeded starts where SeedRandom(1) does, and its draws leave this thread's alone.
+    oxu::SeedRandom(1);
+    const std::vector<int32_t> fresh = ComputeVoronoiOrder(options);
+    oxu::SeedRandom(9);
+    std::vector<int32_t> onOtherThread;
+    std::thread([&] { onOtherThread = ComputeVoronoiOrder(options); }).join();
+    EXPECT_EQ(onOtherThread, fresh);
+    oxu::SeedRandom(9);
+    const int expected = oxu::NextRandom();
+    oxu::SeedRandom(9);
+    std::thread([&] { ComputeVoronoiOrder(options); }).join();
+    EXPECT_EQ(oxu::NextRandom(), expected);
 }
 
 TEST_F(VoronoiMapTest, OneSeedCellTouchingEveryBorderIsNeverPeeled) {
@@ -108,6 +142,41 @@ TEST_F(VoronoiMapTest, UnwritablePathFailsWithoutWriting) {
     VoronoiMapOptions options = Small(dir / "no_such_folder" / "map.bin");
     EXPECT_FALSE(BuildVoronoiMap(options));
     EXPECT_FALSE(fs::exists(options.outputPath));
+}
+
+// An order map whose pixel i holds i, width x height.
+std::vector<int32_t> Ramp(int width, int height) {
+    std::vector<int32_t> order(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+    return order;
+}
+
+TEST(VoronoiDisplay, ShowsValuesUpToTheThresholdTimesFiveModulo256) {
+    const std::vector<int32_t> order = {0, 1, 51, 52, 500, 501, -3, 100000};
+    const cv::Mat image = VoronoiDisplayImage(order, 4, 2, 500);
+    ASSERT_EQ(image.type(), CV_8UC1);
+    ASSERT_EQ(image.size(), cv::Size(4, 2));
+    const std::vector<uint8_t> expected = {0, 5, 255, 4, 500 * 5 % 256, 0, 0, 0};
+    EXPECT_EQ(std::vector<uint8_t>(image.begin<uint8_t>(), image.end<uint8_t>()), expected);
+    // A map shorter than its size shows black instead of reading past its end.
+    EXPECT_EQ(cv::countNonZero(VoronoiDisplayImage(order, 4, 3, 500)), 0);
+}
+
+TEST(VoronoiDisplay, LoopRaisesTheThresholdWrapsPastTheMapAndEndsOnEscape) {
+    const int width = 40, height = 30;  // 1200 pixels: thresholds 500, 1000, 1500 (then 0), 500, ...
+    const std::vector<int32_t> order = Ramp(width, height);
+    struct Case {
+        std::vector<int> keys;  // before Esc
+        int threshold;          // of the last image shown
+    };
+    for (const Case& c : {Case{{}, 500}, Case{{'a'}, 1000}, Case{{'a', 32}, 1500}, Case{{'a', 32, 13}, 500}}) {
+        oxu::HeadlessImageWindows windows(c.keys, "");
+        ShowVoronoiMap(order, width, height, windows);
+        const oxu::HeadlessWindow* window = windows.Window("Voronoi map");
+        ASSERT_NE(window, nullptr);
+        const cv::Mat expected = VoronoiDisplayImage(order, width, height, c.threshold);
+        EXPECT_EQ(cv::countNonZero(window->lastImage != expected), 0) << "after " << c.keys.size() << " keys";
+    }
 }
 
 }  // namespace
