@@ -210,6 +210,7 @@ void Part_KinectEffect::Render(Data_Interface* engine) {
   PostShader.SetFloat("ttime", time);
   DrawFullscreenQuad();
   renderer->EndPostTarget(eye);
+  oxu::ReportFrame("Part_KinectEffect", *this);
 }
 
 void Part_KinectEffect::UpdateParticles() {

@@ -36,6 +36,18 @@ void LoadWrapped(TTexture& texture, const char* path, bool swap) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
 
+// Three texture names with the particle sources' sampling state and no storage yet (Upload gives it).
+void NameWalkerTextures(TextureObject& source) {
+  for (uint32_t* name : {&source.positionTexture, &source.colorTexture, &source.uvTexture}) {
+    glGenTextures(1, name);
+    glBindTexture(GL_TEXTURE_2D, *name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  }
+}
+
 void LoadMesh(TMesh& mesh, const char* path) {
   if (!mesh.LoadObjb(path)) std::printf("Part_ParticleShadow: mesh \"%s\" cannot be loaded; it is not drawn\n", path);
 }
@@ -103,15 +115,17 @@ void Part_ParticleShadow::Init() {
   StatueSource.Allocate(kGridSize, kGridSize);
   std::thread statue(&Part_ParticleShadow::LoaderThread);
 
+  // The walker frames get their texture names now and their CPU arrays only with their batch; each
+  // batch is uploaded (which gives the textures their storage and frees the arrays) once joined. So at
+  // most one batch is held on the CPU, and no texture storage is made twice.
   for (int k = 0; k < kWalkerFrames; ++k) {
-    Walkers[k].Allocate(kGridSize, kGridSize);
+    NameWalkerTextures(Walkers[k]);
     if (k % 2 == 0) oxu::ReportProgress(engine, 0.25f);
   }
-  // Each batch is uploaded once joined, which frees its CPU arrays: the walker frames are never all
-  // held in memory at once.
   for (int b = 0; b < kWalkerFrames; b += kBatch) {
     oxu::ReportProgress(engine, 1.0f);
     std::thread jobs[kBatch];
+    for (int j = 0; j < kBatch; ++j) Walkers[b + j].AllocateArrays(kGridSize, kGridSize);
     for (int j = 0; j < kBatch; ++j) {
       oxu::SeedRandom(kWalkerSeed);
       jobs[j] = std::thread(&Part_ParticleShadow::LoadTextureObjectJob, &Walkers[b + j], j, WalkerPath(b + j + 1),
@@ -188,6 +202,7 @@ void Part_ParticleShadow::Render(Data_Interface* engine) {
   PostShader.SetTexture(GL_TEXTURE_2D, 31, "Sky", SkyTexture.Id);
   DrawFullscreenQuad();
   renderer->EndPostTarget(eye);
+  oxu::ReportFrame("Part_ParticleShadow", *this);
 }
 
 void Part_ParticleShadow::UpdateParticles() {

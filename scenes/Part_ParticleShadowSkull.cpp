@@ -143,6 +143,7 @@ void Part_ParticleShadowSkull::Render(Data_Interface* engine) {
   postProgram.SetFloat("PosY", engine->MouseY);
   DrawFullscreenQuad();
   renderer->EndPostTarget(eye);
+  oxu::ReportFrame("Part_ParticleShadowSkull", *this);
 }
 
 void Part_ParticleShadowSkull::UpdateParticles() {
@@ -183,6 +184,10 @@ void Part_ParticleShadowSkull::RenderScene(Data_Interface* engine, bool lightPas
   glBlendFunc(GL_ONE, GL_ONE);
   glDisable(GL_TEXTURE_2D);
   glDepthMask(GL_FALSE);
+  // The slices add light to the colour output only (they carry no glow and no distance): twenty
+  // screen-filling layers cost the software rasteriser a third as much this way.
+  glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glColorMaski(2, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glBegin(GL_QUADS);
   glColor4f(0.7f, 0.3f, 0.3f, 0.04f);
   for (int i = 0; i < 20; ++i) {
@@ -197,6 +202,8 @@ void Part_ParticleShadowSkull::RenderScene(Data_Interface* engine, bool lightPas
     glVertex3f(-8, 8, z);
   }
   glEnd();
+  glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glColorMaski(2, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisableClientState(GL_VERTEX_ARRAY);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/Data_Interface.h"
 #include "engine/Part.h"
@@ -30,6 +31,16 @@ void SceneClockStep(Part& scene, Data_Interface* engine, FpsLogger& log, const s
 
 void ReportProgress(Data_Interface* engine, float step) {
   if (engine && engine->ProgressCallback) engine->ProgressCallback(step);
+}
+
+void ReportFrame(const char* scene, const Part& part) {
+  static const bool enabled = [] {
+    const char* setting = std::getenv("OXU_SHOW_TIMING");
+    return setting && *setting && std::string(setting) != "0";
+  }();
+  if (!enabled) return;
+  std::printf("%s: frame %d at %.2f s\n", scene, part.frameCount, static_cast<double>(part.time));
+  std::fflush(stdout);
 }
 
 void PrintSeparator() { std::printf("%s\n", std::string(88, '=').c_str()); }

@@ -50,6 +50,10 @@ void StartThreadInto(std::thread& slot, Body&& body, Args&&... args) {
 // The engine's loading-progress callback with `step`, when there is one (the stereo loop installs none).
 void ReportProgress(Data_Interface* engine, float step);
 
+// Test hook OXU_SHOW_TIMING (read once): when set, each particle scene prints one line per drawn
+// frame, "<scene>: frame <n> at <t> s", for the scenes' benchmark.
+void ReportFrame(const char* scene, const Part& part);
+
 // The line of 88 '=' the scenes print once their programs are built.
 void PrintSeparator();
 
