@@ -134,7 +134,7 @@ TEST(SceneConstruction, ForestTreesAndBoatAndRainbowLeftoversStartDefined) {
     EXPECT_TRUE(tree.branches.empty());
     EXPECT_FALSE(tree.textureCreated);
     EXPECT_EQ(tree.branchCounter, 0);
-    EXPECT_EQ(tree.buffer, nullptr);
+    EXPECT_FALSE(tree.HasTexels());
   }
   EXPECT_FALSE(forest.workersStarted);
   Part_ParticleShadowBoat boat;
