@@ -106,7 +106,7 @@ void Part_ParticleShadowForest::Update(Data_Interface* engine) {
   currentEngine = engine;
   oxu::SceneClock clock;
   clock.limit = kEndTime;
-  clock.scale = (time >= 15.0f && time < 21.0f) ? 0.75f : 1.0f;
+  clock.scale = ClockScale(time);
   oxu::SceneClockStep(*this, engine, sceneFpsLog, kLogFile, clock);
   workers.clock.time.store(time);
 }
@@ -130,6 +130,8 @@ Part_ParticleShadowForest::Camera Part_ParticleShadowForest::CameraAt(float t) {
   }
   return camera;
 }
+
+float Part_ParticleShadowForest::ClockScale(float t) { return t >= 15.0f && t < 21.0f ? 0.75f : 1.0f; }
 
 float Part_ParticleShadowForest::ShakeStrength(float t) { return t < 23.0f ? 1.3572e-4f : 2.0358e-3f; }
 

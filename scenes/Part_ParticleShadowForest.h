@@ -60,6 +60,8 @@ class Part_ParticleShadowForest : public Part {
   };
   // The camera before the shake at scene time t (pure).
   static Camera CameraAt(float t);
+  // The factor Update applies to the time step at scene time t: 0.75 from 15 s up to 21 s (pure).
+  static float ClockScale(float t);
   // The shake's strength at scene time t (pure).
   static float ShakeStrength(float t);
   // The herd's depth offset at scene time t (pure).
