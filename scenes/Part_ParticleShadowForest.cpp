@@ -216,6 +216,11 @@ void Part_ParticleShadowForest::RenderScene(Data_Interface* engine, bool lightPa
   trees[1].Upload();
 
   oxu::BeginSceneDraw(0.8f, 0.8f, 0.8f);
+  // The mist fills the colour output only: the glow and distance outputs start empty, or the post
+  // pass would bloom the whole background.
+  const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  glClearBufferfv(GL_COLOR, 1, none);
+  glClearBufferfv(GL_COLOR, 2, none);
   const TMat4 light = oxu::DefaultLightMatrix(*engine);
 
   particlesProgram.Bind();
