@@ -17,7 +17,6 @@ Part_KinectEffect* Part_KinectEffect::loadingScene = nullptr;
 
 namespace {
 
-constexpr int kSpaceKey = 44;
 
 bool FileOpensForUpdate(const std::string& path) {
   FILE* file = std::fopen(oxu::ResolvePath(path).c_str(), "r+b");
@@ -116,14 +115,7 @@ void Part_KinectEffect::Init() {
   }
   DepthBuffer.assign(static_cast<size_t>(DepthWidth) * DepthHeight * 3, 0.0f);
 
-  WoodTexture.LoadFromFile("..//newresources//wood2.jpg", false);
-  if (WoodTexture.Id != 0) {
-    glBindTexture(GL_TEXTURE_2D, WoodTexture.Id);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  } else {
-    std::printf("Part_KinectEffect: image \"..//newresources//wood2.jpg\" is missing or unreadable\n");
-  }
+  oxu::LoadRepeatingTexture(WoodTexture, "..//newresources//wood2.jpg", false, "Part_KinectEffect");
 
   glGenTextures(1, &DepthTextureId);
   glBindTexture(GL_TEXTURE_2D, DepthTextureId);
@@ -188,17 +180,11 @@ void Part_KinectEffect::Render(Data_Interface* engine) {
   this->engine = engine;
   if (finished) return;
   if (!engine->VRMode) engine->SetCamera(TVector(0, 0, 3), TVector(0, 0, 0), TVector(0, 1, 0), 45.0f);
-  if (engine->Keys[kSpaceKey]) {
-    LoadShaders();
-    time = 0.0f;
+  if (!oxu::ScenePrologue(*this, engine, [this] {
+        LoadShaders();
     DepthFrame = kReloadFrame;
-    engine->Keys[kSpaceKey] = false;
-  }
-  engine->Aux[0] = time;
-  renderer = engine->Renderer;
-  if (renderer && !renderer->devices.empty()) engine->Aux[1] = renderer->devices.front().position[0];
-  eye = engine->Eye;
-  if (!renderer) return;
+      }))
+    return;
 
   UpdateParticles();
   renderer->BeginEyeTarget(eye);

@@ -24,6 +24,7 @@
 #include "scenes/OtherCameraScript.h"
 #include "scenes/OtherShowClock.h"
 #include "scenes/OtherSourceFit.h"
+#include "scenes/SceneFrame.h"
 
 const Part_Other::SourceFile Part_Other::kSourceFiles[kUsedSources] = {
     {"..//other//obj1.objb", 3080}, {"..//other//obj2.objb", 885},  {"..//other//obj3.objb", 345},
@@ -310,21 +311,8 @@ void Part_Other::RenderScene(Data_Interface* engine, bool lightPass) {
 
   if (engine->LeftButton) engine->LeftButton = false;
 
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glEnable(GL_LINE_SMOOTH);
-  glDisable(GL_POLYGON_SMOOTH);
-  glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-  glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
-  glEnable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-
-  TMat4 projection;
-  std::copy(engine->Projection, engine->Projection + 16, projection.m);
-  TMat4 lightMVP;
-  ComputeLightMatrix(&lightMVP, TVector(-1, 19, 1), TVector(0, 0, 0), TVector(1, 0, 0), projection);
+  oxu::BeginSceneDraw(0.0f, 0.0f, 0.0f);
+  const TMat4 lightMVP = oxu::DefaultLightMatrix(*engine);
 
   ParticleComputeShader& compute = oxu::OtherDrawnProgram(time) == 1 ? Compute1 : Compute2;
   ParticleShader.Bind();

@@ -19,22 +19,10 @@ Part_ParticleShadow* Part_ParticleShadow::loadingScene = nullptr;
 
 namespace {
 
-constexpr int kSpaceKey = 44;
 constexpr int kWalkerSeed = 42342;
 constexpr int kPointSeed = 42424;
 constexpr const char* kStatueFile = "..//newresources//agalma3.objb";
 constexpr const char* kIslandFile = "..//newresources//island.objb";
-
-void LoadWrapped(TTexture& texture, const char* path, bool swap) {
-  texture.LoadFromFile(path, swap);
-  if (texture.Id == 0) {
-    std::printf("Part_ParticleShadow: image \"%s\" is missing or unreadable\n", path);
-    return;
-  }
-  glBindTexture(GL_TEXTURE_2D, texture.Id);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-}
 
 // Three texture names with the particle sources' sampling state and no storage yet (Upload gives it).
 void NameWalkerTextures(TextureObject& source) {
@@ -104,7 +92,7 @@ void Part_ParticleShadow::LoadTextureObjectJobSparse(TextureObject* source, int,
 
 void Part_ParticleShadow::Init() {
   std::printf("PARTICLE SHADOW\n");
-  LoadWrapped(SkyTexture, "c://temp//skybox.bmp", true);
+  oxu::LoadRepeatingTexture(SkyTexture, "c://temp//skybox.bmp", true, "Part_ParticleShadow");
   loadingScene = this;
   for (ParticleComputeShader* compute : {&Compute1, &Compute2, &Compute3}) {
     compute->SetSize(kGridSize, kGridSize);
@@ -145,7 +133,7 @@ void Part_ParticleShadow::Init() {
   LoadMesh(IslandMesh, kIslandFile);
   oxu::ReportProgress(engine, 1.0f);
   LoadShaders();
-  LoadWrapped(WoodTexture, "..//newresources//wood2.jpg", false);
+  oxu::LoadRepeatingTexture(WoodTexture, "..//newresources//wood2.jpg", false, "Part_ParticleShadow");
   statue.join();
   StatueSource.Upload(kGridSize, kGridSize);
   oxu::ReportProgress(engine, 1.25f);
@@ -176,16 +164,10 @@ void Part_ParticleShadow::Render(Data_Interface* engine) {
     const Camera camera = CameraAt(time);
     engine->SetCamera(camera.eye, camera.target, TVector(0, 1, 0), 55.0f);
   }
-  if (engine->Keys[kSpaceKey]) {
-    LoadShaders();
-    time = 0.0f;
-    engine->Keys[kSpaceKey] = false;
-  }
-  engine->Aux[0] = time;
-  renderer = engine->Renderer;
-  if (renderer && !renderer->devices.empty()) engine->Aux[1] = renderer->devices.front().position[0];
-  eye = engine->Eye;
-  if (!renderer) return;
+  if (!oxu::ScenePrologue(*this, engine, [this] {
+        LoadShaders();
+      }))
+    return;
 
   UpdateParticles();
   // The light pass draws nothing: it only clears render slot 2, whose depth the particles read.

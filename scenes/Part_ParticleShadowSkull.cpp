@@ -19,19 +19,7 @@ std::thread Part_ParticleShadowSkull::skullLoaderB;
 
 namespace {
 
-constexpr int kSpaceKey = 44;
 constexpr int kLoaderSeed = 42342;
-
-void LoadWrapped(TTexture& texture, const char* path, bool swap) {
-  texture.LoadFromFile(path, swap);
-  if (texture.Id == 0) {
-    std::printf("Part_ParticleShadowSkull: image \"%s\" is missing or unreadable\n", path);
-    return;
-  }
-  glBindTexture(GL_TEXTURE_2D, texture.Id);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-}
 
 }  // namespace
 
@@ -52,8 +40,8 @@ void Part_ParticleShadowSkull::Init() {
   oxu::ReportProgress(engine, 1.0f);
   LoadShaders();
   oxu::PrintSeparator();
-  LoadWrapped(marbleTexture, "..//newresources//marble.jpg", false);
-  LoadWrapped(skyTexture, "c://temp//skybox.bmp", true);
+  oxu::LoadRepeatingTexture(marbleTexture, "..//newresources//marble.jpg", false, "Part_ParticleShadowSkull");
+  oxu::LoadRepeatingTexture(skyTexture, "c://temp//skybox.bmp", true, "Part_ParticleShadowSkull");
 }
 
 void Part_ParticleShadowSkull::LoaderThread(int job) {
@@ -121,16 +109,10 @@ void Part_ParticleShadowSkull::Render(Data_Interface* engine) {
     const Camera camera = CameraAt(time);
     engine->SetCamera(camera.eye, camera.target, camera.up, camera.fovDegrees);
   }
-  if (engine->Keys[kSpaceKey]) {
-    LoadShaders();
-    time = 0.0f;
-    engine->Keys[kSpaceKey] = false;
-  }
-  engine->Aux[0] = time;
-  renderer = engine->Renderer;
-  if (renderer && !renderer->devices.empty()) engine->Aux[1] = renderer->devices.front().position[0];
-  eye = engine->Eye;
-  if (!renderer) return;
+  if (!oxu::ScenePrologue(*this, engine, [this] {
+        LoadShaders();
+      }))
+    return;
 
   UpdateParticles();
   renderer->BeginEyeTarget(eye);

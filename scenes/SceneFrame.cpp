@@ -11,6 +11,7 @@
 #include "engine/VREngine2.h"
 #include "render/DrawHelpers.h"
 #include "render/TShader.h"
+#include "render/TTexture.h"
 
 namespace oxu {
 
@@ -29,6 +30,24 @@ void SceneClockStep(Part& scene, Data_Interface* engine, FpsLogger& log, const s
   if (scene.time > clock.limit) scene.finished = true;
 }
 
+namespace detail {
+
+bool TakeReloadKey(Data_Interface* engine) {
+  if (!engine->Keys[kReloadKey]) return false;
+  engine->Keys[kReloadKey] = false;
+  return true;
+}
+
+bool PublishSceneState(Part& scene, Data_Interface* engine) {
+  engine->Aux[0] = scene.time;
+  scene.renderer = engine->Renderer;
+  if (scene.renderer && !scene.renderer->devices.empty()) engine->Aux[1] = scene.renderer->devices.front().position[0];
+  scene.eye = engine->Eye;
+  return scene.renderer != nullptr;
+}
+
+}  // namespace detail
+
 void ReportProgress(Data_Interface* engine, float step) {
   if (engine && engine->ProgressCallback) engine->ProgressCallback(step);
 }
@@ -41,6 +60,17 @@ void ReportFrame(const char* scene, const Part& part) {
   if (!enabled) return;
   std::printf("%s: frame %d at %.2f s\n", scene, part.frameCount, static_cast<double>(part.time));
   std::fflush(stdout);
+}
+
+void LoadRepeatingTexture(TTexture& texture, const char* path, bool swapRedBlue, const char* scene) {
+  texture.LoadFromFile(path, swapRedBlue);
+  if (texture.Id == 0) {
+    std::printf("%s: image \"%s\" is missing or unreadable\n", scene, path);
+    return;
+  }
+  glBindTexture(GL_TEXTURE_2D, texture.Id);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
 
 void PrintSeparator() { std::printf("%s\n", std::string(88, '=').c_str()); }

@@ -16,11 +16,12 @@
 #include "assets/FpsLogger.h"
 #include "assets/ParticleComputeShader.h"
 #include "assets/TextureObject.h"
+#include "engine/Part.h"
 #include "math/TMat4.h"
 #include "math/TVector.h"
 
-class Part;
 class TShader;
+class TTexture;
 struct Data_Interface;
 
 namespace oxu {
@@ -54,8 +55,20 @@ void ReportProgress(Data_Interface* engine, float step);
 // frame, "<scene>: frame <n> at <t> s", for the scenes' benchmark.
 void ReportFrame(const char* scene, const Part& part);
 
+// Loads an image into `texture` (red and blue swapped when `swapRedBlue`) and sets wrap S and T to
+// GL_REPEAT on it; a missing or unreadable image leaves the texture empty, with one line naming the
+// scene and the file. Render thread.
+void LoadRepeatingTexture(TTexture& texture, const char* path, bool swapRedBlue, const char* scene);
+
 // The line of 88 '=' the scenes print once their programs are built.
 void PrintSeparator();
+
+// Render's steps after the camera: on the reload key (Space) `reload` runs (the scene rebuilds its
+// programs and compute storage), the clock goes back to 0 and the key is cleared; then the engine's
+// Aux[0] := the clock, Aux[1] := the first tracked device's x when there is one, and the scene's
+// renderer and eye := the engine's. False when there is no renderer to draw with.
+template <typename Reload>
+bool ScenePrologue(Part& scene, Data_Interface* engine, Reload&& reload);
 
 // The GL state every RenderScene opens with: clear colour and clear of colour and depth; blending
 // (source alpha, one minus source alpha) switched on and off again; line smoothing on, polygon
@@ -100,5 +113,20 @@ std::optional<uint64_t> CameraShakeRecord(float t, uint64_t recordCount);
 // The shake offset: the chosen record's position scaled by (sideways, up, depth); zero when the path
 // has fewer than two records.
 TVector CameraShakeOffset(const CameraPath& path, float t, float sideways, float up, float depth);
+
+namespace detail {
+constexpr int kReloadKey = 44;
+bool PublishSceneState(Part& scene, Data_Interface* engine);
+bool TakeReloadKey(Data_Interface* engine);
+}  // namespace detail
+
+template <typename Reload>
+bool ScenePrologue(Part& scene, Data_Interface* engine, Reload&& reload) {
+  if (detail::TakeReloadKey(engine)) {
+    reload();
+    scene.time = 0.0f;
+  }
+  return detail::PublishSceneState(scene, engine);
+}
 
 }  // namespace oxu

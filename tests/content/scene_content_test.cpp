@@ -60,7 +60,9 @@ TEST_F(SceneContentTest, EverySampledMeshFillsItsSceneGridJustOverOnce) {
         EXPECT_EQ(empty, 0);
         // The walk cycle's smallest tessellation is more than this test grid needs; its fill at the
         // scene's size is checked below.
-        if (m.density < 0) EXPECT_LT(source.sampleCount, texels / 5) << "the ring wraps once and stops early in its second pass";
+        if (m.density < 0) {
+            EXPECT_LT(source.sampleCount, texels / 5) << "the ring wraps once and stops early in its second pass";
+        }
     }
 }
 

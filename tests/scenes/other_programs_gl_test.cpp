@@ -13,35 +13,19 @@
 #include "render/DrawHelpers.h"
 #include "render/TShader.h"
 #include "render/TextureArray.h"
+#include "tests/scenes/ProgramChecks.h"
 #include "tests/support/GLTestContext.h"
 
 namespace {
 
+using oxu::test::CompileStatus;
+using oxu::test::FillBuffer;
+using oxu::test::FloatTexture;
 using oxu::test::GLTest;
+using oxu::test::LinkStatus;
+using oxu::test::ReadRecords;
 
 constexpr float kValidMark = 7531.0f;
-
-GLint LinkStatus(GLuint program) {
-    GLint status = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &status);
-    return status;
-}
-
-GLint CompileStatus(GLuint shader) {
-    GLint status = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-    return status;
-}
-
-GLuint FloatTexture(int width, int height, const std::vector<float>& rgba) {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, rgba.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    return texture;
-}
 
 GLuint ByteTexture(int width, int height, const std::vector<unsigned char>& rgb) {
     GLuint texture = 0;
@@ -55,27 +39,10 @@ GLuint ByteTexture(int width, int height, const std::vector<unsigned char>& rgb)
     return texture;
 }
 
-std::vector<float> ReadRecords(GLuint buffer, int count) {
-    std::vector<float> values(static_cast<size_t>(count) * 4);
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
-    glGetBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(values.size() * sizeof(float)),
-                       values.data());
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
-    return values;
-}
-
 // The length of record k's first three values (a position's distance from the centre).
 float RecordLength(const std::vector<float>& records, int k) {
     const float* r = &records[4 * static_cast<size_t>(k)];
     return std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
-}
-
-void FillBuffer(GLuint buffer, int count, float value) {
-    std::vector<float> values(static_cast<size_t>(count) * 4, value);
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
-    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(values.size() * sizeof(float)),
-                    values.data());
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
 }
 
 TEST(OtherProgramsGL, EveryProgramOfTheShowAndTheEngineBuilds) {

@@ -80,7 +80,9 @@ TEST_F(KinectFramesGL, AnUnusableFrameKeepsThePreviousPictureAndIsNamedOnce) {
     oxu::test::StdoutCapture second;
     EXPECT_FALSE(scene.UploadDepthFrame(index));
     EXPECT_EQ(second.Stop(), "") << "named once";
-    if (index >= 0 && index < 4) EXPECT_NE(said.find("the previous frame stays"), std::string::npos) << said;
+    if (index >= 0 && index < 4) {
+      EXPECT_NE(said.find("the previous frame stays"), std::string::npos) << said;
+    }
     EXPECT_EQ(DepthTexels(scene.DepthTextureId), picture);
   }
   EXPECT_NO_GL_ERROR();

@@ -38,7 +38,9 @@ TEST(CameraShake, PicksTheRecordOfTheClockAndNothingOnShortPaths) {
   for (const Case& c : cases) {
     const std::optional<uint64_t> record = oxu::CameraShakeRecord(c.t, c.records);
     ASSERT_EQ(record.has_value(), c.some) << "t " << c.t << " records " << c.records;
-    if (c.some) EXPECT_EQ(*record, c.record) << "t " << c.t << " records " << c.records;
+    if (c.some) {
+      EXPECT_EQ(*record, c.record) << "t " << c.t << " records " << c.records;
+    }
   }
 }
 

@@ -10,49 +10,18 @@
 
 #include "assets/ParticleComputeShader.h"
 #include "render/TShader.h"
+#include "tests/scenes/ProgramChecks.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/StdoutCapture.h"
 
 namespace {
 
+using oxu::test::CompileStatus;
+using oxu::test::FillBuffer;
+using oxu::test::FloatTexture;
 using oxu::test::GLTest;
-
-GLint LinkStatus(GLuint program) {
-  GLint status = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &status);
-  return status;
-}
-
-GLint CompileStatus(GLuint shader) {
-  GLint status = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-  return status;
-}
-
-GLuint FloatTexture(int width, int height, const std::vector<float>& rgba) {
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, rgba.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  return texture;
-}
-
-std::vector<float> ReadRecords(GLuint buffer, int count) {
-  std::vector<float> values(static_cast<size_t>(count) * 4);
-  glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
-  glGetBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(values.size() * sizeof(float)), values.data());
-  glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
-  return values;
-}
-
-void FillBuffer(GLuint buffer, int count, float value) {
-  std::vector<float> values(static_cast<size_t>(count) * 4, value);
-  glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
-  glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(values.size() * sizeof(float)), values.data());
-  glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
-}
+using oxu::test::LinkStatus;
+using oxu::test::ReadRecords;
 
 TEST(SceneProgramsGL, EveryProgramOfTheThreeScenesBuilds) {
   ASSERT_TRUE(oxu::test::GLTestContext::Open()) << oxu::test::GLTestContext::Error();
