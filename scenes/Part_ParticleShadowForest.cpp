@@ -18,21 +18,7 @@ std::thread Part_ParticleShadowForest::forestLoader;
 
 namespace {
 
-constexpr int kSpaceKey = 44;
 constexpr int kHerdSeed = 52524;
-
-void LoadWrapped(TTexture& texture, const char* path) {
-  texture.LoadFromFile(path, false);
-  if (texture.Id == 0) {
-    std::printf("Part_ParticleShadowForest: image \"%s\" is missing or unreadable\n", path);
-    return;
-  }
-  glBindTexture(GL_TEXTURE_2D, texture.Id);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-}
-
-TVec3 V(const TVector& v) { return TVec3(v.x, v.y, v.z); }
 
 }  // namespace
 
@@ -64,7 +50,7 @@ void Part_ParticleShadowForest::Init() {
   oxu::ReportProgress(engine, 1.0f);
   LoadShaders();
   oxu::ReportProgress(engine, 1.0f);
-  LoadWrapped(marbleTexture, "..//newresources//marble.jpg");
+  oxu::LoadRepeatingTexture(marbleTexture, "..//newresources//marble.jpg", false, "Part_ParticleShadowForest");
   oxu::ReportProgress(engine, 1.0f);
   if (emptyTexture == 0) {
     GLuint name = 0;
@@ -154,24 +140,16 @@ void Part_ParticleShadowForest::Render(Data_Interface* engine) {
       const float k = ShakeStrength(time);
       const TVector direction = TVector::Unit(camera.target - camera.eye);
       const TVector right = direction.Cross(TVector(0, 1, 0));
-      const TVector& p = cameraPath.positions[*record];
-      target = target + right * (p.x * k) + TVector(0, 1, 0) * (p.y * k);
+      const TVector offset = oxu::CameraShakeOffset(cameraPath, time, k, k, 0.0f);
+      target = target + right * offset.x + TVector(0, offset.y, 0);
       const double c = *record < cameraPath.channel1.size() ? cameraPath.channel1[*record] : 0.0;
       up = TVector(0.21f * std::sin(static_cast<float>(c * 1.7188733375604615 * k)), 1.0f, 0.0f);
     }
     engine->SetCamera(camera.eye, target, up, 45.0f);
   }
-  if (engine->Keys[kSpaceKey]) {
-    LoadShaders();
-    time = 0.0f;
-    workers.clock.time.store(time);
-    engine->Keys[kSpaceKey] = false;
-  }
-  engine->Aux[0] = time;
-  renderer = engine->Renderer;
-  if (renderer && !renderer->devices.empty()) engine->Aux[1] = renderer->devices.front().position[0];
-  eye = engine->Eye;
-  if (!renderer) return;
+  if (!oxu::ScenePrologue(*this, engine, [this] { LoadShaders(); })) return;
+  // The reload key may have set the clock back.
+  workers.clock.time.store(time);
 
   UpdateParticles();
   renderer->BeginEyeTarget(eye);
@@ -290,20 +268,8 @@ void Part_ParticleShadowForest::RenderScene(Data_Interface* engine, bool lightPa
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_TEXTURE_2D);
-  glBegin(GL_QUADS);
   glColor4f(0.7f, 0.3f, 0.3f, 0.04f);
-  for (int i = 0; i < 20; ++i) {
-    const float z = (4.0f * static_cast<float>(i) / 20.0f - 2.5f) + 7.0f;
-    glTexCoord2f(0, 0);
-    glVertex3f(-8, -8, z);
-    glTexCoord2f(1, 0);
-    glVertex3f(8, -8, z);
-    glTexCoord2f(1, 1);
-    glVertex3f(8, 8, z);
-    glTexCoord2f(0, 1);
-    glVertex3f(-8, 8, z);
-  }
-  glEnd();
+  oxu::DrawSliceQuads(20, 8.0f, [](int i) { return (4.0f * static_cast<float>(i) / 20.0f - 2.5f) + 7.0f; });
   glDisable(GL_BLEND);
   glMatrixMode(GL_MODELVIEW);
 }
