@@ -52,14 +52,6 @@ void Part_ParticleShadowForest::Init() {
   oxu::ReportProgress(engine, 1.0f);
   oxu::LoadRepeatingTexture(marbleTexture, "..//newresources//marble.jpg", false, "Part_ParticleShadowForest");
   oxu::ReportProgress(engine, 1.0f);
-  if (emptyTexture == 0) {
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    const float zero[4] = {0, 0, 0, 0};
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 1, 1, 0, GL_RGBA, GL_FLOAT, zero);
-    emptyTexture = name;
-  }
   if (forestLoader.joinable()) forestLoader.join();
   figureSource.Upload(kFigureGrid, kFigureGrid);
   oxu::PrintSeparator();
@@ -170,9 +162,10 @@ void Part_ParticleShadowForest::UpdateParticles() {
   treeCompute.Bind(time, deltaTime);
   treeCompute.SetTexture(GL_TEXTURE_2D, 16, "OriginalPositionTexture", trees[0].texture);
   treeCompute.SetTexture(GL_TEXTURE_2D, 32, "OriginalPositionTexture2", trees[1].texture);
-  treeCompute.SetTexture(GL_TEXTURE_2D, 21, "SuperOriginalPositionTexture", emptyTexture);
-  treeCompute.SetTexture(GL_TEXTURE_2D, 17, "OriginalColorTexture", emptyTexture);
-  treeCompute.SetTexture(GL_TEXTURE_2D, 18, "OriginalUVTexture", emptyTexture);
+  // The tree pass has no particle source of its own: those samplers get no texture.
+  treeCompute.SetTexture(GL_TEXTURE_2D, 21, "SuperOriginalPositionTexture", 0);
+  treeCompute.SetTexture(GL_TEXTURE_2D, 17, "OriginalColorTexture", 0);
+  treeCompute.SetTexture(GL_TEXTURE_2D, 18, "OriginalUVTexture", 0);
   treeCompute.SetTexture(GL_TEXTURE_2D, 19, "StoneTexture2", marbleTexture.Id);
   treeCompute.SetFloat("PosY", currentEngine->MouseY2);
   treeCompute.Dispatch();

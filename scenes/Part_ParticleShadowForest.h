@@ -86,8 +86,6 @@ class Part_ParticleShadowForest : public Part {
   CameraPath cameraPath;
   FpsLogger sceneFpsLog;
   Data_Interface* currentEngine = nullptr;
-  // Bound where the tree pass samples a particle source the scene never fills.
-  uint32_t emptyTexture = 0;
 
   static Part_ParticleShadowForest* forestScene;
   static std::thread forestLoader;
