@@ -261,8 +261,14 @@ void Part_ParticleShadowForest::RenderScene(Data_Interface* engine, bool lightPa
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_TEXTURE_2D);
+  // The slices tint the colour output only: on the software rasteriser twenty screen-filling layers
+  // cost a third as much without the glow and distance outputs.
+  glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glColorMaski(2, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glColor4f(0.7f, 0.3f, 0.3f, 0.04f);
   oxu::DrawSliceQuads(20, 8.0f, [](int i) { return (4.0f * static_cast<float>(i) / 20.0f - 2.5f) + 7.0f; });
+  glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glColorMaski(2, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDisable(GL_BLEND);
   glMatrixMode(GL_MODELVIEW);
 }

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/Data_Interface.h"
@@ -45,6 +46,9 @@ void TTree::Generate(int seed, float value, int index, float time, const TreeClo
     Grow(start, step, 0);
     Publish();
     if (seed < 0 || time >= kLastGrowthTime || clock == nullptr || clock->stop.load()) return;
+    // The next pass would grow the same tree until the clock moves: wait for it (the renderer shares
+    // these cores).
+    while (clock->time.load() == time && !clock->stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 

@@ -24,7 +24,7 @@ void main() {
     gl_Position = gl_Vertex.w > 0.0 ? clip : vec4(0.0, 0.0, -2.0, 1.0);
     float distance = max(clip.w, 0.05);
     float size = gl_Vertex.w * (ScreenSize / 1280.0) * clamp(10.0 / distance, 0.6, 2.0);
-    float pointSize = clamp(size * 1.6, 1.0, 5.0);
+    float pointSize = clamp(size * 1.3, 1.0, 4.0);
     gl_PointSize = pointSize;
     float rowX = length(vec3(MVP[0][0], MVP[1][0], MVP[2][0]));
     float rowY = length(vec3(MVP[0][1], MVP[1][1], MVP[2][1]));
