@@ -35,6 +35,10 @@ constexpr int kStatueMultiplier = 21 * 12;
 constexpr float kStatueLoadScale = 50.0f;
 constexpr int64_t kSkullGrid = 1224;
 constexpr int64_t kKinectGrid = 1100;
+constexpr int64_t kForestFigureGrid = 800;
+constexpr int kForestFigureMultiplier = 1 * 52;
+// The herd's mesh is drawn at 0.006 of its units.
+constexpr float kHerdDrawScale = 0.006f;
 
 std::string Group(const std::string& root, const char* folder, const char* file) { return root + folder + file; }
 
@@ -82,6 +86,7 @@ ObjbMesh FillWithShells(const std::function<void(MeshBuilder&, float)>& shape, i
     // A grid smaller than the shape's triangles would shrink it to a point (every triangle takes at
     // least one draw): it is left overfilled at full size instead.
     const ObjbMesh full = mesh;
+    if (TriangleCount(mesh) >= target) return mesh;
     mesh.ScaleToFill(multiplier, texels, fill);
     if (mesh.Quantized().SampleDraws(multiplier) > target + target / 2) mesh = full;
     return mesh;
@@ -170,9 +175,11 @@ namespace {
 // --- the statues ----------------------------------------------------------------------------------
 
 // A draped standing figure from y 0 to `height`, centred on the vertical axis: a robe of folds, a
-// torso, a head; `halfTurn` keeps only its front (z >= 0).
-void DrapedFigure(MeshBuilder& builder, float scale, float height, bool halfTurn, V3 tint) {
-    const int around = halfTurn ? 36 : 64, up = 48;
+// torso, a head; `halfTurn` keeps only its front (z >= 0). `detail` scales the tessellation.
+void DrapedFigure(MeshBuilder& builder, float scale, float height, bool halfTurn, V3 tint, float detail = 1.0f) {
+    const int around = std::max(8, static_cast<int>(std::lround((halfTurn ? 36 : 64) * detail)));
+    const int up = std::max(6, static_cast<int>(std::lround(48 * detail)));
+    const int headRows = std::max(4, static_cast<int>(std::lround(20 * detail)));
     builder.AddGrid(around, up, !halfTurn, false, [&](float u, float v) {
         const float a = halfTurn ? u * kPi : u * 2.0f * kPi;
         const float y = v * height * 0.86f;
@@ -186,7 +193,7 @@ void DrapedFigure(MeshBuilder& builder, float scale, float height, bool halfTurn
         return SurfacePoint{p * scale, tint * light};
     });
     const float headY = height * 0.92f, headR = height * 0.075f;
-    builder.AddGrid(around, 20, !halfTurn, false, [&](float u, float v) {
+    builder.AddGrid(around, headRows, !halfTurn, false, [&](float u, float v) {
         const float a = halfTurn ? u * kPi : u * 2.0f * kPi, b = v * kPi;
         const V3 p{std::sin(b) * std::cos(a) * headR, headY - std::cos(b) * headR * 1.2f, std::sin(b) * std::sin(a) * headR};
         return SurfacePoint{p * scale, tint};
@@ -207,6 +214,42 @@ void CurlyHead(MeshBuilder& builder, float scale) {
         const V3 colour = Lerp(V3{0.92f, 0.86f, 0.78f}, V3{0.75f, 0.62f, 0.45f}, crown);
         return SurfacePoint{p * scale, colour};
     });
+}
+
+// One pose of a buffalo's walk (phase 0 to 1 over the cycle), in metres, facing +x with its hooves on
+// y 0: a barrel of a body with a high hump, a low heavy head, four legs stepping in the walk's order
+// (left hind, left fore, right hind, right fore a quarter cycle apart) and a swinging tail.
+void BuffaloPose(MeshBuilder& builder, float phase, float detail) {
+    const int steps = std::max(3, static_cast<int>(std::lround(12.0f * detail)));
+    const int sides = std::max(4, static_cast<int>(std::lround(10.0f * detail)));
+    const float a = 2.0f * kPi * phase;
+    const float bob = 0.03f * std::cos(2.0f * a);
+    const V3 coat{0.24f, 0.16f, 0.1f}, mane{0.16f, 0.1f, 0.07f}, hoof{0.08f, 0.07f, 0.06f};
+    builder.AddTube(steps * 2, sides, false, [&](float t) { return V3{-1.1f + 2.2f * t, 1.15f + bob + 0.15f * t, 0.0f}; },
+                    [&](float t) { return 0.38f + 0.2f * std::exp(-std::pow((t - 0.72f) * 4.0f, 2.0f)); },
+                    [&](float t) { return Lerp(coat, mane, std::clamp((t - 0.5f) * 2.0f, 0.0f, 1.0f)); });
+    const float nod = 0.05f * std::sin(2.0f * a);
+    builder.AddTube(steps, sides, false, [&](float t) { return V3{1.05f + 0.5f * t, 1.25f + bob - 0.55f * t + nod * t, 0.0f}; },
+                    [](float t) { return 0.3f - 0.14f * t; }, [&](float) { return mane; });
+    const float swing = 0.3f * std::sin(a + 1.3f);
+    builder.AddTube(steps, sides / 2 + 2, false,
+                    [&](float t) { return V3{-1.1f - 0.15f * t, 1.2f + bob - 0.6f * t, swing * t * t}; },
+                    [](float t) { return 0.05f - 0.03f * t; }, [&](float) { return mane; });
+    struct Leg {
+        float x, z, offset;
+    };
+    const Leg legs[] = {{-0.8f, 0.22f, 0.0f}, {0.75f, 0.22f, 0.25f}, {-0.8f, -0.22f, 0.5f}, {0.75f, -0.22f, 0.75f}};
+    for (const Leg& leg : legs) {
+        const float l = 2.0f * kPi * (phase + leg.offset);
+        const float reach = 0.28f * std::sin(l);
+        const float lift = 0.12f * std::max(0.0f, std::cos(l));
+        const V3 top{leg.x, 0.95f + bob, leg.z};
+        const V3 knee{leg.x + reach * 0.5f, 0.5f + lift, leg.z};
+        const V3 foot{leg.x + reach, lift, leg.z};
+        builder.AddTube(steps, sides, false,
+                        [&](float t) { return t < 0.5f ? Lerp(top, knee, t * 2.0f) : Lerp(knee, foot, t * 2.0f - 1.0f); },
+                        [](float t) { return 0.13f - 0.07f * t; }, [&](float t) { return t > 0.9f ? hoof : coat; });
+    }
 }
 
 // The island: a low disc of rock and moss, its top near the ground height at the centre.
@@ -428,6 +471,17 @@ bool MakeRecording(const ContentOptions& options) {
 
 }  // namespace
 
+ObjbMesh BuildBuffaloWalk(int frames, float detail) {
+    MeshBuilder builder;
+    for (int g = 0; g < frames; ++g) {
+        builder.BeginGroup();
+        BuffaloPose(builder, static_cast<float>(g) / static_cast<float>(frames), detail);
+    }
+    ObjbMesh mesh = builder.Finish();
+    mesh.Scale(1.0f / kHerdDrawScale);
+    return mesh;
+}
+
 std::vector<SceneAssetGroup> SceneAssetGroups(const ContentOptions& options) {
     const std::string& root = options.root;
     std::vector<SceneAssetGroup> groups;
@@ -441,6 +495,9 @@ std::vector<SceneAssetGroup> SceneAssetGroups(const ContentOptions& options) {
     groups.push_back(std::move(walker));
     groups.push_back({"ParticleShadowSkull scene",
                       {Group(root, "/newresources/", "agalma3cut.objb"), Group(root, "/newresources/", "cupidhead.objb")}});
+    groups.push_back({"ParticleShadowForest scene",
+                      {Group(root, "/newresources/", "standing.objb"), Group(root, "/newresources/", "standing3.objb"),
+                       Group(root, "/newresources/", "buffalo.objb")}});
     SceneAssetGroup kinect{"KinectEffect scene",
                            {Group(root, "/newresources/", "oxuplane.objb"), Group(root, "/newresources/", "foryourlove.objb")}};
     for (int k = 0; k < options.depthFrames; ++k) {
@@ -497,6 +554,25 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
         ObjbMesh head = FillWithShells([](MeshBuilder& b, float s) { CurlyHead(b, s); }, 20 * 25, texels, fill);
         Translate(head, V3{1.7f, 2.1f, 0.0f});
         return WriteMesh(fresh + "agalma3cut.objb", statue) && WriteMesh(fresh + "cupidhead.objb", head);
+    }
+    if (name == "ParticleShadowForest scene") {
+        // The particle figure stands between the two trees; the two figure meshes are drawn 1.34 times
+        // their size, dark in the mist.
+        // The figure keeps about its size (1.8 high) on any grid: its tessellation gives a quarter of
+        // the grid's draws as the one draw every triangle takes, and the nested shells the rest.
+        const int64_t figureTexels = GridTexels(kForestFigureGrid, options.sceneFill);
+        const float detail = static_cast<float>(std::clamp(std::sqrt(figureTexels / 4.0 / 8704.0), 0.25, 8.0));
+        ObjbMesh figure = FillWithShells(
+            [detail](MeshBuilder& b, float s) { DrapedFigure(b, s, 1.8f, false, V3{0.3f, 0.28f, 0.27f}, detail); },
+            kForestFigureMultiplier, figureTexels, fill);
+        Translate(figure, V3{0.0f, 0.0f, 1.0f});
+        MeshBuilder standing;
+        standing.BeginGroup();
+        DrapedFigure(standing, 1.0f, 1.7f, false, V3{0.2f, 0.2f, 0.22f});
+        // The scene steps through 29 groups.
+        const int walkFrames = 29;
+        return WriteMesh(fresh + "standing.objb", figure) && WriteMesh(fresh + "standing3.objb", standing.Finish()) &&
+               WriteMesh(fresh + "buffalo.objb", BuildBuffaloWalk(walkFrames, std::max(options.meshDetail, 0.3f)));
     }
     if (name == "KinectEffect scene") {
         const int64_t texels = GridTexels(kKinectGrid, options.sceneFill);

@@ -3,6 +3,9 @@
 //   "ParticleShadow scene"  c/walkers2/mesh.0001.objb .. the walk cycle's frames (56 for the scene),
 //                           newresources/agalma3.objb, newresources/island.objb
 //   "ParticleShadowSkull scene"  newresources/agalma3cut.objb, newresources/cupidhead.objb
+//   "ParticleShadowForest scene"  newresources/standing.objb (the figure's particles),
+//                           newresources/standing3.objb (the figure meshes), newresources/buffalo.objb
+//                           (the herd's walk cycle, one pose a group)
 //   "KinectEffect scene"    newresources/oxuplane.objb, newresources/foryourlove.objb and the depth
 //                           recording newresources/3/D_%05d.tiff, Dv%05d.tiff from frame 175 on
 // The sampled meshes are shaped so that the scene's particle sampler, at the scene's multipliers,
@@ -39,6 +42,11 @@ ObjbMesh BuildWalkerFrame(int frame, int frames, float detail);
 
 // The tessellation at which a walk-cycle frame has at least `triangles` triangles.
 float WalkerDetailFor(int64_t triangles);
+
+// The herd's walk cycle: `frames` groups, group g a buffalo's pose at phase g / frames (facing +x, hooves
+// on y 0), every group the same triangles moved; in units of 1 / 0.006 m, the scale the herd is drawn
+// at. `detail` scales the tessellation.
+ObjbMesh BuildBuffaloWalk(int frames, float detail);
 
 // The number of triangles of a mesh.
 int64_t TriangleCount(const ObjbMesh& mesh);

@@ -170,20 +170,9 @@ void Part_ParticleShadowSkull::RenderScene(Data_Interface* engine, bool lightPas
   // screen-filling layers cost the software rasteriser a third as much this way.
   glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glColorMaski(2, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  glBegin(GL_QUADS);
   glColor4f(0.7f, 0.3f, 0.3f, 0.04f);
-  for (int i = 0; i < 20; ++i) {
-    const float z = SmogSliceDepth(i, currentEngine->Wheel);
-    glTexCoord2f(0, 0);
-    glVertex3f(-8, -8, z);
-    glTexCoord2f(1, 0);
-    glVertex3f(8, -8, z);
-    glTexCoord2f(1, 1);
-    glVertex3f(8, 8, z);
-    glTexCoord2f(0, 1);
-    glVertex3f(-8, 8, z);
-  }
-  glEnd();
+  const float wheel = currentEngine->Wheel;
+  oxu::DrawSliceQuads(20, 8.0f, [wheel](int i) { return SmogSliceDepth(i, wheel); });
   glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glColorMaski(2, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);

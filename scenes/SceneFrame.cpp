@@ -165,4 +165,21 @@ TVector CameraShakeOffset(const CameraPath& path, float t, float sideways, float
   return TVector(p.x * sideways, p.y * up, p.z * depth);
 }
 
+void DrawSliceQuads(int count, float halfSize, const std::function<float(int)>& depth) {
+  const float h = halfSize;
+  glBegin(GL_QUADS);
+  for (int i = 0; i < count; ++i) {
+    const float z = depth(i);
+    glTexCoord2f(0, 0);
+    glVertex3f(-h, -h, z);
+    glTexCoord2f(1, 0);
+    glVertex3f(h, -h, z);
+    glTexCoord2f(1, 1);
+    glVertex3f(h, h, z);
+    glTexCoord2f(0, 1);
+    glVertex3f(-h, h, z);
+  }
+  glEnd();
+}
+
 }  // namespace oxu

@@ -7,6 +7,7 @@
 // calls and belongs to the render thread.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -94,6 +95,10 @@ void SetParticleCamera(TShader& program, const Data_Interface& engine, const TMa
 // software rasteriser multisampled and smooth points cost several times more. Leaves no array buffer
 // bound, the vertex array off and multisampling on.
 void DrawParticlePoints(uint32_t buffer, int count);
+
+// `count` square slices facing +z in the current colour, slice i from (-halfSize, -halfSize) to
+// (halfSize, halfSize) at z = depth(i), texture coordinates 0..1 across each, as one batch of quads.
+void DrawSliceQuads(int count, float halfSize, const std::function<float(int)>& depth);
 
 // The compute pass's particle-source samplers on `compute` (after its Bind): "OriginalPositionTexture"
 // (unit 16), "SuperOriginalPositionTexture" (21, `superSource`'s position), "OriginalColorTexture" (17),

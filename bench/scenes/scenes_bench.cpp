@@ -104,6 +104,7 @@ void BM_Scene(benchmark::State& state, const char* scene) {
 BENCHMARK_CAPTURE(BM_Scene, ParticleShadow, "Part_ParticleShadow")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_Scene, ParticleShadowSkull, "Part_ParticleShadowSkull")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_Scene, KinectEffect, "Part_KinectEffect")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Scene, ParticleShadowForest, "Part_ParticleShadowForest")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -41,6 +41,7 @@ TEST_F(SceneContentTest, EverySampledMeshFillsItsSceneGridJustOverOnce) {
         {"/newresources/agalma3.objb", 1000, 21, 12, 50.0f, false, -1.0f, TVector(-1000, 0, -1000)},
         {"/newresources/agalma3cut.objb", 1224, 40, 25, 1.0f, false, -1.0f, TVector(-1000, -1000, 0)},
         {"/newresources/cupidhead.objb", 1224, 20, 25, 1.0f, false, -1.0f, TVector(-1000, -100, 0)},
+        {"/newresources/standing.objb", 800, 1, 52, 1.0f, false, -1.0f, TVector(-1000, 0, -1000)},
         {"/newresources/oxuplane.objb", 1100, 40, 17, 1.0f, false, -1.0f, TVector(-1000, -1000.121f, -1000)},
         {"/newresources/foryourlove.objb", 1100, 35, 17, 1.0f, false, -1.0f, TVector(-1000, -1000.121f, -1000)},
     };
@@ -90,6 +91,21 @@ TEST_F(SceneContentTest, WalkCycleFramesMoveTheSameTriangles) {
     const content::ObjbMesh wrapped = content::BuildWalkerFrame(57, 56, detail);
     for (size_t i = 0; i < first.groups[0].positions.size(); ++i)
         ASSERT_NEAR(wrapped.groups[0].positions[i], first.groups[0].positions[i], 1e-4f);
+}
+
+TEST_F(SceneContentTest, HerdGroupsAreTheWalkCyclesPosesOfOneShape) {
+    const content::ObjbMesh herd = content::BuildBuffaloWalk(29, 0.3f);
+    ASSERT_EQ(herd.groups.size(), 29u);
+    const content::ObjbGroup& first = herd.groups[0];
+    ASSERT_FALSE(first.indices.empty());
+    float lowest = 1e9f;
+    for (size_t i = 1; i < first.positions.size(); i += 3) lowest = std::min(lowest, first.positions[i]);
+    EXPECT_NEAR(lowest * 0.006f, 0.0f, 0.08f) << "hooves on the ground at the drawing scale";
+    for (size_t g : {size_t{1}, size_t{14}, herd.groups.size() - 1}) {
+        SCOPED_TRACE(g);
+        EXPECT_EQ(herd.groups[g].indices, first.indices);
+        EXPECT_NE(herd.groups[g].positions, first.positions);
+    }
 }
 
 TEST_F(SceneContentTest, TheRecordingReadsBackAsDepthAndFlowFrames) {

@@ -48,7 +48,6 @@ const std::vector<SceneFactory>& ProductionScenes() {
 const std::vector<SceneFactory>& IdleScenes() {
   static const std::vector<SceneFactory> scenes = {
       {"Part_ParticleShadowBoat", [] { return new Part_ParticleShadowBoat(); }},
-      {"Part_ParticleShadowForest", [] { return new Part_ParticleShadowForest(); }},
       {"Part_ParticleShadowRainbow", [] { return new Part_ParticleShadowRainbow(); }},
       {"Part_DEMOLidarTree", [] { return new Part_DEMOLidarTree(); }},
       {"Part_LidarAO", [] { return new Part_LidarAO(); }},
@@ -133,9 +132,9 @@ TEST(SceneConstruction, ForestTreesAndBoatAndRainbowLeftoversStartDefined) {
     EXPECT_TRUE(tree.branches.empty());
     EXPECT_FALSE(tree.textureCreated);
     EXPECT_EQ(tree.branchCounter, 0);
-    EXPECT_EQ(tree.buffer, nullptr);
+    EXPECT_FALSE(tree.HasTexels());
   }
-  EXPECT_FALSE(forest.workersStarted);
+  EXPECT_FALSE(forest.workers.Started());
   Part_ParticleShadowBoat boat;
   for (float value : boat.secondCamera) EXPECT_EQ(value, 0.0f);
   Part_ParticleShadowRainbow rainbow;

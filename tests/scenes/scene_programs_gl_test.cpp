@@ -38,6 +38,11 @@ TEST(SceneProgramsGL, EveryProgramOfTheThreeScenesBuilds) {
       {"../shaders/ParticleShadowSkull/v_postprocess.cpp", "../shaders/ParticleShadowSkull/f_postprocessSSAO.cpp"},
       {"../shaders/ParticleShadowSkull/v_Material1.cpp", "../shaders/ParticleShadowSkull/f_Material1.cpp"},
       {"../shaders/ParticleShadowSkull/v_smog.cpp", "../shaders/ParticleShadowSkull/f_Smog.cpp"},
+      {"../shaders/ParticleShadowForest/v_particles.cpp", "../shaders/ParticleShadowForest/f_particles.cpp"},
+      {"../shaders/ParticleShadowForest/v_postprocess.cpp", "../shaders/ParticleShadowForest/f_postprocessSSAO.cpp"},
+      {"../shaders/ParticleShadowForest/v_Material1.cpp", "../shaders/ParticleShadowForest/f_Material1.cpp"},
+      {"../shaders/ParticleShadowForest/v_smog.cpp", "../shaders/ParticleShadowForest/f_Smog.cpp"},
+      {"../shaders/common/v_fixedObjb.cpp", "../shaders/common/f_fixedObjb3.cpp"},
   };
   for (const auto& pair : pairs) {
     oxu::test::StdoutCapture log;
@@ -113,6 +118,8 @@ TEST_F(SceneComputeGL, EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld) 
       {"../shaders//KinectEffect/ComputeShader1start.cpp", false, 2.0f},
       {"../shaders//ParticleShadowSkull/ComputeShader1.cpp", false, 8.0f},
       {"../shaders//ParticleShadowSkull/ComputeShader12.cpp", false, 8.0f},
+      {"../shaders//ParticleShadowForest/ComputeShader1.cpp", false, 8.0f},
+      {"../shaders//ParticleShadowForest/ComputeShader12.cpp", false, 12.0f},
   };
   for (const ComputeCase& c : cases) {
     SCOPED_TRACE(c.path);

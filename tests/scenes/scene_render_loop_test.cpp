@@ -13,6 +13,7 @@
 #include "engine/Entrypoint.h"
 #include "engine/RenderLoop.h"
 #include "scenes/Part_KinectEffect.h"
+#include "scenes/Part_ParticleShadowForest.h"
 #include "scenes/Part_ParticleShadowSkull.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/StdoutCapture.h"
@@ -57,6 +58,9 @@ struct SceneCase {
 const SceneCase kScenes[] = {
     {"Part_ParticleShadowSkull", [] { return new Part_ParticleShadowSkull(); }, 1.0f, 16, 10.0f,
      [](Part* p) { return static_cast<Part_ParticleShadowSkull*>(p)->compute1.program; }},
+    // 15 steps to 15 s, 8 of 0.75 s to 21 s, 9 more to 30 s.
+    {"Part_ParticleShadowForest", [] { return new Part_ParticleShadowForest(); }, 1.0f, 32, 10.0f,
+     [](Part* p) { return static_cast<Part_ParticleShadowForest*>(p)->treeCompute.program; }},
     {"Part_KinectEffect", [] { return new Part_KinectEffect(); }, 1.0f, 28, 5.0f,
      [](Part* p) { return static_cast<Part_KinectEffect*>(p)->Compute1.program; }},
 };

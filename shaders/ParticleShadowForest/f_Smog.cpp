@@ -1,0 +1,28 @@
+#version 330 compatibility
+// One red smog slice, blended over the scene by its alpha: the alpha is shaped by two octaves of value
+// noise and thins towards the ground and the slice's edges, so twenty slices make a drifting red haze.
+// The glow and distance outputs are left as they are (alpha 0 there).
+uniform float ttime;
+in vec4 vColour;
+in vec2 vTexCoord;
+in vec2 vSlice;
+
+float Hash(vec2 p) { return fract(sin(dot(p, vec2(269.5, 183.3))) * 43758.5453); }
+
+float Noise(vec2 p) {
+    vec2 i = floor(p);
+    vec2 f = fract(p);
+    vec2 u = f * f * (3.0 - 2.0 * f);
+    return mix(mix(Hash(i), Hash(i + vec2(1, 0)), u.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), u.x), u.y);
+}
+
+void main() {
+    vec2 p = vTexCoord * 4.0;
+    float haze = Noise(p) * 0.6 + Noise(p * 2.1 + ttime * 0.04) * 0.4;
+    vec2 fromCentre = (vSlice - 0.5) * 2.0;
+    float edge = clamp(1.0 - dot(fromCentre, fromCentre), 0.0, 1.0);
+    float alpha = vColour.a * (0.4 + 1.6 * haze * haze) * edge;
+    gl_FragData[0] = vec4(vColour.rgb, alpha);
+    gl_FragData[1] = vec4(0.0);
+    gl_FragData[2] = vec4(0.0);
+}

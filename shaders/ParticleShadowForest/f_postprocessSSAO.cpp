@@ -1,0 +1,59 @@
+#version 330 compatibility
+// The forest's post pass: the resolved scene with a soft bloom of the leaves' glow, a light occlusion
+// from the eye distances that darkens the trees' crowns, then a cool paper grade: lifted blacks, a
+// faint blue in the shadows, a pale vignette that follows the mouse's height, fine grain, and the
+// fades at the start and at the end (29.85 s).
+//
+// Inputs: "Texture1" the scene colour, "Texture2" the glow, "Texture3" eye distance (red, 0..1 over 64
+// units), "TextureDepth" the depth buffer; "ttime" the scene time; "PosY" the mouse. Cost: 10
+// texture reads a pixel, all at level 0.
+uniform sampler2D Texture1;
+uniform sampler2D Texture2;
+uniform sampler2D Texture3;
+uniform sampler2D TextureDepth;
+uniform float ttime;
+uniform float PosY;
+
+in vec2 vUV;
+
+float Grain(vec2 p, float t) {
+    vec3 q = fract(vec3(p.xyx) * vec3(0.1031, 0.1030, 0.0973) + fract(t * 5.17));
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z) - 0.5;
+}
+
+void main() {
+    vec2 uv = vUV;
+    vec2 size = vec2(textureSize(Texture1, 0));
+    vec2 texel = 1.0 / size;
+    float scale = size.y / 720.0;
+    vec3 scene = textureLod(Texture1, uv, 0.0).rgb;
+
+    vec3 bloom = textureLod(Texture2, uv, 0.0).rgb * 0.4;
+    for (int k = 0; k < 4; ++k) {
+        float a = float(k) * 1.5707963 + 0.4;
+        bloom += textureLod(Texture2, uv + vec2(cos(a), sin(a)) * texel * 6.0 * scale, 0.0).rgb * 0.15;
+    }
+
+    float distance = textureLod(Texture3, uv, 0.0).r * 64.0;
+    float occlusion = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        float a = float(k) * 1.5707963 + 1.1;
+        float around = textureLod(Texture3, uv + vec2(cos(a), sin(a)) * texel * 3.0 * scale, 0.0).r * 64.0;
+        occlusion += clamp((distance - around) * 0.6, 0.0, 1.0);
+    }
+    float depth = textureLod(TextureDepth, uv, 0.0).r;
+    scene *= 1.0 - occlusion * 0.1 * step(depth, 0.99999);
+
+    vec3 colour = scene + bloom;
+    float light = dot(colour, vec3(0.299, 0.587, 0.114));
+    colour = mix(colour * vec3(0.9, 0.95, 1.05), colour, smoothstep(0.1, 0.6, light));
+    colour = colour * 0.94 + 0.04;
+
+    vec2 v = (uv - vec2(0.5, 0.5 + PosY * 0.01)) * vec2(size.x / size.y, 1.0);
+    colour *= 1.0 - smoothstep(0.45, 1.1, length(v)) * 0.35;
+    colour += Grain(uv * size, ttime) * 0.02;
+
+    float fade = smoothstep(0.0, 1.5, ttime) * (1.0 - smoothstep(28.6, 29.85, ttime));
+    gl_FragColor = vec4(clamp(colour, 0.0, 1.0) * fade, 1.0);
+}
