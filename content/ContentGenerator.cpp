@@ -20,6 +20,7 @@
 #include "content/Mp3Writer.h"
 #include "platform/ParallelFor.h"
 #include "content/ProceduralMeshes.h"
+#include "content/RouterAssets.h"
 #include "content/ShowTimeline.h"
 #include "content/Soundtrack.h"
 #include "content/VelocityField.h"
@@ -54,6 +55,7 @@ ContentOptions ContentOptions::Tiny(const std::string& root) {
     options.contourWidth = 64;
     options.contourHeight = 36;
     options.audioSeconds = 1.5;
+    options.routerDetail = 0.05;
     options.threads = 2;
     options.verbose = false;
     return options;
@@ -65,6 +67,7 @@ std::string ContentOptions::Fingerprint() const {
         << meshGrid << " " << meshFill << "; velocity " << velocityWidth << "x" << velocityHeight << "x" << velocityDepth
         << "; voronoi " << voronoiSize << " " << voronoiSeeds << "; camera " << cameraRecords << "; images "
         << marbleSize << " " << contourWidth << "x" << contourHeight << "; audio " << audioSeconds;
+    out << "; routers " << routerDetail;
     return out.str();
 }
 
@@ -102,6 +105,7 @@ std::vector<ContentGenerator::Asset> ContentGenerator::Assets() const {
     assets.push_back({"velocity field", {fresh + "velocity.dat"}});
     assets.push_back({"voronoi map", {fresh + "voronoimap.bin"}});
     assets.push_back({"figures", FigureAssetFiles(options_.root)});
+    assets.push_back({"routers", RouterAssetFiles(options_.root)});
     return assets;
 }
 
@@ -198,6 +202,7 @@ bool ContentGenerator::Run() {
         stills.push_back([&] { return WriteCameraWobble(fresh + "try1.sav", options_.cameraRecords); });
     }
     if (wanted("figures")) stills.push_back([&] { return WriteFigureAssets(options_.root); });
+    if (wanted("routers")) stills.push_back([&] { return WriteRouterAssets(options_.root, options_.routerDetail); });
     oxu::ParallelFor(static_cast<int>(stills.size()), threads, [&](int i) { check(stills[i]()); });
 
     if (wanted("velocity field"))

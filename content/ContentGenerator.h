@@ -4,6 +4,7 @@
 //   other/credit1.jpg, credit2.jpg, 1.jpg, marble.jpg, other/try1.sav, other/Velmora.mp3
 //   newresources/theloader.jpg, newresources/velocity.dat, newresources/voronoimap.bin,
 //   newresources/try1.sav (the camera wobble again, where the other production scenes look for it)
+//   c/plyexports/ segment meshes and router collections, c/temp/1.fps .. 3.fps (RouterAssets.h)
 // The program runs in <root>/bin, so the show's "..//other//x" is <root>/other/x.
 //
 // Everything comes from fixed seeds and fixed hash noise, so two runs with the same options write the
@@ -35,6 +36,7 @@ struct ContentOptions {
     int marbleSize = 1024;
     int contourWidth = 1600, contourHeight = 900;
     double audioSeconds = 232.0;
+    double routerDetail = 1.0;  // rings, router points and frame-rate log lengths of the lines group
     int threads = 0;     // 0: one per processor the process may run on
     bool force = false;  // regenerate even when up to date
     bool verbose = true;
