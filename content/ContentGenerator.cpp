@@ -16,6 +16,7 @@
 
 #include "content/CameraWobble.h"
 #include "content/FigureAssets.h"
+#include "content/PrototypeAssets.h"
 #include "content/ImageAssets.h"
 #include "content/Mp3Writer.h"
 #include "platform/ParallelFor.h"
@@ -54,6 +55,7 @@ ContentOptions ContentOptions::Tiny(const std::string& root) {
     options.marbleSize = 32;
     options.contourWidth = 64;
     options.contourHeight = 36;
+    options.prototypeImageSize = 16;
     options.audioSeconds = 1.5;
     options.routerDetail = 0.05;
     options.threads = 2;
@@ -67,6 +69,7 @@ std::string ContentOptions::Fingerprint() const {
         << meshGrid << " " << meshFill << "; velocity " << velocityWidth << "x" << velocityHeight << "x" << velocityDepth
         << "; voronoi " << voronoiSize << " " << voronoiSeeds << "; camera " << cameraRecords << "; images "
         << marbleSize << " " << contourWidth << "x" << contourHeight << "; audio " << audioSeconds;
+    out << "; prototype images " << prototypeImageSize;
     out << "; routers " << routerDetail;
     return out.str();
 }
@@ -105,6 +108,7 @@ std::vector<ContentGenerator::Asset> ContentGenerator::Assets() const {
     assets.push_back({"velocity field", {fresh + "velocity.dat"}});
     assets.push_back({"voronoi map", {fresh + "voronoimap.bin"}});
     assets.push_back({"figures", FigureAssetFiles(options_.root)});
+    assets.push_back({"prototype scenes", PrototypeAssetFiles(options_.root)});
     assets.push_back({"routers", RouterAssetFiles(options_.root)});
     return assets;
 }
@@ -202,6 +206,8 @@ bool ContentGenerator::Run() {
         stills.push_back([&] { return WriteCameraWobble(fresh + "try1.sav", options_.cameraRecords); });
     }
     if (wanted("figures")) stills.push_back([&] { return WriteFigureAssets(options_.root); });
+    if (wanted("prototype scenes"))
+        stills.push_back([&] { return WritePrototypeAssets(options_.root, options_.prototypeImageSize); });
     if (wanted("routers")) stills.push_back([&] { return WriteRouterAssets(options_.root, options_.routerDetail); });
     oxu::ParallelFor(static_cast<int>(stills.size()), threads, [&](int i) { check(stills[i]()); });
 

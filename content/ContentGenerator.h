@@ -35,6 +35,7 @@ struct ContentOptions {
     int cameraRecords = 1024;
     int marbleSize = 1024;
     int contourWidth = 1600, contourHeight = 900;
+    int prototypeImageSize = 256;  // side of the prototype scenes' images
     double audioSeconds = 232.0;
     double routerDetail = 1.0;  // rings, router points and frame-rate log lengths of the lines group
     int threads = 0;     // 0: one per processor the process may run on

@@ -5,6 +5,10 @@
 
 #include "engine/Entrypoint.h"
 #include "platform/ImageWindows.h"
+#include "prototypes/Part_AvatarExporter.h"
+#include "prototypes/Part_AvatarWalk.h"
+#include "prototypes/Part_Pedestal.h"
+#include "prototypes/Part_PedestalSmoke.h"
 #include "tools/VoronoiMap.h"
 #include "scenes/Part_DEMOLidarTree.h"
 #include "scenes/Part_KinectEffect.h"
@@ -40,6 +44,10 @@ constexpr SceneChoice kScenes[] = {
     OXU_SCENE_CHOICE(Part_LidarAO),
     OXU_SCENE_CHOICE(Part_LidarAOStart),
     OXU_SCENE_CHOICE(Part_KinectEffect),
+    OXU_SCENE_CHOICE(Part_PedestalSmoke),
+    OXU_SCENE_CHOICE(Part_Pedestal),
+    OXU_SCENE_CHOICE(Part_AvatarWalk),
+    OXU_SCENE_CHOICE(Part_AvatarExporter),
 };
 
 #undef OXU_SCENE_CHOICE

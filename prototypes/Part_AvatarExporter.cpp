@@ -1,0 +1,118 @@
+#include "prototypes/Part_AvatarExporter.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "engine/Data_Interface.h"
+#include "engine/VREngine2.h"
+#include "render/DrawHelpers.h"
+
+Part_AvatarExporter::~Part_AvatarExporter() { delete figure; }
+
+std::string Part_AvatarExporter::PosePath(int i) {
+  char path[64];
+  std::snprintf(path, sizeof(path), "c://walkers//Avatar_Run_%05d.objb", i);
+  return path;
+}
+
+float Part_AvatarExporter::PoseFrame(int i) const {
+  return firstFrame + (lastFrame - firstFrame) * (static_cast<float>(i) / static_cast<float>(kPoses));
+}
+
+void Part_AvatarExporter::Init() {
+  time = 0.0f;
+  LoadShaders();
+  firstFrame = 1000.0f;
+  lastFrame = 1014.0f;
+  figureMesh.LoadObj("..//meshes//human4.obj", true);
+  for (int i = 0; i < kPoses; ++i)
+    if (!ExportPose(i)) break;
+}
+
+bool Part_AvatarExporter::ExportPose(int i) {
+  auto pose = std::make_unique<TMesh>();
+  body* next = nullptr;
+  if (!LoadOrFinish("Part_AvatarExporter", [&] { next = new body("..//meshes//avatar_run.bvh"); })) return false;
+  delete figure;
+  figure = next;
+  pose->LoadObj("..//meshes//human5.obj", true);
+  figure->frame = PoseFrame(i);
+  TMat4 model = TMat4() * TMat4::Translate(TVec3(0, 0, 0));
+  figure->DrawShaded(pose.get(), &material, model, false);
+  const std::string path = PosePath(i);
+  if (pose->groupCount != kParts) {
+    std::printf("Exporting: %s: the pose mesh has %d parts where the figure has %d; not written\n", path.c_str(),
+                pose->groupCount, kParts);
+    return true;
+  }
+  for (int j = 0; j < pose->groupCount; ++j) pose->groups[j].id = (kParts - 1) - j;
+  pose->groups[kCollapsedPart].model = TMat4::Scale(TVec3(0, 0, 0));
+  if (!pose->SaveObjb(path, true, true)) {
+    std::printf("Exporting: %s: not written\n", path.c_str());
+    return true;
+  }
+  std::printf("Exporting: %s      : %d/%d\n", path.c_str(), i, kPoses);
+  return true;
+}
+
+void Part_AvatarExporter::LoadShaders() { LoadSsaoPost(post); }
+
+void Part_AvatarExporter::RenderScene(Data_Interface*, bool) {
+  Data_Interface* e = engineData;
+  if (!e) return;
+  glClearColor(0, 0, 0.4f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_TEXTURE);
+  glActiveTexture(GL_TEXTURE0);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  post.Unbind();
+
+  firstFrame = 1000.0f;
+  lastFrame = static_cast<float>(e->WheelNotches.load() * 0.5 + 1002.0);
+  std::printf("StopFrame: %g\n", static_cast<double>(lastFrame));
+  lastFrame = 1014.0f;
+
+  glMatrixMode(GL_PROJECTION);
+  const double aspect = e->Height > 0 ? static_cast<double>(e->Width) / e->Height : 1.0;
+  gluPerspective(65, aspect, 0.1, 15);
+  glMatrixMode(GL_MODELVIEW);
+  const double a = e->MouseX;
+  const double eyeX = 3 * std::sin(a), eyeY = 3 * static_cast<double>(e->MouseY), eyeZ = 3 * std::cos(a);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_TEXTURE_2D);
+  gluLookAt(eyeX, eyeY, eyeZ, 0, 0, 0, 0, 1, 0);
+
+  glColor3f(1, 1, 0);
+  DrawGroundGrid();
+  if (!figure) return;
+  figure->frame = std::fmod(time, 1.0f) * (lastFrame - firstFrame) + firstFrame;
+  glPushMatrix();
+  glScalef(0.01f, 0.01f, 0.01f);
+  figure->Draw(&figureMesh, 0.1, 0.1, 0.1);
+  glPopMatrix();
+}
+
+void Part_AvatarExporter::Render(Data_Interface* engine) {
+  if (finished) return;
+  DebugValues(engine);
+  for (int k = 0; k < 255; ++k)
+    if (engine->Keys[k]) std::printf("=================>%d\n", k);
+  renderer->BeginEyeTarget(eye);
+  RenderScene(engine, false);
+  renderer->ResolveEyeTarget(eye);
+  renderer->BeginPostTarget(eye);
+  RenderTargetSlot* slot = renderer->BeginPostTarget(eye);
+  renderer->BindTargetTextures(slot, &post);
+  post.SetFloat("ttime", time);
+  DrawFullscreenQuad();
+  renderer->EndPostTarget(eye);
+}

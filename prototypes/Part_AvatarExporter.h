@@ -1,0 +1,51 @@
+// A tool in the shape of a prototype scene. Its Init bakes 40 poses of a running figure
+// ("..//meshes//avatar_run.bvh") into mesh files "c://walkers//Avatar_Run_%05d.objb", pose i at
+// frame position 1000 + 0.35 i: the body-part mesh "..//meshes//human5.obj" (19 parts, part j the
+// figure's part 18 - j) posed through body::DrawShaded, which records each part's model matrix in
+// its group, then saved with each group j taking the matrix recorded for group 18 - j and group 11
+// (which takes group 7's) collapsed onto the origin. Its frames afterwards preview the last figure
+// with the fixed-function pipeline over the ground grid, looping frames 1000 to 1014 once per second.
+//
+// A motion that cannot be read is reported before any file is written and the scene finishes; a
+// pose mesh that is not made of exactly the figure's 19 parts, or a file that cannot be written, is
+// reported and that file is skipped. Only the last figure is kept (and freed with the scene).
+#pragma once
+#include <string>
+
+#include "animation/body.h"
+#include "assets/TMesh.h"
+#include "prototypes/PrototypeScene.h"
+#include "render/TShader.h"
+
+class Part_AvatarExporter : public PrototypeScene {
+ public:
+  static constexpr int kPoses = 40;
+  static constexpr int kParts = 19;
+  static constexpr int kCollapsedPart = 7;  // its matrix is zeroed before saving
+
+  TShader material;  // never built; handed to body::DrawShaded
+  TShader post;      // screen-space ambient occlusion
+  body* figure = nullptr;  // the figure of the last exported pose; owned
+  TMesh figureMesh;  // "..//meshes//human4.obj", the preview's parts
+  float firstFrame = 1000.0f;
+  float lastFrame = 1014.0f;
+
+  Part_AvatarExporter() = default;
+  ~Part_AvatarExporter() override;
+  Part_AvatarExporter(const Part_AvatarExporter&) = delete;
+  Part_AvatarExporter& operator=(const Part_AvatarExporter&) = delete;
+
+  void Init() override;
+  void LoadShaders() override;
+  void RenderScene(Data_Interface* engine, bool lightPass) override;
+  void Render(Data_Interface* engine) override;
+
+  // "c://walkers//Avatar_Run_%05d.objb" of pose i.
+  static std::string PosePath(int i);
+  // The frame position of pose i: first + (last - first) (i / 40), single precision.
+  float PoseFrame(int i) const;
+
+ private:
+  // One export step; false when the motion could not be read (nothing more can be exported).
+  bool ExportPose(int i);
+};

@@ -1,0 +1,48 @@
+#include "prototypes/Part_AvatarWalk.h"
+
+#include <GL/glew.h>
+
+#include <cstdio>
+
+#include "engine/Data_Interface.h"
+
+Part_AvatarWalk::~Part_AvatarWalk() { delete figure; }
+
+void Part_AvatarWalk::Init() {
+  LoadShaders();
+  LoadOrFinish("Part_AvatarWalk", [this] { figure = new body("..//meshes//avatar_walk.bvh"); });
+  figureMesh.LoadObj("..//meshes//human4.obj", false);
+  texture.LoadFromFile("..//resources//maxresdefault.jpg", false);
+  pedestal.LoadObj("..//meshes//multi.obj", false);
+}
+
+void Part_AvatarWalk::LoadShaders() {
+  LoadRootProgram(material, "Material1");
+  LoadRootProgram(textured, "pointsVRSimpletextured");
+  LoadSsaoPost(post);
+}
+
+void Part_AvatarWalk::RenderScene(Data_Interface* engine, bool lightPass) {
+  PedestalSteps(engine, material, lightPass, &pedestal, true);
+  glMatrixMode(GL_TEXTURE);
+  glActiveTexture(GL_TEXTURE0);
+  glLoadIdentity();
+  glScalef(0.02f, 0.02f, 0.02f);
+  glColor3f(0, 0, 0);
+  if (figure) {
+    figure->frame = FramePosition(time);
+    figure->Draw(&figureMesh, 1.0, 1.0, 1.0);
+  }
+  glMatrixMode(GL_MODELVIEW);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void Part_AvatarWalk::Render(Data_Interface* engine) {
+  if (finished) return;
+  DebugValues(engine);
+  ReloadMaterialOnMenu(engine, material);
+  LightPass(engine);
+  EyePass(engine, true);
+  std::printf("%g\n", static_cast<double>(engine->MouseX2.load()));
+  PostPass(engine, post);
+}

@@ -1,0 +1,31 @@
+#include "prototypes/Part_Pedestal.h"
+
+#include <GL/glew.h>
+
+void Part_Pedestal::Init() {
+  LoadRootProgram(textured, "pointsVRSimpletextured");
+  LoadShaders();
+  texture.LoadFromFile("..//resources//maxresdefault.jpg", false);
+  pedestal.LoadObj("..//meshes//multi.obj", false);
+}
+
+void Part_Pedestal::LoadShaders() {
+  LoadSsaoPost(post);
+  LoadRootProgram(material, "Material1");
+}
+
+void Part_Pedestal::RenderScene(Data_Interface* engine, bool lightPass) {
+  PedestalSteps(engine, material, lightPass, &pedestal, false);
+  pedestal.Draw(0);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void Part_Pedestal::Render(Data_Interface* engine) {
+  if (finished) return;
+  DebugValues(engine);
+  ReloadMaterialOnMenu(engine, material);
+  LightPass(engine);
+  ReloadKey(engine, false);
+  EyePass(engine, true);
+  PostPass(engine, post);
+}

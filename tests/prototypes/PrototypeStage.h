@@ -1,0 +1,46 @@
+// The stage the prototype scene tests play on: a small runtime tree in a scratch folder (the figure
+// and prototype content, the shaders), the working directory in its bin/, and the render thread's
+// real start-up and frame step on the renderer window. A test puts its scene into entry 0, loads it
+// as the start-up does, runs frames and reads the finished picture.
+#pragma once
+#include <filesystem>
+#include <string>
+
+#include <opencv2/core.hpp>
+
+class Part;
+
+namespace oxu::test {
+
+class PrototypeStage {
+ public:
+  static constexpr int kWidth = 160;
+  static constexpr int kHeight = 90;
+
+  // The one stage of the process (made on first use); Ready() false when the renderer could not start.
+  static PrototypeStage& Get();
+  ~PrototypeStage();
+  bool Ready() const { return ready_; }
+  const std::string& StartOutput() const { return startOutput_; }
+  const std::filesystem::path& Root() const { return root_; }
+
+  // Entry 0 := scene (owned by the caller), then its Init and PostInit; returns what they printed.
+  std::string Load(Part* scene);
+  // One frame of the render loop with a fixed step of `step` seconds; returns what it printed.
+  std::string Frame(float step = 0.25f);
+  // Slot 0's finished picture (BGR), empty when it could not be read.
+  cv::Mat Picture();
+
+ private:
+  PrototypeStage();
+  std::filesystem::path root_;
+  std::string startOutput_;
+  bool ready_ = false;
+};
+
+// True when the picture holds more than one colour.
+bool HasContent(const cv::Mat& picture);
+// The mean absolute difference of two pictures of equal size, over all channels.
+double MeanDifference(const cv::Mat& a, const cv::Mat& b);
+
+}  // namespace oxu::test
