@@ -7,6 +7,9 @@
 #include "platform/ImageWindows.h"
 #include "prototypes/Part_AvatarExporter.h"
 #include "prototypes/Part_AvatarWalk.h"
+#include "prototypes/Part_FpsGraph.h"
+#include "prototypes/Part_Lines.h"
+#include "prototypes/Part_Lines2.h"
 #include "prototypes/Part_Pedestal.h"
 #include "prototypes/Part_PedestalSmoke.h"
 #include "tools/VoronoiMap.h"
@@ -48,6 +51,9 @@ constexpr SceneChoice kScenes[] = {
     OXU_SCENE_CHOICE(Part_Pedestal),
     OXU_SCENE_CHOICE(Part_AvatarWalk),
     OXU_SCENE_CHOICE(Part_AvatarExporter),
+    OXU_SCENE_CHOICE(Part_FpsGraph),
+    OXU_SCENE_CHOICE(Part_Lines),
+    OXU_SCENE_CHOICE(Part_Lines2),
 };
 
 #undef OXU_SCENE_CHOICE

@@ -8,6 +8,7 @@
 
 #include "content/FigureAssets.h"
 #include "content/PrototypeAssets.h"
+#include "content/RouterAssets.h"
 #include "engine/Data_Interface.h"
 #include "engine/Entrypoint.h"
 #include "engine/Part.h"
@@ -48,6 +49,7 @@ PrototypeStage::PrototypeStage() {
   fs::create_directories(root_ / "bin");
   fs::create_directory_symlink(OXU_SHADERS_DIR, root_ / "shaders");
   if (!content::WriteFigureAssets(root_.string()) || !content::WritePrototypeAssets(root_.string(), 16)) return;
+  if (!content::WriteRouterAssets(root_.string(), 0.05)) return;
   fs::current_path(root_ / "bin");
 
   entry = new Entrypoint();

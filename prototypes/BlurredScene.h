@@ -1,0 +1,29 @@
+// What the lines scenes and the boxes scene share beyond the common prototype shape: a fade level
+// published as Aux[0], the screen difference the post program shifts its glow by, the blur of the eye
+// picture into the quarter-size target, the post pass that adds that blur, and the field of drifting
+// points whose lanes come from a fixed seed.
+#pragma once
+#include "math/TVector.h"
+#include "prototypes/PrototypeScene.h"
+
+class TShader;
+
+class BlurredScene : public PrototypeScene {
+ public:
+  float fade = 1.0f;                  // read, never written, by the scenes
+  float screenDiff[3] = {0, 0, 0};    // post uniform "ScreenDiff"
+
+ protected:
+  // The common step, then eyeOffset := 0; with tracked devices Aux[1] := the first one's x.
+  void UpdateClearingEyeOffset(Data_Interface* engine);
+  // Clear (1, 1, 0, 1), the blur program with "Texture1" on unit 6 := the eye target's colour 0.
+  void BlurPass(TShader& blur);
+  // BeginPostTarget twice, the post program over the eye target, "TextureBlur" on unit 26 := slot 5's
+  // colour 0, "ttime", "ScreenDiff", the full-screen quad, EndPostTarget.
+  void BlurPostPass(TShader& post);
+};
+
+// One point of the drifting field at scene time t, from the next eight RandomUnit values of the
+// calling thread: lanes x0 in [-30, 30], heights y0 in [0, 7], drifting toward +z and wrapping every
+// 60 units, swaying in x by 1.2 and in y by 0.4. The vertex drawn is (x, y, z + 5).
+TVector DriftPoint(float t);
