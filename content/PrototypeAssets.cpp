@@ -92,7 +92,7 @@ cv::Mat DrawDuskPicture(int width, int height) {
 
 std::vector<std::string> PrototypeAssetFiles(const std::string& root) {
     std::vector<std::string> files = {root + "/resources/smoke.jpg", root + "/resources/maxresdefault.jpg",
-                                      root + "/c/walkers"};
+                                      root + "/c/walkers/about.txt"};
     for (int n = kFirstWalker; n <= kLastWalker; ++n) files.push_back(WalkerPath(root, n));
     return files;
 }
@@ -108,6 +108,10 @@ bool WritePrototypeAssets(const std::string& root, int imageSize) {
     }
     bool ok = WriteJpeg(root + "/resources/smoke.jpg", DrawSmokePuff(imageSize));
     ok = WriteJpeg(root + "/resources/maxresdefault.jpg", DrawDuskPicture(imageSize * 16 / 9, imageSize)) && ok;
+    ok = WriteFile(root + "/c/walkers/about.txt",
+                   "The pose exporter writes its posed running figures here: Avatar_Run_00000.objb to "
+                   "Avatar_Run_00039.objb.\n") &&
+         ok;
     for (int n = kFirstWalker; n <= kLastWalker; ++n)
         ok = WriteFile(WalkerPath(root, n), ShiftedFigure(4.0 * (n - kFirstWalker))) && ok;
     return ok;

@@ -1,7 +1,7 @@
 // The prototype scenes' group of the content:
 //   resources/smoke.jpg          a soft grey puff on black (the smoke sprites' texture);
 //   resources/maxresdefault.jpg  a dusk picture (the pedestal scenes' spare texture);
-//   c/walkers/                   the folder the pose exporter writes its posed figures into;
+//   c/walkers/about.txt          in the folder the pose exporter writes its posed figures into;
 //   c/walkers2/mesh.0051.obj .. mesh.0056.obj   six posed walker meshes for the ambient-occlusion
 //       baker: the figure's parts (shaded layout) as OBJ text, each walker a little further along,
 //       standing in for the conversion of the exporter's ".objb" files into OBJ text, which no part
@@ -18,7 +18,7 @@ namespace content {
 cv::Mat DrawSmokePuff(int size);
 cv::Mat DrawDuskPicture(int width, int height);
 
-// Every path of the group under root (the walkers folder included).
+// Every file of the group under root.
 std::vector<std::string> PrototypeAssetFiles(const std::string& root);
 // Writes them at `imageSize` pixels per image side (the dusk picture 16:9 at that height); false after
 // a line naming what could not be written.

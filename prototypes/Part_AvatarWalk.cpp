@@ -38,11 +38,6 @@ void Part_AvatarWalk::RenderScene(Data_Interface* engine, bool lightPass) {
 }
 
 void Part_AvatarWalk::Render(Data_Interface* engine) {
-  if (finished) return;
-  DebugValues(engine);
-  ReloadMaterialOnMenu(engine, material);
-  LightPass(engine);
-  EyePass(engine, true);
-  std::printf("%g\n", static_cast<double>(engine->MouseX2.load()));
-  PostPass(engine, post);
+  ShadowedFrame(engine, material, post, false,
+                [engine] { std::printf("%g\n", static_cast<double>(engine->MouseX2.load())); });
 }

@@ -21,11 +21,5 @@ void Part_Pedestal::RenderScene(Data_Interface* engine, bool lightPass) {
 }
 
 void Part_Pedestal::Render(Data_Interface* engine) {
-  if (finished) return;
-  DebugValues(engine);
-  ReloadMaterialOnMenu(engine, material);
-  LightPass(engine);
-  ReloadKey(engine, false);
-  EyePass(engine, true);
-  PostPass(engine, post);
+  ShadowedFrame(engine, material, post, true);
 }

@@ -57,10 +57,5 @@ void Part_PedestalSmoke::RenderScene(Data_Interface* engine, bool lightPass) {
 }
 
 void Part_PedestalSmoke::Render(Data_Interface* engine) {
-  if (finished) return;
-  DebugValues(engine);
-  ReloadMaterialOnMenu(engine, material);
-  LightPass(engine);
-  EyePass(engine, true);
-  PostPass(engine, post);
+  ShadowedFrame(engine, material, post, false);
 }

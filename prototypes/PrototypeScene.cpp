@@ -78,6 +78,18 @@ void PrototypeScene::PostPass(Data_Interface* engine, TShader& post) {
   renderer->EndPostTarget(eye);
 }
 
+void PrototypeScene::ShadowedFrame(Data_Interface* engine, TShader& material, TShader& post, bool reloadKey,
+                                   const std::function<void()>& afterEyePass) {
+  if (finished) return;
+  DebugValues(engine);
+  ReloadMaterialOnMenu(engine, material);
+  LightPass(engine);
+  if (reloadKey) ReloadKey(engine, false);
+  EyePass(engine, true);
+  if (afterEyePass) afterEyePass();
+  PostPass(engine, post);
+}
+
 TMat4 PrototypeScene::LitMaterial(Data_Interface* engine, TShader& material, const LightCircle& light,
                                   const TMat4& model, bool lightPass, int isPedestal) {
   material.Bind();

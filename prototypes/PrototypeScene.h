@@ -67,6 +67,12 @@ class PrototypeScene : public Part {
   void EyePass(Data_Interface* engine, bool overlay);
   // The post program over the eye target, "ttime" := time, the full-screen quad.
   void PostPass(Data_Interface* engine, TShader& post);
+  // The whole frame of a shadowed scene without a camera of its own: nothing once finished, else the
+  // debug values, the material rebuild on the menu button, the light pass, the reload key (when
+  // reloadKey is set; the clock is kept), the eye pass with the overlay, afterEyePass (when set),
+  // the post pass.
+  void ShadowedFrame(Data_Interface* engine, TShader& material, TShader& post, bool reloadKey,
+                     const std::function<void()>& afterEyePass = {});
 
   // Steps 1 to 5 of the lit material: binds material, sets "IsPedestal" (when isPedestal >= 0), "MV",
   // "IsShadow", "PosY", in the light pass the light matrix as "MV", "Local" := model, the shadow map
