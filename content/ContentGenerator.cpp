@@ -21,6 +21,7 @@
 #include "content/Mp3Writer.h"
 #include "platform/ParallelFor.h"
 #include "content/ProceduralMeshes.h"
+#include "content/PierAssets.h"
 #include "content/RouterAssets.h"
 #include "content/ShowTimeline.h"
 #include "content/Soundtrack.h"
@@ -110,6 +111,7 @@ std::vector<ContentGenerator::Asset> ContentGenerator::Assets() const {
     assets.push_back({"figures", FigureAssetFiles(options_.root)});
     assets.push_back({"prototype scenes", PrototypeAssetFiles(options_.root)});
     assets.push_back({"routers", RouterAssetFiles(options_.root)});
+    assets.push_back({"pier", PierAssetFiles(options_.root)});
     return assets;
 }
 
@@ -209,6 +211,7 @@ bool ContentGenerator::Run() {
     if (wanted("prototype scenes"))
         stills.push_back([&] { return WritePrototypeAssets(options_.root, options_.prototypeImageSize); });
     if (wanted("routers")) stills.push_back([&] { return WriteRouterAssets(options_.root, options_.routerDetail); });
+    if (wanted("pier")) stills.push_back([&] { return WritePierAssets(options_.root, options_.prototypeImageSize); });
     oxu::ParallelFor(static_cast<int>(stills.size()), threads, [&](int i) { check(stills[i]()); });
 
     if (wanted("velocity field"))

@@ -5,6 +5,7 @@
 //   newresources/theloader.jpg, newresources/velocity.dat, newresources/voronoimap.bin,
 //   newresources/try1.sav (the camera wobble again, where the other production scenes look for it)
 //   c/plyexports/ segment meshes and router collections, c/temp/1.fps .. 3.fps (RouterAssets.h)
+//   meshes/pier.obj, cube.obj, wood1.jpg, wood2.jpg, resources/moon2.jpg (PierAssets.h)
 // The program runs in <root>/bin, so the show's "..//other//x" is <root>/other/x.
 //
 // Everything comes from fixed seeds and fixed hash noise, so two runs with the same options write the

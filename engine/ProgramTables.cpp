@@ -7,6 +7,7 @@
 #include "platform/ImageWindows.h"
 #include "prototypes/Part_AvatarExporter.h"
 #include "prototypes/Part_AvatarWalk.h"
+#include "prototypes/Part_Boxes.h"
 #include "prototypes/Part_FpsGraph.h"
 #include "prototypes/Part_Lines.h"
 #include "prototypes/Part_Lines2.h"
@@ -54,6 +55,7 @@ constexpr SceneChoice kScenes[] = {
     OXU_SCENE_CHOICE(Part_FpsGraph),
     OXU_SCENE_CHOICE(Part_Lines),
     OXU_SCENE_CHOICE(Part_Lines2),
+    OXU_SCENE_CHOICE(Part_Boxes),
 };
 
 #undef OXU_SCENE_CHOICE

@@ -8,6 +8,7 @@
 
 #include "content/FigureAssets.h"
 #include "content/PrototypeAssets.h"
+#include "content/PierAssets.h"
 #include "content/RouterAssets.h"
 #include "engine/Data_Interface.h"
 #include "engine/Entrypoint.h"
@@ -50,6 +51,7 @@ PrototypeStage::PrototypeStage() {
   fs::create_directory_symlink(OXU_SHADERS_DIR, root_ / "shaders");
   if (!content::WriteFigureAssets(root_.string()) || !content::WritePrototypeAssets(root_.string(), 16)) return;
   if (!content::WriteRouterAssets(root_.string(), 0.05)) return;
+  if (!content::WritePierAssets(root_.string(), 16)) return;
   fs::current_path(root_ / "bin");
 
   entry = new Entrypoint();
