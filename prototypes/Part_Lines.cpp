@@ -7,10 +7,16 @@
 #include <cmath>
 #include <cstdio>
 
+#include <opencv2/imgproc.hpp>
+
+#include "assets/ImageToCurveTexture.h"
 #include "assets/RouterCollection.h"
 #include "assets/SegmentFile.h"
 #include "engine/Data_Interface.h"
 #include "engine/VREngine2.h"
+#include "platform/ImageWindows.h"
+#include "platform/Random.h"
+#include "render/DrawHelpers.h"
 
 void LoadLinesPrograms(TShader& blur, TShader& material, TShader& post, TShader& texturedQuad, TTexture& moon) {
   blur.Load("../shaders/lines/v_blur.cpp", "../shaders/lines/f_blur.cpp");
@@ -103,4 +109,127 @@ void Part_Lines::Render(Data_Interface* engine) {
   DrawRouters(engine);
   renderer->ResolveEyeTarget(eye);
   BlurPostPass(post);
+}
+
+int Part_Lines::GreyColumn(float px, int w) {
+  const int x = px >= 0 ? static_cast<int>(std::min(px, 1e9f)) : 0;
+  return std::clamp(x, 0, std::max(0, w - 1));
+}
+
+int Part_Lines::GreyRow(float py, int h) { return GreyColumn(py, h); }
+
+namespace {
+
+void ClearForSlice() {
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_POLYGON_SMOOTH);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+}
+
+void LookAtSlice(double theta) {
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(3000 * std::cos(theta), 1000, 3000 * std::sin(theta), 0, 1000, 0, 0, 1, 0);
+  glDisable(GL_TEXTURE_2D);
+}
+
+}  // namespace
+
+void Part_Lines::BuildContours(RouterCollection& out, oxu::ImageWindows* windows) {
+  const int w = renderer ? renderer->windowWidth : 0;
+  const int h = renderer ? renderer->windowHeight : 0;
+  oxu::SeedRandom(42342);
+  glUseProgram(0);
+  out.pathCurves.clear();
+  out.valueCurves.clear();
+  if (w <= 0 || h <= 0) return;
+  oxu::ImageWindows& shown = windows ? *windows : oxu::ProgramImageWindows();
+  cv::Mat colour(h, w, CV_8UC3), mask(h, w, CV_8UC1);
+  const GLuint list = glGenLists(1);
+  contourList = list;
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
+  for (int e = 0; e < 20; ++e) {
+    std::printf("==> %d\n", e);
+    ClearForSlice();
+    RandomUnit();
+    const double theta = RandomUnit() * 1000.0;
+    RandomUnit();
+    const double f = (RandomUnit() * 0.2 + 0.4) * 1500 + 2000;
+    const int nearPlane = static_cast<int>(f), farPlane = static_cast<int>(f + 30);
+    std::printf("%d, %d\n", nearPlane, farPlane);
+    glOrtho(-1000, 1000, -1000, 1000, nearPlane, farPlane);
+    LookAtSlice(theta);
+    glDisable(GL_DEPTH_TEST);
+    if (e == 0) {
+      glNewList(list, GL_COMPILE_AND_EXECUTE);
+      glColor3f(1, 1, 1);
+      glBegin(GL_TRIANGLES);
+      const size_t vertexCount = segmentVertices.size();
+      for (size_t t = 0; t + 2 < segmentIndices.size(); t += 3) {
+        const int32_t i0 = segmentIndices[t], i1 = segmentIndices[t + 1], i2 = segmentIndices[t + 2];
+        // ReadSegments checks every index; lists filled by other means are checked here.
+        if (i0 < 0 || i1 < 0 || i2 < 0 || static_cast<size_t>(i0) >= vertexCount ||
+            static_cast<size_t>(i1) >= vertexCount || static_cast<size_t>(i2) >= vertexCount)
+          continue;
+        const TVector& p0 = segmentVertices[static_cast<size_t>(i0)];
+        const TVector& p1 = segmentVertices[static_cast<size_t>(i1)];
+        const TVector& p2 = segmentVertices[static_cast<size_t>(i2)];
+        TVector u = p0 - p1, v = p2 - p1;
+        u.Normalize();
+        v.Normalize();
+        const float shade = std::clamp(0.4f * u.Cross(v).z + 0.5f, 0.0f, 1.0f);
+        glColor3f(shade, shade, shade);
+        glVertex3f(p0.x, p0.y, p0.z);
+        glVertex3f(p1.x, p1.y, p1.z);
+        glVertex3f(p2.x, p2.y, p2.z);
+      }
+      glEnd();
+      glEndList();
+    } else {
+      glCallList(list);
+    }
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, colour.data);
+    for (size_t i = 0; i < pixels; ++i) mask.data[i] = colour.data[3 * i] > 1 ? 255 : 0;
+    std::vector<TSpline> contours;
+    ExtractContours(nullptr, mask, contours, 0);
+
+    ClearForSlice();
+    glOrtho(-1000, 1000, -1000, 1000, 0, 10000);
+    LookAtSlice(theta);
+    glEnable(GL_DEPTH_TEST);
+    glCallList(list);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, colour.data);
+    for (size_t i = 0; i < pixels; ++i) mask.data[i] = colour.data[3 * i];
+    cv::dilate(mask, mask, cv::Mat(), cv::Point(-1, -1), 2);
+    cv::GaussianBlur(mask, mask, cv::Size(5, 5), 0);
+
+    for (const TSpline& contour : contours) {
+      if (contour.count <= 40) continue;
+      TSpline path(3), values(3);
+      path.SetClosed(true);
+      values.SetClosed(true);
+      for (const TVector& q : contour.points) {
+        const int column = GreyColumn(q.x, w), row = GreyRow(q.y, h);
+        const float grey = colour.data[3 * (static_cast<size_t>(row) * static_cast<size_t>(w) + column)] / 255.0f;
+        TVector p((q.x - 500) * 2, (q.y - 500) * 2, static_cast<float>(nearPlane - 2990));
+        const float a = 0, b = static_cast<float>(theta), c = 0;
+        RotateVectorByAngles(p, a, b, c);
+        path.AddPoint(p);
+        values.AddPoint(TVector(grey, grey, grey));
+      }
+      out.pathCurves.push_back(path);
+      out.valueCurves.push_back(values);
+    }
+    if (e == 0 || e == 10) {
+      shown.ShowImage("contours", mask);
+      shown.WaitKey(1);
+    }
+  }
+  glDeleteLists(list, 1);
 }

@@ -12,6 +12,9 @@
 #include "render/TTexture.h"
 
 class RouterCollection;
+namespace oxu {
+class ImageWindows;
+}
 
 class Part_Lines : public BlurredScene {
  public:
@@ -24,6 +27,7 @@ class Part_Lines : public BlurredScene {
   TShader blur;                         // loaded; this scene's frame does not blur
   TShader texturedQuad;                 // loaded, used by no pass
   TTexture moon;                        // loaded, used by no pass
+  unsigned contourList = 0;             // the display list of the last BuildContours, deleted at its end
 
   void Init() override;
   void LoadShaders() override { Init(); }
@@ -34,6 +38,15 @@ class Part_Lines : public BlurredScene {
   // Segment file `index` into the two lists; a missing or bad file leaves both empty.
   bool ReadSegments(int index);
   void DrawRouters(Data_Interface* engine);
+  // Slices the segment mesh from twenty random directions (seed 42342) into contour curves with the
+  // grey of the full-depth picture at each point, in the two-list form of a router collection. Draws
+  // into the current target at the renderer's window size; shows the mask of views 0 and 10 in the
+  // window layer (the program's when none is given).
+  void BuildContours(RouterCollection& out, oxu::ImageWindows* windows = nullptr);
+  // Column and row of the colour picture a contour point (px, py) takes its grey from: the point's
+  // pixel, clamped into the w x h picture.
+  static int GreyColumn(float px, int w);
+  static int GreyRow(float py, int h);
 
   // The collection shown at scene time t: 20 per second, wrapping after 250 (never negative).
   static int CollectionAt(float t);

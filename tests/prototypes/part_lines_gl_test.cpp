@@ -10,6 +10,8 @@
 #include <string>
 
 #include "engine/Data_Interface.h"
+#include "assets/RouterCollection.h"
+#include "platform/ImageWindows.h"
 #include "platform/Paths.h"
 #include "platform/Random.h"
 #include "prototypes/Part_Lines.h"
@@ -74,6 +76,18 @@ TEST(LinesRules, PointLanesAreFixedAndOnlyTheirTimeTermsMove) {
   }
 }
 
+TEST(LinesRules, ContourGreyIsLookedUpInsideTheWindowsPicture) {
+  const struct {
+    float p;
+    int size, index;
+  } cases[] = {{0, 160, 0}, {12.7f, 160, 12}, {159.9f, 160, 159}, {500, 160, 159}, {999, 90, 89},
+               {-3, 90, 0}, {1e20f, 90, 89}, {400, 1000, 400}, {1200, 1000, 999}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Part_Lines::GreyColumn(c.p, c.size), c.index) << c.p << " in " << c.size;
+    EXPECT_EQ(Part_Lines::GreyRow(c.p, c.size), c.index) << c.p << " in " << c.size;
+  }
+}
+
 class LinesScenes : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(PrototypeStage::Get().Ready()) << PrototypeStage::Get().StartOutput(); }
@@ -126,6 +140,48 @@ TEST_F(LinesScenes, SegmentsOfTheContentAreRead) {
   EXPECT_FALSE(lines.ReadSegments(99999));
   testing::internal::GetCapturedStderr();
   EXPECT_TRUE(lines.segmentVertices.empty());
+}
+
+TEST_F(LinesScenes, ContoursOfASegmentMeshInASmallWindow) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  Part_Lines lines;
+  stage.Load(&lines);
+  stage.Frame();
+  ASSERT_TRUE(lines.ReadSegments(0));
+  oxu::HeadlessImageWindows windows({}, "");
+  RouterCollection contours;
+  contours.pathCurves.resize(3);
+  oxu::test::TakeGLErrors();
+  testing::internal::CaptureStdout();
+  lines.BuildContours(contours, &windows);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(oxu::test::GLErrorText(), "");
+  EXPECT_NE(out.find("==> 19\n"), std::string::npos) << out;
+  const oxu::HeadlessWindow* shown = windows.Window("contours");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->lastImage.cols, PrototypeStage::kWidth);
+  EXPECT_EQ(shown->lastImage.rows, PrototypeStage::kHeight);
+  ASSERT_EQ(contours.pathCurves.size(), contours.valueCurves.size());
+  ASSERT_FALSE(contours.pathCurves.empty()) << "the surface crosses the slabs";
+  for (size_t i = 0; i < contours.pathCurves.size(); ++i) {
+    EXPECT_GT(contours.pathCurves[i].count, 40);
+    ASSERT_EQ(contours.valueCurves[i].count, contours.pathCurves[i].count);
+    for (const TVector& v : contours.valueCurves[i].points) {
+      ASSERT_GE(v.x, 0.0f);
+      ASSERT_LE(v.x, 1.0f);
+    }
+  }
+  // The display list of the mesh is gone again.
+  EXPECT_NE(lines.contourList, 0u);
+  EXPECT_FALSE(glIsList(lines.contourList));
+
+  // No mesh: no curves, whatever the collection held.
+  lines.segmentVertices.clear();
+  lines.segmentIndices = {0, 1, 2};
+  testing::internal::CaptureStdout();
+  lines.BuildContours(contours, &windows);
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(contours.pathCurves.empty());
 }
 
 TEST_F(LinesScenes, PointFieldIsBlurredAndMovesWithTheClock) {
