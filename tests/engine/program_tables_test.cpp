@@ -62,6 +62,11 @@ TEST(ProgramScenes, HoldEveryProductionScene) {
   }
 }
 
+TEST(ProgramScenes, HoldThePrototypeScenes) {
+  for (const char* name : {"Part_PedestalSmoke", "Part_Pedestal", "Part_AvatarWalk", "Part_AvatarExporter"})
+    EXPECT_NE(oxu::FindScene(name), nullptr) << name;
+}
+
 struct ChoiceCase {
   const char* name;
   const char* value;  // the setting; nullptr when unset
