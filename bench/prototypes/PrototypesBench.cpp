@@ -13,12 +13,18 @@
 #include <memory>
 
 #include "content/FigureAssets.h"
+#include "content/PierAssets.h"
 #include "content/PrototypeAssets.h"
+#include "content/RouterAssets.h"
 #include "engine/Data_Interface.h"
 #include "engine/Entrypoint.h"
 #include "engine/RenderLoop.h"
 #include "prototypes/Part_AvatarExporter.h"
 #include "prototypes/Part_AvatarWalk.h"
+#include "prototypes/Part_Boxes.h"
+#include "prototypes/Part_FpsGraph.h"
+#include "prototypes/Part_Lines.h"
+#include "prototypes/Part_Lines2.h"
 #include "prototypes/Part_Pedestal.h"
 #include "prototypes/Part_PedestalSmoke.h"
 
@@ -54,6 +60,7 @@ Stage* TheStage() {
     });
     fs::create_directory_symlink(OXU_SHADERS_DIR, root / "shaders");
     if (!content::WriteFigureAssets(root.string()) || !content::WritePrototypeAssets(root.string(), 256)) return nullptr;
+    if (!content::WriteRouterAssets(root.string(), 1.0) || !content::WritePierAssets(root.string(), 256)) return nullptr;
     fs::current_path(root / "bin");
     auto* s = new Stage();
     s->entry.width = 1280;
@@ -94,6 +101,10 @@ BENCHMARK_TEMPLATE(BM_SceneFrame, Part_PedestalSmoke)->Unit(benchmark::kMillisec
 BENCHMARK_TEMPLATE(BM_SceneFrame, Part_Pedestal)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_SceneFrame, Part_AvatarWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_SceneFrame, Part_AvatarExporter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SceneFrame, Part_FpsGraph)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SceneFrame, Part_Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SceneFrame, Part_Lines2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SceneFrame, Part_Boxes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
