@@ -2,12 +2,14 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Data_Interface.h"
 #include "engine/VREngine2.h"
 #include "render/DrawHelpers.h"
 #include "render/TShader.h"
+#include "render/TTexture.h"
 
 void BlurredScene::UpdateClearingEyeOffset(Data_Interface* engine) {
   PrototypeScene::Update(engine);
@@ -32,6 +34,60 @@ void BlurredScene::BlurPostPass(TShader& post) {
   post.SetVec3("ScreenDiff", screenDiff[0], screenDiff[1], screenDiff[2]);
   DrawFullscreenQuad();
   renderer->EndPostTarget(eye);
+}
+
+void BlurredScene::TrackViewPoint(Data_Interface* engine) {
+  const float* v = engine->View;
+  const float q[3] = {v[2], v[6], v[10]};
+  for (int i = 0; i < 3; ++i) {
+    const float p = v[4 * i] * q[0] + v[4 * i + 1] * q[1] + v[4 * i + 2] * q[2] + v[4 * i + 3];
+    screenDiff[i] = p - previousViewPoint[i];
+    previousViewPoint[i] = p;
+  }
+}
+
+PierLight BlurredScene::PierMaterial(Data_Interface* engine, TShader& material, const TVector& lightEye, float fttime,
+                                     bool reflection, bool lightPass, const TMat4& local, const TTexture& logo1,
+                                     const TTexture& logo2, const TTexture& wood1, const TTexture& wood2) {
+  material.Bind();
+  material.SetFloat("IsReflection", reflection ? 1.0f : 0.0f);
+  material.SetFloat("fttime", fttime);
+  material.SetMat4("MV", engine->MVP);
+  material.SetFloat("HasReflection", 1);
+  glColor3f(1, 1, 1);
+  const TVector target(0, 0, 3.0f), up(0, 1, 0);
+  TMat4 projection;
+  std::copy(engine->Projection, engine->Projection + 16, projection.m);
+  PierLight light;
+  glActiveTexture(GL_TEXTURE0);
+  glMatrixMode(GL_TEXTURE);
+  ComputeLightMatrix(&light.view, lightEye, target, up, projection);
+  ComputeLightProjection(light.projection, lightEye, target, up, 45, 1);
+  material.SetFloat("IsShadow", 0);
+  material.SetFloat("PosY", static_cast<float>(engine->MouseX * 0.1));
+  if (lightPass) {
+    material.SetMat4("MV", light.view.m);
+    material.SetFloat("IsShadow", 1);
+  }
+  const TMat4 identity;
+  material.SetMat4("LightMat", light.projection);
+  material.SetMat4("Local", local.m);
+  material.SetTexture(GL_TEXTURE_2D, 6, "texture2d_depth", renderer->targets[2].framebuffer.DepthTexture);
+  material.SetTexture(GL_TEXTURE_2D, 7, "texture2d_depth2", renderer->targets[3].framebuffer.DepthTexture);
+  material.SetTexture(GL_TEXTURE_2D, 8, "texture2d_reflection", renderer->targets[4].framebuffer.ColorTextures[0]);
+  material.SetTexture(GL_TEXTURE_2D, 17, "Logo1Texture", logo1.Id);
+  material.SetTexture(GL_TEXTURE_2D, 18, "Logo2Texture", logo2.Id);
+  material.SetMat4("LightMVP", light.view.m);
+  material.SetMat4("LightMVP2", identity.m);
+  glDisable(GL_BLEND);
+  material.SetFloat("HasReflection", 0);
+  material.SetFloat("HasShadows", 0);
+  glColor3f(1, 1, 1);
+  material.SetFloat("IsCar", 0);
+  material.SetMat4("Local", local.m);
+  material.SetTexture(GL_TEXTURE_2D, 9, "texture2d_stone", wood1.Id);
+  material.SetTexture(GL_TEXTURE_2D, 10, "texture2d_stone2", wood2.Id);
+  return light;
 }
 
 TVector DriftPoint(float t) {

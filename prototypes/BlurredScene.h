@@ -3,15 +3,24 @@
 // picture into the quarter-size target, the post pass that adds that blur, and the field of drifting
 // points whose lanes come from a fixed seed.
 #pragma once
+#include "math/TMat4.h"
 #include "math/TVector.h"
 #include "prototypes/PrototypeScene.h"
 
 class TShader;
+class TTexture;
+
+// The light of the pier scenes' material: its view matrix and its projection (OpenGL column order).
+struct PierLight {
+  TMat4 view;
+  float projection[16];
+};
 
 class BlurredScene : public PrototypeScene {
  public:
   float fade = 1.0f;                  // read, never written, by the scenes
   float screenDiff[3] = {0, 0, 0};    // post uniform "ScreenDiff"
+  float previousViewPoint[3] = {0, 0, 0};
 
  protected:
   // The common step, then eyeOffset := 0; with tracked devices Aux[1] := the first one's x.
@@ -21,6 +30,17 @@ class BlurredScene : public PrototypeScene {
   // BeginPostTarget twice, the post program over the eye target, "TextureBlur" on unit 26 := slot 5's
   // colour 0, "ttime", "ScreenDiff", the full-screen quad, EndPostTarget.
   void BlurPostPass(TShader& post);
+  // Eye 0's light pass: the point the view matrix takes its own third row to, and its change since the
+  // last light pass into the screen difference.
+  void TrackViewPoint(Data_Interface* engine);
+  // The pier scenes' material set-up: binds material, "IsReflection" := reflection, "fttime", "MV" :=
+  // the camera, "HasReflection" := 1, the light from lightEye to (0, 0, 3), "IsShadow", "PosY", the
+  // light as "MV" in the light pass, "LightMat", "Local" := local, the shadow, reflection and logo
+  // samplers, "LightMVP", "LightMVP2"; then blending off, "HasReflection" 0, "HasShadows" 0, colour
+  // white, "IsCar" 0, "Local" := local, the two wood samplers.
+  PierLight PierMaterial(Data_Interface* engine, TShader& material, const TVector& lightEye, float fttime,
+                         bool reflection, bool lightPass, const TMat4& local, const TTexture& logo1,
+                         const TTexture& logo2, const TTexture& wood1, const TTexture& wood2);
 };
 
 // One point of the drifting field at scene time t, from the next eight RandomUnit values of the

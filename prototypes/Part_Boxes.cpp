@@ -70,63 +70,16 @@ float Part_Boxes::PointBrightness(const TVector& p, float fade) {
 }
 
 void Part_Boxes::RenderScene(Data_Interface* engine, bool lightPass) {
-  if (lightPass && eye == 0) {
-    const float* v = engine->View;
-    const float q[3] = {v[2], v[6], v[10]};
-    for (int i = 0; i < 3; ++i) {
-      const float p = v[4 * i] * q[0] + v[4 * i + 1] * q[1] + v[4 * i + 2] * q[2] + v[4 * i + 3];
-      screenDiff[i] = p - previousViewPoint[i];
-      previousViewPoint[i] = p;
-    }
-  }
+  if (lightPass && eye == 0) TrackViewPoint(engine);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_LINE_SMOOTH);
   glDisable(GL_POLYGON_SMOOTH);
-
-  material.Bind();
-  material.SetFloat("IsReflection", 0);
-  material.SetFloat("fttime", 1);
-  material.SetMat4("MV", engine->MVP);
-  material.SetFloat("HasReflection", 1);
-  glColor3f(1, 1, 1);
-  const TVector lightEye(-1.25f, 5.5f, 1.0f), lightTarget(0, 0, 3.0f), up(0, 1, 0);
-  TMat4 projection;
-  std::copy(engine->Projection, engine->Projection + 16, projection.m);
-  TMat4 lightView;
-  glActiveTexture(GL_TEXTURE0);
-  glMatrixMode(GL_TEXTURE);
-  ComputeLightMatrix(&lightView, lightEye, lightTarget, up, projection);
-  float lightProjection[16];
-  ComputeLightProjection(lightProjection, lightEye, lightTarget, up, 45, 1);
-  material.SetFloat("IsShadow", 0);
-  material.SetFloat("PosY", static_cast<float>(engine->MouseX * 0.1));
-  if (lightPass) {
-    material.SetMat4("MV", lightView.m);
-    material.SetFloat("IsShadow", 1);
-  }
   const TMat4 identity;
-  material.SetMat4("LightMat", lightProjection);
-  material.SetMat4("Local", identity.m);
-  material.SetTexture(GL_TEXTURE_2D, 6, "texture2d_depth", renderer->targets[2].framebuffer.DepthTexture);
-  material.SetTexture(GL_TEXTURE_2D, 7, "texture2d_depth2", renderer->targets[3].framebuffer.DepthTexture);
-  material.SetTexture(GL_TEXTURE_2D, 8, "texture2d_reflection", renderer->targets[4].framebuffer.ColorTextures[0]);
-  material.SetTexture(GL_TEXTURE_2D, 17, "Logo1Texture", logo1.Id);
-  material.SetTexture(GL_TEXTURE_2D, 18, "Logo2Texture", logo2.Id);
-  material.SetMat4("LightMVP", lightView.m);
-  material.SetMat4("LightMVP2", identity.m);
-
-  glDisable(GL_BLEND);
-  material.SetFloat("HasReflection", 0);
-  material.SetFloat("HasShadows", 0);
-  glColor3f(1, 1, 1);
+  PierMaterial(engine, material, TVector(-1.25f, 5.5f, 1.0f), 1, false, lightPass, identity, logo1, logo2, wood1, wood2);
   glEnable(GL_CULL_FACE);
-  material.SetFloat("IsCar", 0);
-  material.SetMat4("Local", identity.m);
-  material.SetTexture(GL_TEXTURE_2D, 9, "texture2d_stone", wood1.Id);
-  material.SetTexture(GL_TEXTURE_2D, 10, "texture2d_stone2", wood2.Id);
   for (int k = 0; k < 6; ++k) {
     material.SetFloat("ObjectType", static_cast<float>(k));
     if (k == 2 && lightPass) continue;

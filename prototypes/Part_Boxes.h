@@ -26,7 +26,6 @@ class Part_Boxes : public BlurredScene {
   TTexture moon;
   TMesh pier;
   TMesh cube;
-  float previousViewPoint[3] = {0, 0, 0};
 
   Part_Boxes() { fade = 0.6f; }
 
