@@ -1,5 +1,6 @@
 #include "content/PierAssets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -87,6 +88,20 @@ std::string CubeMeshText() {
   return obj.Text();
 }
 
+std::string BoatMeshText() {
+  ObjText obj;
+  obj.Object("boat");
+  obj.Box(-1.2, -0.1, -0.35, 1.2, 0.0, 0.35);     // bottom
+  obj.Box(-1.3, 0.0, -0.45, 1.3, 0.35, -0.38);    // sides
+  obj.Box(-1.3, 0.0, 0.38, 1.3, 0.35, 0.45);
+  obj.Box(-1.35, 0.0, -0.45, -1.2, 0.4, 0.45);    // stern
+  obj.Box(1.2, 0.0, -0.3, 1.5, 0.45, 0.3);        // bow
+  for (double x : {-0.6, 0.3}) obj.Box(x - 0.1, 0.22, -0.38, x + 0.1, 0.26, 0.38);  // thwarts
+  obj.Box(-0.2, 0.3, -1.4, -0.15, 0.33, -0.45);   // oars
+  obj.Box(-0.2, 0.3, 0.45, -0.15, 0.33, 1.4);
+  return obj.Text();
+}
+
 cv::Mat DrawWood(int size, bool grey) {
   cv::Mat image(size, size, CV_8UC3);
   const double tau = 6.283185307179586;
@@ -128,7 +143,8 @@ cv::Mat DrawMoon(int size) {
 }
 
 std::vector<std::string> PierAssetFiles(const std::string& root) {
-  return {root + "/meshes/pier.obj", root + "/meshes/cube.obj", root + "/meshes/wood1.jpg", root + "/meshes/wood2.jpg",
+  return {root + "/meshes/pier.obj",  root + "/meshes/cube.obj",      root + "/meshes/boat.obj",
+          root + "/meshes/wood1.jpg", root + "/meshes/wood2.jpg",     root + "/meshes/boattex.jpg",
           root + "/resources/moon2.jpg"};
 }
 
@@ -138,9 +154,14 @@ bool WritePierAssets(const std::string& root, int imageSize) {
   std::filesystem::create_directories(root + "/resources", ignored);
   bool ok = WriteText(root + "/meshes/pier.obj", PierMeshText());
   ok = WriteText(root + "/meshes/cube.obj", CubeMeshText()) && ok;
+  ok = WriteText(root + "/meshes/boat.obj", BoatMeshText()) && ok;
   ok = WriteJpeg(root + "/meshes/wood1.jpg", DrawWood(imageSize, false)) && ok;
   ok = WriteJpeg(root + "/meshes/wood2.jpg", DrawWood(imageSize, true)) && ok;
   ok = WriteJpeg(root + "/resources/moon2.jpg", DrawMoon(imageSize)) && ok;
+  cv::Mat paint = DrawWood(imageSize, true);
+  for (int y = 0; y < paint.rows; ++y)
+    if ((y * 8 / std::max(1, paint.rows)) % 2 == 0) paint.row(y) = paint.row(y) * 0.5 + cv::Scalar(30, 60, 140) * 0.5;
+  ok = WriteJpeg(root + "/meshes/boattex.jpg", paint) && ok;
   return ok;
 }
 

@@ -12,6 +12,7 @@
 #include "prototypes/Part_Lines.h"
 #include "prototypes/Part_Lines2.h"
 #include "prototypes/Part_Pedestal.h"
+#include "prototypes/Part_W47.h"
 #include "prototypes/Part_PedestalSmoke.h"
 #include "tools/VoronoiMap.h"
 #include "scenes/Part_DEMOLidarTree.h"
@@ -56,6 +57,8 @@ constexpr SceneChoice kScenes[] = {
     OXU_SCENE_CHOICE(Part_Lines),
     OXU_SCENE_CHOICE(Part_Lines2),
     OXU_SCENE_CHOICE(Part_Boxes),
+    OXU_SCENE_CHOICE(Part_W47),
+    OXU_SCENE_CHOICE(Part_W47Pier),
 };
 
 #undef OXU_SCENE_CHOICE

@@ -102,3 +102,10 @@ TVector DriftPoint(float t) {
   const float y = static_cast<float>(std::sin(s[7] * 100 + (s[6] + 0.5) * 0.2 * time) * 0.4 + y0);
   return TVector(x, y, z + 5);
 }
+
+float DriftBrightness(const TVector& p, float fade) {
+  const double length = std::sqrt(static_cast<double>(p.x) * p.x + static_cast<double>(p.y) * p.y +
+                                  static_cast<double>(p.z) * p.z);
+  const float b = std::clamp(static_cast<float>(1 - 0.03 * length), 0.0f, 1.0f);
+  return static_cast<float>(b * std::clamp(fade, 0.0f, 1.0f) * 0.2);
+}

@@ -47,3 +47,6 @@ class BlurredScene : public PrototypeScene {
 // calling thread: lanes x0 in [-30, 30], heights y0 in [0, 7], drifting toward +z and wrapping every
 // 60 units, swaying in x by 1.2 and in y by 0.4. The vertex drawn is (x, y, z + 5).
 TVector DriftPoint(float t);
+// The brightness of a drifting point at p (before its lift of 5 along z) for the fade level: zero from
+// 33.3 units out, at most 0.2.
+float DriftBrightness(const TVector& p, float fade);

@@ -62,12 +62,7 @@ Part_Boxes::Cube Part_Boxes::NextCube(float t) {
   return c;
 }
 
-float Part_Boxes::PointBrightness(const TVector& p, float fade) {
-  const double length = std::sqrt(static_cast<double>(p.x) * p.x + static_cast<double>(p.y) * p.y +
-                                  static_cast<double>(p.z) * p.z);
-  const float b = std::clamp(static_cast<float>(1 - 0.03 * length), 0.0f, 1.0f);
-  return static_cast<float>(b * std::clamp(fade, 0.0f, 1.0f) * 0.2);
-}
+float Part_Boxes::PointBrightness(const TVector& p, float fade) { return DriftBrightness(p, fade); }
 
 void Part_Boxes::RenderScene(Data_Interface* engine, bool lightPass) {
   if (lightPass && eye == 0) TrackViewPoint(engine);

@@ -68,7 +68,7 @@ TEST(ProgramScenes, HoldThePrototypeScenes) {
 }
 
 TEST(ProgramScenes, HoldTheGraphLinesAndBoxesScenes) {
-  for (const char* name : {"Part_FpsGraph", "Part_Lines", "Part_Lines2", "Part_Boxes"})
+  for (const char* name : {"Part_FpsGraph", "Part_Lines", "Part_Lines2", "Part_Boxes", "Part_W47", "Part_W47Pier"})
     EXPECT_NE(oxu::FindScene(name), nullptr) << name;
 }
 
