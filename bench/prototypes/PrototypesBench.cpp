@@ -26,6 +26,7 @@
 #include "prototypes/Part_Lines.h"
 #include "prototypes/Part_Lines2.h"
 #include "prototypes/Part_Pedestal.h"
+#include "prototypes/Part_W47.h"
 #include "prototypes/Part_PedestalSmoke.h"
 
 namespace {
@@ -105,6 +106,8 @@ BENCHMARK_TEMPLATE(BM_SceneFrame, Part_FpsGraph)->Unit(benchmark::kMillisecond)-
 BENCHMARK_TEMPLATE(BM_SceneFrame, Part_Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_SceneFrame, Part_Lines2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_SceneFrame, Part_Boxes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SceneFrame, Part_W47)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SceneFrame, Part_W47Pier)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
