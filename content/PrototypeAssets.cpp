@@ -9,6 +9,7 @@
 
 #include "content/FigureAssets.h"
 #include "content/ImageAssets.h"
+#include "content/ObjbMesh.h"
 #include "content/Noise.h"
 
 namespace content {
@@ -55,7 +56,74 @@ bool WriteFile(const std::string& path, const std::string& text) {
     return static_cast<bool>(out);
 }
 
+// An axis-aligned box from lo to hi into g: six faces, outward normals, one colour.
+void AddBox(ObjbGroup& g, const float lo[3], const float hi[3], const float colour[3]) {
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = 0; side < 2; ++side) {
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            const float fixed = side ? hi[axis] : lo[axis];
+            const int first = g.VertexCount();
+            const float us[4] = {lo[u], hi[u], hi[u], lo[u]}, vs[4] = {lo[v], lo[v], hi[v], hi[v]};
+            for (int k = 0; k < 4; ++k) {
+                float p[3], n[3] = {0, 0, 0};
+                p[axis] = fixed;
+                p[u] = us[k];
+                p[v] = vs[k];
+                n[axis] = side ? 1.0f : -1.0f;
+                g.positions.insert(g.positions.end(), p, p + 3);
+                g.normals.insert(g.normals.end(), n, n + 3);
+                g.colours.insert(g.colours.end(), colour, colour + 3);
+            }
+            const int order[2][6] = {{0, 2, 1, 0, 3, 2}, {0, 1, 2, 0, 2, 3}};
+            for (int k : order[side]) g.indices.push_back(first + k);
+        }
+}
+
+void Box(ObjbGroup& g, float x0, float y0, float z0, float x1, float y1, float z1, float grey) {
+    const float lo[3] = {x0, y0, z0}, hi[3] = {x1, y1, z1}, colour[3] = {grey, grey, grey};
+    AddBox(g, lo, hi, colour);
+}
+
+bool WriteSites(const std::string& root) {
+    return WriteObjb(root + "/c/temp/lidar4.objb", LidarCourtMesh()) &&
+           WriteObjb(root + "/c/temp/lidar_road.objb", LidarRoadMesh());
+}
+
 }  // namespace
+
+ObjbMesh LidarCourtMesh() {
+    ObjbMesh mesh;
+    ObjbGroup& g = mesh.groups.emplace_back();
+    Box(g, -30, -1.7f, -30, 30, -1.5f, 30, 0.1f);
+    for (int i = 0; i < 12; ++i) {
+        const float a = static_cast<float>(i) * 0.5235988f, r = 9.0f + 3.0f * static_cast<float>(i % 3);
+        const float x = r * std::sin(a), z = 4.0f + r * std::cos(a);
+        Box(g, x - 0.4f, -1.5f, z - 0.4f, x + 0.4f, 3.0f + static_cast<float>(i % 4), z + 0.4f, 0.6f);
+    }
+    Box(g, -6, -1.5f, -8, -2, 0.5f, -5, 0.3f);
+    Box(g, 3, -1.5f, -12, 8, 2.5f, -9, -0.2f);
+    Box(g, -3.5f, 2.0f, -16, 3.5f, 3.0f, -15, 0.8f);
+    Box(g, -3.5f, -1.5f, -16, -2.5f, 2.0f, -15, 0.8f);
+    Box(g, 2.5f, -1.5f, -16, 3.5f, 2.0f, -15, 0.8f);
+    return mesh;
+}
+
+ObjbMesh LidarRoadMesh() {
+    ObjbMesh mesh;
+    ObjbGroup& g = mesh.groups.emplace_back();
+    Box(g, -6, -0.3f, -110, 26, -0.05f, 110, -0.4f);
+    Box(g, -7, -0.3f, -110, -6, 0.15f, 110, 0.5f);
+    Box(g, 26, -0.3f, -110, 27, 0.15f, 110, 0.5f);
+    for (int i = -10; i <= 10; ++i) {
+        const float z = 10.0f * static_cast<float>(i) + 0.5f;
+        Box(g, -6.8f, 0.15f, z - 0.1f, -6.6f, 4.0f, z + 0.1f, 0.9f);
+        Box(g, 26.6f, 0.15f, z - 0.1f, 26.8f, 4.0f, z + 0.1f, 0.9f);
+        const float height = 5.0f + static_cast<float>((i + 10) % 4) * 3.0f;
+        Box(g, -16, -0.3f, z - 3.5f, -9, height, z + 3.5f, 0.2f);
+        Box(g, 29, -0.3f, z - 4.0f, 36, height + 2.0f, z + 4.0f, 0.0f);
+    }
+    return mesh;
+}
 
 cv::Mat DrawSmokePuff(int size) {
     cv::Mat image(size, size, CV_8UC3);
@@ -92,6 +160,7 @@ cv::Mat DrawDuskPicture(int width, int height) {
 
 std::vector<std::string> PrototypeAssetFiles(const std::string& root) {
     std::vector<std::string> files = {root + "/resources/smoke.jpg", root + "/resources/maxresdefault.jpg",
+                                      root + "/c/temp/lidar4.objb", root + "/c/temp/lidar_road.objb",
                                       root + "/c/walkers/about.txt"};
     for (int n = kFirstWalker; n <= kLastWalker; ++n) files.push_back(WalkerPath(root, n));
     return files;
@@ -99,7 +168,7 @@ std::vector<std::string> PrototypeAssetFiles(const std::string& root) {
 
 bool WritePrototypeAssets(const std::string& root, int imageSize) {
     std::error_code error;
-    for (const char* folder : {"/resources", "/c/walkers", "/c/walkers2"}) {
+    for (const char* folder : {"/resources", "/c/temp", "/c/walkers", "/c/walkers2"}) {
         std::filesystem::create_directories(root + folder, error);
         if (!std::filesystem::is_directory(root + folder)) {
             std::fprintf(stderr, "oxu_content: cannot make the folder \"%s\"\n", (root + folder).c_str());
@@ -107,6 +176,7 @@ bool WritePrototypeAssets(const std::string& root, int imageSize) {
         }
     }
     bool ok = WriteJpeg(root + "/resources/smoke.jpg", DrawSmokePuff(imageSize));
+    ok = WriteSites(root) && ok;
     ok = WriteJpeg(root + "/resources/maxresdefault.jpg", DrawDuskPicture(imageSize * 16 / 9, imageSize)) && ok;
     ok = WriteFile(root + "/c/walkers/about.txt",
                    "The pose exporter writes its posed running figures here: Avatar_Run_00000.objb to "

@@ -1,6 +1,10 @@
 // The prototype scenes' group of the content:
 //   resources/smoke.jpg          a soft grey puff on black (the smoke sprites' texture);
 //   resources/maxresdefault.jpg  a dusk picture (the pedestal scenes' spare texture);
+//   c/temp/lidar4.objb          the site the turning lidar scanner scans: a ground at y = -1.5 with
+//       columns, blocks and an arch around the scanner's place (0, 5, 10);
+//   c/temp/lidar_road.objb      the site the driving scanner scans: a road from z = -110 to 110 with
+//       kerbs, posts every 10 units and building blocks on both sides;
 //   c/walkers/about.txt          in the folder the pose exporter writes its posed figures into;
 //   c/walkers2/mesh.0051.obj .. mesh.0056.obj   six posed walker meshes for the ambient-occlusion
 //       baker: the figure's parts (shaded layout) as OBJ text, each walker a little further along,
@@ -17,6 +21,11 @@ namespace content {
 
 cv::Mat DrawSmokePuff(int size);
 cv::Mat DrawDuskPicture(int width, int height);
+
+struct ObjbMesh;
+// The two scanned sites, one group each.
+ObjbMesh LidarCourtMesh();
+ObjbMesh LidarRoadMesh();
 
 // Every file of the group under root.
 std::vector<std::string> PrototypeAssetFiles(const std::string& root);

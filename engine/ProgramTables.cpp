@@ -11,6 +11,7 @@
 #include "prototypes/Part_FpsGraph.h"
 #include "prototypes/Part_Lines.h"
 #include "prototypes/Part_Lines2.h"
+#include "prototypes/Part_Lidar.h"
 #include "prototypes/Part_Pedestal.h"
 #include "prototypes/Part_W47.h"
 #include "prototypes/Part_PedestalSmoke.h"
@@ -53,6 +54,8 @@ constexpr SceneChoice kScenes[] = {
     OXU_SCENE_CHOICE(Part_Pedestal),
     OXU_SCENE_CHOICE(Part_AvatarWalk),
     OXU_SCENE_CHOICE(Part_AvatarExporter),
+    OXU_SCENE_CHOICE(Part_Lidar),
+    OXU_SCENE_CHOICE(Part_Lidar2),
     OXU_SCENE_CHOICE(Part_FpsGraph),
     OXU_SCENE_CHOICE(Part_Lines),
     OXU_SCENE_CHOICE(Part_Lines2),

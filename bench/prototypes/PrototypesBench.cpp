@@ -25,6 +25,7 @@
 #include "prototypes/Part_FpsGraph.h"
 #include "prototypes/Part_Lines.h"
 #include "prototypes/Part_Lines2.h"
+#include "prototypes/Part_Lidar.h"
 #include "prototypes/Part_Pedestal.h"
 #include "prototypes/Part_W47.h"
 #include "prototypes/Part_PedestalSmoke.h"
@@ -63,6 +64,7 @@ Stage* TheStage() {
     if (!content::WriteFigureAssets(root.string()) || !content::WritePrototypeAssets(root.string(), 256)) return nullptr;
     if (!content::WriteRouterAssets(root.string(), 1.0) || !content::WritePierAssets(root.string(), 256)) return nullptr;
     fs::current_path(root / "bin");
+    setenv("OXU_WINDOWS", "headless", 1);  // the lidar scanner's preview window
     auto* s = new Stage();
     s->entry.width = 1280;
     s->entry.height = 720;
@@ -102,6 +104,8 @@ BENCHMARK_TEMPLATE(BM_SceneFrame, Part_PedestalSmoke)->Unit(benchmark::kMillisec
 BENCHMARK_TEMPLATE(BM_SceneFrame, Part_Pedestal)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_SceneFrame, Part_AvatarWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_SceneFrame, Part_AvatarExporter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SceneFrame, Part_Lidar)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SceneFrame, Part_Lidar2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_SceneFrame, Part_FpsGraph)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_SceneFrame, Part_Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_SceneFrame, Part_Lines2)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -47,7 +47,7 @@ TEST_P(PrototypeAlone, EndsWithZeroAfterTwoRealDifferentPictures) {
     for (const auto& entry : fs::directory_iterator(walkers))
       if (entry.path().extension() == ".objb") fs::remove(entry.path());
 
-  const std::vector<std::string> environment = {"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.25",
+  const std::vector<std::string> environment = {"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.25", "OXU_WINDOWS=headless",
                                                 std::string("OXU_SCENE=") + c.scene,
                                                 "OXU_CAPTURE=" + frames.string() + ":0.5,1.75"};
   const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, log.string(), [&] {
@@ -87,7 +87,8 @@ TEST_P(PrototypeAlone, EndsWithZeroAfterTwoRealDifferentPictures) {
 INSTANTIATE_TEST_SUITE_P(Scenes, PrototypeAlone,
                          ::testing::Values(SceneCase{"Part_PedestalSmoke", false}, SceneCase{"Part_Pedestal", false},
                                            SceneCase{"Part_AvatarWalk", false},
-                                           SceneCase{"Part_AvatarExporter", true},
+                                           SceneCase{"Part_AvatarExporter", true}, SceneCase{"Part_Lidar", false},
+                                           SceneCase{"Part_Lidar2", false},
                                            SceneCase{"Part_FpsGraph", false},
                                            SceneCase{"Part_Lines", false},
                                            SceneCase{"Part_Lines2", false},

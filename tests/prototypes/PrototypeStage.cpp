@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
@@ -53,6 +55,8 @@ PrototypeStage::PrototypeStage() {
   if (!content::WriteRouterAssets(root_.string(), 0.05)) return;
   if (!content::WritePierAssets(root_.string(), 16)) return;
   fs::current_path(root_ / "bin");
+  // The lidar sampler's preview window stays off the test display.
+  setenv("OXU_WINDOWS", "headless", 1);
 
   entry = new Entrypoint();
   entry->width = kWidth;

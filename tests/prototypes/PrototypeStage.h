@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include <opencv2/core.hpp>
 
 class Part;
@@ -36,6 +38,13 @@ class PrototypeStage {
   std::filesystem::path root_;
   std::string startOutput_;
   bool ready_ = false;
+};
+
+// A test fixture on the stage: fails the test at once when the renderer could not start.
+template <typename Base = ::testing::Test>
+class OnStage : public Base {
+ protected:
+  void SetUp() override { ASSERT_TRUE(PrototypeStage::Get().Ready()) << PrototypeStage::Get().StartOutput(); }
 };
 
 // True when the picture holds more than one colour.

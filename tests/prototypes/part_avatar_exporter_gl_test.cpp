@@ -45,10 +45,10 @@ std::unique_ptr<TMesh> ReadPose(int i) {
   return mesh;
 }
 
-class AvatarExporter : public ::testing::Test {
+class AvatarExporter : public oxu::test::OnStage<> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(PrototypeStage::Get().Ready()) << PrototypeStage::Get().StartOutput();
+    OnStage::SetUp();
     ClearWalkers();
   }
 };
@@ -120,10 +120,7 @@ struct FaultCase {
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
-class ExporterFaults : public ::testing::TestWithParam<FaultCase> {
- protected:
-  void SetUp() override { ASSERT_TRUE(PrototypeStage::Get().Ready()) << PrototypeStage::Get().StartOutput(); }
-};
+class ExporterFaults : public oxu::test::OnStage<::testing::TestWithParam<FaultCase>> {};
 
 TEST_P(ExporterFaults, AreReportedAndNothingIsWritten) {
   const FaultCase& c = GetParam();

@@ -15,10 +15,7 @@ namespace {
 using oxu::test::PrototypeStage;
 namespace fs = std::filesystem;
 
-class AvatarWalk : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(PrototypeStage::Get().Ready()) << PrototypeStage::Get().StartOutput(); }
-};
+class AvatarWalk : public oxu::test::OnStage<::testing::Test> {};
 
 TEST_F(AvatarWalk, TheFigureAdvancesSeventeenFramesPerSecondFromAThousand) {
   PrototypeStage& stage = PrototypeStage::Get();

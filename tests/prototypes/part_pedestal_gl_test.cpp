@@ -12,6 +12,7 @@
 #include "platform/Random.h"
 #include "prototypes/Part_AvatarExporter.h"
 #include "prototypes/Part_AvatarWalk.h"
+#include "prototypes/Part_Lidar.h"
 #include "prototypes/Part_Pedestal.h"
 #include "prototypes/Part_PedestalSmoke.h"
 #include "tests/prototypes/PrototypeStage.h"
@@ -28,10 +29,7 @@ struct SceneCase {
 
 void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.name; }
 
-class ScenePlays : public ::testing::TestWithParam<SceneCase> {
- protected:
-  void SetUp() override { ASSERT_TRUE(PrototypeStage::Get().Ready()) << PrototypeStage::Get().StartOutput(); }
-};
+class ScenePlays : public oxu::test::OnStage<::testing::TestWithParam<SceneCase>> {};
 
 TEST_P(ScenePlays, DrawsARealPictureThatFollowsItsClock) {
   PrototypeStage& stage = PrototypeStage::Get();
@@ -58,13 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SceneCase{"PedestalSmoke", [] { return new Part_PedestalSmoke(); }},
                       SceneCase{"Pedestal", [] { return new Part_Pedestal(); }},
                       SceneCase{"AvatarWalk", [] { return new Part_AvatarWalk(); }},
-                      SceneCase{"AvatarExporter", [] { return new Part_AvatarExporter(); }}),
+                      SceneCase{"AvatarExporter", [] { return new Part_AvatarExporter(); }},
+                      SceneCase{"Lidar", [] { return new Part_Lidar(); }},
+                      SceneCase{"Lidar2", [] { return new Part_Lidar2(); }}),
     [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
 
-class PedestalScenes : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(PrototypeStage::Get().Ready()) << PrototypeStage::Get().StartOutput(); }
-};
+class PedestalScenes : public oxu::test::OnStage<::testing::Test> {};
 
 TEST_F(PedestalScenes, SpaceRebuildsThePedestalProgramsOnceWithoutResettingItsClock) {
   PrototypeStage& stage = PrototypeStage::Get();
