@@ -7,6 +7,7 @@
 
 #include "engine/Data_Interface.h"
 #include "engine/VREngine2.h"
+#include "platform/Random.h"
 #include "render/DrawHelpers.h"
 #include "render/TShader.h"
 #include "render/TTexture.h"
@@ -46,6 +47,17 @@ void BlurredScene::TrackViewPoint(Data_Interface* engine) {
   }
 }
 
+void BlurredScene::PierSamplers(TShader& program, const PierLight& light, const TTexture& logo1, const TTexture& logo2) {
+  program.SetTexture(GL_TEXTURE_2D, 6, "texture2d_depth", renderer->targets[2].framebuffer.DepthTexture);
+  program.SetTexture(GL_TEXTURE_2D, 7, "texture2d_depth2", renderer->targets[3].framebuffer.DepthTexture);
+  program.SetTexture(GL_TEXTURE_2D, 8, "texture2d_reflection", renderer->targets[4].framebuffer.ColorTextures[0]);
+  program.SetTexture(GL_TEXTURE_2D, 17, "Logo1Texture", logo1.Id);
+  program.SetTexture(GL_TEXTURE_2D, 18, "Logo2Texture", logo2.Id);
+  const TMat4 identity;
+  program.SetMat4("LightMVP", light.view.m);
+  program.SetMat4("LightMVP2", identity.m);
+}
+
 PierLight BlurredScene::PierMaterial(Data_Interface* engine, TShader& material, const TVector& lightEye, float fttime,
                                      bool reflection, bool lightPass, const TMat4& local, const TTexture& logo1,
                                      const TTexture& logo2, const TTexture& wood1, const TTexture& wood2) {
@@ -72,13 +84,7 @@ PierLight BlurredScene::PierMaterial(Data_Interface* engine, TShader& material, 
   const TMat4 identity;
   material.SetMat4("LightMat", light.projection);
   material.SetMat4("Local", local.m);
-  material.SetTexture(GL_TEXTURE_2D, 6, "texture2d_depth", renderer->targets[2].framebuffer.DepthTexture);
-  material.SetTexture(GL_TEXTURE_2D, 7, "texture2d_depth2", renderer->targets[3].framebuffer.DepthTexture);
-  material.SetTexture(GL_TEXTURE_2D, 8, "texture2d_reflection", renderer->targets[4].framebuffer.ColorTextures[0]);
-  material.SetTexture(GL_TEXTURE_2D, 17, "Logo1Texture", logo1.Id);
-  material.SetTexture(GL_TEXTURE_2D, 18, "Logo2Texture", logo2.Id);
-  material.SetMat4("LightMVP", light.view.m);
-  material.SetMat4("LightMVP2", identity.m);
+  PierSamplers(material, light, logo1, logo2);
   glDisable(GL_BLEND);
   material.SetFloat("HasReflection", 0);
   material.SetFloat("HasShadows", 0);
@@ -101,6 +107,21 @@ TVector DriftPoint(float t) {
   const float x = static_cast<float>(std::sin(s[5] * 100 + (s[4] + 0.5) * 0.2 * time) * 1.2 + x0);
   const float y = static_cast<float>(std::sin(s[7] * 100 + (s[6] + 0.5) * 0.2 * time) * 0.4 + y0);
   return TVector(x, y, z + 5);
+}
+
+void DrawDriftPoints(int count, float t, float pointSize, const float* fade) {
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  oxu::SeedRandom(422342);
+  glPointSize(pointSize);
+  glBegin(GL_POINTS);
+  for (int i = 0; i < count; ++i) {
+    const TVector p = DriftPoint(t);
+    const float c = fade ? DriftBrightness(TVector(p.x, p.y, p.z - 5), *fade) : 1.0f;
+    glColor4f(c, c, c, 1);
+    glVertex3f(p.x, p.y, p.z);
+  }
+  glEnd();
 }
 
 float DriftBrightness(const TVector& p, float fade) {

@@ -38,6 +38,10 @@ class BlurredScene : public PrototypeScene {
   // light as "MV" in the light pass, "LightMat", "Local" := local, the shadow, reflection and logo
   // samplers, "LightMVP", "LightMVP2"; then blending off, "HasReflection" 0, "HasShadows" 0, colour
   // white, "IsCar" 0, "Local" := local, the two wood samplers.
+  // The shadow, reflection and logo samplers of the pier programs: "texture2d_depth" (unit 6, slot 2's
+  // depth), "texture2d_depth2" (7, slot 3's), "texture2d_reflection" (8, slot 4's colour 0),
+  // "Logo1Texture" (17), "Logo2Texture" (18); then "LightMVP" := the light view, "LightMVP2" := identity.
+  void PierSamplers(TShader& program, const PierLight& light, const TTexture& logo1, const TTexture& logo2);
   PierLight PierMaterial(Data_Interface* engine, TShader& material, const TVector& lightEye, float fttime,
                          bool reflection, bool lightPass, const TMat4& local, const TTexture& logo1,
                          const TTexture& logo2, const TTexture& wood1, const TTexture& wood2);
@@ -47,6 +51,9 @@ class BlurredScene : public PrototypeScene {
 // calling thread: lanes x0 in [-30, 30], heights y0 in [0, 7], drifting toward +z and wrapping every
 // 60 units, swaying in x by 1.2 and in y by 0.4. The vertex drawn is (x, y, z + 5).
 TVector DriftPoint(float t);
+// count drifting points from seed 422342 at scene time t, added up (blending (GL_ONE, GL_ONE) is
+// left on): white, or at their DriftBrightness for fade when fade is given.
+void DrawDriftPoints(int count, float t, float pointSize, const float* fade);
 // The brightness of a drifting point at p (before its lift of 5 along z) for the fade level: zero from
 // 33.3 units out, at most 0.2.
 float DriftBrightness(const TVector& p, float fade);

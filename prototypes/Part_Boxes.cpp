@@ -103,18 +103,7 @@ void Part_Boxes::RenderScene(Data_Interface* engine, bool lightPass) {
     engine->FixedShader->Bind();
     engine->FixedShader->SetMat4("MV", engine->MVP);
     engine->FixedShader->SetMat4("Local", identity.m);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    oxu::SeedRandom(422342);
-    glPointSize(10);
-    glBegin(GL_POINTS);
-    for (int i = 0; i < kPoints; ++i) {
-      const TVector p = DriftPoint(time);
-      const float b = PointBrightness(TVector(p.x, p.y, p.z - 5), f);
-      glColor4f(b, b, b, 1);
-      glVertex3f(p.x, p.y, p.z);
-    }
-    glEnd();
+    DrawDriftPoints(kPoints, time, 10, &f);
     glDisable(GL_BLEND);
   }
   DrawGroundGrid();

@@ -23,17 +23,7 @@ void Part_Lines2::Draw(Data_Interface* engine, bool lightPass) {
     material.SetMat4("MV", engine->MVP);
     const TMat4 local = TMat4() * TMat4::Scale(TVec3(1, 1, 1));
     material.SetMat4("Local", local.m);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    oxu::SeedRandom(422342);
-    glPointSize(11);
-    glBegin(GL_POINTS);
-    for (int i = 0; i < kPoints; ++i) {
-      const TVector p = DriftPoint(time);
-      glColor4f(1, 1, 1, 1);
-      glVertex3f(p.x, p.y, p.z);
-    }
-    glEnd();
+    DrawDriftPoints(kPoints, time, 11, nullptr);
     glDisable(GL_BLEND);
   }
   glDisableClientState(GL_VERTEX_ARRAY);

@@ -83,18 +83,7 @@ void Part_W47Pier::DrawPoints(Data_Interface* engine, bool stars) {
   points.SetMat4("MV", engine->MVP);
   const TMat4 local = TMat4() * TMat4::Scale(TVec3(1, 1, 1));
   points.SetMat4("Local", local.m);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
-  oxu::SeedRandom(422342);
-  glPointSize(1);
-  glBegin(GL_POINTS);
-  for (int i = 0; i < kPoints; ++i) {
-    const TVector p = DriftPoint(time);
-    const float c = DriftBrightness(TVector(p.x, p.y, p.z - 5), f);
-    glColor4f(c, c, c, 1);
-    glVertex3f(p.x, p.y, p.z);
-  }
-  glEnd();
+  DrawDriftPoints(kPoints, time, 1, &f);
   if (stars) {
     glPointSize(1);
     glDisable(GL_POINT_SMOOTH);
@@ -261,13 +250,7 @@ void Part_W47::RenderScene(Data_Interface* engine, bool lightPass) {
     sea.SetFloat("IsShadow", 1);
   }
   sea.SetMat4("LightMat", light.projection);
-  sea.SetTexture(GL_TEXTURE_2D, 6, "texture2d_depth", renderer->targets[2].framebuffer.DepthTexture);
-  sea.SetTexture(GL_TEXTURE_2D, 7, "texture2d_depth2", renderer->targets[3].framebuffer.DepthTexture);
-  sea.SetTexture(GL_TEXTURE_2D, 8, "texture2d_reflection", renderer->targets[4].framebuffer.ColorTextures[0]);
-  sea.SetTexture(GL_TEXTURE_2D, 17, "Logo1Texture", logo1.Id);
-  sea.SetTexture(GL_TEXTURE_2D, 18, "Logo2Texture", logo2.Id);
-  sea.SetMat4("LightMVP", light.view.m);
-  sea.SetMat4("LightMVP2", identity.m);
+  PierSamplers(sea, light, logo1, logo2);
   glDisable(GL_CULL_FACE);
   if (!lightPass) {
     glColor3f(1, 1, 1);
