@@ -5,7 +5,6 @@
 #include "engine/Data_Interface.h"
 #include "engine/VREngine2.h"
 #include "math/TMat4.h"
-#include "platform/Random.h"
 #include "prototypes/Part_Lines.h"
 
 void Part_Lines2::LoadShaders() { LoadLinesPrograms(blur, material, post, texturedQuad, moon); }
