@@ -25,6 +25,8 @@
 #include "platform/ParallelFor.h"
 #include "content/ProceduralMeshes.h"
 #include "content/SceneContent.h"
+#include "content/PierAssets.h"
+#include "content/RouterAssets.h"
 #include "content/ShowTimeline.h"
 #include "content/Soundtrack.h"
 #include "content/VelocityField.h"
@@ -67,6 +69,7 @@ ContentOptions ContentOptions::Tiny(const std::string& root) {
     options.depthHeight = 53;
     options.sceneImageSize = 16;
     options.recordingFrames = 2;
+    options.routerDetail = 0.05;
     options.threads = 2;
     options.verbose = false;
     return options;
@@ -81,6 +84,7 @@ std::string ContentOptions::Fingerprint() const {
         << " " << walkerFrames << " " << depthFrames << " " << depthWidth << "x" << depthHeight << " " << sceneImageSize;
     out << "; prototype images " << prototypeImageSize;
     out << "; recording " << recordingFrames;
+    out << "; routers " << routerDetail;
     return out.str();
 }
 
@@ -131,6 +135,8 @@ std::vector<ContentGenerator::Asset> ContentGenerator::Assets() const {
         recording.files.push_back(oxu::VelocityFramePath(SimulatedRecordingFolder(options_.root), k));
     }
     assets.push_back(std::move(recording));
+    assets.push_back({"routers", RouterAssetFiles(options_.root)});
+    assets.push_back({"pier", PierAssetFiles(options_.root)});
     return assets;
 }
 
@@ -238,6 +244,8 @@ bool ContentGenerator::Run() {
     if (wanted("tracking pictures"))
         for (int n = 1; n <= kTrackingSequenceLength; ++n)
             stills.push_back([&, n] { return WriteImageFile(TrackingPicturePath(options_.root, n), DrawTrackingPicture(n)); });
+    if (wanted("routers")) stills.push_back([&] { return WriteRouterAssets(options_.root, options_.routerDetail); });
+    if (wanted("pier")) stills.push_back([&] { return WritePierAssets(options_.root, options_.prototypeImageSize); });
     oxu::ParallelFor(static_cast<int>(stills.size()), threads, [&](int i) { check(stills[i]()); });
 
     if (wanted("velocity field"))

@@ -7,6 +7,8 @@
 //   and the other production scenes' groups (content/SceneContent.h)
 //   c/temp/template*.bmp|png, c/QuillPNG/stream%03d_00001RGB.png   the tracking experiments' pictures
 //   c/kinect_recordings/1/D_%05d.tiff, Dv%05d.tiff   a depth recording of the simulated sensor
+//   c/plyexports/ segment meshes and router collections, c/temp/1.fps .. 3.fps (RouterAssets.h)
+//   meshes/pier.obj, cube.obj, wood1.jpg, wood2.jpg, resources/moon2.jpg (PierAssets.h)
 // The program runs in <root>/bin, so the show's "..//other//x" is <root>/other/x.
 //
 // Everything comes from fixed seeds and fixed hash noise, so two runs with the same options write the
@@ -47,6 +49,7 @@ struct ContentOptions {
     int depthWidth = 512, depthHeight = 424;
     int sceneImageSize = 512;
     int recordingFrames = 720;  // frames 0 .. recordingFrames - 1 of the simulated depth recording
+    double routerDetail = 1.0;  // rings, router points and frame-rate log lengths of the lines group
     int threads = 0;     // 0: one per processor the process may run on
     bool force = false;  // regenerate even when up to date
     bool verbose = true;

@@ -7,8 +7,13 @@
 #include "platform/ImageWindows.h"
 #include "prototypes/Part_AvatarExporter.h"
 #include "prototypes/Part_AvatarWalk.h"
+#include "prototypes/Part_Boxes.h"
+#include "prototypes/Part_FpsGraph.h"
+#include "prototypes/Part_Lines.h"
+#include "prototypes/Part_Lines2.h"
 #include "prototypes/Part_Lidar.h"
 #include "prototypes/Part_Pedestal.h"
+#include "prototypes/Part_W47.h"
 #include "prototypes/Part_PedestalSmoke.h"
 #include "tools/VoronoiMap.h"
 #include "tools/Part_KinectRecorder.h"
@@ -59,6 +64,12 @@ constexpr SceneChoice kScenes[] = {
     SceneChoice{"Part_KinectRecorder.PlayRecordingRoot", &MakeKinectRecordingRootPlayer},
     OXU_SCENE_CHOICE(Part_IRPost),
     OXU_SCENE_CHOICE(Part_KinectTemplateMatch),
+    OXU_SCENE_CHOICE(Part_FpsGraph),
+    OXU_SCENE_CHOICE(Part_Lines),
+    OXU_SCENE_CHOICE(Part_Lines2),
+    OXU_SCENE_CHOICE(Part_Boxes),
+    OXU_SCENE_CHOICE(Part_W47),
+    OXU_SCENE_CHOICE(Part_W47Pier),
 };
 
 #undef OXU_SCENE_CHOICE

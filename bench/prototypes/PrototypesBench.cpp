@@ -13,14 +13,21 @@
 #include <memory>
 
 #include "content/FigureAssets.h"
+#include "content/PierAssets.h"
 #include "content/PrototypeAssets.h"
+#include "content/RouterAssets.h"
 #include "engine/Data_Interface.h"
 #include "engine/Entrypoint.h"
 #include "engine/RenderLoop.h"
 #include "prototypes/Part_AvatarExporter.h"
 #include "prototypes/Part_AvatarWalk.h"
+#include "prototypes/Part_Boxes.h"
+#include "prototypes/Part_FpsGraph.h"
+#include "prototypes/Part_Lines.h"
+#include "prototypes/Part_Lines2.h"
 #include "prototypes/Part_Lidar.h"
 #include "prototypes/Part_Pedestal.h"
+#include "prototypes/Part_W47.h"
 #include "prototypes/Part_PedestalSmoke.h"
 
 namespace {
@@ -55,6 +62,7 @@ Stage* TheStage() {
     });
     fs::create_directory_symlink(OXU_SHADERS_DIR, root / "shaders");
     if (!content::WriteFigureAssets(root.string()) || !content::WritePrototypeAssets(root.string(), 256)) return nullptr;
+    if (!content::WriteRouterAssets(root.string(), 1.0) || !content::WritePierAssets(root.string(), 256)) return nullptr;
     fs::current_path(root / "bin");
     setenv("OXU_WINDOWS", "headless", 1);  // the lidar scanner's preview window
     auto* s = new Stage();
@@ -98,6 +106,12 @@ BENCHMARK_TEMPLATE(BM_SceneFrame, Part_AvatarWalk)->Unit(benchmark::kMillisecond
 BENCHMARK_TEMPLATE(BM_SceneFrame, Part_AvatarExporter)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_SceneFrame, Part_Lidar)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_SceneFrame, Part_Lidar2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SceneFrame, Part_FpsGraph)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SceneFrame, Part_Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SceneFrame, Part_Lines2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SceneFrame, Part_Boxes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SceneFrame, Part_W47)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_SceneFrame, Part_W47Pier)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

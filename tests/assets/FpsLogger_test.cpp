@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <utility>
 #include <vector>
@@ -33,6 +34,20 @@ TEST(FpsLoggerTest, ClampsSmoothsAndRestartsBelowATenthOfASecond) {
   log.Log(12.5f, -4);
   EXPECT_EQ(Contents(dir.File("a.fps")), "0 , 120\n1 , 90\n0.05 , 30\n1 , 45\n1 , 37.5\n12.5 , 18.75\n");
   EXPECT_FALSE(std::filesystem::exists(dir.File("b.fps"))) << "a second Open keeps the first file";
+}
+
+TEST(FpsLoggerTest, AZeroStepLogsTheTopRateAndTheAverageStaysFinite) {
+  TempFolder dir;
+  FpsLogger log;
+  log.Open(dir.File("zero.fps"));
+  const double zeroStep = 0.0;
+  log.Log(2.0f, static_cast<float>(1.0 / zeroStep));
+  log.Log(3.0f, 60);
+  log.Log(4.0f, static_cast<float>(1.0 / zeroStep));
+  EXPECT_EQ(Contents(dir.File("zero.fps")), "2 , 60\n3 , 60\n4 , 90\n");
+  TSpline curve;
+  ASSERT_TRUE(ReadFpsLog(dir.File("zero.fps"), curve));
+  for (const TVector& p : curve.points) EXPECT_TRUE(std::isfinite(p.y));
 }
 
 TEST(FpsLoggerTest, UnwritableLogIsReportedOnceAndDropsItsLines) {

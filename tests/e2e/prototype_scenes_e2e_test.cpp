@@ -88,7 +88,13 @@ INSTANTIATE_TEST_SUITE_P(Scenes, PrototypeAlone,
                          ::testing::Values(SceneCase{"Part_PedestalSmoke", false}, SceneCase{"Part_Pedestal", false},
                                            SceneCase{"Part_AvatarWalk", false},
                                            SceneCase{"Part_AvatarExporter", true}, SceneCase{"Part_Lidar", false},
-                                           SceneCase{"Part_Lidar2", false}),
+                                           SceneCase{"Part_Lidar2", false},
+                                           SceneCase{"Part_FpsGraph", false},
+                                           SceneCase{"Part_Lines", false},
+                                           SceneCase{"Part_Lines2", false},
+                                           SceneCase{"Part_Boxes", false},
+                                           SceneCase{"Part_W47", false},
+                                           SceneCase{"Part_W47Pier", false}),
                          [](const ::testing::TestParamInfo<SceneCase>& info) {
                            return std::string(info.param.scene);
                          });

@@ -68,6 +68,11 @@ TEST(ProgramScenes, HoldThePrototypeScenes) {
     EXPECT_NE(oxu::FindScene(name), nullptr) << name;
 }
 
+TEST(ProgramScenes, HoldTheGraphLinesAndBoxesScenes) {
+  for (const char* name : {"Part_FpsGraph", "Part_Lines", "Part_Lines2", "Part_Boxes", "Part_W47", "Part_W47Pier"})
+    EXPECT_NE(oxu::FindScene(name), nullptr) << name;
+}
+
 struct ChoiceCase {
   const char* name;
   const char* value;  // the setting; nullptr when unset

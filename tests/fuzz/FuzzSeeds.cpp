@@ -84,6 +84,24 @@ std::vector<uint8_t> Routers(const std::vector<int>& counts) {
   return out.Bytes();
 }
 
+// A strip of quads: 2 (quads + 1) vertices, 2 quads triangles; lastIndex replaces the final index.
+std::vector<uint8_t> Segments(int quads, int lastIndex) {
+  oxu::BinaryWriter out;
+  const int vertices = 2 * (quads + 1);
+  out.Write<int32_t>(vertices);
+  out.Write<int32_t>(2 * quads);
+  for (int k = 0; k < vertices; ++k) {
+    const float p[3] = {static_cast<float>(k / 2), static_cast<float>(k % 2), std::sin(static_cast<float>(k))};
+    out.WriteArray(p, 3);
+  }
+  for (int q = 0; q < quads; ++q) {
+    const int a = 2 * q;
+    const int tri[6] = {a, a + 1, a + 2, a + 1, a + 3, q + 1 == quads ? lastIndex : a + 2};
+    out.WriteArray(tri, 6);
+  }
+  return out.Bytes();
+}
+
 // A depth frame and a velocity frame of a small moving disc, as the recorder writes them.
 std::vector<uint8_t> RecordingFrame(bool velocity) {
   cv::Mat depth(12, 16, CV_16UC1), infrared(12, 16, CV_8UC1), flow(12, 16, CV_32FC2);
@@ -134,6 +152,9 @@ int main(int argc, char** argv) {
   Write(root / "camera_path", "long", CameraRecords(90));
   Write(root / "router_collection", "none", Routers({}));
   Write(root / "router_collection", "some", Routers({3, 12, 45}));
+  Write(root / "segments", "strip", Segments(6, 12));
+  Write(root / "segments", "bad_index", Segments(3, 99));
+  Write(root / "segments", "empty", Segments(0, 0));
   Write(root / "depth_recording", "depth", RecordingFrame(false));
   Write(root / "depth_recording", "velocity", RecordingFrame(true));
   Write(root / "stroke_polygons", "faces",

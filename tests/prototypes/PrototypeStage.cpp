@@ -10,6 +10,8 @@
 
 #include "content/FigureAssets.h"
 #include "content/PrototypeAssets.h"
+#include "content/PierAssets.h"
+#include "content/RouterAssets.h"
 #include "engine/Data_Interface.h"
 #include "engine/Entrypoint.h"
 #include "engine/Part.h"
@@ -50,6 +52,8 @@ PrototypeStage::PrototypeStage() {
   fs::create_directories(root_ / "bin");
   fs::create_directory_symlink(OXU_SHADERS_DIR, root_ / "shaders");
   if (!content::WriteFigureAssets(root_.string()) || !content::WritePrototypeAssets(root_.string(), 16)) return;
+  if (!content::WriteRouterAssets(root_.string(), 0.05)) return;
+  if (!content::WritePierAssets(root_.string(), 16)) return;
   fs::current_path(root_ / "bin");
   // The lidar sampler's preview window stays off the test display.
   setenv("OXU_WINDOWS", "headless", 1);

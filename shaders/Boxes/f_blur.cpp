@@ -1,0 +1,1 @@
+../lines/f_blur.cpp

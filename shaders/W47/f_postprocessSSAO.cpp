@@ -1,0 +1,1 @@
+../Boxes/f_postprocessSSAO.cpp

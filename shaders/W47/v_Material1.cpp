@@ -1,0 +1,1 @@
+../lines/v_Material1.cpp

@@ -1,0 +1,1 @@
+../Boxes/v_Material1c.cpp

@@ -1,0 +1,127 @@
+// The night pier scenes: the boat's rocking, the play area and its lift of the eye, the music timer's
+// states, the mean frame rate with zero steps among the frames, and both scenes played in process
+// through the render loop over the generated pier, boat and textures.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "engine/Data_Interface.h"
+#include "engine/VREngine2.h"
+#include "prototypes/Part_W47.h"
+#include "tests/prototypes/PrototypeStage.h"
+#include "tests/support/GLTestContext.h"
+
+namespace {
+
+using oxu::test::PrototypeStage;
+
+TEST(W47Rules, PlayAreaAndBoat) {
+  const struct {
+    float x, z;
+    bool outside;
+  } cases[] = {{0, 0, false}, {1.25f, 0, false}, {1.3f, 0, true}, {-0.81f, 0, true},
+               {0, -6.4f, false}, {0, -6.5f, true}, {0, 4.9f, true}, {-0.8f, 4.8f, false}};
+  for (const auto& c : cases) EXPECT_EQ(Part_W47::OutsidePlayArea(c.x, c.z), c.outside) << c.x << ", " << c.z;
+  // The main pass's boat sits 0.05 below the mirrored pass's and rocks about its place.
+  const TMat4 main = Part_W47::BoatMatrix(3, -1.15f), mirrored = Part_W47::BoatMatrix(3, -1.1f);
+  EXPECT_FLOAT_EQ(main.m[3], 4.0f);
+  EXPECT_NEAR(mirrored.m[7] - main.m[7], 0.05f, 1e-6f);
+  EXPECT_NE(Part_W47::BoatMatrix(0, -1.15f).m[6], Part_W47::BoatMatrix(2, -1.15f).m[6]);
+}
+
+// The scene moves the eye (offset, far plane, head record): the stage gets them back for later tests.
+class W47Scenes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(PrototypeStage::Get().Ready()) << PrototypeStage::Get().StartOutput();
+    farClip_ = engine.Renderer->farClip;
+  }
+  void TearDown() override {
+    if (!engine.Renderer) return;
+    engine.EyeOffset[0] = engine.EyeOffset[1] = engine.EyeOffset[2] = 0;
+    engine.Renderer->head.position[0] = engine.Renderer->head.position[2] = 0;
+    engine.Renderer->farClip = farClip_;
+    engine.Renderer->SetUpEyeMatrices();
+  }
+  float farClip_ = 0;
+};
+
+TEST_F(W47Scenes, BothPlayAndFollowTheirClock) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  for (bool full : {true, false}) {
+    SCOPED_TRACE(full ? "Part_W47" : "Part_W47Pier");
+    std::unique_ptr<Part_W47Pier> scene(full ? new Part_W47() : new Part_W47Pier());
+    stage.Load(scene.get());
+    EXPECT_GE(scene->pier.groupCount, 6);
+    oxu::test::TakeGLErrors();
+    stage.Frame(0.5f);
+    const cv::Mat a = stage.Picture();
+    stage.Frame(1.5f);
+    const cv::Mat b = stage.Picture();
+    EXPECT_EQ(oxu::test::GLErrorText(), "");
+    ASSERT_TRUE(oxu::test::HasContent(a));
+    EXPECT_GT(oxu::test::MeanDifference(a, b), 0.0);
+    EXPECT_FLOAT_EQ(scene->time, 2.0f);
+    GLint front = 0;
+    glGetIntegerv(GL_FRONT_FACE, &front);
+    EXPECT_EQ(front, GL_CCW) << "the mirrored pass leaves the usual winding";
+  }
+}
+
+TEST_F(W47Scenes, LeavingThePlayAreaLiftsTheEyeAndComingBackLowersIt) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  Part_W47 scene;
+  stage.Load(&scene);
+  VREngine2* renderer = engine.Renderer;
+  ASSERT_NE(renderer, nullptr);
+  // The camera's eye is stored by SetCamera in Render; Update reads the one of the frame before.
+  scene.Update(&engine);
+  renderer->head.position[0] = 1.3f;
+  engine.DeltaTime = 0.25f;
+  scene.Update(&engine);
+  EXPECT_FLOAT_EQ(engine.EyeOffset[1], 1.8f * 0.25f);
+  EXPECT_FLOAT_EQ(engine.EyeOffset[2], -2.0f);
+  for (int i = 0; i < 6; ++i) scene.Update(&engine);
+  EXPECT_FLOAT_EQ(engine.EyeOffset[1], 1.8f);
+  renderer->head.position[0] = 0;
+  scene.Update(&engine);
+  EXPECT_FLOAT_EQ(engine.EyeOffset[1], 1.8f * 0.75f);
+}
+
+TEST_F(W47Scenes, MusicTimerStopsAndPausesTheScene) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  Part_W47 scene;
+  stage.Load(&scene);
+  stage.Frame(0.5f);
+  EXPECT_FLOAT_EQ(scene.musicTimer, 0.5f);
+  EXPECT_FLOAT_EQ(scene.Fade(), 0.5f);
+  scene.StopMusic();
+  stage.Frame(0.5f);
+  EXPECT_FLOAT_EQ(scene.time, 0.5f) << "stopped: the clock stands";
+  EXPECT_FLOAT_EQ(scene.musicTimer, 5001.0f);
+  const cv::Mat stopped = stage.Picture();
+  EXPECT_TRUE(oxu::test::HasContent(stopped)) << "stopped: still drawn";
+  scene.PauseMusic();
+  EXPECT_FLOAT_EQ(scene.musicTimer, 10000.0f);
+  stage.Frame(0.5f);
+  EXPECT_FLOAT_EQ(engine.Aux[0], 5001.0f) << "paused: no pass runs";
+  scene.StartMusic();
+  EXPECT_FLOAT_EQ(scene.musicTimer, 0.0f);
+}
+
+TEST_F(W47Scenes, MeanFrameRateFromFourSecondsOnSkipsZeroSteps) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  Part_W47 scene;
+  stage.Load(&scene);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(stage.Frame(0.9f).find("Current fps"), std::string::npos);
+  const std::string first = stage.Frame(0.5f);
+  EXPECT_NE(first.find("Current fps: 2 @ 1\n"), std::string::npos) << first;
+  stage.Frame(0.0f);
+  const std::string third = stage.Frame(0.25f);
+  EXPECT_NE(third.find("Current fps: 3 @ 2\n"), std::string::npos) << third;
+  EXPECT_TRUE(std::isfinite(scene.fpsSum));
+}
+
+}  // namespace
