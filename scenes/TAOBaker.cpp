@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "assets/TMesh.h"
 #include "assets/TPointCloud.h"
 #include "math/TMat4.h"
 #include "platform/ImageWindows.h"
@@ -69,6 +70,8 @@ int AOPixel(double ndc, int extent) {
 void TAOBaker::Init(unsigned size, uint8_t showPreview) {
   const int side = static_cast<int>(size);
   show = showPreview;
+  // Created once per size: a batch calls Init before every mesh.
+  if (target.ResolveFramebuffer != 0 && target.Width == side && largeTexture != 0) return;
   target.Create(side, side, 0);
   depth.assign(static_cast<size_t>(side) * side, 0.0f);
   scratch.assign(static_cast<size_t>(side) * side * 4, 0);
@@ -177,12 +180,7 @@ bool TAOBaker::Bake(TShader* program, TPointCloud* cloud, bool random, int passe
     glReadPixels(0, 0, w, h, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
 
     uint8_t* shown = preview.data;
-    if (show) {
-      for (size_t k = 0; k + 3 < static_cast<size_t>(w) * h; ++k) {
-        shown[3 * k] = static_cast<uint8_t>(std::clamp(static_cast<int>(scratch[4 * k + 2] * depth[k] + 60), 0, 255));
-        shown[3 * k + 1] = 0;
-      }
-    }
+    RebuildPreview();
     for (size_t i = 0; i < n; ++i) {
       const float* p = &points[4 * i];
       int pixel = 0;
@@ -215,6 +213,87 @@ bool TAOBaker::Bake(TShader* program, TPointCloud* cloud, bool random, int passe
     value = cloud->occlusion[i] * value;
   }
   program->Unbind();
+  return true;
+}
+
+void TAOBaker::RebuildPreview() {
+  if (!show) return;
+  uint8_t* shown = preview.data;
+  const size_t pixels = static_cast<size_t>(target.Width) * target.Height;
+  for (size_t k = 0; k + 3 < pixels; ++k) {
+    shown[3 * k] = static_cast<uint8_t>(std::clamp(static_cast<int>(scratch[4 * k + 2] * depth[k] + 60), 0, 255));
+    shown[3 * k + 1] = 0;
+  }
+}
+
+bool TAOBaker::Bake(TMesh* mesh, bool random, int viewCount, int group, bool sumDirections, float upperShare) {
+  if (mesh == nullptr || viewCount < 1 || depth.empty()) return false;
+  oxu::SeedRandom(kBakeSeed);
+  const int groupCount = std::clamp(mesh->groupCount, 0, TMesh::kMaxGroups);
+  auto selected = [&](int gi) {
+    const TMeshGroup& g = mesh->groups[gi];
+    return (group == -1 || group == gi) && g.vertexCount > 0 && g.positions && g.vertexValues && g.aoDirectionSum;
+  };
+  for (int gi = 0; gi < groupCount; ++gi) {
+    if (!selected(gi)) continue;
+    TMeshGroup& g = mesh->groups[gi];
+    std::fill_n(g.vertexValues.get(), g.vertexCount, 0.0f);
+    std::fill_n(g.aoDirectionSum.get(), 3 * static_cast<size_t>(g.vertexCount), 0.0f);
+  }
+  const float threshold = static_cast<float>(viewCount) * upperShare;
+  int sphereViews = 0;
+
+  for (int i = 0; i < viewCount; ++i) {
+    const AOView view = BeginView(mesh->bbMin, mesh->bbMax, random, i, threshold);
+    const bool sums = random && static_cast<float>(i) > threshold;
+    if (sums) ++sphereViews;
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    mesh->Draw(group);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, target.Width, target.Height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    RebuildPreview();
+    for (int gi = 0; gi < groupCount; ++gi) {
+      if (!selected(gi)) continue;
+      TMeshGroup& g = mesh->groups[gi];
+      for (int k = 0; k < g.vertexCount; ++k) {
+        const float* p = &g.positions[3 * static_cast<size_t>(k)];
+        int pixel = 0;
+        if (!SeesPoint(view, p[0], p[1], p[2], &pixel)) continue;
+        g.vertexValues[k] += 1;
+        if (sums && sumDirections) {
+          float* sum = &g.aoDirectionSum[3 * static_cast<size_t>(k)];
+          sum[0] += view.look.x;
+          sum[1] += view.look.y;
+          sum[2] += view.look.z;
+        }
+        if (show) preview.data[3 * pixel] = 255;
+      }
+    }
+    ShowProgress(group, i, viewCount);
+  }
+
+  const float share = 1.0f / static_cast<float>(viewCount);
+  for (int gi = 0; gi < groupCount; ++gi) {
+    if (!selected(gi)) continue;
+    TMeshGroup& g = mesh->groups[gi];
+    for (int k = 0; k < g.vertexCount; ++k) {
+      g.vertexValues[k] *= share;
+      // With no whole-sphere view there is no mean direction to store: the colours stay.
+      if (sumDirections && sphereViews > 0) {
+        float* sum = &g.aoDirectionSum[3 * static_cast<size_t>(k)];
+        for (int c = 0; c < 3; ++c) sum[c] /= static_cast<float>(sphereViews);
+        const TVector towards = Unit(-sum[0], -sum[1], -sum[2]);
+        if (g.colours) {
+          g.colours[3 * k] = towards.x;
+          g.colours[3 * k + 1] = towards.y;
+          g.colours[3 * k + 2] = towards.z;
+        }
+      }
+      g.vertexValues[k] = std::clamp(g.vertexValues[k], 0.0f, 1.0f);
+    }
+  }
   return true;
 }
 

@@ -34,6 +34,7 @@
 #include "render/TFrameBuffer.h"
 #include "render/TShader.h"
 
+class TMesh;
 class TPointCloud;
 
 struct AOBakeOptions {
@@ -70,6 +71,8 @@ class TAOBaker {
   cv::Mat largeImage;
   AOBakeOptions options;
 
+  // Creates the targets, arrays, images and texture on the first call and again only when the size
+  // changes; later calls at the same size reuse them (a batch initialises the baker once per mesh).
   void Init(unsigned size, uint8_t show);
 
   // Bakes the cloud (uploaded, so its points can be drawn) with `program` (which gets "MV", "MP" and
@@ -79,12 +82,23 @@ class TAOBaker {
   // there is nothing to bake (no points or passes < 1). `flag` is not read.
   bool Bake(TShader* program, TPointCloud* cloud, bool random, int passes, int label, uint8_t flag, float fraction);
 
+  // Bakes group `group` of the mesh (every group for -1; a group is selected by its index) with the
+  // fixed-function pipeline. The mesh needs GPU groups. Afterwards, per vertex of the selected groups:
+  // vertexValues holds the occlusion (views seeing it / viewCount, in [0, 1]); with sumDirections,
+  // aoDirectionSum holds the mean look direction of the whole-sphere views that saw it and the colour
+  // the unit vector back towards them (zero for a vertex none of them saw; colours are left as they
+  // were when no view is a whole-sphere view). Views with pass <= viewCount x upperShare are upper
+  // views. Returns false, changing nothing, when viewCount < 1 or Init has not run.
+  bool Bake(TMesh* mesh, bool random, int viewCount, int group, bool sumDirections, float upperShare);
+
  private:
   // Clears the target and sets up pass j's projection and camera around the box; returns the view.
   AOView BeginView(const TVector& boxMin, const TVector& boxMax, bool random, int pass, float threshold);
   // Pixel index of (x, y, z) under the view and whether it is the surface seen there.
   bool SeesPoint(const AOView& view, float x, float y, float z, int* pixel) const;
   void ShowProgress(int label, int pass, int passes);
+  // Rebuilds the preview's background from the depth just read back.
+  void RebuildPreview();
 };
 
 // The town tools' bake of one file: loads the ".ascb" cloud `input` (centred on the origin), uploads

@@ -4,14 +4,17 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "assets/TMesh.h"
 #include "assets/TPointCloud.h"
 #include "platform/Random.h"
 #include "scenes/TAOBaker.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -158,6 +161,96 @@ TEST_F(TAOBakerGL, ACloudGatheredInOneSpotIsStillSeen) {
   ASSERT_TRUE(baker.Bake(&program, cloud.get(), true, 4, -1, 0, 0.5f));
   EXPECT_EQ(cloud->hits[0], 4);
   EXPECT_FLOAT_EQ(cloud->occlusion[0], 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A closed unit cube: eight corners, twelve triangles.
+constexpr char kCube[] =
+    "o cube\nv -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+    "f 1 3 2\nf 1 4 3\nf 5 6 7\nf 5 7 8\nf 1 2 6\nf 1 6 5\nf 4 7 3\nf 4 8 7\n"
+    "f 1 5 8\nf 1 8 4\nf 2 3 7\nf 2 7 6\n";
+
+// Every (group, vertex) occlusion value of the mesh, in order.
+std::vector<float> Occlusion(const TMesh& mesh) {
+  std::vector<float> values;
+  for (int gi = 0; gi < mesh.groupCount; ++gi)
+    for (int k = 0; k < mesh.groups[gi].vertexCount; ++k) values.push_back(mesh.groups[gi].vertexValues[k]);
+  return values;
+}
+
+class TAOBakerMeshGL : public GLTest {
+ protected:
+  void SetUp() override {
+    GLTest::SetUp();
+    ASSERT_TRUE(cube.LoadObjText(kCube, sizeof(kCube) - 1, "cube.obj", true));
+    ASSERT_GT(cube.groupCount, 0);
+    baker.Init(64, 0);
+  }
+  TMesh cube;
+  TAOBaker baker;
+};
+
+TEST_F(TAOBakerMeshGL, FiveViewsGiveStepsOfOneFifthAndRepeat) {
+  // Garbage where the bake must clear first.
+  for (int gi = 0; gi < cube.groupCount; ++gi)
+    for (int k = 0; k < cube.groups[gi].vertexCount; ++k) {
+      cube.groups[gi].vertexValues[k] = 7;
+      for (int c = 0; c < 3; ++c) cube.groups[gi].aoDirectionSum[3 * k + c] = 9;
+    }
+  ASSERT_TRUE(baker.Bake(&cube, true, 5, -1, true, 0.7f));
+  const std::vector<float> first = Occlusion(cube);
+  ASSERT_FALSE(first.empty());
+  float largest = 0;
+  for (float v : first) {
+    EXPECT_GE(v, 0.0f);
+    EXPECT_LE(v, 1.0f);
+    EXPECT_NEAR(v * 5, std::round(v * 5), 1e-5) << v;
+    largest = std::max(largest, v);
+  }
+  // Some corner is the surface seen at its pixel in some view.
+  EXPECT_GT(largest, 0.0f);
+  for (int gi = 0; gi < cube.groupCount; ++gi)
+    for (int k = 0; k < cube.groups[gi].vertexCount; ++k) {
+      const float* c = &cube.groups[gi].colours[3 * k];
+      const double length = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+      EXPECT_TRUE(std::fabs(length - 1) < 1e-4 || length == 0) << length;
+    }
+
+  // Re-initialised at the same size, the baker keeps its targets and bakes the same values.
+  const GLuint framebuffer = baker.target.ResolveFramebuffer, texture = baker.largeTexture;
+  baker.Init(64, 0);
+  EXPECT_EQ(baker.target.ResolveFramebuffer, framebuffer);
+  EXPECT_EQ(baker.largeTexture, texture);
+  ASSERT_TRUE(baker.Bake(&cube, true, 5, -1, true, 0.7f));
+  EXPECT_EQ(Occlusion(cube), first);
+}
+
+TEST_F(TAOBakerMeshGL, TheWrittenFileCarriesOcclusionInTheNormalsZ) {
+  ASSERT_TRUE(baker.Bake(&cube, true, 5, -1, true, 0.7f));
+  const std::vector<float> baked = Occlusion(cube);
+  oxu::test::TempDir dir;
+  const std::string path = dir.File("cube.objb");
+  ASSERT_TRUE(cube.SaveObjb(path, true, true));
+  TMesh back;
+  ASSERT_TRUE(back.LoadObjb(path, 1.0f, true));
+  ASSERT_EQ(back.groupCount, cube.groupCount);
+  std::vector<float> read;
+  for (int gi = 0; gi < back.groupCount; ++gi)
+    for (int k = 0; k < back.groups[gi].vertexCount; ++k) read.push_back(back.groups[gi].normals[3 * k + 2]);
+  EXPECT_EQ(read, baked);
+}
+
+TEST_F(TAOBakerMeshGL, NoViewsOrNoSphereViews) {
+  EXPECT_FALSE(baker.Bake(&cube, true, 0, -1, true, 0.7f));
+  EXPECT_FALSE(baker.Bake(nullptr, true, 5, -1, true, 0.7f));
+  // Every view from above: no mean direction, so the colours stay as loaded.
+  std::vector<float> colours(cube.groups[0].colours.get(), cube.groups[0].colours.get() + 3 * cube.groups[0].vertexCount);
+  ASSERT_TRUE(baker.Bake(&cube, true, 3, -1, true, 1.0f));
+  for (size_t k = 0; k < colours.size(); ++k) EXPECT_EQ(cube.groups[0].colours[k], colours[k]);
+  for (float v : Occlusion(cube)) EXPECT_TRUE(std::isfinite(v));
 }
 
 }  // namespace
