@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -98,5 +100,72 @@ INSTANTIATE_TEST_SUITE_P(Scenes, PrototypeAlone,
                          [](const ::testing::TestParamInfo<SceneCase>& info) {
                            return std::string(info.param.scene);
                          });
+
+// The z components of every normal in an ".objb" file (int32 G, colour flag, normal flag, then per
+// group int32 V, int32 I, positions, normals, colours, indices); empty when the file is short or holds
+// no normals.
+std::vector<float> NormalZs(const fs::path& path) {
+  std::vector<float> zs;
+  std::FILE* file = std::fopen(path.string().c_str(), "rb");
+  if (file == nullptr) return zs;
+  int32_t header[3] = {0, 0, 0};
+  bool ok = std::fread(header, sizeof(int32_t), 3, file) == 3 && header[0] > 0 && header[2] == 1;
+  for (int g = 0; ok && g < header[0]; ++g) {
+    int32_t counts[2] = {0, 0};
+    ok = std::fread(counts, sizeof(int32_t), 2, file) == 2 && counts[0] >= 0 && counts[1] >= 0;
+    if (!ok) break;
+    std::vector<float> block(3 * static_cast<size_t>(counts[0]));
+    ok = std::fread(block.data(), sizeof(float), block.size(), file) == block.size() &&
+         std::fread(block.data(), sizeof(float), block.size(), file) == block.size();
+    for (size_t k = 2; ok && k < block.size(); k += 3) zs.push_back(block[k]);
+    const long skip = static_cast<long>(sizeof(float) * (header[1] == 1 ? block.size() : 0) + sizeof(int32_t) * counts[1]);
+    ok = ok && std::fseek(file, skip, SEEK_CUR) == 0;
+  }
+  std::fclose(file);
+  if (!ok) zs.clear();
+  return zs;
+}
+
+// The walker baker rewrites the six walker ".objb" files, their normals' z holding the occlusion of
+// five views (steps of 0.2), and ends with code 0.
+TEST(AOBakerAlone, BakesTheSixWalkersAndEndsWithZero) {
+  const std::string tag = std::to_string(getpid());
+  const fs::path log = fs::temp_directory_path() / ("oxu_aobaker_e2e_" + tag + ".log");
+  const fs::path frames = fs::temp_directory_path() / ("oxu_aobaker_e2e_" + tag);
+  fs::create_directories(frames);
+  const std::vector<std::string> environment = {"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.25", "OXU_WINDOWS=headless",
+                                                "OXU_SCENE=Part_AOBaker", "OXU_CAPTURE=" + frames.string() + ":0.5"};
+  const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, log.string(), [&] {
+    if (chdir(OXU_RUNTIME_BIN) != 0) _exit(126);
+    for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
+  });
+  const std::optional<int> status = oxu::test::WaitForChild(pid, std::chrono::seconds(300));
+  if (!status) oxu::test::KillChild(pid);
+  const std::string output = oxu::test::ReadTextFile(log.string());
+  fs::remove(log);
+  const bool captured = fs::exists(frames / "frame_0.5.png");
+  fs::remove_all(frames);
+  ASSERT_TRUE(status.has_value()) << output;
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << output;
+  EXPECT_TRUE(captured) << output;
+
+  const fs::path walkers = fs::path(OXU_RUNTIME_BIN) / ".." / "c" / "walkers2";
+  for (int n = 51; n <= 56; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "mesh.%04d.objb", n);
+    SCOPED_TRACE(name);
+    EXPECT_NE(output.find(std::string("walkers2//") + name), std::string::npos) << output;
+    const std::vector<float> zs = NormalZs(walkers / name);
+    ASSERT_FALSE(zs.empty());
+    bool anySeen = false;
+    for (float z : zs) {
+      ASSERT_GE(z, 0.0f);
+      ASSERT_LE(z, 1.0f);
+      ASSERT_NEAR(z * 5, std::round(z * 5), 1e-4) << z;
+      anySeen = anySeen || z > 0;
+    }
+    EXPECT_TRUE(anySeen);
+  }
+}
 
 }  // namespace

@@ -1,0 +1,105 @@
+#include "tools/Part_AOBaker.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "engine/Data_Interface.h"
+#include "engine/VREngine2.h"
+#include "render/DrawHelpers.h"
+
+Part_AOBaker::~Part_AOBaker() {
+  for (TMesh* mesh : bakedMeshes) delete mesh;
+}
+
+std::string Part_AOBaker::MeshPath(int n) {
+  char path[64];
+  std::snprintf(path, sizeof(path), "c://walkers2//mesh.%04d.obj", n);
+  return path;
+}
+
+void Part_AOBaker::Init() {
+  time = 0.0f;
+  meshPaths.clear();
+  for (int n = kFirstMesh; n <= kLastMesh; ++n) meshPaths.push_back(MeshPath(n));
+  baker.options.previewEvery = 20;
+  baker.options.progressEvery = 5;
+  for (const std::string& source : meshPaths) {
+    auto mesh = std::make_unique<TMesh>();
+    mesh->LoadObj(source, true);
+    allGroups = true;
+    baker.Init(kBakeSize, 1);
+    if (allGroups) {
+      baker.Bake(mesh.get(), true, kViews, -1, true, kUpperShare);
+    } else {
+      for (int k = 0; k < mesh->groupCount; ++k) baker.Bake(mesh.get(), true, kViews, k, true, kUpperShare);
+    }
+    const std::string path = source + "b";
+    std::printf("==============================================> %s\n", path.c_str());
+    mesh->SaveObjb(path, true, true);
+  }
+  for (TMesh* mesh : bakedMeshes) delete mesh;
+  bakedMeshes.clear();
+  for (const std::string& source : meshPaths) {
+    auto* mesh = new TMesh();
+    mesh->LoadObjb(source + "b", 1.0f, true);
+    bakedMeshes.push_back(mesh);
+  }
+}
+
+void Part_AOBaker::DrawPreview() {
+  Data_Interface* e = engineData;
+  glClearColor(0, 0, 0.1f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glActiveTexture(GL_TEXTURE0);
+  for (GLenum mode : {GL_PROJECTION, GL_TEXTURE, GL_MODELVIEW}) {
+    glMatrixMode(mode);
+    glLoadIdentity();
+  }
+  post.Unbind();
+  // Nothing to frame without a baked mesh.
+  if (e == nullptr || bakedMeshes.empty()) return;
+  const TMesh& framed = *bakedMeshes.front();
+  const TVector diagonal = framed.bbMax - framed.bbMin;
+  const double r = diagonal.Length();
+  const double R = 1.75 * r * (1 + 0.2 * e->WheelNotches.load());
+  glMatrixMode(GL_PROJECTION);
+  const double aspect = e->Height > 0 ? static_cast<double>(e->Width) / e->Height : 1.0;
+  gluPerspective(45, aspect, 0.1, R > 0 ? 5 * R : 1.0);
+  glMatrixMode(GL_MODELVIEW);
+  const TVector c = (framed.bbMin + framed.bbMax) * 0.5f;
+  const double a = e->MouseX;
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_TEXTURE_2D);
+  gluLookAt(c.x + R * std::sin(a), c.y + R * e->MouseY, c.z + R * std::cos(a), c.x, c.y, c.z, 0, 1, 0);
+  glColor3f(1, 1, 0);
+  DrawGroundGrid();
+  const bool left = e->LeftButton, right = e->RightButton;
+  if (meshPaths.size() == 1) {
+    TMesh* mesh = bakedMeshes.front();
+    int group = -1;
+    if (!allGroups && mesh->groupCount > 0) group = static_cast<int>(5 * time) % mesh->groupCount;
+    mesh->DrawOcclusion(true, group, time, left, right);
+  } else if (meshPaths.size() > 1) {
+    const size_t shown = static_cast<size_t>(45 * time) % bakedMeshes.size();
+    bakedMeshes[shown]->DrawOcclusion(true, -1, time, left, right);
+  }
+}
+
+void Part_AOBaker::Render(Data_Interface* engine) {
+  if (finished) return;
+  DebugValues(engine);
+  for (int k = 0; k < 255; ++k)
+    if (engine->Keys[k]) std::printf("=================>%d\n", k);
+  renderer->BeginEyeTarget(eye);
+  DrawPreview();
+  renderer->ResolveEyeTarget(eye);
+  RenderTargetSlot* slot = renderer->BeginPostTarget(eye);
+  renderer->BindTargetTextures(slot, &post);
+  post.SetFloat("ttime", time);
+  DrawFullscreenQuad();
+  renderer->EndPostTarget(eye);
+}

@@ -1,0 +1,48 @@
+// A tool in the shape of a prototype scene. Its Init bakes per-vertex ambient occlusion into the six
+// walker meshes "c://walkers2//mesh.%04d.obj", 51 to 56: each is loaded with GPU groups, baked by
+// TAOBaker at 520 pixels from five random views (the first four from above, the fifth from the whole
+// sphere and the only one summing directions), and written next to its source as the ".objb" file
+// (the name with "b" appended), the occlusion in each vertex normal's z and the direction back
+// towards the sky in its colour. The six files are then read back; the frames show them in turn
+// over the ground grid (left button: the baked occlusion; right button: a light turning over the
+// baked directions).
+//
+// A missing source mesh loads as an empty mesh and writes a file without groups; the preview draws
+// nothing while no baked mesh holds a group.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "assets/TMesh.h"
+#include "prototypes/PrototypeScene.h"
+#include "render/TShader.h"
+#include "scenes/TAOBaker.h"
+
+class Part_AOBaker : public PrototypeScene {
+ public:
+  static constexpr int kFirstMesh = 51;
+  static constexpr int kLastMesh = 56;
+  static constexpr int kBakeSize = 520;
+  static constexpr int kViews = 5;
+  static constexpr float kUpperShare = 0.7f;
+
+  TShader post;  // the post pass's program; no step of this scene builds it
+  TAOBaker baker;
+  std::vector<TMesh*> bakedMeshes;  // owned
+  bool allGroups = true;
+  std::vector<std::string> meshPaths;
+
+  Part_AOBaker() = default;
+  ~Part_AOBaker() override;
+  Part_AOBaker(const Part_AOBaker&) = delete;
+  Part_AOBaker& operator=(const Part_AOBaker&) = delete;
+
+  void Init() override;
+  void LoadShaders() override {}
+  void RenderScene(Data_Interface*, bool) override {}
+  void Render(Data_Interface* engine) override;
+  void DrawPreview();
+
+  // "c://walkers2//mesh.%04d.obj" of number n.
+  static std::string MeshPath(int n);
+};
