@@ -37,6 +37,20 @@ bool HasContent(const cv::Mat& picture) {
   return deviation[0] + deviation[1] + deviation[2] > 0.5;
 }
 
+// Runs the program in the runtime tree with the settings given; its output goes to `log` (removed
+// afterwards) and into *output. The exit status, or nothing after a 300 s wait (the child is killed).
+std::optional<int> RunProgram(const std::vector<std::string>& environment, const fs::path& log, std::string* output) {
+  const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, log.string(), [&] {
+    if (chdir(OXU_RUNTIME_BIN) != 0) _exit(126);
+    for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
+  });
+  const std::optional<int> status = oxu::test::WaitForChild(pid, std::chrono::seconds(300));
+  if (!status) oxu::test::KillChild(pid);
+  *output = oxu::test::ReadTextFile(log.string());
+  fs::remove(log);
+  return status;
+}
+
 TEST_P(PrototypeAlone, EndsWithZeroAfterTwoRealDifferentPictures) {
   const SceneCase& c = GetParam();
   const std::string tag = std::string(c.scene) + "_" + std::to_string(getpid());
@@ -52,14 +66,8 @@ TEST_P(PrototypeAlone, EndsWithZeroAfterTwoRealDifferentPictures) {
   const std::vector<std::string> environment = {"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.25", "OXU_WINDOWS=headless",
                                                 std::string("OXU_SCENE=") + c.scene,
                                                 "OXU_CAPTURE=" + frames.string() + ":0.5,1.75"};
-  const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, log.string(), [&] {
-    if (chdir(OXU_RUNTIME_BIN) != 0) _exit(126);
-    for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
-  });
-  const std::optional<int> status = oxu::test::WaitForChild(pid, std::chrono::seconds(300));
-  if (!status) oxu::test::KillChild(pid);
-  const std::string output = oxu::test::ReadTextFile(log.string());
-  fs::remove(log);
+  std::string output;
+  const std::optional<int> status = RunProgram(environment, log, &output);
 
   ASSERT_TRUE(status.has_value()) << output;
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << output;
@@ -135,14 +143,8 @@ TEST(AOBakerAlone, BakesTheSixWalkersAndEndsWithZero) {
   fs::create_directories(frames);
   const std::vector<std::string> environment = {"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.25", "OXU_WINDOWS=headless",
                                                 "OXU_SCENE=Part_AOBaker", "OXU_CAPTURE=" + frames.string() + ":0.5"};
-  const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, log.string(), [&] {
-    if (chdir(OXU_RUNTIME_BIN) != 0) _exit(126);
-    for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
-  });
-  const std::optional<int> status = oxu::test::WaitForChild(pid, std::chrono::seconds(300));
-  if (!status) oxu::test::KillChild(pid);
-  const std::string output = oxu::test::ReadTextFile(log.string());
-  fs::remove(log);
+  std::string output;
+  const std::optional<int> status = RunProgram(environment, log, &output);
   const bool captured = fs::exists(frames / "frame_0.5.png");
   fs::remove_all(frames);
   ASSERT_TRUE(status.has_value()) << output;
