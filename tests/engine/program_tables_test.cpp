@@ -64,7 +64,8 @@ TEST(ProgramScenes, HoldEveryProductionScene) {
 }
 
 TEST(ProgramScenes, HoldThePrototypeScenes) {
-  for (const char* name : {"Part_PedestalSmoke", "Part_Pedestal", "Part_AvatarWalk", "Part_AvatarExporter"})
+  for (const char* name : {"Part_PedestalSmoke", "Part_Pedestal", "Part_AvatarWalk", "Part_AvatarExporter",
+                           "Part_AOBaker"})
     EXPECT_NE(oxu::FindScene(name), nullptr) << name;
 }
 
