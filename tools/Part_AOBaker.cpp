@@ -7,9 +7,26 @@
 #include <cstdio>
 #include <memory>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
 #include "engine/Data_Interface.h"
+#include "platform/Paths.h"
 #include "engine/VREngine2.h"
 #include "render/DrawHelpers.h"
+
+namespace {
+
+// The baker's preview source: "c://zvx//test2.jpg" upside down, set before every bake; nothing draws
+// it yet. An image that cannot be read leaves it empty (there is nothing to flip).
+cv::Mat previewSource;
+
+void LoadPreviewSource() {
+  previewSource = cv::imread(oxu::ResolvePath("c://zvx//test2.jpg"), cv::IMREAD_COLOR);
+  if (!previewSource.empty()) cv::flip(previewSource, previewSource, 0);
+}
+
+}  // namespace
 
 Part_AOBaker::~Part_AOBaker() {
   for (TMesh* mesh : bakedMeshes) delete mesh;
@@ -32,6 +49,7 @@ void Part_AOBaker::Init() {
     mesh->LoadObj(source, true);
     allGroups = true;
     baker.Init(kBakeSize, 1);
+    LoadPreviewSource();
     if (allGroups) {
       baker.Bake(mesh.get(), true, kViews, -1, true, kUpperShare);
     } else {
