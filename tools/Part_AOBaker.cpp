@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include <opencv2/core.hpp>
@@ -57,7 +58,11 @@ void Part_AOBaker::Init() {
     }
     const std::string path = source + "b";
     std::printf("==============================================> %s\n", path.c_str());
-    mesh->SaveObjb(path, true, true);
+    // A quantized copy left beside the old file would be read in place of the new one.
+    if (mesh->SaveObjb(path, true, true)) {
+      std::error_code ignored;
+      std::filesystem::remove(oxu::ResolvePath(path + "comp"), ignored);
+    }
   }
   for (TMesh* mesh : bakedMeshes) delete mesh;
   bakedMeshes.clear();

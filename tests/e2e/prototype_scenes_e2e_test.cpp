@@ -137,6 +137,10 @@ std::vector<float> NormalZs(const fs::path& path) {
 // The walker baker rewrites the six walker ".objb" files, their normals' z holding the occlusion of
 // five views (steps of 0.2), and ends with code 0.
 TEST(AOBakerAlone, BakesTheSixWalkersAndEndsWithZero) {
+  const fs::path walkers = fs::path(OXU_RUNTIME_BIN) / ".." / "c" / "walkers2";
+  // A stale quantized copy of a walker, as a reader of the old file leaves it.
+  std::FILE* stale = std::fopen((walkers / "mesh.0051.objbcomp").string().c_str(), "wb");
+  if (stale != nullptr) std::fclose(stale);
   const std::string tag = std::to_string(getpid());
   const fs::path log = fs::temp_directory_path() / ("oxu_aobaker_e2e_" + tag + ".log");
   const fs::path frames = fs::temp_directory_path() / ("oxu_aobaker_e2e_" + tag);
@@ -151,12 +155,12 @@ TEST(AOBakerAlone, BakesTheSixWalkersAndEndsWithZero) {
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << output;
   EXPECT_TRUE(captured) << output;
 
-  const fs::path walkers = fs::path(OXU_RUNTIME_BIN) / ".." / "c" / "walkers2";
   for (int n = 51; n <= 56; ++n) {
     char name[32];
     std::snprintf(name, sizeof(name), "mesh.%04d.objb", n);
     SCOPED_TRACE(name);
     EXPECT_NE(output.find(std::string("walkers2//") + name), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(walkers / (std::string(name) + "comp")));
     const std::vector<float> zs = NormalZs(walkers / name);
     ASSERT_FALSE(zs.empty());
     bool anySeen = false;
