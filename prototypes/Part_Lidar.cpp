@@ -7,13 +7,14 @@
 
 #include "engine/Data_Interface.h"
 #include "engine/VREngine2.h"
+#include "math/TMat4.h"
 #include "render/DrawHelpers.h"
 
 namespace {
 
 int PoseAt(double frames) {
-  const int k = static_cast<int>(frames) % LidarScanSampler::kPoses;
-  return k < 0 ? k + LidarScanSampler::kPoses : k;
+  const int k = static_cast<int>(frames) % LidarScene::kPoses;
+  return k < 0 ? k + LidarScene::kPoses : k;
 }
 
 // Reads the texture matrix of unit 0 (column order).
@@ -23,11 +24,11 @@ void ReadTextureMatrix(float out[16]) { glGetFloatv(GL_TEXTURE_MATRIX, out); }
 
 Part_Lidar::Part_Lidar()
     : LidarScene({"Part_Lidar", "../shaders/lidar/", "..//meshes//avatar_walk.bvh", "c://temp//lidar4.objb",
-                  LidarScanSampler::Path::Turning, true, 1.0f}) {}
+                  ScanPath::Turning, KeepRule::ThinNear, false, true, 1.0f}) {}
 
 Part_Lidar2::Part_Lidar2()
     : LidarScene({"Part_Lidar2", "../shaders/lidar2/", "..//meshes//avatar_female_walk.bvh",
-                  "c://temp//lidar_road.objb", LidarScanSampler::Path::Driving, false, 2.0f}) {}
+                  "c://temp//lidar_road.objb", ScanPath::Driving, KeepRule::OneInTen, true, false, 2.0f}) {}
 
 LidarScene::~LidarScene() {
   delete figure;
@@ -44,9 +45,30 @@ void LidarScene::Init() {
   if (!LoadOrFinish(setup_.className, [this] { figure = new body(setup_.motion); })) return;
   figureMesh.LoadObj("..//meshes//human4.obj", true);
   scanMesh.LoadObjb(setup_.site, 1.0f, false);
-  sampler.Init(kSamplerSize, setup_.folder);
-  sampler.ScanMesh(scanMesh, setup_.path, site);
-  sampler.ScanAnimated(*figure, figureMesh, poses);
+  ScanOptions options;
+  options.programFolder = setup_.folder;
+  options.path = setup_.path;
+  options.keep = setup_.keep;
+  options.fieldOfView = 65.0f;
+  options.setIsBlack = false;
+  options.reflectionIsFloat = true;
+  options.doublePrecisionHits = true;
+  options.cullFaces = setup_.cullFaces;
+  options.writePreview = true;
+  options.showPreviewEvery = 10;
+  options.printEachView = true;
+  sampler.Init(kSamplerSize, options);
+  sampler.ScanMesh(&scanMesh, site);
+  // The figure walks in place 3 units ahead of the scanner, 0.45 motion frames a pose.
+  const ScanView view{TVector(0, 0, 0), TVector(0, 0, 3)};
+  sampler.ScanAnimated(
+      view, 85.0f,
+      [this](int pose, TShader& program) {
+        figure->frame = static_cast<float>(1000 + 0.45 * pose);
+        TMat4 model = TMat4() * TMat4::Translate(TVec3(0, 0, 3));
+        figure->DrawShaded(&figureMesh, &program, model, false);
+      },
+      poses, kPoses);
 }
 
 void LidarScene::LoadShaders() {

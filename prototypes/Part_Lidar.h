@@ -1,4 +1,4 @@
-// Simulated lidar scans shown as points. In Init a scan sampler scans a site mesh from 60 views into
+// Simulated lidar scans shown as points. In Init the shared TPointSampler scans a site mesh from 60 views into
 // one point buffer and a walking figure at 30 poses into 30 buffers; each frame then draws the site
 // drifting along -z at 3 units a second (and by 50 x the pointer's y copy), and two copies of the
 // figure's point animation 12 units ahead, side by side, eight buffers apart, played at 30 buffers a
@@ -14,10 +14,10 @@
 #pragma once
 #include "animation/body.h"
 #include "assets/TMesh.h"
-#include "prototypes/LidarScanSampler.h"
 #include "prototypes/PrototypeScene.h"
 #include "render/PointBuffer.h"
 #include "render/TShader.h"
+#include "scenes/TPointSampler.h"
 
 // What tells the two lidar scenes apart.
 struct LidarSetup {
@@ -25,14 +25,17 @@ struct LidarSetup {
   const char* folder;
   const char* motion;
   const char* site;
-  LidarScanSampler::Path path;
+  ScanPath path;
+  KeepRule keep;
+  bool cullFaces;  // face culling on for the static scan (and left on for the animated one)
   bool centreFollowsPointer;  // desktop view centre (mouseX, 2, centreZ) or (0, 2, centreZ)
   float centreZ;
 };
 
 class LidarScene : public PrototypeScene {
  public:
-  static constexpr int kSamplerSize = 1000;
+  static constexpr unsigned kSamplerSize = 1000;
+  static constexpr int kPoses = 30;  // poses of the animated scan, one buffer each
   // The projector's near plane (its perspective has a 165 degree field of view).
   static constexpr double kProjectorNear = 0.01;
 
@@ -40,12 +43,12 @@ class LidarScene : public PrototypeScene {
   TShader post;
   TShader blur;
   TShader points;
-  LidarScanSampler sampler;
+  TPointSampler sampler;
   TMesh scanMesh;
   body* figure = nullptr;  // owned
   TMesh figureMesh;        // "..//meshes//human4.obj"
   PointBuffer site;
-  PointBuffer poses[LidarScanSampler::kPoses];
+  PointBuffer poses[kPoses];
 
   explicit LidarScene(const LidarSetup& setup) : setup_(setup) {}
   ~LidarScene() override;

@@ -16,9 +16,12 @@ namespace {
 
 constexpr uint32_t kScanSeed = 42342;
 
-void SetUpScanUniforms(TShader& program, const float* viewProjection, bool setIsBlack) {
-  if (setIsBlack) program.SetInt("IsBlack", 0);
-  program.SetInt("IsReflection", 0);
+void SetUpScanUniforms(TShader& program, const float* viewProjection, const ScanOptions& options) {
+  if (options.setIsBlack) program.SetInt("IsBlack", 0);
+  if (options.reflectionIsFloat)
+    program.SetFloat("IsReflection", 0.0f);
+  else
+    program.SetInt("IsReflection", 0);
   program.SetMat4("MV", viewProjection);
   const TMat4 identity;
   program.SetMat4("Local", identity.m);
@@ -94,7 +97,7 @@ void TPointSampler::RenderView(const ScanView& view, float fieldOfView, const st
   glPopMatrix();
 
   program.Bind();
-  SetUpScanUniforms(program, viewProjection, options.setIsBlack);
+  SetUpScanUniforms(program, viewProjection, options);
   glEnable(GL_DEPTH_TEST);
   draw();
   program.Unbind();

@@ -7,11 +7,11 @@
 // Design: one class serves every scanning scene (the lidar-tree scene, the two town scenes and the
 // prototype lidar scenes). What differs between them is data, held in ScanOptions: the
 // program folder (empty: the sampler loads none and the caller binds its own before a scan), the
-// static scan's view path and keep rule, the field of view, which uniforms it sets, whether faces are
-// culled, whether the preview image is written and how often it is shown, and whether each view
-// prints the running count. The point list is the sampler's own; the buffers a scan fills are the
-// caller's, so each scene keeps its scan results in its own file. The animated scan takes the frame
-// drawing as a function, so the sampler needs no scene pointer.
+// static scan's view path and keep rule, the field of view, which uniforms it sets and of which type,
+// whether faces are culled, whether the preview image is written and how often it is shown, and
+// whether each view prints the running count. The point list is the sampler's own; the buffers a
+// scan fills are the caller's, so each scene keeps its scan results in its own file. The animated
+// scan takes the frame drawing as a function, so the sampler needs no scene pointer.
 //
 // Random numbers come from the calling thread's generator (platform/Random.h); a static scan seeds
 // it once with 42342, the animated scan at every frame, so the same mesh always yields the same
@@ -79,6 +79,7 @@ struct ScanOptions {
   KeepRule keep = KeepRule::ThinNear;
   float fieldOfView = 65.0f;  // degrees, vertical, of the static scan
   bool setIsBlack = true;     // sets "IsBlack" := 0 besides "IsReflection" := 0
+  bool reflectionIsFloat = false;  // the program declares "IsReflection" a float (else an int)
   bool doublePrecisionHits = false;
   bool cullFaces = false;      // face culling on for the static scan's draw
   bool writePreview = false;   // the preview image gets the low bytes of x, y, z of every texel

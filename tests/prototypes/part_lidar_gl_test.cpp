@@ -1,7 +1,6 @@
 // The lidar scenes in process: the scans fill the site buffer and every pose buffer with points that
 // are hits (no coordinate within 0.001 of zero), the figures show the pose buffers of the scene
-// clock, the turning scanner thins near hits harder than far ones, Space restarts the clock, and a
-// missing motion is reported before any scan.
+// clock, Space restarts the clock, and a missing motion is reported before any scan.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -31,18 +30,6 @@ TEST(LidarPoses, FollowTheClockAtThirtyBuffersASecondEightApart) {
   }
 }
 
-TEST(LidarKeepRule, ThinsNearHitsHarderThanFarOnes) {
-  struct Case {
-    double distance;
-    int divisor;  // the rule keeps a draw exactly when it is a multiple of this
-  };
-  for (const Case& c : {Case{12.0, 3}, Case{10.0, 3}, Case{0.0, 103}, Case{5.0, 28}}) {
-    for (int draw = 0; draw < 400; ++draw)
-      ASSERT_EQ(LidarScanSampler::TurningKeeps(c.distance, draw), draw % c.divisor == 0)
-          << "distance " << c.distance << " draw " << draw;
-  }
-}
-
 class LidarScenes : public oxu::test::OnStage<::testing::Test> {};
 
 std::vector<float> ReadPoints(const PointBuffer& buffer) {
@@ -69,7 +56,7 @@ TEST_F(LidarScenes, ScanTheSiteAndEveryPoseIntoPoints) {
   EXPECT_NE(output.find("current scene: "), std::string::npos);
   EXPECT_NE(output.find("current animation scene: "), std::string::npos);
   ExpectOnlyHits(lidar.site, "site");
-  for (int k = 0; k < LidarScanSampler::kPoses; ++k) ExpectOnlyHits(lidar.poses[k], "pose");
+  for (int k = 0; k < LidarScene::kPoses; ++k) ExpectOnlyHits(lidar.poses[k], "pose");
   // The figure moves: the first and the middle pose differ.
   EXPECT_NE(ReadPoints(lidar.poses[0]), ReadPoints(lidar.poses[15]));
 }

@@ -92,6 +92,28 @@ TEST(KeepScanHit, NearSurfacesAreThinnedHarderThanFarOnes) {
   EXPECT_NEAR(farKept, 1000, 150);
 }
 
+TEST(KeepScanHit, EachRuleKeepsExactlyTheDrawsItsDivisorDivides) {
+  struct Case {
+    KeepRule rule;
+    float distance;  // of the hit from the eye
+    int divisor;     // the rule keeps a draw exactly when it is a multiple of this
+  } cases[] = {
+      {KeepRule::ThinNear, 12.0f, 3}, {KeepRule::ThinNear, 10.0f, 3},   {KeepRule::ThinNear, 0.0f, 103},
+      {KeepRule::ThinNear, 5.0f, 28}, {KeepRule::ThinNear, 9.5f, 3},    {KeepRule::OneInThree, 0.0f, 3},
+      {KeepRule::OneInTen, 0.0f, 10}, {KeepRule::OneInTen, 20.0f, 10},
+  };
+  const TVector eye(1, 2, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.rule) << " at " << c.distance);
+    const float texel[4] = {1, 2, 3 + c.distance, 1};
+    oxu::SeedRandom(5);
+    std::vector<int> draws(400);
+    for (int& d : draws) d = oxu::NextRandom();
+    oxu::SeedRandom(5);
+    for (int d : draws) ASSERT_EQ(KeepScanHit(c.rule, texel, eye), d % c.divisor == 0) << "draw " << d;
+  }
+}
+
 // A floor of two triangles at height y = -2, 80 units square around the scanner.
 constexpr float kFloorHeight = -2.0f;
 const char kFloor[] =
@@ -172,6 +194,30 @@ TEST_F(TPointSamplerGL, AnimatedScanGivesEachFrameItsOwnPoints) {
     for (size_t p = 0; p < kept.size(); p += 4) ASSERT_NEAR(kept[p + 1], kFloorHeight - k, 1e-3);
     delete[] outs[k].points;
   }
+}
+
+TEST_F(TPointSamplerGL, AProgramWithAFloatReflectionScansWithoutGLErrorsAndFillsThePreview) {
+  // The prototype lidar programs declare "IsReflection" a float and no "IsBlack"; the preview gets
+  // the low bytes of every visited texel's position (the floor's y = -2 gives 254).
+  ScanOptions options;
+  options.programFolder = "../shaders/lidar/";
+  options.setIsBlack = false;
+  options.reflectionIsFloat = true;
+  options.doublePrecisionHits = true;
+  options.writePreview = true;
+  TPointSampler lidar;
+  lidar.Init(64, options);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  PointBuffer out;
+  lidar.ScanMesh(&floor, out);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  ASSERT_GT(out.count, 0);
+  delete[] out.points;
+  int floorPixels = 0;
+  for (int r = 0; r < lidar.preview.rows; ++r)
+    for (int c = 0; c < lidar.preview.cols; ++c) floorPixels += lidar.preview.at<cv::Vec3b>(r, c)[1] == 254;
+  EXPECT_GT(floorPixels, 0);
 }
 
 }  // namespace
