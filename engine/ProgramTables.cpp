@@ -11,6 +11,7 @@
 #include "prototypes/Part_FpsGraph.h"
 #include "prototypes/Part_Lines.h"
 #include "prototypes/Part_Lines2.h"
+#include "prototypes/Part_KinectEffectBetween.h"
 #include "prototypes/Part_Lidar.h"
 #include "prototypes/Part_Pedestal.h"
 #include "prototypes/Part_W47.h"
@@ -61,6 +62,7 @@ constexpr SceneChoice kScenes[] = {
     OXU_SCENE_CHOICE(Part_AOBaker),
     OXU_SCENE_CHOICE(Part_Lidar),
     OXU_SCENE_CHOICE(Part_Lidar2),
+    OXU_SCENE_CHOICE(Part_KinectEffectBetween),
     SceneChoice{"Part_KinectRecorder", &MakeKinectRecorder},
     SceneChoice{"Part_KinectRecorder.PlayRecording", &MakeKinectRecordingPlayer},
     SceneChoice{"Part_KinectRecorder.PlayRecordingRoot", &MakeKinectRecordingRootPlayer},
