@@ -14,6 +14,7 @@
 #include "prototypes/Part_KinectEffectBetween.h"
 #include "prototypes/Part_Lidar.h"
 #include "prototypes/Part_Pedestal.h"
+#include "prototypes/Part_Sea.h"
 #include "prototypes/Part_W47.h"
 #include "tools/Part_AOBaker.h"
 #include "prototypes/Part_PedestalSmoke.h"
@@ -57,6 +58,7 @@ constexpr SceneChoice kScenes[] = {
     OXU_SCENE_CHOICE(Part_KinectEffect),
     OXU_SCENE_CHOICE(Part_PedestalSmoke),
     OXU_SCENE_CHOICE(Part_Pedestal),
+    OXU_SCENE_CHOICE(Part_Sea),
     OXU_SCENE_CHOICE(Part_AvatarWalk),
     OXU_SCENE_CHOICE(Part_AvatarExporter),
     OXU_SCENE_CHOICE(Part_AOBaker),

@@ -104,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, PrototypeAlone,
                                            SceneCase{"Part_Lines", false},
                                            SceneCase{"Part_Lines2", false},
                                            SceneCase{"Part_Boxes", false},
+                                           SceneCase{"Part_Sea", false},
                                            SceneCase{"Part_W47", false},
                                            SceneCase{"Part_W47Pier", false}),
                          [](const ::testing::TestParamInfo<SceneCase>& info) {

@@ -1,0 +1,38 @@
+// A sea plane and a statue above it under a sky picture. The camera follows the mouse copies on the
+// plane y = 0, scaled by the wheel, and looks at (0, 1, 0); the eye picture is blurred into the
+// quarter-size target and the post pass adds that blur. There is no light pass: the shadow sampler
+// reads whatever the large target last held. Space clears the console and rebuilds the programs.
+#pragma once
+#include "assets/TMesh.h"
+#include "prototypes/BlurredScene.h"
+#include "render/TShader.h"
+#include "render/TTexture.h"
+
+class Part_Sea : public BlurredScene {
+ public:
+  TShader seaMaterial;     // the sea plane's material
+  TShader statueMaterial;  // the statue's material
+  TShader screenSpace;     // loaded by LoadShaders, drawn by no pass
+  TTexture texture;        // "..//resources//maxresdefault.jpg": loaded, used by no pass
+  TTexture sky;            // "..//textures//sky2.jpg"
+  TTexture stroke;         // "..//textures//stroke.jpg": loaded, used by no pass
+  TTexture reflection;     // "..//textures//reflection2.jpg"
+  TShader post;
+  TShader blur;
+  TMesh seaPlane;  // "c://temp//seaplane.objb"
+  TMesh statue;    // "c://temp//agalma2.objb"
+  float viewProjection[16] = {};
+
+  struct Camera {
+    TVector eye;
+    TVector up;
+  };
+  // Eye (1 + wheel) (mouseYCopy, 0, mouseXCopy) looking at (0, 1, 0) with up (0, 1, 0). Where the eye
+  // has no offset on the plane it looks straight along that up vector, so up turns to (0, 0, 1) there.
+  static Camera CameraFor(float mouseXCopy, float mouseYCopy, float wheel);
+
+  void Init() override;
+  void LoadShaders() override;
+  void RenderScene(Data_Interface* engine, bool lightPass) override;
+  void Render(Data_Interface* engine) override;
+};
