@@ -246,13 +246,7 @@ void Part_ParticleShadowRainbow::Render(Data_Interface* engine) {
   RenderScene(engine, false);
   renderer->ResolveEyeTarget(eye);
 
-  renderer->BeginPostTarget(eye);
-  RenderTargetSlot* slot = renderer->BeginPostTarget(eye);
-  renderer->BindTargetTextures(slot, &postProgram);
-  postProgram.SetFloat("ttime", time);
-  postProgram.SetFloat("PosY", engine->MouseY);
-  DrawFullscreenQuad();
-  renderer->EndPostTarget(eye);
+  oxu::DrawPostPass(*this, engine, postProgram);
   oxu::ReportFrame(kName, *this);
 }
 
