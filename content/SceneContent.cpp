@@ -16,7 +16,9 @@
 #include "content/ImageAssets.h"
 #include "content/MeshBuilder.h"
 #include "content/Noise.h"
+#include "content/PierAssets.h"
 #include "platform/ParallelFor.h"
+#include "platform/Random.h"
 
 namespace content {
 
@@ -39,6 +41,10 @@ constexpr int64_t kForestFigureGrid = 800;
 constexpr int kForestFigureMultiplier = 1 * 52;
 // The herd's mesh is drawn at 0.006 of its units.
 constexpr float kHerdDrawScale = 0.006f;
+constexpr int64_t kRainbowGrid = 2024;
+constexpr int kCrowdMultiplier = 116 * 1;
+constexpr int kRunFrames = 160;
+constexpr float kRunnerDrawScale = 0.6f;
 
 std::string Group(const std::string& root, const char* folder, const char* file) { return root + folder + file; }
 
@@ -482,6 +488,24 @@ ObjbMesh BuildBuffaloWalk(int frames, float detail) {
     return mesh;
 }
 
+// A city's skyline, white towers on black with dark windows: the scene's billboard darkens what lies
+// behind it by the image, so the towers stand black against the glowing horizon.
+cv::Mat DrawCity(int size) {
+    cv::Mat image(size, size, CV_8UC3, cv::Scalar(0, 0, 0));
+    oxu::SeedRandom(913);
+    int x = 0;
+    while (x < size) {
+        const int width = std::max(2, size / 40 + static_cast<int>(oxu::NextRandom() % (size / 16 + 1)));
+        const int height = size / 8 + static_cast<int>(oxu::NextRandom() % (size / 3 + 1));
+        cv::rectangle(image, cv::Point(x, size - height), cv::Point(x + width - 1, size - 1), cv::Scalar(255, 255, 255), cv::FILLED);
+        for (int wy = size - height + 3; wy + 2 < size; wy += 6)
+            for (int wx = x + 2; wx + 2 < x + width; wx += 5)
+                if (oxu::NextRandom() % 3 == 0) cv::rectangle(image, cv::Point(wx, wy), cv::Point(wx + 1, wy + 1), cv::Scalar(90, 90, 110), cv::FILLED);
+        x += width + static_cast<int>(oxu::NextRandom() % 3);
+    }
+    return image;
+}
+
 std::vector<SceneAssetGroup> SceneAssetGroups(const ContentOptions& options) {
     const std::string& root = options.root;
     std::vector<SceneAssetGroup> groups;
@@ -498,6 +522,10 @@ std::vector<SceneAssetGroup> SceneAssetGroups(const ContentOptions& options) {
     groups.push_back({"ParticleShadowForest scene",
                       {Group(root, "/newresources/", "standing.objb"), Group(root, "/newresources/", "standing3.objb"),
                        Group(root, "/newresources/", "buffalo.objb")}});
+    groups.push_back({"ParticleShadowRainbow scene",
+                      {Group(root, "/newresources/", "people.objb"), Group(root, "/newresources/", "cheetah2.objb"),
+                       Group(root, "/newresources/", "bg03.jpg"), Group(root, "/newresources/", "city3.jpg"),
+                       Group(root, "/newresources/", "moon.jpg")}});
     SceneAssetGroup kinect{"KinectEffect scene",
                            {Group(root, "/newresources/", "oxuplane.objb"), Group(root, "/newresources/", "foryourlove.objb")}};
     for (int k = 0; k < options.depthFrames; ++k) {
@@ -573,6 +601,20 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
         const int walkFrames = 29;
         return WriteMesh(fresh + "standing.objb", figure) && WriteMesh(fresh + "standing3.objb", standing.Finish()) &&
                WriteMesh(fresh + "buffalo.objb", BuildBuffaloWalk(walkFrames, std::max(options.meshDetail, 0.3f)));
+    }
+    if (name == "ParticleShadowRainbow scene") {
+        // The crowd's figure stands on y 0 (the sampler keeps only points at or above it) at the centre
+        // the camera circles; the runners are the walk cycle's poses in the scale they are drawn at.
+        const int64_t texels = GridTexels(kRainbowGrid, options.sceneFill);
+        ObjbMesh people = FillWithShells(
+            [](MeshBuilder& b, float s) { DrapedFigure(b, s, 2.6f, false, V3{0.75f, 0.7f, 0.9f}); }, kCrowdMultiplier,
+            texels, fill);
+        ObjbMesh runners = BuildBuffaloWalk(kRunFrames, std::max(options.meshDetail, 0.2f));
+        runners.Scale(kHerdDrawScale / kRunnerDrawScale);
+        return WriteMesh(fresh + "people.objb", people) && WriteMesh(fresh + "cheetah2.objb", runners) &&
+               WriteJpeg(fresh + "bg03.jpg", DrawMarble(options.marbleSize)) &&
+               WriteJpeg(fresh + "city3.jpg", DrawCity(options.sceneImageSize)) &&
+               WriteJpeg(fresh + "moon.jpg", DrawMoon(options.sceneImageSize));
     }
     if (name == "KinectEffect scene") {
         const int64_t texels = GridTexels(kKinectGrid, options.sceneFill);

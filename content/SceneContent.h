@@ -6,6 +6,9 @@
 //   "ParticleShadowForest scene"  newresources/standing.objb (the figure's particles),
 //                           newresources/standing3.objb (the figure meshes), newresources/buffalo.objb
 //                           (the herd's walk cycle, one pose a group)
+//   "ParticleShadowRainbow scene"  newresources/people.objb (the crowd's particles),
+//                           newresources/cheetah2.objb (the runners' cycle, 160 groups), newresources/bg03.jpg,
+//                           newresources/city3.jpg, newresources/moon.jpg; it draws the forest's buffalo.objb
 //   "KinectEffect scene"    newresources/oxuplane.objb, newresources/foryourlove.objb and the depth
 //                           recording newresources/3/D_%05d.tiff, Dv%05d.tiff from frame 175 on
 // The sampled meshes are shaped so that the scene's particle sampler, at the scene's multipliers,

@@ -148,13 +148,7 @@ void Part_ParticleShadowForest::Render(Data_Interface* engine) {
   RenderScene(engine, false);
   renderer->ResolveEyeTarget(eye);
 
-  renderer->BeginPostTarget(eye);
-  RenderTargetSlot* slot = renderer->BeginPostTarget(eye);
-  renderer->BindTargetTextures(slot, &postProgram);
-  postProgram.SetFloat("ttime", time);
-  postProgram.SetFloat("PosY", engine->MouseY);
-  DrawFullscreenQuad();
-  renderer->EndPostTarget(eye);
+  oxu::DrawPostPass(*this, engine, postProgram);
   oxu::ReportFrame("Part_ParticleShadowForest", *this);
 }
 

@@ -1,29 +1,402 @@
 #include "scenes/Part_ParticleShadowRainbow.h"
 
-#include "engine/Data_Interface.h"
+#include <GL/glew.h>
 
-void Part_ParticleShadowRainbow::Render(Data_Interface* engine) {
-  this->engine = engine;
-  if (finished) return;
-  renderer = engine->Renderer;
-  eye = engine->Eye;
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "engine/Data_Interface.h"
+#include "engine/VREngine2.h"
+#include "math/TVec3.h"
+#include "platform/Random.h"
+#include "render/DrawHelpers.h"
+#include "scenes/SceneFrame.h"
+
+Part_ParticleShadowRainbow* Part_ParticleShadowRainbow::rainbowScene = nullptr;
+std::thread Part_ParticleShadowRainbow::rainbowLoader;
+
+namespace {
+
+constexpr int kSeed = 42342;
+constexpr const char* kName = "Part_ParticleShadowRainbow";
+constexpr double kPi = 3.1415927410125732;
+
+// Unused path builders kept with the scene: a straight run and an arc of points.
+[[maybe_unused]] void AppendSplineLine(int, int count, std::vector<TVec3>& list, TVec3& position, TVec3& step) {
+  for (int i = 0; i < count; ++i) {
+    position = position + step;
+    list.push_back(position);
+  }
+}
+
+[[maybe_unused]] void AppendSplineArc(int, int count, float degrees, std::vector<TVec3>& list, TVec3& position,
+                                      TVec3& step) {
+  const TMat4 turn = TMat4::Rotate(TVec3(0, 0, 1), degrees);
+  for (int i = 0; i < count; ++i) {
+    step = turn * step;
+    position = position + step;
+    list.push_back(position);
+  }
+}
+
+TVector Blend(const TVector& a, const TVector& b, float e) { return a + (b - a) * e; }
+
+}  // namespace
+
+void Part_ParticleShadowRainbow::Init() {
+  rainbowScene = this;
+  compute.SetSize(kGridSize, kGridSize);
+  oxu::LoadRepeatingTexture(skyTexture, "c://temp//skybox.bmp", true, kName);
+  sources[0].Allocate(compute.width, compute.height);
+  oxu::StartThreadInto(rainbowLoader, &Part_ParticleShadowRainbow::LoaderThread);
+  cameraPath.Load("..//newresources//try1.sav");
+  oxu::ReportProgress(engine, 1.0f);
+  if (!buffaloMesh.LoadObjb("..//newresources//buffalo.objb", 1.0f, false))
+    std::printf("%s: mesh \"..//newresources//buffalo.objb\" cannot be loaded\n", kName);
+  oxu::ReportProgress(engine, 3.0f);
+  if (!cheetahMesh.LoadObjb("..//newresources//cheetah2.objb", 1.0f, false))
+    std::printf("%s: mesh \"..//newresources//cheetah2.objb\" cannot be loaded\n", kName);
+  oxu::ReportProgress(engine, 3.0f);
+  LoadShaders();
+  compute.SetCurlTexture(engine->SharedCompute.curlTexture);
+  compute.SetVoronoiTexture(engine->SharedCompute.voronoiTexture);
+  oxu::PrintSeparator();
+  oxu::LoadRepeatingTexture(stoneTexture, "..//newresources//bg03.jpg", false, kName);
+  oxu::LoadRepeatingTexture(cityTexture, "..//newresources//city3.jpg", false, kName);
+  oxu::ReportProgress(engine, 1.0f);
+  oxu::LoadRepeatingTexture(moonTexture, "..//newresources//moon.jpg", false, kName);
+  oxu::ReportProgress(engine, 1.0f);
+}
+
+void Part_ParticleShadowRainbow::LoaderThread() {
+  oxu::SeedRandom(kSeed);
+  Part_ParticleShadowRainbow* scene = rainbowScene;
+  if (!scene) return;
+  const char* path = "..//newresources//people.objb";
+  if (!scene->sources[0].LoadAndSample(path, scene->compute.width, scene->compute.height, 116, 1, TVector(1, 1, 1),
+                                       TVector(-1000, 0, -1000), TVector(10000, 1000, 1000), -1.0f)) {
+    std::printf("%s: particle set 0: cannot load \"%s\"; it stays empty\n", kName, path);
+  }
+}
+
+void Part_ParticleShadowRainbow::PostInit() {
+  if (rainbowLoader.joinable()) rainbowLoader.join();
+  sources[0].Upload(kGridSize, kGridSize);
+}
+
+void Part_ParticleShadowRainbow::LoadShaders() {
+  oxu::ReleaseComputeStorage(compute);
+  compute.Load("../shaders//ParticleShadowRainbow/ComputeShader1.cpp");
+  particlesProgram.Load("../shaders/ParticleShadowRainbow/v_particles.cpp", "../shaders/ParticleShadowRainbow/f_particles.cpp");
+  postProgram.Load("../shaders/ParticleShadowRainbow/v_postprocess.cpp",
+                   "../shaders/ParticleShadowRainbow/f_postprocessSSAO.cpp");
+  materialProgram.Load("../shaders/ParticleShadowRainbow/v_Material1.cpp",
+                       "../shaders/ParticleShadowRainbow/f_Material1.cpp");
+  buffaloProgram.Load("../shaders/common/v_fixedObjb.cpp", "../shaders/common/f_fixedObjb.cpp");
+  herdProgram.Load("../shaders/common/v_fixedObjb.cpp", "../shaders/common/f_fixedObjb2.cpp");
+  smogProgram.Load("../shaders/common/v_smog.cpp", "../shaders/common/f_Smog.cpp");
+  skyProgram.Load("../shaders/common/v_fixed3.cpp", "../shaders/common/f_fixedtexture3.cpp");
 }
 
 void Part_ParticleShadowRainbow::Update(Data_Interface* engine) {
-  this->engine = engine;
-  deltaTime = engine->DeltaTime;
-  mouseX = engine->MouseX;
-  mouseY = engine->MouseY;
-  frameCount += 1;
-  time += deltaTime;
+  currentEngine = engine;
+  oxu::SceneClock clock;
+  clock.scale = kClockScale;
+  clock.limit = kEndTime;
+  clock.logAfterStep = true;
+  oxu::SceneClockStep(*this, engine, sceneFpsLog, kLogFile, clock);
 }
 
-void Part_ParticleShadowRainbow::Hook2() {}
+Part_ParticleShadowRainbow::Camera Part_ParticleShadowRainbow::CameraAt(float t, float wheel, const CameraPath& path) {
+  TVector eye, centre;
+  {
+    const TVector e0(4.6f * t, 0.6f * t + 1.3f, -1.0f);
+    const TVector c0(0.0f, 1.3f, -1.0f);
+    const float a = 0.12f * (t + 17.0f);
+    const TVector p(static_cast<float>(15.0 * std::sin(a)), 0.6f, static_cast<float>(15.0 * std::cos(a)));
+    const TVector q(0.0f, 1.3f, 0.0f);
+    const float e = EaseCurve(0.15f * (t - 0.5f), 3.0f);
+    eye = Blend(e0, p, e);
+    centre = Blend(c0, q, e);
+  }
+  if (t > 6.0f) {
+    const float u = 0.2f * (t - 6.0f);
+    eye = TVector(0.5f * u + 15.0f, u + 1.3f, 0.0f);
+    centre = TVector(0.0f, u + 1.3f, 0.0f);
+  }
+  if (t >= 14.0f) {
+    const float b = 0.1f * (-0.5f * t - 2.4f);
+    const float w = static_cast<float>(0.05 * SoftGamma(0.5f * (t - 20.0f)));
+    eye = TVector(static_cast<float>(15.6 * std::sin(b)), w + 4.0f, static_cast<float>(15.6 * std::cos(b)));
+    centre = TVector(0.0f, w + 2.0f, 0.0f);
+  }
+  if (t >= 427.0f) {
+    const float v = 0.1f * wheel;
+    eye = TVector(static_cast<float>(20.0 * std::sin(v)), 5.0f, static_cast<float>(20.0 * std::cos(v)));
+    centre = TVector(0.0f, 1.0f, 0.0f);
+  }
 
-void Part_ParticleShadowRainbow::OnAction() {}
+  double shake;
+  if (t < 6.0f)
+    shake = (12.0f - 8.0f * EaseCurve(0.2f * t, 3.0f)) * 0.0003393;
+  else if (t < 14.0f)
+    shake = (4.0f - 3.0f * EaseCurve(0.3f * (t - 9.0f), 3.0f)) * 0.0003393 * 0.8;
+  else
+    shake = 0.00047502;
+  shake *= 0.7;
+  const float k = static_cast<float>(shake);
 
-void Part_ParticleShadowRainbow::Hook4() {}
+  Camera camera;
+  camera.target = centre;
+  camera.up = TVector(0, 1, 0);
+  const std::optional<uint64_t> record = oxu::CameraShakeRecord(t, path.positions.size());
+  if (record) {
+    TVector d = centre - eye;
+    d.Normalize();
+    const TVector right = d.Cross(TVector(0, 1, 0));
+    const TVector& p = path.positions[*record];
+    camera.target = centre + right * (p.x * k) + TVector(0, 1, 0) * (p.y * k);
+    const double c = *record < path.channel1.size() ? path.channel1[*record] : 0.0;
+    camera.up = TVector(static_cast<float>(0.3 * std::sin(c * 1.7188733375604615 * shake)), 1.0f, 0.0f);
+  }
 
-void Part_ParticleShadowRainbow::Init() {}
+  float s = static_cast<float>(std::sin(t * 1.3103448275862069 * 2.0 * kPi + 2.6));
+  s = std::clamp(s, 0.0f, 1.0f);
+  const float h = (1.0f - EaseCurve(0.2f * t, 3.0f)) * 0.2f * static_cast<float>(std::pow(s, 7.0));
+  eye.y += h;
+  camera.target.y += h;
+  camera.eye = eye;
+  camera.fovDegrees = 45.0f;
+  return camera;
+}
 
-void Part_ParticleShadowRainbow::PostInit() {}
+int Part_ParticleShadowRainbow::BuffaloGroup(float t) {
+  const int step = static_cast<int>(38.0f * t);
+  const int phase = ((step % kBuffaloFrames) + kBuffaloFrames) % kBuffaloFrames;
+  return kBuffaloFrames - 1 - phase;
+}
+
+TVector Part_ParticleShadowRainbow::BuffaloPosition(float t) {
+  if (t <= 14.0f) return TVector(0.0f, 0.2f, 0.0f);
+  const float wobble = static_cast<float>(0.3 * std::sin(0.8f * (2.0f * (4.0f * t) - 1.2f + 1.6f - 0.4f)));
+  return TVector(0.0f, 0.4f, wobble + 40.0f - 9.6f * (t - 14.0f));
+}
+
+int Part_ParticleShadowRainbow::HerdGroup(int j, float t) {
+  const int q = static_cast<int>((3.0f * j + t) * 275.0f);
+  return ((q % kCheetahFrames) + kCheetahFrames) % kCheetahFrames;
+}
+
+void Part_ParticleShadowRainbow::HerdPlacements(float t, TMat4 (&out)[kHerdSize]) {
+  oxu::SeedRandom(kSeed);
+  for (int j = 0; j < kHerdSize; ++j) {
+    const float f = 5.0f * j;
+    TMat4 m = TMat4::Translate(TVec3(0.0f, 0.2f, 0.0f));
+    const float g = 0.03f * HerdGroup(j, t);
+    const float r1 = RandomUnit();
+    float c = 4.0f * r1 + 10.0f + g;
+    if (t < 14.0f) c += static_cast<float>(std::sin(3.14f * t + f));
+    const float z = (1.0f - EaseCurve(0.25f * (t - 6.0f), 3.0f)) * 3.5f + c;
+    const float r2 = RandomUnit();
+    const float x = t < 14.0f ? 10.0f * r2 - 3.0f : 5.0f * r2 - 2.6f;
+    m = m * TMat4::Translate(TVec3(x, 0.2f, z));
+    if (t > 14.0f) {
+      const float r3 = RandomUnit();
+      m = m * TMat4::Translate(TVec3(3.0f, 0.0f, (7.0f * r3 + 40.0f) - 9.6f - 9.6f * (t - 14.0f)));
+    }
+    out[j] = m * TMat4::Scale(TVec3(0.6f, 0.6f, 0.6f)) * TMat4::Rotate(TVec3(0, 1, 0), 180.0f);
+  }
+}
+
+float Part_ParticleShadowRainbow::BandIntensity(float t) {
+  return EaseCurve(0.25f * (t + 1.5f), 3.0f) - EaseCurve(0.25f * (t - 25.5f), 3.0f);
+}
+
+TVector Part_ParticleShadowRainbow::BandColour(float t) {
+  const TVector dark = TVector(0.09f, 0.095f, 0.12f) * 0.7f;
+  return Blend(dark, TVector(1, 1, 1), 1.0f - EaseCurve(0.9f * t, 3.0f));
+}
+
+float Part_ParticleShadowRainbow::SmogX(int i, float t) {
+  if (t < 14.0f) return 14.0f * static_cast<float>(i) / 40.0f - 7.0f;
+  return static_cast<float>(1 - i) * 8.0f / 40.0f + 0.2f;
+}
+
+float Part_ParticleShadowRainbow::SkyDegrees(float t, float wheel) {
+  if (t < 6.0f) return 422.0f;
+  if (t >= 14.0f) return 10.0f * wheel - 72.0f;
+  return (23.0f * t) * 0.15f - 18.0f;
+}
+
+void Part_ParticleShadowRainbow::Render(Data_Interface* engine) {
+  currentEngine = engine;
+  if (finished) return;
+  if (!engine->VRMode) {
+    const Camera camera = CameraAt(time, engine->Wheel, cameraPath);
+    engine->SetCamera(camera.eye, camera.target, camera.up, camera.fovDegrees);
+  }
+  if (!oxu::ScenePrologue(*this, engine, [this] { LoadShaders(); })) return;
+  if (finished) return;
+
+  UpdateParticles();
+  renderer->BeginEyeTarget(eye);
+  RenderScene(engine, false);
+  renderer->ResolveEyeTarget(eye);
+
+  oxu::DrawPostPass(*this, engine, postProgram);
+  oxu::ReportFrame(kName, *this);
+}
+
+void Part_ParticleShadowRainbow::UpdateParticles() {
+  compute.Bind(time, deltaTime);
+  oxu::BindSourceSamplers(compute, sources[0], sources[0], stoneTexture.Id);
+  compute.SetTexture(GL_TEXTURE_2D, 22, "SplineTexture", splineTexture);
+  compute.SetMat4("MVP", currentEngine->MVP);
+  compute.SetFloat("PosY", currentEngine->MouseY2);
+  compute.Dispatch();
+}
+
+void Part_ParticleShadowRainbow::RenderScene(Data_Interface* engine, bool lightPass) {
+  if (currentEngine->LeftButton) {
+    time = std::fmax(10.0f * mouseX, 0.0f);
+    currentEngine->LeftButton = false;
+  }
+  const float t = time;
+  oxu::BeginSceneDraw(0.0f, 0.0f, 0.0f);
+  const TMat4 light = oxu::DefaultLightMatrix(*engine);
+
+  particlesProgram.Bind();
+  particlesProgram.SetFloat("ScreenSize", currentEngine->Width);
+  particlesProgram.SetMat4("MVP", engine->MVP);
+  oxu::SetParticleTextures(particlesProgram, compute, t);
+  oxu::SetParticleCamera(particlesProgram, *engine, light, lightPass);
+  oxu::DrawParticlePoints(compute.storageBuffer0, compute.width * compute.height);
+
+  buffaloProgram.Bind();
+  buffaloProgram.SetMat4("MV", engine->MVP);
+  {
+    const TVector at = BuffaloPosition(t);
+    const TMat4 local = TMat4::Translate(TVec3(at.x, at.y, at.z)) * TMat4::Scale(TVec3(0.02f, 0.02f, 0.02f)) *
+                        TMat4::Rotate(TVec3(0, 1, 0), 90.0f);
+    buffaloProgram.SetMat4("Local", local.m);
+  }
+  buffaloProgram.SetFloat("ttime", t);
+  if (BuffaloVisible(t)) buffaloMesh.Draw(BuffaloGroup(t));
+
+  glColor3f(1, 1, 1);
+  herdProgram.Bind();
+  herdProgram.SetMat4("MV", engine->MVP);
+  herdProgram.SetFloat("ttime", t);
+  if (HerdVisible(t)) {
+    TMat4 placements[kHerdSize];
+    HerdPlacements(t, placements);
+    for (int j = 0; j < kHerdSize; ++j) {
+      herdProgram.SetMat4("Local", placements[j].m);
+      cheetahMesh.Draw(HerdGroup(j, t));
+    }
+  }
+  glDisableClientState(GL_VERTEX_ARRAY);
+
+  const TMat4 identity;
+  if (engine->FixedShader) {
+    TShader& fixed = *engine->FixedShader;
+    fixed.Bind();
+    fixed.SetMat4("MV", engine->MVP);
+    fixed.SetMat4("Local", identity.m);
+    glDisable(GL_CULL_FACE);
+    const TVector band = BandColour(t) * BandIntensity(t);
+    for (int strip = 0; strip < 2; ++strip) {
+      const float low = strip == 0 ? 0.0f : 4.6f;
+      const float high = strip == 0 ? 4.6f : 36.8f;
+      glBegin(GL_QUAD_STRIP);
+      for (int k = 0; k <= 500; ++k) {
+        const double w = static_cast<double>(6.2831855f * static_cast<float>(k)) / 500.0;
+        const float x = static_cast<float>(224.0 * std::sin(w));
+        const float z = static_cast<float>(224.0 * std::cos(w));
+        if (strip == 0) glColor3f(0, 0, 0); else glColor3f(band.x, band.y, band.z);
+        glVertex3f(x, low, z);
+        if (strip == 0) glColor3f(band.x, band.y, band.z); else glColor3f(0, 0, 0);
+        glVertex3f(x, high, z);
+      }
+      glEnd();
+    }
+  }
+
+  if (engine->FixedTextureShader) {
+    TShader& textured = *engine->FixedTextureShader;
+    textured.Bind();
+    textured.SetMat4("MV", engine->MVP);
+    const TMat4 city = TMat4::Translate(TVec3(CityX(t), 60.0f, 0.0f)) * TMat4::Translate(TVec3(0.0f, -36.75f, 0.0f)) *
+                       TMat4::Scale(TVec3(20.0f, 10.0f, 20.0f));
+    textured.SetMat4("Local", city.m);
+    textured.SetTexture(GL_TEXTURE_2D, 0, "MyTexture", cityTexture.Id);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
+    glColor3f(1, 1, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 1); glVertex3f(0, -10, -10);
+    glTexCoord2f(0, 0); glVertex3f(0, 10, -10);
+    glTexCoord2f(1, 0); glVertex3f(0, 10, 10);
+    glTexCoord2f(1, 1); glVertex3f(0, -10, 10);
+    glEnd();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    const TMat4 moon = TMat4::Translate(TVec3(MoonX(t), 60.0f, 0.0f)) * TMat4::Translate(TVec3(0.0f, -21.55f, 0.0f)) *
+                       TMat4::Scale(TVec3(2.4f, 2.4f, 3.6f));
+    textured.SetMat4("Local", moon.m);
+    textured.SetTexture(GL_TEXTURE_2D, 0, "MyTexture", moonTexture.Id);
+    const float m = 0.9f * (1.0f - EaseCurve(0.25f * (t - 26.0f), 3.0f));
+    glBlendFunc(GL_ONE, GL_ONE);
+    glDepthMask(GL_FALSE);
+    glColor4f(0.5f * m, 0.5f * m, 0.6f * m, 1.0f);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0); glVertex3f(0, 10, -10);
+    glTexCoord2f(1, 0); glVertex3f(0, 10, 10);
+    glTexCoord2f(1, 1); glVertex3f(0, -10, 10);
+    glTexCoord2f(0, 1); glVertex3f(0, -10, -10);
+    glEnd();
+    glDepthMask(GL_TRUE);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+  }
+
+  skyProgram.Bind();
+  skyProgram.SetFloat("ttime", t);
+  skyProgram.SetFloat("height", engine->Height);
+  skyProgram.SetMat4("MV", engine->MVP);
+  const TMat4 turn = TMat4::Rotate(TVec3(1, 0, 0), SkyDegrees(t, engine->Wheel));
+  skyProgram.SetMat4("Local", turn.m);
+  skyProgram.SetTexture(GL_TEXTURE_2D, 0, "MyTexture", skyTexture.Id);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glColor3f(0.6f, 0.6f, 0.6f);
+  DrawSkyboxCube(68.0f);
+  glMatrixMode(GL_MODELVIEW);
+
+  smogProgram.Bind();
+  smogProgram.SetMat4("MV", engine->MVP);
+  smogProgram.SetMat4("Local", identity.m);
+  smogProgram.SetFloat("ttime", t);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_TEXTURE_2D);
+  glDepthMask(GL_FALSE);
+  glColor4f(0.7f, 0.3f, 0.3f, 0.04f);
+  glBegin(GL_QUADS);
+  for (int i = 0; i < 40; ++i) {
+    const float x = SmogX(i, t);
+    glTexCoord2f(0, 0); glVertex3f(x, 0, -20);
+    glTexCoord2f(0, 1); glVertex3f(x, 15, -20);
+    glTexCoord2f(1, 1); glVertex3f(x, 15, 20);
+    glTexCoord2f(1, 0); glVertex3f(x, 0, 20);
+  }
+  glEnd();
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}

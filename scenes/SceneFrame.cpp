@@ -165,6 +165,16 @@ TVector CameraShakeOffset(const CameraPath& path, float t, float sideways, float
   return TVector(p.x * sideways, p.y * up, p.z * depth);
 }
 
+void DrawPostPass(Part& scene, Data_Interface* engine, TShader& post) {
+  scene.renderer->BeginPostTarget(scene.eye);
+  RenderTargetSlot* slot = scene.renderer->BeginPostTarget(scene.eye);
+  scene.renderer->BindTargetTextures(slot, &post);
+  post.SetFloat("ttime", scene.time);
+  post.SetFloat("PosY", engine->MouseY);
+  DrawFullscreenQuad();
+  scene.renderer->EndPostTarget(scene.eye);
+}
+
 void DrawSliceQuads(int count, float halfSize, const std::function<float(int)>& depth) {
   const float h = halfSize;
   glBegin(GL_QUADS);

@@ -96,6 +96,11 @@ void SetParticleCamera(TShader& program, const Data_Interface& engine, const TMa
 // bound, the vertex array off and multisampling on.
 void DrawParticlePoints(uint32_t buffer, int count);
 
+// The post pass over the scene's resolved eye target: the renderer's post target opened twice (its
+// second opening changes nothing), `post` bound with the target's textures, "ttime" := the scene's
+// clock, "PosY" := the engine's MouseY, one full-screen quad, the target closed.
+void DrawPostPass(Part& scene, Data_Interface* engine, TShader& post);
+
 // `count` square slices facing +z in the current colour, slice i from (-halfSize, -halfSize) to
 // (halfSize, halfSize) at z = depth(i), texture coordinates 0..1 across each, as one batch of quads.
 void DrawSliceQuads(int count, float halfSize, const std::function<float(int)>& depth);

@@ -7,6 +7,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "assets/DepthRecording.h"
+#include "assets/TMesh.h"
 #include "assets/TextureObject.h"
 #include "content/SceneContent.h"
 #include "tests/content/TempFolder.h"
@@ -42,6 +43,7 @@ TEST_F(SceneContentTest, EverySampledMeshFillsItsSceneGridJustOverOnce) {
         {"/newresources/agalma3cut.objb", 1224, 40, 25, 1.0f, false, -1.0f, TVector(-1000, -1000, 0)},
         {"/newresources/cupidhead.objb", 1224, 20, 25, 1.0f, false, -1.0f, TVector(-1000, -100, 0)},
         {"/newresources/standing.objb", 800, 1, 52, 1.0f, false, -1.0f, TVector(-1000, 0, -1000)},
+        {"/newresources/people.objb", 2024, 116, 1, 1.0f, false, -1.0f, TVector(-1000, 0, -1000)},
         {"/newresources/oxuplane.objb", 1100, 40, 17, 1.0f, false, -1.0f, TVector(-1000, -1000.121f, -1000)},
         {"/newresources/foryourlove.objb", 1100, 35, 17, 1.0f, false, -1.0f, TVector(-1000, -1000.121f, -1000)},
     };
@@ -91,6 +93,15 @@ TEST_F(SceneContentTest, WalkCycleFramesMoveTheSameTriangles) {
     const content::ObjbMesh wrapped = content::BuildWalkerFrame(57, 56, detail);
     for (size_t i = 0; i < first.groups[0].positions.size(); ++i)
         ASSERT_NEAR(wrapped.groups[0].positions[i], first.groups[0].positions[i], 1e-4f);
+}
+
+TEST_F(SceneContentTest, RunnersHoldOnePoseForEachOfTheirHundredSixtyFrames) {
+    ASSERT_TRUE(content::MakeSceneAssetGroup(options, "ParticleShadowRainbow scene"));
+    TMesh runners;
+    ASSERT_TRUE(runners.LoadObjb(Path("newresources/cheetah2.objb"), 1.0f, true, MeshUpload::CpuOnly));
+    EXPECT_EQ(runners.groupCount, 160);
+    for (const char* image : {"newresources/bg03.jpg", "newresources/city3.jpg", "newresources/moon.jpg"})
+        EXPECT_FALSE(cv::imread(Path(image)).empty()) << image;
 }
 
 TEST_F(SceneContentTest, HerdGroupsAreTheWalkCyclesPosesOfOneShape) {

@@ -43,6 +43,13 @@ TEST(SceneProgramsGL, EveryProgramOfTheThreeScenesBuilds) {
       {"../shaders/ParticleShadowForest/v_Material1.cpp", "../shaders/ParticleShadowForest/f_Material1.cpp"},
       {"../shaders/ParticleShadowForest/v_smog.cpp", "../shaders/ParticleShadowForest/f_Smog.cpp"},
       {"../shaders/common/v_fixedObjb.cpp", "../shaders/common/f_fixedObjb3.cpp"},
+      {"../shaders/ParticleShadowRainbow/v_particles.cpp", "../shaders/ParticleShadowRainbow/f_particles.cpp"},
+      {"../shaders/ParticleShadowRainbow/v_postprocess.cpp", "../shaders/ParticleShadowRainbow/f_postprocessSSAO.cpp"},
+      {"../shaders/ParticleShadowRainbow/v_Material1.cpp", "../shaders/ParticleShadowRainbow/f_Material1.cpp"},
+      {"../shaders/common/v_fixedObjb.cpp", "../shaders/common/f_fixedObjb.cpp"},
+      {"../shaders/common/v_fixedObjb.cpp", "../shaders/common/f_fixedObjb2.cpp"},
+      {"../shaders/common/v_smog.cpp", "../shaders/common/f_Smog.cpp"},
+      {"../shaders/common/v_fixed3.cpp", "../shaders/common/f_fixedtexture3.cpp"},
   };
   for (const auto& pair : pairs) {
     oxu::test::StdoutCapture log;
@@ -120,6 +127,7 @@ TEST_F(SceneComputeGL, EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld) 
       {"../shaders//ParticleShadowSkull/ComputeShader12.cpp", false, 8.0f},
       {"../shaders//ParticleShadowForest/ComputeShader1.cpp", false, 8.0f},
       {"../shaders//ParticleShadowForest/ComputeShader12.cpp", false, 12.0f},
+      {"../shaders//ParticleShadowRainbow/ComputeShader1.cpp", false, 8.0f},
   };
   for (const ComputeCase& c : cases) {
     SCOPED_TRACE(c.path);

@@ -14,6 +14,7 @@
 #include "engine/RenderLoop.h"
 #include "scenes/Part_KinectEffect.h"
 #include "scenes/Part_ParticleShadowForest.h"
+#include "scenes/Part_ParticleShadowRainbow.h"
 #include "scenes/Part_ParticleShadowSkull.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/StdoutCapture.h"
@@ -61,6 +62,9 @@ const SceneCase kScenes[] = {
     // 15 steps to 15 s, 8 of 0.75 s to 21 s, 9 more to 30 s.
     {"Part_ParticleShadowForest", [] { return new Part_ParticleShadowForest(); }, 1.0f, 32, 10.0f,
      [](Part* p) { return static_cast<Part_ParticleShadowForest*>(p)->treeCompute.program; }},
+    // 1.1 s of scene clock a frame: past 33.2 s after 31 frames.
+    {"Part_ParticleShadowRainbow", [] { return new Part_ParticleShadowRainbow(); }, 1.0f, 31, 10.0f,
+     [](Part* p) { return static_cast<Part_ParticleShadowRainbow*>(p)->compute.program; }},
     {"Part_KinectEffect", [] { return new Part_KinectEffect(); }, 1.0f, 28, 5.0f,
      [](Part* p) { return static_cast<Part_KinectEffect*>(p)->Compute1.program; }},
 };
