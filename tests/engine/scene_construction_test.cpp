@@ -48,7 +48,6 @@ const std::vector<SceneFactory>& ProductionScenes() {
 const std::vector<SceneFactory>& IdleScenes() {
   static const std::vector<SceneFactory> scenes = {
       {"Part_ParticleShadowBoat", [] { return new Part_ParticleShadowBoat(); }},
-      {"Part_ParticleShadowRainbow", [] { return new Part_ParticleShadowRainbow(); }},
       {"Part_DEMOLidarTree", [] { return new Part_DEMOLidarTree(); }},
       {"Part_LidarAO", [] { return new Part_LidarAO(); }},
   };
