@@ -143,7 +143,18 @@ void ParticleComputeShader::SetVoronoiTexture(uint32_t id) { voronoiTexture = id
 
 std::optional<std::string> ParticleComputeShader::ReadSource(std::string path) { return ReadTextFile(path); }
 
+void ParticleComputeShader::Release() {
+    if (program) glDeleteProgram(program);
+    const GLuint buffers[3] = {storageBuffer0, storageBuffer1, storageBuffer2};
+    glDeleteBuffers(3, buffers);
+    const GLuint textures[3] = {imageTexture0, imageTexture1, imageTexture2};
+    glDeleteTextures(3, textures);
+    program = storageBuffer0 = storageBuffer1 = storageBuffer2 = 0;
+    imageTexture0 = imageTexture1 = imageTexture2 = 0;
+}
+
 void ParticleComputeShader::Load(std::string path) {
+    Release();
     program = oxu::BuildComputeProgram(path, ReadSource(path));
     storageBuffer0 = CreateStorageBuffer(width, height);
     storageBuffer1 = CreateStorageBuffer(width, height);

@@ -10,8 +10,8 @@
 // 4 floats per particle and samples imageTexture0 and imageTexture2.
 //
 // Threads: the setters SetSize, SetCurlTexture, SetVoronoiTexture and ReadSource are CPU-only; every
-// other operation makes GL calls and runs on the render thread. Nothing is ever deleted; loading again
-// creates new objects and leaves the old ones allocated.
+// other operation makes GL calls and runs on the render thread. Loading again first deletes the
+// program, buffers and image textures of the previous load; the two shared fields are never deleted.
 #pragma once
 
 #include <GL/glew.h>
@@ -53,6 +53,10 @@ struct ParticleComputeShader {
     // three RGBA32F image textures of width x height. Leaves texture unit 9 active with imageTexture2
     // bound. Render thread.
     void Load(std::string path);
+
+    // Deletes the program, the three buffers and the three image textures (ids become 0); the curl
+    // and Voronoi textures are left alone. Render thread.
+    void Release();
 
     // The text of a program file, or no text ("Cannot open shader source file." when it cannot be
     // opened). CPU-only.

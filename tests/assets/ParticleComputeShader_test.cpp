@@ -181,6 +181,46 @@ TEST_F(ParticleComputeShaderTest, LoadPrintsTheHeaderAndAnEmptyLogAndBuildsTheGr
     EXPECT_NO_GL_ERROR();
 }
 
+TEST_F(ParticleComputeShaderTest, LoadingAgainDeletesThePreviousProgramAndStorageButKeepsTheFields) {
+    ParticleComputeShader shader = Loaded(32, 32);
+    GLuint fields[2] = {0, 0};
+    glGenTextures(2, fields);
+    glBindTexture(GL_TEXTURE_3D, fields[0]);
+    glBindTexture(GL_TEXTURE_2D, fields[1]);
+    shader.SetCurlTexture(fields[0]);
+    shader.SetVoronoiTexture(fields[1]);
+    const GLuint oldProgram = shader.program;
+    const GLuint oldBuffers[3] = {shader.storageBuffer0, shader.storageBuffer1, shader.storageBuffer2};
+    const GLuint oldImages[3] = {shader.imageTexture0, shader.imageTexture1, shader.imageTexture2};
+    {
+        StdoutCapture capture;
+        shader.Load(dir.File("c_probe.cpp"));
+    }
+    EXPECT_FALSE(glIsProgram(oldProgram) && oldProgram != shader.program);
+    for (int i = 0; i < 3; ++i) {
+        const GLuint fresh[3] = {shader.storageBuffer0, shader.storageBuffer1, shader.storageBuffer2};
+        const GLuint freshImages[3] = {shader.imageTexture0, shader.imageTexture1, shader.imageTexture2};
+        if (std::find(fresh, fresh + 3, oldBuffers[i]) == fresh + 3) EXPECT_FALSE(glIsBuffer(oldBuffers[i]));
+        if (std::find(freshImages, freshImages + 3, oldImages[i]) == freshImages + 3)
+            EXPECT_FALSE(glIsTexture(oldImages[i]));
+        EXPECT_EQ(BufferSize(fresh[i]), 32 * 32 * 16);
+    }
+    EXPECT_EQ(shader.curlTexture, fields[0]);
+    EXPECT_EQ(shader.voronoiTexture, fields[1]);
+    EXPECT_TRUE(glIsTexture(fields[0]));
+    EXPECT_TRUE(glIsTexture(fields[1]));
+    GLint linked = 0;
+    glGetProgramiv(shader.program, GL_LINK_STATUS, &linked);
+    EXPECT_TRUE(linked);
+    shader.Release();
+    EXPECT_EQ(shader.program, 0u);
+    EXPECT_EQ(shader.storageBuffer0, 0u);
+    EXPECT_EQ(shader.imageTexture2, 0u);
+    glDeleteTextures(2, fields);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_NO_GL_ERROR();
+}
+
 TEST_F(ParticleComputeShaderTest, AMissingProgramFileIsReportedAndTheCompileLogShowsTheFailure) {
     ParticleComputeShader shader;
     shader.SetSize(16, 16);
