@@ -12,6 +12,7 @@
 #include "prototypes/Part_Lines.h"
 #include "prototypes/Part_Lines2.h"
 #include "prototypes/Part_Lidar.h"
+#include "prototypes/Part_GeometryShadowObjb.h"
 #include "prototypes/Part_Pedestal.h"
 #include "prototypes/Part_W47.h"
 #include "prototypes/Part_PedestalSmoke.h"
@@ -56,6 +57,8 @@ constexpr SceneChoice kScenes[] = {
     OXU_SCENE_CHOICE(Part_PedestalSmoke),
     OXU_SCENE_CHOICE(Part_Pedestal),
     OXU_SCENE_CHOICE(Part_AvatarWalk),
+    OXU_SCENE_CHOICE(Part_GeometryShadowObjb),
+    OXU_SCENE_CHOICE(Part_GeometryShadowObjbRupture),
     OXU_SCENE_CHOICE(Part_AvatarExporter),
     OXU_SCENE_CHOICE(Part_Lidar),
     OXU_SCENE_CHOICE(Part_Lidar2),
