@@ -27,6 +27,7 @@
 #include "content/SceneContent.h"
 #include "content/PierAssets.h"
 #include "content/SeaAssets.h"
+#include "content/StatueAssets.h"
 #include "content/RouterAssets.h"
 #include "content/ShowTimeline.h"
 #include "content/Soundtrack.h"
@@ -139,6 +140,7 @@ std::vector<ContentGenerator::Asset> ContentGenerator::Assets() const {
     assets.push_back({"routers", RouterAssetFiles(options_.root)});
     assets.push_back({"pier", PierAssetFiles(options_.root)});
     assets.push_back({"sea", SeaAssetFiles(options_.root)});
+    assets.push_back({"statues", StatueAssetFiles(options_.root)});
     return assets;
 }
 
@@ -249,6 +251,7 @@ bool ContentGenerator::Run() {
     if (wanted("routers")) stills.push_back([&] { return WriteRouterAssets(options_.root, options_.routerDetail); });
     if (wanted("pier")) stills.push_back([&] { return WritePierAssets(options_.root, options_.prototypeImageSize); });
     if (wanted("sea")) stills.push_back([&] { return WriteSeaAssets(options_.root, options_.prototypeImageSize); });
+    if (wanted("statues")) stills.push_back([&] { return WriteStatueAssets(options_.root, options_.prototypeImageSize); });
     oxu::ParallelFor(static_cast<int>(stills.size()), threads, [&](int i) { check(stills[i]()); });
 
     if (wanted("velocity field"))

@@ -13,6 +13,7 @@
 #include "prototypes/Part_Lines2.h"
 #include "prototypes/Part_KinectEffectBetween.h"
 #include "prototypes/Part_Lidar.h"
+#include "prototypes/Part_GeometryShadowObjb.h"
 #include "prototypes/Part_Pedestal.h"
 #include "prototypes/Part_Sea.h"
 #include "prototypes/Part_Start.h"
@@ -62,6 +63,8 @@ constexpr SceneChoice kScenes[] = {
     OXU_SCENE_CHOICE(Part_Sea),
     OXU_SCENE_CHOICE(Part_Start),
     OXU_SCENE_CHOICE(Part_AvatarWalk),
+    OXU_SCENE_CHOICE(Part_GeometryShadowObjb),
+    OXU_SCENE_CHOICE(Part_GeometryShadowObjbRupture),
     OXU_SCENE_CHOICE(Part_AvatarExporter),
     OXU_SCENE_CHOICE(Part_AOBaker),
     OXU_SCENE_CHOICE(Part_Lidar),

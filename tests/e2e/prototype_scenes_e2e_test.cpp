@@ -97,6 +97,8 @@ TEST_P(PrototypeAlone, EndsWithZeroAfterTwoRealDifferentPictures) {
 INSTANTIATE_TEST_SUITE_P(Scenes, PrototypeAlone,
                          ::testing::Values(SceneCase{"Part_PedestalSmoke", false}, SceneCase{"Part_Pedestal", false},
                                            SceneCase{"Part_AvatarWalk", false},
+                                           SceneCase{"Part_GeometryShadowObjb", false},
+                                           SceneCase{"Part_GeometryShadowObjbRupture", false},
                                            SceneCase{"Part_AvatarExporter", true}, SceneCase{"Part_Lidar", false},
                                            SceneCase{"Part_Lidar2", false},
                                           SceneCase{"Part_KinectEffectBetween", false},

@@ -12,6 +12,7 @@
 #include "content/PrototypeAssets.h"
 #include "content/PierAssets.h"
 #include "content/SeaAssets.h"
+#include "content/StatueAssets.h"
 #include "content/RouterAssets.h"
 #include "engine/Data_Interface.h"
 #include "engine/Entrypoint.h"
@@ -56,6 +57,7 @@ PrototypeStage::PrototypeStage() {
   if (!content::WriteRouterAssets(root_.string(), 0.05)) return;
   if (!content::WritePierAssets(root_.string(), 16)) return;
   if (!content::WriteSeaAssets(root_.string(), 16)) return;
+  if (!content::WriteStatueAssets(root_.string(), 16)) return;
   fs::current_path(root_ / "bin");
   // The lidar sampler's preview window stays off the test display.
   setenv("OXU_WINDOWS", "headless", 1);

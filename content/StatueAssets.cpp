@@ -1,0 +1,110 @@
+#include "content/StatueAssets.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "content/ImageAssets.h"
+
+namespace content {
+
+namespace {
+
+// An axis-aligned box, faces wound outward, one flat normal per face.
+void AddBox(ObjbGroup& g, const float lo[3], const float hi[3], const float colour[3]) {
+  for (int axis = 0; axis < 3; ++axis)
+    for (int side = 0; side < 2; ++side) {
+      const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+      const int first = g.VertexCount();
+      const float us[4] = {lo[u], hi[u], hi[u], lo[u]}, vs[4] = {lo[v], lo[v], hi[v], hi[v]};
+      for (int k = 0; k < 4; ++k) {
+        float p[3], n[3] = {0, 0, 0};
+        p[axis] = side ? hi[axis] : lo[axis];
+        p[u] = us[k];
+        p[v] = vs[k];
+        n[axis] = side ? 1.0f : -1.0f;
+        g.positions.insert(g.positions.end(), p, p + 3);
+        g.normals.insert(g.normals.end(), n, n + 3);
+        g.colours.insert(g.colours.end(), colour, colour + 3);
+      }
+      const int order[2][6] = {{0, 2, 1, 0, 3, 2}, {0, 1, 2, 0, 2, 3}};
+      for (int k : order[side]) g.indices.push_back(first + k);
+    }
+}
+
+}  // namespace
+
+ObjbMesh StatueMesh() {
+  ObjbMesh mesh;
+  mesh.groups.resize(1);
+  ObjbGroup& g = mesh.groups[0];
+  const float stone[3] = {0.7f, 0.66f, 0.58f}, plinth[3] = {0.2f, 0.2f, 0.22f};
+  const float base[2][3] = {{-0.5f, 0, -0.5f}, {0.5f, 0.3f, 0.5f}};
+  AddBox(g, base[0], base[1], plinth);
+  // The figure narrows as it rises: twelve stacked blocks, each turned a little further.
+  for (int k = 0; k < 12; ++k) {
+    const float y0 = 0.3f + 0.1f * k, half = 0.28f - 0.012f * k + 0.05f * std::sin(0.9f * k);
+    const float shift = 0.06f * std::sin(0.5f * k);
+    const float lo[3] = {shift - half, y0, -half * 0.7f}, hi[3] = {shift + half, y0 + 0.1f, half * 0.7f};
+    AddBox(g, lo, hi, stone);
+  }
+  const float head[2][3] = {{-0.12f, 1.5f, -0.12f}, {0.12f, 1.72f, 0.12f}};
+  AddBox(g, head[0], head[1], stone);
+  return mesh;
+}
+
+ObjbMesh StrataMesh() {
+  ObjbMesh mesh;
+  mesh.groups.resize(1);
+  ObjbGroup& g = mesh.groups[0];
+  // Ten slabs from y -2, each offset along x and z and coloured from sand to slate (colours -1 to 1).
+  for (int k = 0; k < 10; ++k) {
+    const float y0 = -2.0f + 0.4f * k, dx = 1.2f * std::sin(0.7f * k), dz = 0.8f * std::cos(1.3f * k);
+    const float tone = 0.5f - 0.1f * k;
+    const float colour[3] = {tone + 0.2f, tone, tone - 0.2f};
+    const float lo[3] = {dx - 5.0f, y0, dz - 4.0f}, hi[3] = {dx + 5.0f, y0 + 0.35f, dz + 4.0f};
+    AddBox(g, lo, hi, colour);
+  }
+  return mesh;
+}
+
+cv::Mat DrawStroke(int size) {
+  cv::Mat image(size, size, CV_8UC3, cv::Scalar(0, 0, 0));
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const double u = (x + 0.5) / size * 2 - 1, v = (y + 0.5) / size * 2 - 1;
+      const double across = v - 0.3 * std::sin(3 * u);
+      const double a = std::exp(-across * across * 20) * (1 - u * u);
+      const uchar g = cv::saturate_cast<uchar>(255 * std::max(0.0, a));
+      image.at<cv::Vec3b>(y, x) = cv::Vec3b(g, g, g);
+    }
+  return image;
+}
+
+cv::Mat DrawReflection(int size) {
+  cv::Mat image(size, size, CV_8UC3);
+  for (int y = 0; y < size; ++y) {
+    const double v = (y + 0.5) / size;
+    const cv::Vec3d sky(230, 190, 140), ground(60, 70, 80);
+    const cv::Vec3d c = sky * (1 - v) + ground * v;
+    image.row(y).setTo(cv::Scalar(c[0], c[1], c[2]));
+  }
+  return image;
+}
+
+std::vector<std::string> StatueAssetFiles(const std::string& root) {
+  return {root + "/c/temp/agalma3.objb", root + "/c/temp/strat2.objb", root + "/textures/stroke.jpg",
+          root + "/textures/reflection.jpg"};
+}
+
+bool WriteStatueAssets(const std::string& root, int imageSize) {
+  std::error_code ignored;
+  std::filesystem::create_directories(root + "/c/temp", ignored);
+  std::filesystem::create_directories(root + "/textures", ignored);
+  bool ok = WriteObjb(root + "/c/temp/agalma3.objb", StatueMesh());
+  ok = WriteObjb(root + "/c/temp/strat2.objb", StrataMesh()) && ok;
+  ok = WriteJpeg(root + "/textures/stroke.jpg", DrawStroke(imageSize)) && ok;
+  ok = WriteJpeg(root + "/textures/reflection.jpg", DrawReflection(imageSize)) && ok;
+  return ok;
+}
+
+}  // namespace content

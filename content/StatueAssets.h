@@ -1,0 +1,26 @@
+// The lit-model group of the content:
+//   c/temp/agalma3.objb   a stepped statue on a plinth, about 1.6 tall, standing on y 0 (one group);
+//   c/temp/strat2.objb    strata: stacked slabs of rock, offset and tilted layer by layer (one group);
+//   textures/stroke.jpg   a soft brush stroke on black;
+//   textures/reflection.jpg   a sky-to-ground gradient for the statue's reflection.
+// Deterministic; CPU only; any thread.
+#pragma once
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "content/ObjbMesh.h"
+
+namespace content {
+
+ObjbMesh StatueMesh();
+ObjbMesh StrataMesh();
+cv::Mat DrawStroke(int size);
+cv::Mat DrawReflection(int size);
+
+std::vector<std::string> StatueAssetFiles(const std::string& root);
+// Writes them with `imageSize` pixels per image side; false after a line naming what failed.
+bool WriteStatueAssets(const std::string& root, int imageSize);
+
+}  // namespace content

@@ -1,0 +1,113 @@
+// The two lit-model scenes: their camera and light rules, and both played in process through the
+// render loop.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/Data_Interface.h"
+#include "prototypes/Part_GeometryShadowObjb.h"
+#include "tests/prototypes/PrototypeStage.h"
+#include "tests/support/GLTestContext.h"
+
+namespace {
+
+using oxu::test::PrototypeStage;
+
+float Distance(const TVector& a, const TVector& b) {
+  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+TEST(GeometryShadowRules, CamerasFollowTheirInputs) {
+  struct Case {
+    const char* what;
+    TVector eye, expected;
+  } cases[] = {
+      {"statue at rest", Part_GeometryShadowObjb::CameraEye(0, 0, 0), TVector(0, 0.1f, 0.15f)},
+      {"statue, pointer a quarter turn", Part_GeometryShadowObjb::CameraEye(1.5707963f, 0, 0), TVector(0.15f, 0.1f, 0)},
+      {"statue, wheel and pointer height", Part_GeometryShadowObjb::CameraEye(0, 1, 1), TVector(0, 0.195f, 0.195f)},
+      {"strata at rest", Part_GeometryShadowObjbRupture::CameraEye(0, 0, 0), TVector(0, 12, 18)},
+      {"strata after a quarter turn of time",
+       Part_GeometryShadowObjbRupture::CameraEye(15.707963f, 0, 0), TVector(18, 12, 0)},
+      {"strata, wheel -1", Part_GeometryShadowObjbRupture::CameraEye(0, 0, -1), TVector(0, 10, 15)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(c.eye.x, c.expected.x, 1e-4) << c.what;
+    EXPECT_NEAR(c.eye.y, c.expected.y, 1e-4) << c.what;
+    EXPECT_NEAR(c.eye.z, c.expected.z, 1e-4) << c.what;
+  }
+}
+
+TEST(GeometryShadowRules, TheStrataCameraTurnsByItself) {
+  const TVector a = Part_GeometryShadowObjbRupture::CameraEye(0, 0.3f, 0);
+  const TVector b = Part_GeometryShadowObjbRupture::CameraEye(5, 0.3f, 0);
+  EXPECT_GT(Distance(a, b), 1.0f);
+}
+
+TEST(GeometryShadowRules, TheStrataLightNeverSitsOnItsTarget) {
+  struct Case {
+    float wheel, radius, height;
+  } cases[] = {{0.0f, 1.5f, 2.5f}, {1.0f, 1.5f, 2.5f}, {2.0f, 3.0f, 5.0f}, {-0.2f, -0.3f, -0.5f}};
+  for (const Case& c : cases) {
+    const LightCircle light = Part_GeometryShadowObjbRupture::Light(c.wheel);
+    EXPECT_FLOAT_EQ(light.radius, c.radius) << c.wheel;
+    EXPECT_FLOAT_EQ(light.height, c.height) << c.wheel;
+    for (float t : {0.0f, 0.7f, 3.0f}) EXPECT_GT(Distance(light.EyeAt(t), TVector(0, 0, 0)), 0.1f) << c.wheel;
+  }
+  const LightCircle statue = Part_GeometryShadowObjb::Light();
+  const TVector eye = statue.EyeAt(7.853982f);  // 0.2 t = a quarter turn
+  EXPECT_NEAR(eye.x, 2.5f, 1e-4);
+  EXPECT_NEAR(eye.y, 4.0f, 1e-4);
+  EXPECT_NEAR(eye.z, 0.0f, 1e-4);
+}
+
+struct SceneCase {
+  const char* name;
+  bool resetsClock;
+  std::function<PrototypeScene*()> make;
+};
+
+void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.name; }
+
+class LitModelPlays : public oxu::test::OnStage<::testing::TestWithParam<SceneCase>> {};
+
+TEST_P(LitModelPlays, DrawsAShadedPictureAtAnyWheelAndActsOnSpace) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  std::unique_ptr<PrototypeScene> scene(GetParam().make());
+  const std::string loaded = stage.Load(scene.get());
+  EXPECT_EQ(loaded.find("cannot"), std::string::npos) << loaded;
+  oxu::test::TakeGLErrors();
+  engine.Wheel = 0;
+  stage.Frame();
+  const cv::Mat first = stage.Picture();
+  for (int i = 0; i < 3; ++i) stage.Frame();
+  engine.Wheel = 0.4f;
+  stage.Frame();
+  const cv::Mat later = stage.Picture();
+  engine.Wheel = 0;
+  EXPECT_EQ(oxu::test::GLErrorText(), "");
+  EXPECT_FALSE(scene->finished);
+  ASSERT_TRUE(oxu::test::HasContent(first));
+  ASSERT_TRUE(oxu::test::HasContent(later));
+  EXPECT_GT(oxu::test::MeanDifference(first, later), 0.0);
+
+  engine.Keys[44] = true;
+  const std::string output = stage.Frame();
+  EXPECT_FALSE(engine.Keys[44]);
+  EXPECT_NE(output.find("f_Material1.cpp"), std::string::npos) << output;
+  if (GetParam().resetsClock) {
+    EXPECT_FLOAT_EQ(scene->time, 0.0f);
+  } else {
+    EXPECT_FLOAT_EQ(scene->time, 1.5f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prototypes, LitModelPlays,
+    ::testing::Values(SceneCase{"Statue", true, [] { return new Part_GeometryShadowObjb(); }},
+                      SceneCase{"Strata", false, [] { return new Part_GeometryShadowObjbRupture(); }}),
+    [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
