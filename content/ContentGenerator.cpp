@@ -26,6 +26,7 @@
 #include "content/ProceduralMeshes.h"
 #include "content/SceneContent.h"
 #include "content/PierAssets.h"
+#include "content/HugAssets.h"
 #include "content/RouterAssets.h"
 #include "content/ShowTimeline.h"
 #include "content/Soundtrack.h"
@@ -137,6 +138,7 @@ std::vector<ContentGenerator::Asset> ContentGenerator::Assets() const {
     assets.push_back(std::move(recording));
     assets.push_back({"routers", RouterAssetFiles(options_.root)});
     assets.push_back({"pier", PierAssetFiles(options_.root)});
+    assets.push_back({"flying figure", HugAssetFiles(options_.root)});
     return assets;
 }
 
@@ -246,6 +248,7 @@ bool ContentGenerator::Run() {
             stills.push_back([&, n] { return WriteImageFile(TrackingPicturePath(options_.root, n), DrawTrackingPicture(n)); });
     if (wanted("routers")) stills.push_back([&] { return WriteRouterAssets(options_.root, options_.routerDetail); });
     if (wanted("pier")) stills.push_back([&] { return WritePierAssets(options_.root, options_.prototypeImageSize); });
+    if (wanted("flying figure")) stills.push_back([&] { return WriteHugAssets(options_.root); });
     oxu::ParallelFor(static_cast<int>(stills.size()), threads, [&](int i) { check(stills[i]()); });
 
     if (wanted("velocity field"))

@@ -13,6 +13,7 @@
 #include "prototypes/Part_Lines2.h"
 #include "prototypes/Part_Lidar.h"
 #include "prototypes/Part_Pedestal.h"
+#include "prototypes/Part_ParticleShadowHug.h"
 #include "prototypes/Part_W47.h"
 #include "prototypes/Part_PedestalSmoke.h"
 #include "tools/VoronoiMap.h"
@@ -55,6 +56,7 @@ constexpr SceneChoice kScenes[] = {
     OXU_SCENE_CHOICE(Part_KinectEffect),
     OXU_SCENE_CHOICE(Part_PedestalSmoke),
     OXU_SCENE_CHOICE(Part_Pedestal),
+    OXU_SCENE_CHOICE(Part_ParticleShadowHug),
     OXU_SCENE_CHOICE(Part_AvatarWalk),
     OXU_SCENE_CHOICE(Part_AvatarExporter),
     OXU_SCENE_CHOICE(Part_Lidar),

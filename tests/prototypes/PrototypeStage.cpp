@@ -10,6 +10,7 @@
 
 #include "content/FigureAssets.h"
 #include "content/PrototypeAssets.h"
+#include "content/HugAssets.h"
 #include "content/PierAssets.h"
 #include "content/RouterAssets.h"
 #include "engine/Data_Interface.h"
@@ -54,6 +55,7 @@ PrototypeStage::PrototypeStage() {
   if (!content::WriteFigureAssets(root_.string()) || !content::WritePrototypeAssets(root_.string(), 16)) return;
   if (!content::WriteRouterAssets(root_.string(), 0.05)) return;
   if (!content::WritePierAssets(root_.string(), 16)) return;
+  if (!content::WriteHugAssets(root_.string())) return;
   fs::current_path(root_ / "bin");
   // The lidar sampler's preview window stays off the test display.
   setenv("OXU_WINDOWS", "headless", 1);
