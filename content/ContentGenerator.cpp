@@ -28,6 +28,7 @@
 #include "content/PierAssets.h"
 #include "content/SeaAssets.h"
 #include "content/StatueAssets.h"
+#include "content/HugAssets.h"
 #include "content/RouterAssets.h"
 #include "content/ShowTimeline.h"
 #include "content/Soundtrack.h"
@@ -141,6 +142,7 @@ std::vector<ContentGenerator::Asset> ContentGenerator::Assets() const {
     assets.push_back({"pier", PierAssetFiles(options_.root)});
     assets.push_back({"sea", SeaAssetFiles(options_.root)});
     assets.push_back({"statues", StatueAssetFiles(options_.root)});
+    assets.push_back({"flying figure", HugAssetFiles(options_.root)});
     return assets;
 }
 
@@ -252,6 +254,7 @@ bool ContentGenerator::Run() {
     if (wanted("pier")) stills.push_back([&] { return WritePierAssets(options_.root, options_.prototypeImageSize); });
     if (wanted("sea")) stills.push_back([&] { return WriteSeaAssets(options_.root, options_.prototypeImageSize); });
     if (wanted("statues")) stills.push_back([&] { return WriteStatueAssets(options_.root, options_.prototypeImageSize); });
+    if (wanted("flying figure")) stills.push_back([&] { return WriteHugAssets(options_.root); });
     oxu::ParallelFor(static_cast<int>(stills.size()), threads, [&](int i) { check(stills[i]()); });
 
     if (wanted("velocity field"))

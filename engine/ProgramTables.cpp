@@ -17,6 +17,7 @@
 #include "prototypes/Part_Pedestal.h"
 #include "prototypes/Part_Sea.h"
 #include "prototypes/Part_Start.h"
+#include "prototypes/Part_ParticleShadowHug.h"
 #include "prototypes/Part_W47.h"
 #include "tools/Part_AOBaker.h"
 #include "prototypes/Part_PedestalSmoke.h"
@@ -62,6 +63,7 @@ constexpr SceneChoice kScenes[] = {
     OXU_SCENE_CHOICE(Part_Pedestal),
     OXU_SCENE_CHOICE(Part_Sea),
     OXU_SCENE_CHOICE(Part_Start),
+    OXU_SCENE_CHOICE(Part_ParticleShadowHug),
     OXU_SCENE_CHOICE(Part_AvatarWalk),
     OXU_SCENE_CHOICE(Part_GeometryShadowObjb),
     OXU_SCENE_CHOICE(Part_GeometryShadowObjbRupture),

@@ -10,6 +10,7 @@
 
 #include "content/FigureAssets.h"
 #include "content/PrototypeAssets.h"
+#include "content/HugAssets.h"
 #include "content/PierAssets.h"
 #include "content/SeaAssets.h"
 #include "content/StatueAssets.h"
@@ -58,6 +59,7 @@ PrototypeStage::PrototypeStage() {
   if (!content::WritePierAssets(root_.string(), 16)) return;
   if (!content::WriteSeaAssets(root_.string(), 16)) return;
   if (!content::WriteStatueAssets(root_.string(), 16)) return;
+  if (!content::WriteHugAssets(root_.string())) return;
   fs::current_path(root_ / "bin");
   // The lidar sampler's preview window stays off the test display.
   setenv("OXU_WINDOWS", "headless", 1);

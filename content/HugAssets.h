@@ -1,0 +1,25 @@
+// The flying-figure group of the content:
+//   c/temp/Flying1.objb   a figure with spread wings about the origin, about 2 units across, its
+//       triangles repeated so that a 1000 x 1000 particle grid sampled at multiplier 10 is covered;
+//   c/temp/agalma3.objb   a column-like statue standing on y 0, in units of 1 / 50.
+// Deterministic; CPU only; any thread.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "content/ObjbMesh.h"
+
+namespace content {
+
+// An ellipsoid of half sizes (rx, ry, rz) centred at (cx, cy, cz) appended to `group`, coloured
+// (r, g, b) in the file's -1..1 range, `rings` x 2 `rings` quads.
+void AppendEllipsoid(ObjbGroup& group, const float centre[3], const float radii[3], const float colour[3], int rings);
+
+ObjbMesh BuildFlyingFigure();
+ObjbMesh BuildHugStatue();
+
+std::vector<std::string> HugAssetFiles(const std::string& root);
+// False after a line naming what failed.
+bool WriteHugAssets(const std::string& root);
+
+}  // namespace content
