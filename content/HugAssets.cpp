@@ -44,26 +44,15 @@ ObjbMesh BuildFlyingFigure() {
   return mesh;
 }
 
-ObjbMesh BuildHugStatue() {
-  ObjbMesh mesh;
-  mesh.groups.emplace_back();
-  const float stone[3] = {0.7f, 0.66f, 0.56f};
-  const float centre[3] = {0, 1.5f, 0}, radii[3] = {0.4f, 1.5f, 0.4f};
-  AppendEllipsoid(mesh.groups.back(), centre, radii, stone, 12);
-  mesh.Scale(1.0f / 50.0f);
-  return mesh;
-}
-
 std::vector<std::string> HugAssetFiles(const std::string& root) {
-  return {root + "/c/temp/Flying1.objb", root + "/c/temp/agalma3.objb"};
+  return {root + "/c/temp/Flying1.objb"};
 }
 
 bool WriteHugAssets(const std::string& root) {
   std::error_code ignored;
   std::filesystem::create_directories(root + "/c/temp", ignored);
   const std::vector<std::string> files = HugAssetFiles(root);
-  const bool flying = WriteObjb(files[0], BuildFlyingFigure());
-  return WriteObjb(files[1], BuildHugStatue()) && flying;
+  return WriteObjb(files[0], BuildFlyingFigure());
 }
 
 }  // namespace content

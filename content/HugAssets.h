@@ -1,7 +1,7 @@
 // The flying-figure group of the content:
 //   c/temp/Flying1.objb   a figure with spread wings about the origin, about 2 units across, its
 //       triangles repeated so that a 1000 x 1000 particle grid sampled at multiplier 10 is covered;
-//   c/temp/agalma3.objb   a column-like statue standing on y 0, in units of 1 / 50.
+// The scene's statue, c/temp/agalma3.objb, is the statues group's (content/StatueAssets.h).
 // Deterministic; CPU only; any thread.
 #pragma once
 #include <string>
@@ -16,7 +16,6 @@ namespace content {
 void AppendEllipsoid(ObjbGroup& group, const float centre[3], const float radii[3], const float colour[3], int rings);
 
 ObjbMesh BuildFlyingFigure();
-ObjbMesh BuildHugStatue();
 
 std::vector<std::string> HugAssetFiles(const std::string& root);
 // False after a line naming what failed.
