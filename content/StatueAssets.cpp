@@ -67,19 +67,6 @@ ObjbMesh StrataMesh() {
   return mesh;
 }
 
-cv::Mat DrawStroke(int size) {
-  cv::Mat image(size, size, CV_8UC3, cv::Scalar(0, 0, 0));
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      const double u = (x + 0.5) / size * 2 - 1, v = (y + 0.5) / size * 2 - 1;
-      const double across = v - 0.3 * std::sin(3 * u);
-      const double a = std::exp(-across * across * 20) * (1 - u * u);
-      const uchar g = cv::saturate_cast<uchar>(255 * std::max(0.0, a));
-      image.at<cv::Vec3b>(y, x) = cv::Vec3b(g, g, g);
-    }
-  return image;
-}
-
 cv::Mat DrawReflection(int size) {
   cv::Mat image(size, size, CV_8UC3);
   for (int y = 0; y < size; ++y) {
@@ -92,7 +79,7 @@ cv::Mat DrawReflection(int size) {
 }
 
 std::vector<std::string> StatueAssetFiles(const std::string& root) {
-  return {root + "/c/temp/agalma3.objb", root + "/c/temp/strat2.objb", root + "/textures/stroke.jpg",
+  return {root + "/c/temp/agalma3.objb", root + "/c/temp/strat2.objb",
           root + "/textures/reflection.jpg"};
 }
 
@@ -102,7 +89,6 @@ bool WriteStatueAssets(const std::string& root, int imageSize) {
   std::filesystem::create_directories(root + "/textures", ignored);
   bool ok = WriteObjb(root + "/c/temp/agalma3.objb", StatueMesh());
   ok = WriteObjb(root + "/c/temp/strat2.objb", StrataMesh()) && ok;
-  ok = WriteJpeg(root + "/textures/stroke.jpg", DrawStroke(imageSize)) && ok;
   ok = WriteJpeg(root + "/textures/reflection.jpg", DrawReflection(imageSize)) && ok;
   return ok;
 }

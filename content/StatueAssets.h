@@ -1,9 +1,9 @@
 // The lit-model group of the content:
 //   c/temp/agalma3.objb   a stepped statue on a plinth, about 1.6 tall, standing on y 0 (one group);
 //   c/temp/strat2.objb    strata: stacked slabs of rock, offset and tilted layer by layer (one group);
-//   textures/stroke.jpg   a soft brush stroke on black;
 //   textures/reflection.jpg   a sky-to-ground gradient for the statue's reflection.
-// Deterministic; CPU only; any thread.
+// The brush stroke these scenes also read, textures/stroke.jpg, is the sea group's
+// (content/SeaAssets.h). Deterministic; CPU only; any thread.
 #pragma once
 #include <string>
 #include <vector>
@@ -16,7 +16,6 @@ namespace content {
 
 ObjbMesh StatueMesh();
 ObjbMesh StrataMesh();
-cv::Mat DrawStroke(int size);
 cv::Mat DrawReflection(int size);
 
 std::vector<std::string> StatueAssetFiles(const std::string& root);
