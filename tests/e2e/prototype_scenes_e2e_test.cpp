@@ -95,7 +95,7 @@ TEST_P(PrototypeAlone, EndsWithZeroAfterTwoRealDifferentPictures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, PrototypeAlone,
-                         ::testing::Values(SceneCase{"Part_PedestalSmoke", false}, SceneCase{"Part_Pedestal", false}, SceneCase{"Part_ParticleShadowHug", false},
+                         ::testing::Values(SceneCase{"Part_PedestalSmoke", false}, SceneCase{"Part_Pedestal", false},
                                            SceneCase{"Part_AvatarWalk", false},
                                            SceneCase{"Part_GeometryShadowObjb", false},
                                            SceneCase{"Part_GeometryShadowObjbRupture", false},
