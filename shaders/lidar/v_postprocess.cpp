@@ -1,8 +1,1 @@
-#version 330 compatibility
-// Full-screen quad of the blur and post passes: corners straight to clip space.
-out vec2 vUV;
-
-void main() {
-    gl_Position = vec4(gl_Vertex.xy, 0.0, 1.0);
-    vUV = gl_MultiTexCoord0.xy;
-}
+v_blur.cpp
