@@ -77,6 +77,42 @@ Region RegionAt(const Figure& f, int x, int y, int& dx) {
   return y >= 340 ? Region::Floor : Region::Wall;
 }
 
+std::uint16_t DepthAt(const Figure& f, int x, int y) {
+  int dx = 0;
+  switch (RegionAt(f, x, y, dx)) {
+    case Region::Shadow:
+      return 0;
+    case Region::Head:
+    case Region::Body:
+    case Region::Leg:
+      return static_cast<std::uint16_t>(f.depth + dx * dx / 60);
+    case Region::Floor:
+      return static_cast<std::uint16_t>(2400 - (y - 340) * 12);
+    case Region::Wall:
+      break;
+  }
+  return 2400;
+}
+
+std::uint16_t InfraredAt(const Figure& f, int x, int y) {
+  int dx = 0;
+  switch (RegionAt(f, x, y, dx)) {
+    case Region::Shadow:
+      return 40;
+    case Region::Head:
+    case Region::Body:
+    case Region::Leg: {
+      const int chestY = y - 170;
+      if (dx * dx + chestY * chestY <= 36) return 30000;
+      return static_cast<std::uint16_t>(16000 + 60 * std::abs(dx) + 20 * (y % 50));
+    }
+    case Region::Floor:
+    case Region::Wall:
+      break;
+  }
+  return static_cast<std::uint16_t>(((x / 32 + y / 32) % 2 == 0) ? 5200 : 7800);
+}
+
 class SimulatedSensor final : public SteppedSensorDevice {
  public:
   SensorResult Open() override {
@@ -87,12 +123,12 @@ class SimulatedSensor final : public SteppedSensorDevice {
   SensorResult AcquireFrame(SensorStream stream, std::unique_ptr<SensorFrame>& frame) override {
     frame.reset();
     if (stream == SensorStream::Body || !ReaderOpen(stream)) return SensorResult::Failed;
-    const int k = next_[static_cast<std::size_t>(stream)]++;
+    const Figure figure = FigureAt(next_[static_cast<std::size_t>(stream)]++);
     std::vector<std::uint16_t> samples(static_cast<std::size_t>(kSimulatedSensorWidth) * kSimulatedSensorHeight);
     for (int y = 0; y < kSimulatedSensorHeight; ++y) {
       for (int x = 0; x < kSimulatedSensorWidth; ++x) {
         samples[static_cast<std::size_t>(y) * kSimulatedSensorWidth + x] =
-            stream == SensorStream::Depth ? SimulatedDepth(k, x, y) : SimulatedInfrared(k, x, y);
+            stream == SensorStream::Depth ? DepthAt(figure, x, y) : InfraredAt(figure, x, y);
       }
     }
     frame = std::make_unique<OwnedSensorFrame>(std::move(samples));
@@ -160,43 +196,9 @@ class SimulatedSensor final : public SteppedSensorDevice {
 
 }  // namespace
 
-std::uint16_t SimulatedDepth(int frame, int x, int y) {
-  const Figure f = FigureAt(frame);
-  int dx = 0;
-  switch (RegionAt(f, x, y, dx)) {
-    case Region::Shadow:
-      return 0;
-    case Region::Head:
-    case Region::Body:
-    case Region::Leg:
-      return static_cast<std::uint16_t>(f.depth + dx * dx / 60);
-    case Region::Floor:
-      return static_cast<std::uint16_t>(2400 - (y - 340) * 12);
-    case Region::Wall:
-      break;
-  }
-  return 2400;
-}
+std::uint16_t SimulatedDepth(int frame, int x, int y) { return DepthAt(FigureAt(frame), x, y); }
 
-std::uint16_t SimulatedInfrared(int frame, int x, int y) {
-  const Figure f = FigureAt(frame);
-  int dx = 0;
-  switch (RegionAt(f, x, y, dx)) {
-    case Region::Shadow:
-      return 40;
-    case Region::Head:
-    case Region::Body:
-    case Region::Leg: {
-      const int chestY = y - 170;
-      if (dx * dx + chestY * chestY <= 36) return 30000;
-      return static_cast<std::uint16_t>(16000 + 60 * std::abs(dx) + 20 * (y % 50));
-    }
-    case Region::Floor:
-    case Region::Wall:
-      break;
-  }
-  return static_cast<std::uint16_t>(((x / 32 + y / 32) % 2 == 0) ? 5200 : 7800);
-}
+std::uint16_t SimulatedInfrared(int frame, int x, int y) { return InfraredAt(FigureAt(frame), x, y); }
 
 SensorResult OwnedSensorFrame::AccessBuffer(std::uint32_t& count, const std::uint16_t*& samples) const {
   count = static_cast<std::uint32_t>(samples_.size());
