@@ -22,8 +22,8 @@ void CaptureToolScene::Render(Data_Interface* engine) {
   RunTool();
 }
 
-void MinimiseEngineWindow(Data_Interface* engine) {
-  oxu::ProgramImageWindows().MinimiseProgramWindow(engine && engine->Renderer ? engine->Renderer->window : nullptr);
+void MinimiseEngineWindow(Data_Interface* engine, oxu::ImageWindows& windows) {
+  windows.MinimiseProgramWindow(engine && engine->Renderer ? engine->Renderer->window : nullptr);
 }
 
 int PromptInteger(const char* prompt, int fallback) {

@@ -3,6 +3,7 @@
 // tool's own thread.
 #pragma once
 #include "engine/Part.h"
+#include "platform/ImageWindows.h"
 
 struct Data_Interface;
 
@@ -27,9 +28,9 @@ class CaptureToolScene : public Part {
   Data_Interface* ToolEngine() const { return currentEngine ? currentEngine : engine; }
 };
 
-// Minimises the window of the engine's renderer through the program's window layer (nothing when
-// there is no engine or renderer).
-void MinimiseEngineWindow(Data_Interface* engine);
+// Minimises the window of the engine's renderer through a window layer, the program's by default
+// (nothing when there is no engine or renderer).
+void MinimiseEngineWindow(Data_Interface* engine, oxu::ImageWindows& windows = oxu::ProgramImageWindows());
 
 // The console's integer answer to `prompt` (printed without a line end): the first integer standard
 // input gives, or `fallback` when it gives none (end of input, or no number).

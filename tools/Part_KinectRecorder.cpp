@@ -1,6 +1,8 @@
 #include "tools/Part_KinectRecorder.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -10,16 +12,19 @@
 
 #include "assets/DepthRecording.h"
 #include "engine/Data_Interface.h"
-#include "tools/CaptureTool.h"
+#include "engine/VREngine2.h"
+#include "math/TMat4.h"
 #include "platform/ImageWindows.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "scenes/SceneFrame.h"
+#include "tools/CaptureTool.h"
 
 int recordingDirectory = 0;
 
 namespace {
 
-constexpr const char* kRecordingRoot = "c://kinect_recordings//";
+constexpr const char* kRecordingRoot = Part_KinectRecorder::kRecordingRoot;
 
 std::uint16_t PackedDepth(const cv::Vec3b& p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -40,6 +45,78 @@ void DeleteFrameRun(const std::string& folder, bool velocity) {
 }
 
 cv::Mat StillVelocityFrame(cv::Size size) { return cv::Mat(size, CV_8UC3, cv::Scalar(128, 128, 0)); }
+
+// The sensor's pinhole at a frame's size: focal length 365 pixels at 512 columns, centred.
+struct Pinhole {
+  float focal, centreX, centreY;
+  explicit Pinhole(cv::Size size)
+      : focal(365.0f * static_cast<float>(size.width) / 512.0f),
+        centreX(0.5f * static_cast<float>(size.width)),
+        centreY(0.5f * static_cast<float>(size.height)) {}
+  // The scene point of pixel (x, y) at z metres, in positions[0..3].
+  void Place(int x, int y, float z, float* position) const {
+    position[0] = (static_cast<float>(x) - centreX) * z / focal;
+    position[1] = (centreY - static_cast<float>(y)) * z / focal + 2.0f;
+    position[2] = kRecorderSensorZ - z;
+    position[3] = 1.0f;
+  }
+};
+
+RecorderPointTexels EmptyTexels(cv::Size size) {
+  RecorderPointTexels texels;
+  texels.width = size.width;
+  texels.height = size.height;
+  texels.positions.assign(4 * static_cast<std::size_t>(size.area()), 0.0f);
+  texels.colours.assign(4 * static_cast<std::size_t>(size.area()), 0.0f);
+  return texels;
+}
+
+// The numbered folder name as the recorder writes it ("%d"): its number, or nothing.
+std::optional<int> FolderNumber(const std::string& name) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
+  if (error != std::errc() || end != name.data() + name.size() || std::to_string(number) != name) return std::nullopt;
+  return number;
+}
+
+// (Re)specifies an RGBA32F texture of the set's size from texels.
+void SpecifyPointTexture(GLuint texture, int width, int height, const std::vector<float>& texels, bool resized) {
+  glBindTexture(GL_TEXTURE_2D, texture);
+  if (resized) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  } else {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_FLOAT, texels.data());
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void FillPointSet(RecorderPointSet& set, const RecorderPointTexels& texels) {
+  if (set.vertexBuffer == 0) return;
+  const bool resized = set.gridWidth != texels.width || set.gridHeight != texels.height;
+  if (texels.width <= 0 || texels.height <= 0) {
+    set.gridWidth = set.gridHeight = 0;
+    return;
+  }
+  if (resized) {
+    std::vector<float> grid(4 * static_cast<std::size_t>(texels.width) * texels.height);
+    for (int y = 0, i = 0; y < texels.height; ++y)
+      for (int x = 0; x < texels.width; ++x, i += 4) {
+        grid[i] = static_cast<float>(x);
+        grid[i + 1] = static_cast<float>(y);
+        grid[i + 2] = 0.0f;
+        grid[i + 3] = 1.0f;
+      }
+    glBindBuffer(GL_ARRAY_BUFFER, set.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)), grid.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+  }
+  SpecifyPointTexture(set.positionTexture, texels.width, texels.height, texels.positions, resized);
+  SpecifyPointTexture(set.colorTexture, texels.width, texels.height, texels.colours, resized);
+  set.gridWidth = texels.width;
+  set.gridHeight = texels.height;
+}
 
 }  // namespace
 
@@ -95,100 +172,186 @@ void LearnBackgroundBand(const cv::Mat& raw, cv::Mat& bandFar, cv::Mat& bandNear
   }
 }
 
+RecorderPointTexels ForegroundPoints(const cv::Mat& recorderFrame) {
+  if (recorderFrame.empty() || recorderFrame.type() != CV_8UC3 || !recorderFrame.isContinuous()) return {};
+  RecorderPointTexels texels = EmptyTexels(recorderFrame.size());
+  const Pinhole pinhole(recorderFrame.size());
+  for (int y = 0, i = 0; y < recorderFrame.rows; ++y) {
+    for (int x = 0; x < recorderFrame.cols; ++x, ++i) {
+      const std::uint16_t depth = oxu::FrameDepth(recorderFrame, i);
+      if (depth == 0) continue;
+      pinhole.Place(x, y, 0.001f * static_cast<float>(depth), &texels.positions[4 * static_cast<std::size_t>(i)]);
+      // Warm, brighter where the infrared is; never quite dark.
+      const float light = 0.3f + 0.7f * static_cast<float>(oxu::FrameInfrared(recorderFrame, i)) / 255.0f;
+      float* colour = &texels.colours[4 * static_cast<std::size_t>(i)];
+      colour[0] = light;
+      colour[1] = 0.8f * light;
+      colour[2] = 0.55f * light;
+      colour[3] = 1.0f;
+    }
+  }
+  return texels;
+}
+
+RecorderPointTexels InfraredBackdropPoints(const cv::Mat& infrared8, int farMm) {
+  if (infrared8.empty() || infrared8.type() != CV_8UC1 || !infrared8.isContinuous()) return {};
+  RecorderPointTexels texels = EmptyTexels(infrared8.size());
+  const Pinhole pinhole(infrared8.size());
+  const float z = 0.001f * static_cast<float>(std::clamp(farMm, 500, 4500));
+  const std::uint8_t* infrared = infrared8.ptr<std::uint8_t>();
+  for (int y = 0, i = 0; y < infrared8.rows; ++y) {
+    for (int x = 0; x < infrared8.cols; ++x, ++i) {
+      pinhole.Place(x, y, z, &texels.positions[4 * static_cast<std::size_t>(i)]);
+      const float grey = 0.1f + 0.5f * static_cast<float>(infrared[i]) / 255.0f;
+      float* colour = &texels.colours[4 * static_cast<std::size_t>(i)];
+      colour[0] = grey;
+      colour[1] = grey;
+      colour[2] = 1.15f * grey;
+      colour[3] = 1.0f;
+    }
+  }
+  return texels;
+}
+
+std::string PlayedRecordingFolder(const std::string& root) {
+  if (oxu::CountRecordingFrames(root, 1) > 0) return root;
+  std::error_code error;
+  std::filesystem::directory_iterator entries(oxu::ResolvePath(root), error);
+  std::string newest = root;
+  std::optional<std::pair<std::filesystem::file_time_type, int>> newestKey;
+  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    if (!entries->is_directory(error)) continue;
+    const std::optional<int> number = FolderNumber(entries->path().filename().string());
+    if (!number) continue;
+    const std::string folder = root + std::to_string(*number) + "//";
+    const std::filesystem::path first = oxu::ResolvePath(oxu::DepthFramePath(folder, 0));
+    if (!std::filesystem::is_regular_file(first, error)) continue;
+    const std::filesystem::file_time_type written = std::filesystem::last_write_time(first, error);
+    if (error) continue;
+    const std::pair<std::filesystem::file_time_type, int> key(written, *number);
+    if (!newestKey || key > *newestKey) {
+      newestKey = key;
+      newest = folder;
+    }
+  }
+  return newest;
+}
+
+Part_KinectRecorder::~Part_KinectRecorder() { delete capture; }
+
+oxu::ImageWindows& Part_KinectRecorder::Windows() const { return windows ? *windows : oxu::ProgramImageWindows(); }
+
 void Part_KinectRecorder::Start() {
-  MinimiseEngineWindow(ToolEngine());
-  recordingDirectory = PromptInteger("Give me directory position (1-16) : ", kDefaultDirectory);
+  MinimiseEngineWindow(ToolEngine(), Windows());
+  AskDirectory();
   Record();
 }
 
-void Part_KinectRecorder::Record() {
-  oxu::ImageWindows& windows = oxu::ProgramImageWindows();
-  MinimiseEngineWindow(ToolEngine());
-  const std::string folder = std::string(kRecordingRoot) + std::to_string(recordingDirectory) + "//";
-  const std::string depthPathFormat = folder + "D_%05d.tiff";
+void Part_KinectRecorder::AskDirectory() {
+  recordingDirectory =
+      presetDirectory ? *presetDirectory : PromptInteger("Give me directory position (1-16) : ", kDefaultDirectory);
+}
 
-  int nearCm = 0, farCm = 70, errorMm = 10, blobSize = 5;
-  windows.NamedWindow("Depth", oxu::kWindowResizable);
-  windows.CreateTrackbar("Near", "Depth", &nearCm, 400);
-  windows.CreateTrackbar("Far", "Depth", &farCm, 400);
-  windows.CreateTrackbar("Error", "Depth", &errorMm, 100);
-  windows.CreateTrackbar("iBlobSize", "Depth", &blobSize, 1300);
+void Part_KinectRecorder::Record() {
+  BeginRecording();
+  while (RecordFrame()) {
+  }
+  ComputeVelocity(depthPathFormat_);
+  oxu::ExitProcess(0);
+}
+
+void Part_KinectRecorder::BeginRecording() {
+  oxu::ImageWindows& w = Windows();
+  MinimiseEngineWindow(ToolEngine(), w);
+  folder_ = std::string(kRecordingRoot) + std::to_string(recordingDirectory) + "//";
+  depthPathFormat_ = folder_ + "D_%05d.tiff";
+
+  w.NamedWindow("Depth", oxu::kWindowResizable);
+  w.CreateTrackbar("Near", "Depth", &nearCm, 400);
+  w.CreateTrackbar("Far", "Depth", &farCm, 400);
+  w.CreateTrackbar("Error", "Depth", &errorMm, 100);
+  w.CreateTrackbar("iBlobSize", "Depth", &blobSize, 1300);
 
   // Old frames go only from a folder that is there; a missing one is made so the frames land.
   std::error_code error;
-  const std::filesystem::path resolved = oxu::ResolvePath(folder);
+  const std::filesystem::path resolved = oxu::ResolvePath(folder_);
   if (std::filesystem::is_directory(resolved, error)) {
-    DeleteFrameRun(folder, false);
+    DeleteFrameRun(folder_, false);
   } else if (!std::filesystem::create_directories(resolved, error)) {
-    std::cerr << "Recorder: " << folder << ": the folder cannot be made (" << error.message() << ")\n";
+    std::cerr << "Recorder: " << folder_ << ": the folder cannot be made (" << error.message() << ")\n";
   }
 
+  delete capture;
   capture = new KinectCapture();
-  capture->Init();
+  if (sensor) {
+    capture->Init(std::move(sensor));
+  } else {
+    capture->Init();
+  }
   if (capture->depthWidth > 0) frameWidth = saveWidth = capture->depthWidth;
   if (capture->depthHeight > 0) frameHeight = saveHeight = capture->depthHeight;
   const cv::Size size(frameWidth, frameHeight);
-  cv::Mat rawDepthCopy;
-  cv::Mat bandFar(size, CV_8UC3, cv::Scalar(0, 0, 0));
-  cv::Mat bandNear(size, CV_8UC3, cv::Scalar(255, 255, 0));
-  cv::Mat saveImage(cv::Size(saveWidth, saveHeight), CV_8UC3);
-  cv::Mat view;
+  bandFar_ = cv::Mat(size, CV_8UC3, cv::Scalar(0, 0, 0));
+  bandNear_ = cv::Mat(size, CV_8UC3, cv::Scalar(255, 255, 0));
+  saveImage_ = cv::Mat(cv::Size(saveWidth, saveHeight), CV_8UC3, cv::Scalar(0, 0, 0));
+  recording_ = false;
+  savedFrame_ = -1;
+  loopCount_ = 0;
+  recordingBegun_ = true;
+}
+
+bool Part_KinectRecorder::RecordFrame() {
+  oxu::ImageWindows& w = Windows();
+  const cv::Size size(frameWidth, frameHeight);
   const std::size_t pixels = size.area();
-  bool recording = false;
-  int s = -1, c = 0;
+  capture->WaitForDepthFrame(TrackbarMillimetres(nearCm), TrackbarMillimetres(farCm), "Recorder");
+  capture->UpdateInfrared();
+  w.ShowImage("IR", capture->infrared8);
+  // The infrared byte of pixel i, 0 when the infrared stream is not the depth stream's size.
+  const bool infraredFits = capture->infrared8.size() == size;
+  const std::uint8_t* infrared = infraredFits ? capture->infrared8.ptr<std::uint8_t>() : nullptr;
 
-  for (;;) {
-    capture->WaitForDepthFrame(TrackbarMillimetres(nearCm), TrackbarMillimetres(farCm), "Recorder");
-    capture->UpdateInfrared();
-    windows.ShowImage("IR", capture->infrared8);
-    // The infrared byte of pixel i, 0 when the infrared stream is not the depth stream's size.
-    const bool infraredFits = capture->infrared8.size() == size;
-    const std::uint8_t* infrared = infraredFits ? capture->infrared8.ptr<std::uint8_t>() : nullptr;
+  cv::Mat& packed = capture->depthPacked;
+  packed.copyTo(rawDepthCopy_);
+  cv::Mat blobMask = CutBackgroundBand(packed, bandFar_, bandNear_, errorMm);
+  FilterBlobs(blobMask, blobSize);
 
-    cv::Mat& packed = capture->depthPacked;
-    packed.copyTo(rawDepthCopy);
-    cv::Mat blobMask = CutBackgroundBand(packed, bandFar, bandNear, errorMm);
-    FilterBlobs(blobMask, blobSize);
-
-    cv::Vec3b* p = packed.ptr<cv::Vec3b>();
-    const std::uint8_t* mask = blobMask.ptr<std::uint8_t>();
-    for (std::size_t i = 0; i < pixels; ++i) {
-      const int index = static_cast<int>(i);
-      const std::uint8_t ir = infrared ? infrared[i] : 0;
-      p[i] = mask[i] ? oxu::PackDepthPixel(PackedDepth(p[i]), ir, index) : oxu::PackDepthPixel(0, 0, index);
-    }
-    cv::resize(packed, saveImage, saveImage.size(), 0, 0, cv::INTER_NEAREST);
-
-    packed.copyTo(view);
-    cv::Vec3b* v = view.ptr<cv::Vec3b>();
-    for (std::size_t i = 0; i < pixels; ++i) {
-      const std::uint16_t d = PackedDepth(v[i]);
-      v[i][2] = d >= 1 && infrared ? infrared[i] : 0;
-      v[i][0] = static_cast<std::uint8_t>(v[i][0] * 2);
-      v[i][1] = static_cast<std::uint8_t>(v[i][1] * 2);
-    }
-    windows.ShowImage("Depth", view);
-    windows.ShowImage("ForErode", blobMask);
-
-    const int key = windows.WaitKey(1);
-    if (key == '1') LearnBackgroundBand(rawDepthCopy, bandFar, bandNear);
-    if (key != -1) std::printf("key: %d\n", key);
-    if (key == 'a') recording = true;
-    if (key == 's') recording = false;
-    c += 1;
-    if (key == oxu::kKeyEscape) {
-      ComputeVelocity(depthPathFormat);
-      oxu::ExitProcess(0);
-    }
-    if (recording) {
-      s += 1;
-      const std::string path = oxu::DepthFramePath(folder, s);
-      std::printf("RECORDING @ [%d] => %s\n", s, path.c_str());
-      oxu::WriteRecordingFrame(path, saveImage);
-    } else {
-      std::printf("Not recording @ [%d] => %d\n", s, c);
-    }
+  cv::Vec3b* p = packed.ptr<cv::Vec3b>();
+  const std::uint8_t* mask = blobMask.ptr<std::uint8_t>();
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const int index = static_cast<int>(i);
+    const std::uint8_t ir = infrared ? infrared[i] : 0;
+    p[i] = mask[i] ? oxu::PackDepthPixel(PackedDepth(p[i]), ir, index) : oxu::PackDepthPixel(0, 0, index);
   }
+  cv::resize(packed, saveImage_, saveImage_.size(), 0, 0, cv::INTER_NEAREST);
+
+  packed.copyTo(view_);
+  cv::Vec3b* v = view_.ptr<cv::Vec3b>();
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const std::uint16_t d = PackedDepth(v[i]);
+    v[i][2] = d >= 1 && infrared ? infrared[i] : 0;
+    v[i][0] = static_cast<std::uint8_t>(v[i][0] * 2);
+    v[i][1] = static_cast<std::uint8_t>(v[i][1] * 2);
+  }
+  w.ShowImage("Depth", view_);
+  w.ShowImage("ForErode", blobMask);
+
+  const int key = w.WaitKey(1);
+  if (key == '1') LearnBackgroundBand(rawDepthCopy_, bandFar_, bandNear_);
+  if (key != -1) std::printf("key: %d\n", key);
+  if (key == 'a') recording_ = true;
+  if (key == 's') recording_ = false;
+  loopCount_ += 1;
+  if (key == oxu::kKeyEscape) return false;
+  if (recording_) {
+    savedFrame_ += 1;
+    const std::string path = oxu::DepthFramePath(folder_, savedFrame_);
+    std::printf("RECORDING @ [%d] => %s\n", savedFrame_, path.c_str());
+    oxu::WriteRecordingFrame(path, saveImage_);
+  } else {
+    std::printf("Not recording @ [%d] => %d\n", savedFrame_, loopCount_);
+  }
+  return true;
 }
 
 void Part_KinectRecorder::ComputeVelocity(std::string depthPathFormat) {
@@ -202,7 +365,7 @@ void Part_KinectRecorder::ComputeVelocity(std::string depthPathFormat) {
   cv::Mat previous(size, CV_8UC1), next(size, CV_8UC1);
   flow.create(size, CV_32FC2);
   DeleteFrameRun(folder, true);
-  oxu::ImageWindows& windows = oxu::ProgramImageWindows();
+  oxu::ImageWindows& w = Windows();
 
   for (int k = 0; k < n; ++k) {
     const cv::Mat a = oxu::LoadRecordingFrame(oxu::DepthFramePath(folder, k % n), size);
@@ -222,42 +385,115 @@ void Part_KinectRecorder::ComputeVelocity(std::string depthPathFormat) {
       std::printf("Min/Max: %g, %g\n", minX, maxX);
     }
     oxu::WriteRecordingFrame(oxu::VelocityFramePath(folder, k), velocity);
-    windows.ShowImage("A", infraredView);
-    windows.ShowImage("Vel", velocity);
-    windows.WaitKey(1);
+    w.ShowImage("A", infraredView);
+    w.ShowImage("Vel", velocity);
+    w.WaitKey(1);
   }
 }
 
 void Part_KinectRecorder::Play(bool collectPaths) {
-  oxu::ImageWindows& windows = oxu::ProgramImageWindows();
-  MinimiseEngineWindow(ToolEngine());
-  const int n = oxu::CountRecordingFrames(kRecordingRoot);
+  oxu::ImageWindows& w = Windows();
+  MinimiseEngineWindow(ToolEngine(), w);
+  const std::string folder = PlayedRecordingFolder(kRecordingRoot);
+  if (folder != kRecordingRoot)
+    std::printf("Playing the newest recording, %s (no frames lie in %s)\n", folder.c_str(), kRecordingRoot);
+  const int n = oxu::CountRecordingFrames(folder);
   std::vector<std::string> depthPaths, velocityPaths;
   if (collectPaths) {
     for (int k = 0; k < n; ++k) {
-      depthPaths.push_back(oxu::DepthFramePath(kRecordingRoot, k));
-      velocityPaths.push_back(oxu::VelocityFramePath(kRecordingRoot, k));
+      depthPaths.push_back(oxu::DepthFramePath(folder, k));
+      velocityPaths.push_back(oxu::VelocityFramePath(folder, k));
     }
   }
-  windows.NamedWindow("Depth", oxu::kWindowAutosize);
+  w.NamedWindow("Depth", oxu::kWindowAutosize);
   if (n == 0) {
     std::printf("NO FILES!\n");
     oxu::ExitProcess(0);
   }
   for (int c = 0;; c = (c + 1) % n) {
     std::printf("CurrentFrame: %d\n", c);
-    const cv::Mat depthFrame =
-        oxu::LoadRecordingFrame(collectPaths ? depthPaths[c] : oxu::DepthFramePath(kRecordingRoot, c));
+    const cv::Mat depthFrame = oxu::LoadRecordingFrame(collectPaths ? depthPaths[c] : oxu::DepthFramePath(folder, c));
     const cv::Mat velocityFrame =
-        oxu::LoadRecordingFrame(collectPaths ? velocityPaths[c] : oxu::VelocityFramePath(kRecordingRoot, c));
-    if (!depthFrame.empty()) windows.ShowImage("Depth", depthFrame);
-    if (!velocityFrame.empty()) windows.ShowImage("Vel", velocityFrame);
-    if (windows.WaitKey(1) == oxu::kKeyEscape) oxu::ExitProcess(0);
+        oxu::LoadRecordingFrame(collectPaths ? velocityPaths[c] : oxu::VelocityFramePath(folder, c));
+    if (!depthFrame.empty()) w.ShowImage("Depth", depthFrame);
+    if (!velocityFrame.empty()) w.ShowImage("Vel", velocityFrame);
+    if (w.WaitKey(1) == oxu::kKeyEscape) oxu::ExitProcess(0);
   }
 }
 
 void Part_KinectRecorder::PlayRecording() { Play(true); }
 void Part_KinectRecorder::PlayRecordingRoot() { Play(false); }
+
+void Part_KinectRecorder::Init() {
+  pointProgram.Load(std::string(kShaderFolder) + "v_points.cpp", std::string(kShaderFolder) + "f_points.cpp");
+  postProgram.Load("../shaders/v_postprocess.cpp", "../shaders/f_postprocessSSAO.cpp");
+  for (RecorderPointSet& set : pointSets) {
+    if (set.vertexBuffer == 0) glGenBuffers(1, &set.vertexBuffer);
+    if (set.positionTexture == 0) glGenTextures(1, &set.positionTexture);
+    if (set.colorTexture == 0) glGenTextures(1, &set.colorTexture);
+  }
+}
+
+void Part_KinectRecorder::UploadPointSets() {
+  FillPointSet(pointSets[0], ForegroundPoints(saveImage_));
+  FillPointSet(pointSets[1], InfraredBackdropPoints(capture->infrared8, TrackbarMillimetres(farCm)));
+}
+
+void Part_KinectRecorder::Render(Data_Interface* engine) {
+  if (tool_ != Tool::Recorder) {
+    CaptureToolScene::Render(engine);
+    return;
+  }
+  if (!currentEngine) currentEngine = engine;
+  Data_Interface* e = currentEngine;
+  // One pass of the recording a frame, whatever the number of eyes.
+  if (recordedFrameCount_ != frameCount) {
+    if (!recordingBegun_) {
+      MinimiseEngineWindow(e, Windows());
+      AskDirectory();
+      BeginRecording();
+    }
+    recordedFrameCount_ = frameCount;
+    if (!RecordFrame()) {
+      ComputeVelocity(depthPathFormat_);
+      oxu::ExitProcess(0);
+    }
+    UploadPointSets();
+  }
+
+  if (!e->VRMode) {
+    const float a = e->MouseX2, b = e->MouseY2;
+    const float s = static_cast<float>(static_cast<double>(b) + 3.0);
+    e->SetCamera(TVector(3.0f * std::sin(a) * s, 2.0f, 3.0f * std::cos(a) * s), TVector(0, 2, 0), TVector(0, 1, 0), 45.0f);
+  }
+  if (!oxu::ScenePrologue(*this, e, [] {}) || finished) return;
+  renderer->BeginEyeTarget(eye);
+  DrawPoints(e, false);
+  renderer->ResolveEyeTarget(eye);
+  oxu::DrawPostPass(*this, e, postProgram);
+}
+
+void Part_KinectRecorder::DrawPoints(Data_Interface* engine, bool lightPass) {
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_LINE_SMOOTH);
+  glDisable(GL_POLYGON_SMOOTH);
+  glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+  glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  const TMat4 light = oxu::DefaultLightMatrix(*engine);
+  for (const RecorderPointSet& set : pointSets) {
+    pointProgram.Bind();
+    pointProgram.SetMat4("MVP", engine->MVP);
+    pointProgram.SetTexture(GL_TEXTURE_2D, 0, "PositionTexture", set.positionTexture);
+    pointProgram.SetTexture(GL_TEXTURE_2D, 1, "ColorTexture", set.colorTexture);
+    pointProgram.SetFloat("ttime", time);
+    pointProgram.SetFloat("Invocation", static_cast<float>(set.gridWidth));
+    oxu::SetParticleCamera(pointProgram, *engine, light, lightPass);
+    oxu::DrawParticlePoints(set.vertexBuffer, set.gridWidth * set.gridHeight);
+  }
+}
 
 void Part_KinectRecorder::RunTool() {
   switch (tool_) {

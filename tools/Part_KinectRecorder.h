@@ -12,23 +12,35 @@
 // exist is made first. A sensor that gives no depth frame for KinectCapture::kFrameWaitSeconds ends the
 // run with code 1 and a line saying so.
 //
+// Played as a scene, the recorder runs one pass of its loop a frame (on the first frame the prompt and
+// the start of the recording) and then draws its scene body: the live points of that pass, the kept
+// foreground in 3-D before the infrared picture laid on the plane of the far limit, through the eye
+// target and the post pass, seen from a camera that circles the point (0, 2, 0) with the pointer.
+//
 // The velocity pass (ComputeVelocity) writes Dv%05d.tiff frame k from the flow between the infrared
 // of frames k and (k + 1) mod n. A frame that cannot be read or is not the size of frame 0 gets a
 // still velocity frame (every pixel 128, 128, 0) so the numbering keeps no gap.
 //
 // The players (PlayRecording, PlayRecordingRoot) show the frames lying directly in
-// "c://kinect_recordings//" in a loop in "Depth" and "Vel" until Esc, then end with code 0; with no
-// frame they print "NO FILES!" and end with code 0 at once. A recording made by the recorder plays
-// once its frames are copied from its numbered folder into "c://kinect_recordings//".
+// "c://kinect_recordings//" in a loop in "Depth" and "Vel" until Esc, then end with code 0. When no
+// frame lies there they play the newest recording of the numbered folders instead (the one whose
+// frame 0 was written last), so a recording plays as the recorder left it; with no frame anywhere
+// they print "NO FILES!" and end with code 0 at once.
 //
 // The tools run on the calling thread (the render thread when played as a scene), through the
-// program's window layer, and never return. Played as a scene, the object runs its tool on the first
-// Render; its scene body otherwise keeps the base fields current and draws nothing.
+// program's window layer (or the one set in `windows`). The players and Start and Record never return.
 #pragma once
+#include <GL/glew.h>
+
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
+#include "platform/Sensor.h"
+#include "render/TShader.h"
 #include "tools/CaptureTool.h"
 #include "tools/KinectCapture.h"
 
@@ -41,33 +53,94 @@ class ImageWindows;
 // The recording folder number read at the prompt.
 extern int recordingDirectory;
 
+// One point set of the recorder's scene body: gridWidth x gridHeight points, vertex (column, row, 0, 1)
+// each, whose position (xyz, w 1 when shown, 0 hidden) and colour are the texels of positionTexture
+// and colorTexture (RGBA32F) at that column and row.
+struct RecorderPointSet {
+  GLuint vertexBuffer = 0;
+  GLuint positionTexture = 0;
+  GLuint colorTexture = 0;
+  int gridWidth = 0;
+  int gridHeight = 0;
+};
+
+// The texels of one point set, row-major over the frame: positions (x, y, z, shown) and colours (RGBA).
+struct RecorderPointTexels {
+  int width = 0, height = 0;
+  std::vector<float> positions;
+  std::vector<float> colours;
+};
+
 class Part_KinectRecorder : public CaptureToolScene {
  public:
   enum class Tool { None, Recorder, PlayRecording, PlayRecordingRoot };
   static constexpr int kDefaultDirectory = 1;
+  static constexpr const char* kRecordingRoot = "c://kinect_recordings//";
+  static constexpr const char* kShaderFolder = "../shaders/KinectRecorder/";
 
   explicit Part_KinectRecorder(Tool tool = Tool::None) : tool_(tool) {}
+  ~Part_KinectRecorder() override;
 
   [[noreturn]] void Start();
   [[noreturn]] void Record();
+  // Steps of Record: BeginRecording makes the folder "c://kinect_recordings//<recordingDirectory>//"
+  // ready (old frames deleted), the "Depth" window with its trackbars, the capture and the working
+  // images; RecordFrame runs one pass of the loop (frame wait, cut, blob filter, windows, key, frame
+  // written while recording) and returns false on Esc, whose frame is not written: the caller then
+  // runs ComputeVelocity(depthPathFormat()) and ends.
+  void BeginRecording();
+  bool RecordFrame();
+  const std::string& depthPathFormat() const { return depthPathFormat_; }
   // Writes the velocity frames of the recording whose depth frames depthPathFormat names
   // ("<folder>D_%05d.tiff"); ends the process with code 0 at once when it has no frame 0.
   void ComputeVelocity(std::string depthPathFormat);
   [[noreturn]] void PlayRecording();
   [[noreturn]] void PlayRecordingRoot();
 
+  // The scene body: Init builds the programs and the point sets' GL objects; Render, for the recorder,
+  // runs RecordFrame once a frame (the prompt and BeginRecording first), fills the point sets from it
+  // and draws them; for a player it runs the player.
+  void Init() override;
+  void Render(Data_Interface* engine) override;
+  void DrawPoints(Data_Interface* engine, bool lightPass);
+
+  TShader postProgram;
+  TShader pointProgram;
   KinectCapture* capture = nullptr;
   int frameWidth = 512, frameHeight = 424;
   int saveWidth = 512, saveHeight = 424;
   cv::Mat flow;
+  RecorderPointSet pointSets[2];
+
+  // What the recorder works with instead of the program's own, when set: the window layer, the
+  // sensor (taken by BeginRecording; else the one OXU_SENSOR names) and the folder number (no prompt).
+  oxu::ImageWindows* windows = nullptr;
+  std::unique_ptr<oxu::SensorDevice> sensor;
+  std::optional<int> presetDirectory;
+
+  // The recorder's trackbar values and the frame it wrote last (-1 before the first).
+  int nearCm = 0, farCm = 70, errorMm = 10, blobSize = 5;
+  int savedFrame() const { return savedFrame_; }
+  // The frame of the last pass, what is written while recording: (depth low, depth high, masked
+  // infrared).
+  const cv::Mat& recordedImage() const { return saveImage_; }
 
  protected:
   void RunTool() override;
 
  private:
   [[noreturn]] void Play(bool collectPaths);
+  oxu::ImageWindows& Windows() const;
+  void AskDirectory();
+  void UploadPointSets();
 
   Tool tool_;
+  bool recordingBegun_ = false;
+  int recordedFrameCount_ = -1;  // frameCount of the last pass run by Render
+  std::string folder_, depthPathFormat_;
+  cv::Mat rawDepthCopy_, bandFar_, bandNear_, saveImage_, view_;
+  bool recording_ = false;
+  int savedFrame_ = -1, loopCount_ = 0;
 };
 
 // Makers of the objects the program's scene table runs.
@@ -93,3 +166,19 @@ cv::Mat VelocityFrameBetween(const cv::Mat& a, const cv::Mat& b, cv::Mat& flow, 
 // Widens the band by a raw packed frame: far grows to every depth above it, near shrinks to every
 // depth above 1 below it.
 void LearnBackgroundBand(const cv::Mat& raw, cv::Mat& bandFar, cv::Mat& bandNear);
+
+// Where the scene body places the sensor: at (0, 2, kRecorderSensorZ) looking down -z, so a camera
+// point (x, y, z) in metres is the scene point (x, y + 2, kRecorderSensorZ - z).
+constexpr float kRecorderSensorZ = 2.0f;
+// The points of a recorder frame (CV_8UC3, depth low and high byte, masked infrared): each pixel with a
+// depth, through the sensor's pinhole (focal length 365 pixels at 512 columns, centred), coloured by
+// its infrared; the others hidden.
+RecorderPointTexels ForegroundPoints(const cv::Mat& recorderFrame);
+// Every pixel of an infrared image (CV_8UC1) as a grey point on the plane farMm away from the sensor
+// (held to 0.5 m to 4.5 m), the picture the foreground stands before.
+RecorderPointTexels InfraredBackdropPoints(const cv::Mat& infrared8, int farMm);
+
+// The folder the players read: the recordings' root (`root`, "c://kinect_recordings//") when its frame
+// 0 is there; else the numbered folder "<root><n>//" (n as the recorder writes it) whose frame 0 was
+// written last, the larger number when two were written at once; the root when none holds a frame 0.
+std::string PlayedRecordingFolder(const std::string& root);

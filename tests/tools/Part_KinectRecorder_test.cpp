@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
 #include "assets/DepthRecording.h"
+#include "platform/ImageWindows.h"
+#include "platform/Paths.h"
+#include "platform/Sensor.h"
+#include "tests/prototypes/PrototypeStage.h"
+#include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <opencv2/imgproc.hpp>
@@ -96,6 +102,65 @@ TEST(RecorderBackgroundBandTest, LearnedBandWidensAndCutsItsBoundsWithTheToleran
   }
 }
 
+// The live points: a depth pixel through the pinhole (focal 365 at 512 columns, centred) into the scene
+// with the sensor at (0, 2, 2) looking down -z, coloured by its infrared; pixels without depth hidden.
+TEST(RecorderPointsTest, ForegroundPixelsGoThroughThePinholeAndTheRestHide) {
+  struct Case {
+    const char* name;
+    cv::Size size;
+    int x, y;
+    uint16_t depthMm;
+    uint8_t infrared;
+    float position[4];
+    float red;
+  };
+  const Case cases[] = {
+      {"centre", {512, 424}, 256, 212, 2000, 255, {0.0f, 2.0f, 0.0f, 1.0f}, 1.0f},
+      {"right of centre", {512, 424}, 329, 212, 1000, 0, {0.2f, 2.0f, 1.0f, 1.0f}, 0.3f},
+      {"above centre", {512, 424}, 256, 139, 1000, 0, {0.0f, 2.2f, 1.0f, 1.0f}, 0.3f},
+      {"below left, far", {512, 424}, 183, 285, 4000, 0, {-0.8f, 1.2f, -2.0f, 1.0f}, 0.3f},
+      {"half-size frame", {256, 212}, 201, 106, 500, 0, {0.2f, 2.0f, 1.5f, 1.0f}, 0.3f},
+      {"no depth hides", {512, 424}, 300, 200, 0, 200, {0.0f, 0.0f, 0.0f, 0.0f}, 0.0f},
+  };
+  for (const Case& c : cases) {
+    cv::Mat depth(c.size, CV_16UC1, cv::Scalar(0)), infrared(c.size, CV_8UC1, cv::Scalar(0));
+    depth.at<uint16_t>(c.y, c.x) = c.depthMm;
+    infrared.at<uint8_t>(c.y, c.x) = c.infrared;
+    const RecorderPointTexels texels = ForegroundPoints(oxu::PackDepthFrame(depth, infrared));
+    ASSERT_EQ(texels.width, c.size.width) << c.name;
+    ASSERT_EQ(texels.height, c.size.height) << c.name;
+    const size_t at = 4 * (static_cast<size_t>(c.y) * c.size.width + c.x);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(texels.positions[at + k], c.position[k], 1e-4f) << c.name << " " << k;
+    EXPECT_NEAR(texels.colours[at], c.red, 1e-5f) << c.name;
+    // Every other pixel has no depth: hidden.
+    size_t shown = 0;
+    for (size_t i = 3; i < texels.positions.size(); i += 4) shown += texels.positions[i] > 0.0f;
+    EXPECT_EQ(shown, c.depthMm ? 1u : 0u) << c.name;
+  }
+  EXPECT_EQ(ForegroundPoints(cv::Mat(4, 4, CV_8UC1)).width, 0);
+}
+
+TEST(RecorderPointsTest, InfraredBackdropShowsEveryPixelOnTheFarPlaneHeldToHalfAMetreToFourAndAHalf) {
+  struct Case {
+    int farMm;
+    float sceneZ;
+  };
+  cv::Mat infrared(424, 512, CV_8UC1, cv::Scalar(0));
+  infrared.at<uint8_t>(10, 20) = 255;
+  for (const Case c : {Case{700, 1.3f}, Case{4000, -2.0f}, Case{0, 1.5f}, Case{9000, -2.5f}}) {
+    const RecorderPointTexels texels = InfraredBackdropPoints(infrared, c.farMm);
+    ASSERT_EQ(texels.positions.size(), 4u * 512 * 424) << c.farMm;
+    for (size_t i = 0; i < texels.positions.size(); i += 4) {
+      ASSERT_EQ(texels.positions[i + 3], 1.0f) << c.farMm << " " << i;
+      ASSERT_NEAR(texels.positions[i + 2], c.sceneZ, 1e-5f) << c.farMm << " " << i;
+    }
+    const size_t bright = 4 * (10 * 512 + 20), dark = 4 * (11 * 512 + 20);
+    EXPECT_GT(texels.colours[bright], texels.colours[dark] + 0.4f) << c.farMm;
+    EXPECT_GT(texels.colours[dark], 0.0f) << c.farMm;
+  }
+  EXPECT_EQ(InfraredBackdropPoints(cv::Mat(4, 4, CV_16UC1), 700).width, 0);
+}
+
 // A scratch runtime tree: the working directory is its bin/, drive C its c/.
 class RecordingFolderTest : public ::testing::Test {
  protected:
@@ -153,6 +218,151 @@ TEST_F(RecordingFolderTest, MovingSquareFlowsRightThenBackAndOddSizedFramesStayS
     EXPECT_EQ(cv::norm(still, cv::Mat(still.size(), CV_8UC3, cv::Scalar(128, 128, 0)), cv::NORM_INF), 0) << k;
   }
   EXPECT_FALSE(std::filesystem::exists("../c/kinect_recordings/3/Dv00003.tiff"));
+}
+
+// The players' folder: the root while frame 0 lies there, else the numbered folder written last.
+TEST_F(RecordingFolderTest, PlayersTakeTheRootElseTheNumberedFolderWrittenLast) {
+  namespace fs = std::filesystem;
+  const fs::path recordings = tree_.Path() / "c" / "kinect_recordings";
+  const auto now = fs::file_time_type::clock::now();
+  struct Folder {
+    std::string name;
+    int secondsAgo;  // when its frame 0 was written; -1: it has none
+  };
+  struct Case {
+    const char* what;
+    std::vector<Folder> folders;
+    bool rootHasFrames;
+    std::string played;
+  };
+  const Case cases[] = {
+      {"nothing anywhere", {}, false, "c://kinect_recordings//"},
+      {"the root first", {{"1", 5}}, true, "c://kinect_recordings//"},
+      {"the newer of two", {{"1", 50}, {"9", 5}}, false, "c://kinect_recordings//9//"},
+      {"newer, not larger", {{"2", 5}, {"12", 50}}, false, "c://kinect_recordings//2//"},
+      {"a tie goes to the larger number", {{"4", 5}, {"3", 5}}, false, "c://kinect_recordings//4//"},
+      {"negative numbers are the recorder's too", {{"-2", 5}, {"3", 50}}, false, "c://kinect_recordings//-2//"},
+      {"folders without frame 0 and other names do not count",
+       {{"8", -1}, {"07", 1}, {"x", 1}, {"5 ", 1}, {"6", 30}},
+       false,
+       "c://kinect_recordings//6//"},
+  };
+  const cv::Mat frame = Frame({32, 32}, 4);
+  for (const Case& c : cases) {
+    fs::remove_all(recordings);
+    fs::create_directories(recordings);
+    if (c.rootHasFrames) {
+      // The root's frames play even when a numbered folder was written later.
+      ASSERT_TRUE(oxu::WriteRecordingFrame("c://kinect_recordings//D_00000.tiff", frame));
+      fs::last_write_time(recordings / "D_00000.tiff", now - std::chrono::seconds(100));
+    }
+    for (const Folder& f : c.folders) {
+      fs::create_directories(recordings / f.name);
+      // A later frame alone does not make a recording.
+      const int first = f.secondsAgo < 0 ? 1 : 0;
+      const fs::path path = recordings / f.name / (first ? "D_00001.tiff" : "D_00000.tiff");
+      ASSERT_TRUE(oxu::WriteRecordingFrame(path.string(), frame)) << path;
+      fs::last_write_time(path, now - std::chrono::seconds(f.secondsAgo < 0 ? 0 : f.secondsAgo));
+    }
+    EXPECT_EQ(PlayedRecordingFolder("c://kinect_recordings//"), c.played) << c.what;
+  }
+}
+
+// The recorder's loop on the simulated sensor, headless with scripted keys: frames are written only
+// while recording, numbered on across a pause, each the foreground of its pass with the infrared
+// under the position mask; Esc writes nothing; the velocity pass gives every frame its flow.
+TEST_F(RecordingFolderTest, RecorderWritesTheKeptForegroundOfEachRecordedPassOnTheSimulatedSensor) {
+  namespace fs = std::filesystem;
+  // Frames of an older run, one past the new run's end.
+  for (int k = 0; k < 5; ++k) ASSERT_TRUE(oxu::WriteRecordingFrame(oxu::DepthFramePath(kFolder, k), Frame({32, 32}, 2)));
+  oxu::HeadlessImageWindows windows({'x', 'a', 'x', 's', 'x', 'a', 'x'}, "");
+  Part_KinectRecorder recorder;
+  recorder.windows = &windows;
+  recorder.sensor = oxu::MakeSimulatedSensor();
+  recordingDirectory = 3;
+  oxu::test::StdoutCapture output;
+  recorder.BeginRecording();
+  EXPECT_FALSE(fs::exists(oxu::ResolvePath(oxu::DepthFramePath(kFolder, 0))));
+  // A band to 2 m: the walking figure stays, the wall 2.4 m away goes.
+  windows.SetTrackbarPos("Far", "Depth", 200);
+  const bool saves[] = {false, true, true, false, false, true, true};
+  int written = 0;
+  for (bool saved : saves) {
+    ASSERT_TRUE(recorder.RecordFrame());
+    ASSERT_EQ(recorder.savedFrame(), written - (saved ? 0 : 1));
+    if (!saved) continue;
+    const cv::Mat frame = oxu::LoadRecordingFrame(oxu::DepthFramePath(kFolder, written), cv::Size(512, 424));
+    ASSERT_FALSE(frame.empty()) << written;
+    EXPECT_EQ(cv::norm(frame, recorder.recordedImage(), cv::NORM_INF), 0) << written;
+    int foreground = 0;
+    for (int i = 0; i < static_cast<int>(frame.total()); ++i) {
+      const uint16_t depth = oxu::FrameDepth(frame, i);
+      const uint8_t infrared = oxu::FrameInfrared(frame, i);
+      ASSERT_LE(depth, 2000) << i;
+      if (depth == 0) {
+        ASSERT_EQ(infrared, 0) << i;
+        continue;
+      }
+      ++foreground;
+      ASSERT_EQ(infrared, recorder.capture->infrared8.ptr<uint8_t>()[i]) << i;
+    }
+    // The figure: head, body and legs, some thousands of pixels.
+    EXPECT_GT(foreground, 5000) << written;
+    ++written;
+  }
+  // Esc: nothing more is written.
+  EXPECT_FALSE(recorder.RecordFrame());
+  recorder.ComputeVelocity(recorder.depthPathFormat());
+  const std::string log = output.Stop();
+  EXPECT_NE(log.find("Not recording @ [-1] => 1\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("RECORDING @ [3] => c://kinect_recordings//3//D_00003.tiff\n"), std::string::npos) << log;
+  EXPECT_EQ(oxu::CountRecordingFrames(kFolder), 4);
+  for (int k = 0; k < 4; ++k) EXPECT_FALSE(oxu::LoadRecordingFrame(oxu::VelocityFramePath(kFolder, k)).empty()) << k;
+  EXPECT_FALSE(fs::exists(oxu::ResolvePath(oxu::VelocityFramePath(kFolder, 4))));
+}
+
+// The recorder played as a scene on the stage: each frame one pass of the recording and a picture of
+// its live points, the infrared picture on the far plane and, once the band reaches it, the figure
+// standing before it.
+class RecorderScene : public oxu::test::OnStage<::testing::Test> {};
+
+TEST_F(RecorderScene, EachFrameRecordsOnePassAndDrawsItsLivePoints) {
+  namespace fs = std::filesystem;
+  using oxu::test::PrototypeStage;
+  PrototypeStage& stage = PrototypeStage::Get();
+  const fs::path folder = stage.Root() / "c" / "kinect_recordings" / "5";
+  oxu::HeadlessImageWindows windows({'a', 'x', 'x', 'x', 'x', 'x'}, "");
+  Part_KinectRecorder scene(Part_KinectRecorder::Tool::Recorder);
+  scene.windows = &windows;
+  scene.sensor = oxu::MakeSimulatedSensor();
+  scene.presetDirectory = 5;
+  const std::string loaded = stage.Load(&scene);
+  ASSERT_NE(scene.pointSets[0].vertexBuffer, 0u) << loaded;
+
+  // The default band (to 70 cm) keeps nothing of the scene: only the infrared picture shows.
+  stage.Frame(0.25f);
+  EXPECT_EQ(scene.savedFrame(), 0);
+  EXPECT_EQ(scene.pointSets[0].gridWidth * scene.pointSets[0].gridHeight, 512 * 424);
+  EXPECT_EQ(scene.pointSets[1].gridWidth * scene.pointSets[1].gridHeight, 512 * 424);
+  const cv::Mat backdrop = stage.Picture();
+  ASSERT_FALSE(backdrop.empty());
+  EXPECT_TRUE(oxu::test::HasContent(backdrop));
+
+  // A band to 2 m: the walking figure comes in front, the infrared picture moves back to 2 m.
+  windows.SetTrackbarPos("Far", "Depth", 200);
+  stage.Frame(0.25f);
+  const cv::Mat figure = stage.Picture();
+  EXPECT_TRUE(oxu::test::HasContent(figure));
+  EXPECT_GT(oxu::test::MeanDifference(backdrop, figure), 1.0);
+  // The next pass: the figure has walked on.
+  stage.Frame(0.25f);
+  EXPECT_GT(oxu::test::MeanDifference(figure, stage.Picture()), 0.0);
+
+  EXPECT_EQ(scene.savedFrame(), 2);
+  EXPECT_EQ(oxu::CountRecordingFrames("c://kinect_recordings//5//"), 3);
+  EXPECT_EQ(windows.MinimiseCount(), 2);
+  std::error_code error;
+  fs::remove_all(folder, error);
 }
 
 }  // namespace
