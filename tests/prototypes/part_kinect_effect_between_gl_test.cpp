@@ -1,16 +1,22 @@
 // The recording scene: which frames it plays, how the clock steps through them (an empty list never
-// moves), the texel it packs from one pixel pair, and the scene in process without a recording.
+// moves), the texel it packs from one pixel pair, and the scene in process without a recording and
+// on a recording the depth recorder made of the simulated sensor.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "assets/DepthRecording.h"
+#include "platform/ImageWindows.h"
+#include "platform/Sensor.h"
 #include "prototypes/Part_KinectEffectBetween.h"
 #include "tests/prototypes/PrototypeStage.h"
+#include "tests/support/StdoutCapture.h"
+#include "tools/Part_KinectRecorder.h"
 
 namespace {
 
@@ -70,6 +76,14 @@ TEST(KinectEffectBetweenFrames, TexelHoldsFlowDepthAndUnmaskedInfrared) {
   EXPECT_FLOAT_EQ(texel[3], 200.0f / 255.0f);
 }
 
+// The pixels lit well beyond the rain's blue: bright, with red at least four fifths of blue.
+int LitPixels(const cv::Mat& picture) {
+  int lit = 0;
+  for (auto it = picture.begin<cv::Vec3b>(); it != picture.end<cv::Vec3b>(); ++it)
+    lit += (*it)[2] > 60 && 5 * (*it)[2] >= 4 * (*it)[0];
+  return lit;
+}
+
 class KinectEffectBetweenScene : public oxu::test::OnStage<::testing::Test> {};
 
 // The stage's tree holds no recording: the scene plays on its empty picture and never changes frame.
@@ -87,6 +101,89 @@ TEST_F(KinectEffectBetweenScene, WithoutARecordingPlaysOnAnEmptyPictureAndStaysO
   EXPECT_FLOAT_EQ(scene.frameClock, 0.0f);
   EXPECT_FLOAT_EQ(scene.time, 0.5f);
   EXPECT_FALSE(stage.Picture().empty());
+}
+
+// The depth recorder on the simulated sensor writes folder 1 as it does in the program (its loop,
+// its frame writer, its velocity pass) up to frame 364; the scene plays frames 361 to 364 of it.
+TEST_F(KinectEffectBetweenScene, PlaysTheFramesTheRecorderWrote) {
+  namespace fs = std::filesystem;
+  PrototypeStage& stage = PrototypeStage::Get();
+  const fs::path folder = stage.Root() / "c" / "kinect_recordings" / "1";
+  struct RemoveFolder {
+    fs::path path;
+    ~RemoveFolder() {
+      std::error_code error;
+      fs::remove_all(path, error);
+    }
+  } removeAfterwards{folder};
+  constexpr int kRecorded = 365;
+  {
+    // 'a' and then a key for every further pass, then Esc.
+    std::vector<int> keys(kRecorded, 'x');
+    keys[0] = 'a';
+    oxu::HeadlessImageWindows scripted(keys, "");
+    Part_KinectRecorder recorder;
+    recorder.windows = &scripted;
+    recorder.sensor = oxu::MakeSimulatedSensor();
+    recordingDirectory = 1;
+    oxu::test::StdoutCapture quiet;
+    recorder.BeginRecording();
+    // A band to 2 m keeps the walking figure and drops the wall.
+    scripted.SetTrackbarPos("Far", "Depth", 200);
+    while (recorder.RecordFrame()) {
+    }
+    recorder.ComputeVelocity(recorder.depthPathFormat());
+    quiet.Stop();
+    ASSERT_EQ(recorder.savedFrame(), kRecorded - 1);
+  }
+  ASSERT_EQ(oxu::CountRecordingFrames(Part_KinectEffectBetween::kRecording), kRecorded);
+
+  Part_KinectEffectBetween scene;
+  const std::string output = stage.Load(&scene);
+  ASSERT_FALSE(scene.finished) << output;
+  ASSERT_EQ(scene.depthPaths.size(), 4u) << output;
+  EXPECT_EQ(scene.depthPaths.front(), oxu::DepthFramePath(Part_KinectEffectBetween::kRecording, 361));
+  EXPECT_EQ(scene.velocityPaths.back(), oxu::VelocityFramePath(Part_KinectEffectBetween::kRecording, 364));
+  ASSERT_EQ(scene.frameWidth, 512);
+  ASSERT_EQ(scene.frameHeight, 424);
+
+  // The rain fades in between 3 and 4.5 s of the scene's clock; the first frames play from 5 s. A
+  // step of a quarter second still changes one recording frame a scene frame: entries 1 and 2
+  // (frames 362 and 363).
+  scene.time = 5.0f;
+  std::vector<cv::Mat> pictures;
+  for (int entry : {1, 2}) {
+    stage.Frame(0.25f);
+    ASSERT_EQ(scene.frameIndex, entry);
+    // The texture holds the recorded pair upside down: the flow, depth / 256 and the infrared back
+    // from the mask.
+    const cv::Mat recorded = oxu::LoadRecordingFrame(scene.depthPaths[entry], cv::Size(512, 424));
+    const cv::Mat velocity = oxu::LoadRecordingFrame(scene.velocityPaths[entry], cv::Size(512, 424));
+    ASSERT_FALSE(recorded.empty());
+    ASSERT_FALSE(velocity.empty());
+    int foreground = 0, mismatched = 0;
+    for (int r = 0; r < 424; ++r) {
+      for (int c = 0; c < 512; ++c) {
+        const int i = r * 512 + c;
+        const float* texel = &scene.frameBuffer[4 * (static_cast<size_t>(423 - r) * 512 + c)];
+        const float depth = oxu::FrameDepth(recorded, i);
+        foreground += depth > 0;
+        const cv::Vec3b flow = velocity.ptr<cv::Vec3b>()[i];
+        mismatched += texel[0] != oxu::UnpackVelocityComponent(flow[0]) ||
+                       texel[1] != oxu::UnpackVelocityComponent(flow[1]) || texel[2] != depth / 256.0f ||
+                       texel[3] != static_cast<float>(oxu::FrameInfrared(recorded, i) / 255.0);
+      }
+    }
+    EXPECT_GT(foreground, 5000) << entry;
+    EXPECT_EQ(mismatched, 0) << entry;
+    pictures.push_back(stage.Picture());
+    ASSERT_FALSE(pictures.back().empty());
+    EXPECT_TRUE(oxu::test::HasContent(pictures.back())) << entry;
+    // The drops that land on the recorded figure (and the floor before it) light up; the others
+    // fall blue.
+    EXPECT_GT(LitPixels(pictures.back()), 100) << entry;
+  }
+  EXPECT_GT(oxu::test::MeanDifference(pictures[0], pictures[1]), 0.0);
 }
 
 }  // namespace
