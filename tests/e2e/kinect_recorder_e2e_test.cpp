@@ -1,9 +1,9 @@
 // The depth recorder, its players and the infrared post experiment run by the program in place of a
 // scene, on the simulated sensor and headless windows with scripted keys: the recorder writes as many
-// depth and velocity frames as frames it recorded and ends with code 0; the players play the
-// recording once it lies in the recordings' root, and say "NO FILES!" and end with code 0 when there
-// is none; the infrared experiment times one flow a frame until Esc; the template experiment finds the
-// generated marker in the generated pictures.
+// depth and velocity frames as frames it recorded, draws its live points while it records, and ends
+// with code 0; the players play that recording as the recorder left it, and say "NO FILES!" and end
+// with code 0 when there is none; the infrared experiment times one flow a frame until Esc; the
+// template experiment finds the generated marker in the generated pictures.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -25,20 +25,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kRecordings = fs::path(OXU_RUNTIME_BIN) / ".." / "c" / "kinect_recordings";
-
 struct ProgramRun {
   int exitCode = -1;
   std::string output;
 };
 
-// Runs the program with `environment` added and standard input read from `input`.
-ProgramRun RunProgram(const std::vector<std::string>& environment, const std::string& input) {
+// Runs the program in `bin` with `environment` added and standard input read from `input`.
+ProgramRun RunProgram(const std::vector<std::string>& environment, const std::string& input,
+                      const fs::path& bin = OXU_RUNTIME_BIN) {
   const fs::path base = fs::temp_directory_path() / ("oxu_kinect_e2e_" + std::to_string(getpid()));
   const std::string outputPath = base.string() + ".log", inputPath = base.string() + ".in";
   std::ofstream(inputPath) << input;
   const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, outputPath, [&] {
-    if (chdir(OXU_RUNTIME_BIN) != 0) _exit(126);
+    if (chdir(bin.c_str()) != 0) _exit(126);
     const int in = open(inputPath.c_str(), O_RDONLY);
     if (in < 0 || dup2(in, 0) < 0) _exit(126);
     for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
@@ -59,13 +58,31 @@ std::string FrameName(const char* prefix, int k) {
   return name;
 }
 
-// Removes the frames lying directly in a folder.
-void RemoveFrames(const fs::path& folder) {
-  if (!fs::is_directory(folder)) return;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-    if (entry.is_regular_file() && entry.path().extension() == ".tiff") fs::remove(entry.path());
-}
+// A runtime tree of its own whose drive C holds only what a test puts there: bin/ to run in, and
+// every other folder of the runtime tree linked.
+class ScratchTree {
+ public:
+  ScratchTree() {
+    const fs::path runtime = fs::path(OXU_RUNTIME_BIN).parent_path();
+    fs::create_directories(dir_.Path() / "bin");
+    fs::create_directories(dir_.Path() / "c" / "kinect_recordings");
+    for (const fs::directory_entry& entry : fs::directory_iterator(runtime)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "bin" && name != "c") fs::create_directory_symlink(entry.path(), dir_.Path() / name);
+    }
+  }
+  fs::path Bin() const { return dir_.Path() / "bin"; }
+  fs::path Recordings() const { return dir_.Path() / "c" / "kinect_recordings"; }
 
+ private:
+  oxu::test::TempDir dir_;
+};
+
+bool HasContent(const cv::Mat& picture) {
+  cv::Scalar mean, deviation;
+  cv::meanStdDev(picture, mean, deviation);
+  return deviation[0] + deviation[1] + deviation[2] > 0.5;
+}
 
 const std::vector<std::string> kHeadlessSim = {"OXU_AUTORUN=320x180", "OXU_SENSOR=sim", "OXU_WINDOWS=headless",
                                                "SDL_AUDIODRIVER=dummy"};
@@ -75,16 +92,27 @@ std::vector<std::string> With(std::vector<std::string> environment, std::initial
   return environment;
 }
 
-TEST(KinectRecorderRun, RecordsNDepthAndNVelocityFramesThenThePlayersPlayThem) {
-  const fs::path folder = kRecordings / "9";
+TEST(KinectRecorderRun, RecordsNFramesDrawingItsLivePointsThenThePlayersPlayThemWhereTheyLie) {
+  const ScratchTree tree;
+  const fs::path folder = tree.Recordings() / "9";
   fs::create_directories(folder);
-  RemoveFrames(folder);
+  oxu::test::TempDir pictures;
+
+  // The players with nothing recorded anywhere say so and end.
+  for (const char* player : {"Part_KinectRecorder.PlayRecording", "Part_KinectRecorder.PlayRecordingRoot"}) {
+    const ProgramRun empty = RunProgram(With(kHeadlessSim, {std::string("OXU_SCENE=") + player}), "", tree.Bin());
+    EXPECT_EQ(empty.exitCode, 0) << player << "\n" << empty.output;
+    EXPECT_NE(empty.output.find("NO FILES!"), std::string::npos) << player << "\n" << empty.output;
+  }
   // An older, longer recording in the folder: the new run replaces it.
   for (int k = 0; k < 6; ++k) std::ofstream(folder / FrameName("D_", k)) << "old";
 
-  // 'a' starts recording with its own frame, three more keys record three more, then Esc.
+  // 'a' starts recording with its own frame, three more keys record three more, then Esc. The second
+  // frame's picture is taken on the way (the later capture time is never reached).
   const ProgramRun record = RunProgram(
-      With(kHeadlessSim, {"OXU_SCENE=Part_KinectRecorder", "OXU_KEYS=a,b,b,b"}), "9\n");
+      With(kHeadlessSim, {"OXU_SCENE=Part_KinectRecorder", "OXU_KEYS=a,b,b,b", "OXU_FIXED_STEP=0.25",
+                          "OXU_CAPTURE=" + pictures.Path().string() + ":0.5,1000"}),
+      "9\n", tree.Bin());
   ASSERT_EQ(record.exitCode, 0) << record.output;
   EXPECT_NE(record.output.find("RECORDING @ [0] => c://kinect_recordings//9//D_00000.tiff"), std::string::npos)
       << record.output;
@@ -98,37 +126,33 @@ TEST(KinectRecorderRun, RecordsNDepthAndNVelocityFramesThenThePlayersPlayThem) {
     }
   }
   for (const char* prefix : {"D_", "Dv"}) EXPECT_FALSE(fs::exists(folder / FrameName(prefix, kFrames))) << prefix;
+  // The live points: the infrared picture on the far plane (the default band keeps no depth).
+  const cv::Mat drawn = cv::imread((pictures.Path() / "frame_0.5.png").string(), cv::IMREAD_COLOR);
+  ASSERT_FALSE(drawn.empty()) << record.output;
+  EXPECT_EQ(drawn.size(), cv::Size(320, 180));
+  EXPECT_TRUE(HasContent(drawn));
 
-  // The players read the root: with no frame there they say so and end.
-  RemoveFrames(kRecordings);
+  // The recording plays from its own folder, in a loop until Esc.
   oxu::test::TempDir windows;
-  for (const char* player : {"Part_KinectRecorder.PlayRecording", "Part_KinectRecorder.PlayRecordingRoot"}) {
-    const ProgramRun empty = RunProgram(With(kHeadlessSim, {std::string("OXU_SCENE=") + player}), "");
-    EXPECT_EQ(empty.exitCode, 0) << player << "\n" << empty.output;
-    EXPECT_NE(empty.output.find("NO FILES!"), std::string::npos) << player << "\n" << empty.output;
-  }
-
-  // Copied into the root, the recording plays in a loop until Esc.
-  for (int k = 0; k < kFrames; ++k)
-    for (const char* prefix : {"D_", "Dv"}) fs::copy_file(folder / FrameName(prefix, k), kRecordings / FrameName(prefix, k));
   for (const char* player : {"Part_KinectRecorder.PlayRecording", "Part_KinectRecorder.PlayRecordingRoot"}) {
     const ProgramRun play =
         RunProgram(With(kHeadlessSim, {std::string("OXU_SCENE=") + player, "OXU_KEYS=x,x,x,x,x",
                                        "OXU_WINDOWS_DIR=" + windows.Path().string()}),
-                   "");
+                   "", tree.Bin());
     EXPECT_EQ(play.exitCode, 0) << player << "\n" << play.output;
+    EXPECT_NE(play.output.find("Playing the newest recording, c://kinect_recordings//9//"), std::string::npos)
+        << player << "\n" << play.output;
     const std::size_t last = play.output.find("CurrentFrame: 3");
     ASSERT_NE(last, std::string::npos) << player << "\n" << play.output;
     EXPECT_NE(play.output.find("CurrentFrame: 0", last), std::string::npos) << player << "\n" << play.output;
     // Esc came on the loop's sixth frame: frame 1 is the one last shown.
     const cv::Mat shown = cv::imread((windows.Path() / "Depth.png").string(), cv::IMREAD_UNCHANGED);
-    const cv::Mat frame1 = cv::imread((kRecordings / FrameName("D_", 1)).string(), cv::IMREAD_UNCHANGED);
+    const cv::Mat frame1 = cv::imread((folder / FrameName("D_", 1)).string(), cv::IMREAD_UNCHANGED);
     ASSERT_FALSE(shown.empty()) << player;
     ASSERT_EQ(shown.size(), frame1.size());
     EXPECT_EQ(cv::norm(shown, frame1, cv::NORM_INF), 0) << player;
     EXPECT_TRUE(fs::exists(windows.Path() / "Vel.png")) << player;
   }
-  RemoveFrames(kRecordings);
 }
 
 TEST(InfraredPostRun, TimesTheFlowOfEveryFrameAndEndsWithZeroOnEscape) {
