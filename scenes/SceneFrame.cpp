@@ -78,6 +78,10 @@ void PrintSeparator() { std::printf("%s\n", std::string(88, '=').c_str()); }
 void BeginSceneDraw(float red, float green, float blue) {
   glClearColor(red, green, blue, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  SceneDrawState();
+}
+
+void SceneDrawState() {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_LINE_SMOOTH);

@@ -71,10 +71,12 @@ void PrintSeparator();
 template <typename Reload>
 bool ScenePrologue(Part& scene, Data_Interface* engine, Reload&& reload);
 
-// The GL state every RenderScene opens with: clear colour and clear of colour and depth; blending
-// (source alpha, one minus source alpha) switched on and off again; line smoothing on, polygon
-// smoothing off, both hints GL_NICEST; depth test on.
+// The GL state every RenderScene opens with: clear colour and clear of colour and depth, then
+// SceneDrawState.
 void BeginSceneDraw(float red, float green, float blue);
+// Blending (source alpha, one minus source alpha) switched on and off again; line smoothing on,
+// polygon smoothing off, both hints GL_NICEST; depth test on.
+void SceneDrawState();
 
 // The light's view-projection the particle programs read as "LightMVP": eye (-1, 19, 1), centre 0,
 // up (1, 0, 0), times the engine's projection. Leaves texture unit 0 active and the texture matrix

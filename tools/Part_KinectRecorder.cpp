@@ -474,14 +474,7 @@ void Part_KinectRecorder::Render(Data_Interface* engine) {
 }
 
 void Part_KinectRecorder::DrawPoints(Data_Interface* engine, bool lightPass) {
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glEnable(GL_LINE_SMOOTH);
-  glDisable(GL_POLYGON_SMOOTH);
-  glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-  glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
-  glEnable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
+  oxu::SceneDrawState();
   const TMat4 light = oxu::DefaultLightMatrix(*engine);
   for (const RecorderPointSet& set : pointSets) {
     pointProgram.Bind();

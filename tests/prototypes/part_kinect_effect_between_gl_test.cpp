@@ -11,12 +11,10 @@
 #include <vector>
 
 #include "assets/DepthRecording.h"
-#include "platform/ImageWindows.h"
-#include "platform/Sensor.h"
 #include "prototypes/Part_KinectEffectBetween.h"
 #include "tests/prototypes/PrototypeStage.h"
 #include "tests/support/StdoutCapture.h"
-#include "tools/Part_KinectRecorder.h"
+#include "tests/tools/SimulatedRecorder.h"
 
 namespace {
 
@@ -103,8 +101,9 @@ TEST_F(KinectEffectBetweenScene, WithoutARecordingPlaysOnAnEmptyPictureAndStaysO
   EXPECT_FALSE(stage.Picture().empty());
 }
 
-// The depth recorder on the simulated sensor writes folder 1 as it does in the program (its loop,
-// its frame writer, its velocity pass) up to frame 364; the scene plays frames 361 to 364 of it.
+// The depth recorder on the simulated sensor (a band to 2 m) writes folder 1 as it does in the
+// program (its loop, its frame writer, its velocity pass) up to frame 364; the scene plays frames 361
+// to 364 of it.
 TEST_F(KinectEffectBetweenScene, PlaysTheFramesTheRecorderWrote) {
   namespace fs = std::filesystem;
   PrototypeStage& stage = PrototypeStage::Get();
@@ -123,13 +122,8 @@ TEST_F(KinectEffectBetweenScene, PlaysTheFramesTheRecorderWrote) {
     keys[0] = 'a';
     oxu::HeadlessImageWindows scripted(keys, "");
     Part_KinectRecorder recorder;
-    recorder.windows = &scripted;
-    recorder.sensor = oxu::MakeSimulatedSensor();
-    recordingDirectory = 1;
     oxu::test::StdoutCapture quiet;
-    recorder.BeginRecording();
-    // A band to 2 m keeps the walking figure and drops the wall.
-    scripted.SetTrackbarPos("Far", "Depth", 200);
+    oxu::test::BeginSimulatedRecording(recorder, scripted, 1);
     while (recorder.RecordFrame()) {
     }
     recorder.ComputeVelocity(recorder.depthPathFormat());

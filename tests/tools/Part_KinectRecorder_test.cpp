@@ -14,6 +14,7 @@
 #include "tests/prototypes/PrototypeStage.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/tools/SimulatedRecorder.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -277,14 +278,9 @@ TEST_F(RecordingFolderTest, RecorderWritesTheKeptForegroundOfEachRecordedPassOnT
   for (int k = 0; k < 5; ++k) ASSERT_TRUE(oxu::WriteRecordingFrame(oxu::DepthFramePath(kFolder, k), Frame({32, 32}, 2)));
   oxu::HeadlessImageWindows windows({'x', 'a', 'x', 's', 'x', 'a', 'x'}, "");
   Part_KinectRecorder recorder;
-  recorder.windows = &windows;
-  recorder.sensor = oxu::MakeSimulatedSensor();
-  recordingDirectory = 3;
   oxu::test::StdoutCapture output;
-  recorder.BeginRecording();
+  oxu::test::BeginSimulatedRecording(recorder, windows, 3);
   EXPECT_FALSE(fs::exists(oxu::ResolvePath(oxu::DepthFramePath(kFolder, 0))));
-  // A band to 2 m: the walking figure stays, the wall 2.4 m away goes.
-  windows.SetTrackbarPos("Far", "Depth", 200);
   const bool saves[] = {false, true, true, false, false, true, true};
   int written = 0;
   for (bool saved : saves) {
