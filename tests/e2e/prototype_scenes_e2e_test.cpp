@@ -108,6 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, PrototypeAlone,
                                            SceneCase{"Part_Boxes", false},
                                            SceneCase{"Part_Sea", false},
                                            SceneCase{"Part_ParticleShadowHug", false},
+                                           SceneCase{"Part_Start", false},
                                            SceneCase{"Part_W47", false},
                                            SceneCase{"Part_W47Pier", false}),
                          [](const ::testing::TestParamInfo<SceneCase>& info) {
