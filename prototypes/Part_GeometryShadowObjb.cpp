@@ -82,7 +82,8 @@ void Part_GeometryShadowObjb::Render(Data_Interface* engine) {
   PostPass(engine, post);
 }
 
-void Part_GeometryShadowObjb::DrawStrokes() {
+void DrawStrokeSprites(TShader& stroke, float time, const float* viewProjection, VREngine2* renderer,
+                       const TTexture& strokeTexture, PointBuffer& points) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   stroke.Bind();
@@ -91,8 +92,12 @@ void Part_GeometryShadowObjb::DrawStrokes() {
   BindEyeTextures(stroke, renderer, 0);
   stroke.SetTexture(GL_TEXTURE_2D, 4, "Stroke", strokeTexture.Id);
   glEnable(GL_PROGRAM_POINT_SIZE);
-  strokePoints.Draw();
+  points.Draw();
   glDisable(GL_BLEND);
+}
+
+void Part_GeometryShadowObjb::DrawStrokes() {
+  DrawStrokeSprites(stroke, time, viewProjection, renderer, strokeTexture, strokePoints);
 }
 
 void Part_GeometryShadowObjb::PostProcess() {

@@ -44,6 +44,12 @@ class Part_GeometryShadowObjb : public PrototypeScene {
   static LightCircle Light();
 };
 
+// The stroke sprites of the statue scenes (blending with source alpha, switched off afterwards):
+// "ttime", "MVP" := viewProjection, eye target 0's colour textures and depth as "Texture1" to
+// "Texture3" and "TextureDepth" on units 0 to 3, "Stroke" on unit 4, every point of points.
+void DrawStrokeSprites(TShader& stroke, float time, const float* viewProjection, VREngine2* renderer,
+                       const TTexture& strokeTexture, PointBuffer& points);
+
 class Part_GeometryShadowObjbRupture : public PrototypeScene {
  public:
   TShader material;

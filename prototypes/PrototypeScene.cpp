@@ -70,11 +70,12 @@ void PrototypeScene::EyePass(Data_Interface* engine, bool overlay) {
   renderer->ResolveEyeTarget(eye);
 }
 
-void PrototypeScene::PostPass(Data_Interface* engine, TShader& post) {
+void PrototypeScene::PostPass(Data_Interface* engine, TShader& post, const std::function<void()>& overPost) {
   RenderTargetSlot* slot = renderer->BeginPostTarget(eye);
   renderer->BindTargetTextures(slot, &post);
   post.SetFloat("ttime", time);
   DrawFullscreenQuad();
+  if (overPost) overPost();
   renderer->EndPostTarget(eye);
 }
 

@@ -65,8 +65,9 @@ class PrototypeScene : public Part {
   void ReloadKey(Data_Interface* engine, bool resetTime);
   // BeginEyeTarget, RenderScene(engine, false), the overlay when asked, ResolveEyeTarget.
   void EyePass(Data_Interface* engine, bool overlay);
-  // The post program over the eye target, "ttime" := time, the full-screen quad.
-  void PostPass(Data_Interface* engine, TShader& post);
+  // The post program over the eye target, "ttime" := time, the full-screen quad, then (when set)
+  // overPost, drawing into the same post target before it is finished.
+  void PostPass(Data_Interface* engine, TShader& post, const std::function<void()>& overPost = {});
   // The whole frame of a shadowed scene without a camera of its own: nothing once finished, else the
   // debug values, the material rebuild on the menu button, the light pass, the reload key (when
   // reloadKey is set; the clock is kept), the eye pass with the overlay, afterEyePass (when set),
