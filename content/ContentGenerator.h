@@ -4,6 +4,8 @@
 //   other/credit1.jpg, credit2.jpg, 1.jpg, marble.jpg, other/try1.sav, other/Velmora.mp3
 //   newresources/theloader.jpg, newresources/velocity.dat, newresources/voronoimap.bin,
 //   newresources/try1.sav (the camera wobble again, where the other production scenes look for it)
+//   resources/VoronoiMap.bin (a copy of the show's map under the map tool's name), resources/voronoimap.bin
+//   and resources/velocity.dat (links to it and to the show's field, the prototype scenes' spellings)
 //   and the other production scenes' groups (content/SceneContent.h)
 //   c/temp/template*.bmp|png, c/QuillPNG/stream%03d_00001RGB.png   the tracking experiments' pictures
 //   c/kinect_recordings/1/D_%05d.tiff, Dv%05d.tiff   a depth recording of the simulated sensor
