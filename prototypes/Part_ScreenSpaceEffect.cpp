@@ -16,7 +16,9 @@ const char* const kFolder = "../shaders/screenspaceeffect/";
 
 Part_ScreenSpaceEffect::Camera Part_ScreenSpaceEffect::CameraFor(float mouseX, float mouseY, float wheel) {
   const double a = mouseX;
-  const double s = 1.0 + 0.1 * wheel;
+  double s = 1.0 + 0.1 * wheel;
+  // At a wheel of -10 the circle would shrink onto the target and the view would have no direction.
+  if (std::fabs(s) < kLeastCircle) s = s < 0 ? -kLeastCircle : kLeastCircle;
   return Camera{TVector(static_cast<float>(s * 3 * std::sin(a)), static_cast<float>(s * 0.5 + mouseY),
                         static_cast<float>(s * 3 * std::cos(a))),
                 TVector(0, mouseY, 0)};

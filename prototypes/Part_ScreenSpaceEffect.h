@@ -42,7 +42,9 @@ class Part_ScreenSpaceEffect : public PrototypeScene {
     TVector target;
   };
   // The camera for the pointer copies (x, y) and the wheel w: eye (1 + 0.1 w) (3 sin x, 0.5, 3 cos x)
-  // + (0, y, 0), looking at (0, y, 0).
+  // + (0, y, 0), looking at (0, y, 0). The factor 1 + 0.1 w is kept at least kLeastCircle from 0, so
+  // the eye never sits on its target.
+  static constexpr double kLeastCircle = 0.01;
   static Camera CameraFor(float mouseX, float mouseY, float wheel);
   // The light circling the statue: 1.5 out, 9.5 up, 0.2 radian per second, up (1, 0, 0).
   static LightCircle Light();

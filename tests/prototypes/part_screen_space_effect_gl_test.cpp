@@ -36,12 +36,26 @@ TEST(ScreenSpaceEffectRules, TheCameraCirclesThePointersHeight) {
       {"at rest", 0, 0, 0, TVector(0, 0.5f, 3), TVector(0, 0, 0)},
       {"a quarter turn", 1.5707963f, 0, 0, TVector(3, 0.5f, 0), TVector(0, 0, 0)},
       {"raised by the pointer's y, not scaled with the wheel", 0, 2, 10, TVector(0, 3, 6), TVector(0, 2, 0)},
-      {"wheel -10 folds the circle onto the axis", 0.7f, -1, -10, TVector(0, -1, 0), TVector(0, -1, 0)},
+      {"wheel -20 mirrors the circle", 0, 0, -20, TVector(0, -0.5f, -3), TVector(0, 0, 0)},
+      {"wheel -10 keeps the eye a hundredth of the circle off its target", 0, -1, -10, TVector(0, -0.995f, 0.03f),
+       TVector(0, -1, 0)},
   };
   for (const Case& c : cases) {
     const Part_ScreenSpaceEffect::Camera got = Part_ScreenSpaceEffect::CameraFor(c.x, c.y, c.wheel);
     ExpectNear(got.eye, c.eye, c.what);
     ExpectNear(got.target, c.target, c.what);
+  }
+}
+
+TEST(ScreenSpaceEffectRules, TheViewKeepsADirectionAtEveryWheel) {
+  for (float wheel : {-10.0f, -10.0004f, -9.9996f, 0.0f, 25.0f}) {
+    const Part_ScreenSpaceEffect::Camera c = Part_ScreenSpaceEffect::CameraFor(0.3f, 0.2f, wheel);
+    float view[16];
+    Data_Interface::LookAtMatrix(c.eye, c.target, TVector(0, 1, 0), view);
+    float forward = 0;
+    for (int i = 0; i < 3; ++i) forward += view[4 * i + 2] * view[4 * i + 2];
+    EXPECT_NEAR(forward, 1.0f, 1e-4f) << wheel;  // the view direction is a unit vector, not zero
+    for (float v : view) EXPECT_TRUE(std::isfinite(v)) << wheel;
   }
 }
 
