@@ -41,11 +41,6 @@ namespace content {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The fields the prototype scenes read from "../resources/": the Voronoi map under the name the map
-// tool writes, "VoronoiMap.bin" (a copy of the show's, which the tool may replace), with the scenes'
-// spelling "voronoimap.bin" a link to that one file, and "velocity.dat" a link to the show's field.
 bool WriteResourcesFields(const std::string& root) {
     const fs::path resources = fs::path(root) / "resources";
     std::error_code error;
@@ -65,8 +60,6 @@ bool WriteResourcesFields(const std::string& root) {
     }
     return true;
 }
-
-}  // namespace
 
 ContentOptions ContentOptions::Show(const std::string& root) {
     ContentOptions options;

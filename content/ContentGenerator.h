@@ -65,6 +65,12 @@ struct ContentOptions {
     std::string Fingerprint() const;
 };
 
+// The fields the prototype scenes read from <root>/resources/, made from the show's in
+// <root>/newresources/: the Voronoi map copied under the name the map tool writes, "VoronoiMap.bin"
+// (the tool may replace it; the show's map stays), the scenes' spelling "voronoimap.bin" a link to that
+// one file, and "velocity.dat" a link to the show's field. False after a line naming what failed.
+bool WriteResourcesFields(const std::string& root);
+
 class ContentGenerator {
 public:
     explicit ContentGenerator(ContentOptions options);
