@@ -100,14 +100,19 @@ void Part_GeometryShadowObjb::DrawStrokes() {
   DrawStrokeSprites(stroke, time, viewProjection, renderer, strokeTexture, strokePoints);
 }
 
-void Part_GeometryShadowObjb::PostProcess() {
+void BindScreenSpaceProgram(TShader& screenSpace, float time, const Data_Interface& engine, VREngine2* renderer,
+                            const float* viewProjection) {
   glDisable(GL_BLEND);
   screenSpace.Bind();
   screenSpace.SetFloat("time", time);
-  screenSpace.SetVec3("resolution", engineData->Width, engineData->Height, 0);
-  screenSpace.SetVec3("mouse", engineData->MouseX, engineData->MouseY, 0);
+  screenSpace.SetVec3("resolution", engine.Width, engine.Height, 0);
+  screenSpace.SetVec3("mouse", engine.MouseX, engine.MouseY, 0);
   screenSpace.SetTexture(GL_TEXTURE_2D, 0, "Texture1", renderer->targets[0].framebuffer.ColorTextures[0]);
   screenSpace.SetMat4("MVP", viewProjection);
+}
+
+void Part_GeometryShadowObjb::PostProcess() {
+  BindScreenSpaceProgram(screenSpace, time, *engineData, renderer, viewProjection);
   DrawFullscreenQuad();
 }
 

@@ -86,18 +86,11 @@ void Part_ScreenSpaceEffect::DrawStrokes() {
 }
 
 void Part_ScreenSpaceEffect::PostProcess() {
-  glDisable(GL_BLEND);
-  screenSpace.Bind();
+  BindScreenSpaceProgram(screenSpace, time, *engineData, renderer, viewProjection);
   const DeviceRecord& head = renderer->head;
   screenSpace.SetVec3("PosV", head.position[0], head.position[1], head.position[2]);
   screenSpace.SetVec3("DirV", head.forward[0], head.forward[1], head.forward[2]);
-  screenSpace.SetFloat("time", time);
-  screenSpace.SetVec3("resolution", engineData->Width, engineData->Height, 0);
-  screenSpace.SetVec3("mouse", engineData->MouseX, engineData->MouseY, 0);
-  const TFrameBuffer& target = renderer->targets[0].framebuffer;
-  screenSpace.SetTexture(GL_TEXTURE_2D, 0, "Texture1", target.ColorTextures[0]);
-  screenSpace.SetTexture(GL_TEXTURE_2D, 8, "Texture1Depth", target.DepthTexture);
-  screenSpace.SetMat4("MVP", viewProjection);
+  screenSpace.SetTexture(GL_TEXTURE_2D, 8, "Texture1Depth", renderer->targets[0].framebuffer.DepthTexture);
   screenSpace.SetTexture(GL_TEXTURE_2D, 6, "Sample", sample.Id);
   DrawFullscreenQuad();
 }
