@@ -45,7 +45,8 @@ void Part_ScreenSpaceEffect::Init() {
 }
 
 void Part_ScreenSpaceEffect::LoadShaders() {
-  screenSpace.Load("../shaders/geometryshadowobjb/v_postprocess.cpp", "../shaders/geometryshadowobjb/f_ScreenSpaceEffect.cpp");
+  ReloadProgram(screenSpace, "../shaders/geometryshadowobjb/v_postprocess.cpp",
+                "../shaders/geometryshadowobjb/f_ScreenSpaceEffect.cpp");
 }
 
 void Part_ScreenSpaceEffect::RenderScene(Data_Interface* engine, bool lightPass) {

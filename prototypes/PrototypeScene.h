@@ -57,7 +57,8 @@ class PrototypeScene : public Part {
   // Aux[0] := time, Aux[1] := the first tracked device's x (kept on the desktop); renderer and eye
   // copied from the engine.
   void DebugValues(Data_Interface* engine);
-  // While the menu button is held: material := "../shaders/v_Material1.cpp" / "f_Material1.cpp".
+  // While the menu button is held: material := "../shaders/v_Material1.cpp" / "f_Material1.cpp",
+  // the earlier program deleted.
   void ReloadMaterialOnMenu(Data_Interface* engine, TShader& material);
   // BeginLargeTarget, RenderScene(engine, true), ResolveLargeTarget.
   void LightPass(Data_Interface* engine);
@@ -92,6 +93,9 @@ class PrototypeScene : public Part {
 // The shader paths of the programs that lie in "../shaders/" itself: "../shaders/v_<name>.cpp" and
 // "../shaders/f_<name>.cpp".
 void LoadRootProgram(TShader& program, const std::string& name);
+// Builds program anew from the two files after deleting the program and shaders it held, so a
+// reload at run time leaves no earlier objects behind.
+void ReloadProgram(TShader& program, const std::string& vertexPath, const std::string& fragmentPath);
 // The screen-space ambient-occlusion post program ("v_postprocess.cpp", "f_postprocessSSAO.cpp").
 void LoadSsaoPost(TShader& program);
 // The common fixed-function state of the lit scenes: source-alpha blending, line smoothing on,

@@ -120,6 +120,7 @@ TEST_F(ScreenSpaceEffectScene, DrawsARealPictureThatFollowsItsClockAndSpaceRebui
   EXPECT_FALSE(engine.Keys[44]);
   EXPECT_FLOAT_EQ(scene.time, 0.0f);
   EXPECT_NE(scene.screenSpace.Program, effect);
+  EXPECT_FALSE(glIsProgram(effect)) << "the earlier screen-space program is deleted";
   EXPECT_EQ(scene.material.Program, material);
   EXPECT_EQ(scene.post.Program, post);
   EXPECT_EQ(output.find("f_Material1.cpp"), std::string::npos) << output;
@@ -130,6 +131,7 @@ TEST_F(ScreenSpaceEffectScene, DrawsARealPictureThatFollowsItsClockAndSpaceRebui
   engine.MenuPressed = 0;
   EXPECT_NE(held.find("../shaders/f_Material1.cpp"), std::string::npos) << held;
   EXPECT_NE(scene.material.Program, material);
+  EXPECT_FALSE(glIsProgram(material)) << "the earlier material program is deleted";
 }
 
 // The screen-space program over a target already holding the post picture (red): the columns whose
