@@ -20,7 +20,9 @@ TEST_F(StatueAssetsTest, EveryFileIsWrittenAndThePicturesDecode) {
   ASSERT_TRUE(content::WriteStatueAssets(root, 32));
   for (const std::string& file : content::StatueAssetFiles(root)) {
     ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file;
-    if (file.ends_with(".jpg")) EXPECT_FALSE(cv::imread(file, cv::IMREAD_COLOR).empty()) << file;
+    if (file.ends_with(".jpg")) {
+      EXPECT_FALSE(cv::imread(file, cv::IMREAD_COLOR).empty()) << file;
+    }
   }
   const cv::Mat panorama = cv::imread(Path("runtime/c/temp/sample1.jpg"), cv::IMREAD_COLOR);
   ASSERT_FALSE(panorama.empty());
