@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include <opencv2/core.hpp>
 
@@ -39,6 +40,26 @@
 namespace content {
 
 namespace fs = std::filesystem;
+
+bool WriteResourcesFields(const std::string& root) {
+    const fs::path resources = fs::path(root) / "resources";
+    std::error_code error;
+    fs::create_directories(resources, error);
+    if (!error) fs::copy_file(fs::path(root) / "newresources" / "voronoimap.bin", resources / "VoronoiMap.bin",
+                              fs::copy_options::overwrite_existing, error);
+    for (const auto& [name, target] : {std::pair<const char*, const char*>{"voronoimap.bin", "VoronoiMap.bin"},
+                                       std::pair<const char*, const char*>{"velocity.dat", "../newresources/velocity.dat"}}) {
+        if (error) break;
+        fs::remove(resources / name, error);
+        if (!error) fs::create_symlink(target, resources / name, error);
+    }
+    if (error) {
+        std::fprintf(stderr, "oxu_content: cannot make the fields in \"%s\": %s\n", resources.string().c_str(),
+                     error.message().c_str());
+        return false;
+    }
+    return true;
+}
 
 ContentOptions ContentOptions::Show(const std::string& root) {
     ContentOptions options;
@@ -124,6 +145,8 @@ std::vector<ContentGenerator::Asset> ContentGenerator::Assets() const {
     assets.push_back({"camera wobble", {other + "try1.sav", fresh + "try1.sav"}});
     assets.push_back({"velocity field", {fresh + "velocity.dat"}});
     assets.push_back({"voronoi map", {fresh + "voronoimap.bin"}});
+    const std::string resources = options_.root + "/resources/";
+    assets.push_back({"resources fields", {resources + "VoronoiMap.bin", resources + "voronoimap.bin", resources + "velocity.dat"}});
     assets.push_back({"figures", FigureAssetFiles(options_.root)});
     for (SceneAssetGroup& group : SceneAssetGroups(options_)) assets.push_back({group.name, std::move(group.files)});
     assets.push_back({"prototype scenes", PrototypeAssetFiles(options_.root)});
@@ -271,6 +294,7 @@ bool ContentGenerator::Run() {
         // and this thread's sequence is left alone.
         std::thread([&] { check(BuildVoronoiMap(voronoi)); }).join();
     }
+    if (wanted("resources fields")) check(WriteResourcesFields(options_.root));
     if (wanted("depth recording")) check(WriteSimulatedRecording(options_.root, options_.recordingFrames, threads));
     if (wanted("video")) {
         oxu::ParallelFor(options_.videoFrames, threads, [&](int f) {

@@ -4,6 +4,8 @@
 //   other/credit1.jpg, credit2.jpg, 1.jpg, marble.jpg, other/try1.sav, other/Velmora.mp3
 //   newresources/theloader.jpg, newresources/velocity.dat, newresources/voronoimap.bin,
 //   newresources/try1.sav (the camera wobble again, where the other production scenes look for it)
+//   resources/VoronoiMap.bin (a copy of the show's map under the map tool's name), resources/voronoimap.bin
+//   and resources/velocity.dat (links to it and to the show's field, the prototype scenes' spellings)
 //   and the other production scenes' groups (content/SceneContent.h)
 //   c/temp/template*.bmp|png, c/QuillPNG/stream%03d_00001RGB.png   the tracking experiments' pictures
 //   c/kinect_recordings/1/D_%05d.tiff, Dv%05d.tiff   a depth recording of the simulated sensor
@@ -62,6 +64,12 @@ struct ContentOptions {
     // The options as one line, recorded in the stamp.
     std::string Fingerprint() const;
 };
+
+// The fields the prototype scenes read from <root>/resources/, made from the show's in
+// <root>/newresources/: the Voronoi map copied under the name the map tool writes, "VoronoiMap.bin"
+// (the tool may replace it; the show's map stays), the scenes' spelling "voronoimap.bin" a link to that
+// one file, and "velocity.dat" a link to the show's field. False after a line naming what failed.
+bool WriteResourcesFields(const std::string& root);
 
 class ContentGenerator {
 public:

@@ -37,6 +37,7 @@ constexpr int kStatueMultiplier = 21 * 12;
 constexpr float kStatueLoadScale = 50.0f;
 constexpr int64_t kSkullGrid = 1224;
 constexpr int64_t kKinectGrid = 1100;
+constexpr int64_t kStartGrid = 1100;
 constexpr int64_t kForestFigureGrid = 800;
 constexpr int kForestFigureMultiplier = 1 * 52;
 // The herd's mesh is drawn at 0.006 of its units.
@@ -317,6 +318,20 @@ void Heart(MeshBuilder& builder, float scale) {
     });
 }
 
+}  // namespace
+
+ObjbMesh BuildLetterPlaneCloud(int multiplier, int64_t texels, double fill, float detail) {
+    // Layers of the plane one behind the other fill the grid without changing its face.
+    return FillWithShells([detail](MeshBuilder& b, float s) { LetterPlane(b, 1.0f, detail, (1.0f - s) * 0.3f); },
+                          multiplier, texels, fill);
+}
+
+ObjbMesh BuildHeartCloud(int multiplier, int64_t texels, double fill) {
+    return FillWithShells([](MeshBuilder& b, float s) { Heart(b, s); }, multiplier, texels, fill);
+}
+
+namespace {
+
 // --- images -----------------------------------------------------------------------------------------
 
 cv::Mat DrawWood(int size) {
@@ -533,6 +548,7 @@ std::vector<SceneAssetGroup> SceneAssetGroups(const ContentOptions& options) {
         kinect.files.push_back(oxu::VelocityFramePath(root + "/newresources/3/", kFirstRecordedFrame + k));
     }
     groups.push_back(std::move(kinect));
+    groups.push_back({"Start scene", {Group(root, "/c/temp/", "oxuplane.objb"), Group(root, "/c/temp/", "foryourlove.objb")}});
     groups.push_back({"town clouds", TownCloudFiles(options)});
     return groups;
 }
@@ -619,13 +635,22 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
     if (name == "KinectEffect scene") {
         const int64_t texels = GridTexels(kKinectGrid, options.sceneFill);
         const float detail = std::max(options.meshDetail, 0.1f);
-        // Layers of the plane one behind the other fill its grid without changing its face.
-        ObjbMesh plane = FillWithShells(
-            [detail](MeshBuilder& b, float s) { LetterPlane(b, 1.0f, detail, (1.0f - s) * 0.3f); }, 40 * 17, texels, fill);
-        ObjbMesh heart = FillWithShells([](MeshBuilder& b, float s) { Heart(b, s); }, 35 * 17, texels, fill);
+        ObjbMesh plane = BuildLetterPlaneCloud(40 * 17, texels, fill, detail);
+        ObjbMesh heart = BuildHeartCloud(35 * 17, texels, fill);
         Translate(heart, V3{0.0f, 0.05f, 0.2f});
         return WriteMesh(fresh + "oxuplane.objb", plane) && WriteMesh(fresh + "foryourlove.objb", heart) &&
                MakeRecording(options);
+    }
+    if (name == "Start scene") {
+        // The opening's camera looks along -z at height 2 from z = 5.7: the letters above its line of
+        // sight, the heart below, both facing it.
+        const int64_t texels = GridTexels(kStartGrid, options.sceneFill);
+        ObjbMesh plane = BuildLetterPlaneCloud(40 * 17, texels, fill, std::max(options.meshDetail, 0.1f));
+        Translate(plane, V3{0.0f, 2.45f, 0.0f});
+        ObjbMesh heart = BuildHeartCloud(40 * 17, texels, fill);
+        Translate(heart, V3{0.0f, 1.0f, 0.3f});
+        const std::string temp = root + "/c/temp/";
+        return WriteMesh(temp + "oxuplane.objb", plane) && WriteMesh(temp + "foryourlove.objb", heart);
     }
     if (name == "town clouds") return MakeTownClouds(options);
     std::fprintf(stderr, "oxu_content: no scene asset group \"%s\"\n", name.c_str());

@@ -11,6 +11,9 @@
 //                           newresources/city3.jpg, newresources/moon.jpg; it draws the forest's buffalo.objb
 //   "KinectEffect scene"    newresources/oxuplane.objb, newresources/foryourlove.objb and the depth
 //                           recording newresources/3/D_%05d.tiff, Dv%05d.tiff from frame 175 on
+//   "Start scene"           c/temp/oxuplane.objb, c/temp/foryourlove.objb: the KinectEffect scene's two
+//                           meshes at the opening prototype's sampler settings, the letters raised to
+//                           y 2.45 and the heart to y 1 before its camera
 // The sampled meshes are shaped so that the scene's particle sampler, at the scene's multipliers,
 // fills its grid just over once (ContentOptions::sceneFill of it for the test variant).
 // CPU only; each group is made on the calling thread and its own workers.
@@ -50,6 +53,13 @@ float WalkerDetailFor(int64_t triangles);
 // on y 0), every group the same triangles moved; in units of 1 / 0.006 m, the scale the herd is drawn
 // at. `detail` scales the tessellation.
 ObjbMesh BuildBuffaloWalk(int frames, float detail);
+
+// The lettered plane "OXU" (3.2 x 1.8 units about the origin, facing +z, wood with pale letters) and
+// the heart (about 1.4 units across, centred on the origin), each in nested layers until a sampler
+// of `multiplier` draws a triangle fills `texels` texels `fill` times over. `detail` scales the
+// plane's tessellation.
+ObjbMesh BuildLetterPlaneCloud(int multiplier, int64_t texels, double fill, float detail);
+ObjbMesh BuildHeartCloud(int multiplier, int64_t texels, double fill);
 
 // The number of triangles of a mesh.
 int64_t TriangleCount(const ObjbMesh& mesh);

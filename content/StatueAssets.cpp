@@ -1,9 +1,11 @@
 #include "content/StatueAssets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "content/ImageAssets.h"
+#include "content/Noise.h"
 
 namespace content {
 
@@ -78,9 +80,41 @@ cv::Mat DrawReflection(int size) {
   return image;
 }
 
+cv::Mat DrawSamplePanorama(int height) {
+  const int width = 2 * height;
+  cv::Mat image(height, width, CV_8UC3);
+  const double pi = 3.14159265358979323846;
+  // Noise read round a cylinder, so the left and right edges meet without a seam.
+  auto around = [&](double u, double v, double radius, double heightScale, int octaves, uint32_t seed) {
+    const double a = 2.0 * pi * u;
+    return FractalNoise(static_cast<float>(radius * std::cos(a)), static_cast<float>(radius * std::sin(a)),
+                        static_cast<float>(v * heightScale), octaves, seed);
+  };
+  for (int x = 0; x < width; ++x) {
+    const double u = (x + 0.5) / width;
+    const double farRidge = 0.035 + 0.05 * (0.5 + 0.5 * around(u, 0.0, 2.0, 1.0, 5, 71u));
+    const double nearRidge = 0.012 + 0.035 * (0.5 + 0.5 * around(u, 3.0, 3.5, 1.0, 5, 73u));
+    for (int y = 0; y < height; ++y) {
+      const double elevation = 1.0 - (y + 0.5) / height;  // 0 at the foot (the horizon), 1 at the top
+      // Sky: deep blue overhead warming to amber at the horizon, with drifting cloud bands.
+      const double glow = std::exp(-elevation * 6.0);
+      cv::Vec3d c = cv::Vec3d(105, 45, 20) * (1.0 - glow) + cv::Vec3d(90, 150, 250) * glow;
+      const double cloud = std::clamp(around(u, elevation, 4.0, 9.0, 5, 79u) * 1.6 - 0.15, 0.0, 1.0) *
+                           std::clamp(elevation * 3.0, 0.0, 1.0) * (1.0 - elevation * 0.6);
+      c = c * (1.0 - cloud * 0.7) + cv::Vec3d(200, 205, 235) * (cloud * 0.7);
+      // Ridges in the haze: the far one pale violet, the near one darker, both lighter at the foot.
+      if (elevation < farRidge) c = c * 0.35 + cv::Vec3d(120, 85, 95) * (0.75 - 0.2 * elevation / farRidge);
+      if (elevation < nearRidge) c = c * 0.2 + cv::Vec3d(80, 50, 55) * (0.8 - 0.3 * elevation / nearRidge);
+      image.at<cv::Vec3b>(y, x) = cv::Vec3b(cv::saturate_cast<uchar>(c[0]), cv::saturate_cast<uchar>(c[1]),
+                                            cv::saturate_cast<uchar>(c[2]));
+    }
+  }
+  return image;
+}
+
 std::vector<std::string> StatueAssetFiles(const std::string& root) {
   return {root + "/c/temp/agalma3.objb", root + "/c/temp/strat2.objb",
-          root + "/textures/reflection.jpg"};
+          root + "/textures/reflection.jpg", root + "/c/temp/sample1.jpg"};
 }
 
 bool WriteStatueAssets(const std::string& root, int imageSize) {
@@ -90,6 +124,7 @@ bool WriteStatueAssets(const std::string& root, int imageSize) {
   bool ok = WriteObjb(root + "/c/temp/agalma3.objb", StatueMesh());
   ok = WriteObjb(root + "/c/temp/strat2.objb", StrataMesh()) && ok;
   ok = WriteJpeg(root + "/textures/reflection.jpg", DrawReflection(imageSize)) && ok;
+  ok = WriteJpeg(root + "/c/temp/sample1.jpg", DrawSamplePanorama(2 * imageSize)) && ok;
   return ok;
 }
 

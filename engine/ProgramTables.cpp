@@ -16,6 +16,7 @@
 #include "prototypes/Part_GeometryShadowObjb.h"
 #include "prototypes/Part_Pedestal.h"
 #include "prototypes/Part_Sea.h"
+#include "prototypes/Part_ScreenSpaceEffect.h"
 #include "prototypes/Part_Start.h"
 #include "prototypes/Part_ParticleShadowHug.h"
 #include "prototypes/Part_W47.h"
@@ -62,6 +63,7 @@ constexpr SceneChoice kScenes[] = {
     OXU_SCENE_CHOICE(Part_PedestalSmoke),
     OXU_SCENE_CHOICE(Part_Pedestal),
     OXU_SCENE_CHOICE(Part_Sea),
+    OXU_SCENE_CHOICE(Part_ScreenSpaceEffect),
     OXU_SCENE_CHOICE(Part_Start),
     OXU_SCENE_CHOICE(Part_ParticleShadowHug),
     OXU_SCENE_CHOICE(Part_AvatarWalk),

@@ -82,7 +82,8 @@ void Part_GeometryShadowObjb::Render(Data_Interface* engine) {
   PostPass(engine, post);
 }
 
-void Part_GeometryShadowObjb::DrawStrokes() {
+void DrawStrokeSprites(TShader& stroke, float time, const float* viewProjection, VREngine2* renderer,
+                       const TTexture& strokeTexture, PointBuffer& points) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   stroke.Bind();
@@ -91,18 +92,27 @@ void Part_GeometryShadowObjb::DrawStrokes() {
   BindEyeTextures(stroke, renderer, 0);
   stroke.SetTexture(GL_TEXTURE_2D, 4, "Stroke", strokeTexture.Id);
   glEnable(GL_PROGRAM_POINT_SIZE);
-  strokePoints.Draw();
+  points.Draw();
   glDisable(GL_BLEND);
 }
 
-void Part_GeometryShadowObjb::PostProcess() {
+void Part_GeometryShadowObjb::DrawStrokes() {
+  DrawStrokeSprites(stroke, time, viewProjection, renderer, strokeTexture, strokePoints);
+}
+
+void BindScreenSpaceProgram(TShader& screenSpace, float time, const Data_Interface& engine, VREngine2* renderer,
+                            const float* viewProjection) {
   glDisable(GL_BLEND);
   screenSpace.Bind();
   screenSpace.SetFloat("time", time);
-  screenSpace.SetVec3("resolution", engineData->Width, engineData->Height, 0);
-  screenSpace.SetVec3("mouse", engineData->MouseX, engineData->MouseY, 0);
+  screenSpace.SetVec3("resolution", engine.Width, engine.Height, 0);
+  screenSpace.SetVec3("mouse", engine.MouseX, engine.MouseY, 0);
   screenSpace.SetTexture(GL_TEXTURE_2D, 0, "Texture1", renderer->targets[0].framebuffer.ColorTextures[0]);
   screenSpace.SetMat4("MVP", viewProjection);
+}
+
+void Part_GeometryShadowObjb::PostProcess() {
+  BindScreenSpaceProgram(screenSpace, time, *engineData, renderer, viewProjection);
   DrawFullscreenQuad();
 }
 

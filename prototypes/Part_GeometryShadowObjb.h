@@ -44,6 +44,18 @@ class Part_GeometryShadowObjb : public PrototypeScene {
   static LightCircle Light();
 };
 
+// The stroke sprites of the statue scenes (blending with source alpha, switched off afterwards):
+// "ttime", "MVP" := viewProjection, eye target 0's colour textures and depth as "Texture1" to
+// "Texture3" and "TextureDepth" on units 0 to 3, "Stroke" on unit 4, every point of points.
+void DrawStrokeSprites(TShader& stroke, float time, const float* viewProjection, VREngine2* renderer,
+                       const TTexture& strokeTexture, PointBuffer& points);
+
+// The screen-space pass's common set-up (blending off): binds the program, "time", "resolution" :=
+// (engine width, height, 0), "mouse" := (engine pointer x, y, 0), eye target 0's colour texture 0 as
+// "Texture1" on unit 0, "MVP" := viewProjection.
+void BindScreenSpaceProgram(TShader& screenSpace, float time, const Data_Interface& engine, VREngine2* renderer,
+                            const float* viewProjection);
+
 class Part_GeometryShadowObjbRupture : public PrototypeScene {
  public:
   TShader material;

@@ -45,14 +45,10 @@ void Part_ParticleShadowHug::LoadShaders() {
     c->Load(computeFolder + file);
   }
   // The programs are linked anew on every reload; the earlier ones go first.
-  for (TShader* program : {&particles, &post, &material}) {
-    if (program->Program != 0) glDeleteProgram(program->Program);
-    program->Program = 0;
-  }
   const std::string folder = kFolder;
-  particles.Load(folder + "v_particles.cpp", folder + "f_particles.cpp");
-  post.Load(folder + "v_postprocess.cpp", folder + "f_postprocessSSAO.cpp");
-  material.Load(folder + "v_Material1.cpp", folder + "f_Material1.cpp");
+  ReloadProgram(particles, folder + "v_particles.cpp", folder + "f_particles.cpp");
+  ReloadProgram(post, folder + "v_postprocess.cpp", folder + "f_postprocessSSAO.cpp");
+  ReloadProgram(material, folder + "v_Material1.cpp", folder + "f_Material1.cpp");
 }
 
 void Part_ParticleShadowHug::UpdateParticles() {

@@ -1,7 +1,7 @@
 // An opening scene: two particle sets of 1100 x 1100 points, seeded from the surfaces of a plane and
 // a heart mesh, each moved by its own compute program through the shared curl and Voronoi fields
 // and drawn as points while the camera dollies slowly along -z. Space rebuilds both compute programs
-// (with fresh storage) and the particles program and restarts the clock.
+// (with fresh storage) and the particles program (the earlier one deleted) and restarts the clock.
 #pragma once
 #include "assets/ParticleComputeShader.h"
 #include "assets/TextureObject.h"

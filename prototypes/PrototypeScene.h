@@ -57,7 +57,8 @@ class PrototypeScene : public Part {
   // Aux[0] := time, Aux[1] := the first tracked device's x (kept on the desktop); renderer and eye
   // copied from the engine.
   void DebugValues(Data_Interface* engine);
-  // While the menu button is held: material := "../shaders/v_Material1.cpp" / "f_Material1.cpp".
+  // While the menu button is held: material := "../shaders/v_Material1.cpp" / "f_Material1.cpp",
+  // the earlier program deleted.
   void ReloadMaterialOnMenu(Data_Interface* engine, TShader& material);
   // BeginLargeTarget, RenderScene(engine, true), ResolveLargeTarget.
   void LightPass(Data_Interface* engine);
@@ -65,8 +66,9 @@ class PrototypeScene : public Part {
   void ReloadKey(Data_Interface* engine, bool resetTime);
   // BeginEyeTarget, RenderScene(engine, false), the overlay when asked, ResolveEyeTarget.
   void EyePass(Data_Interface* engine, bool overlay);
-  // The post program over the eye target, "ttime" := time, the full-screen quad.
-  void PostPass(Data_Interface* engine, TShader& post);
+  // The post program over the eye target, "ttime" := time, the full-screen quad, then (when set)
+  // overPost, drawing into the same post target before it is finished.
+  void PostPass(Data_Interface* engine, TShader& post, const std::function<void()>& overPost = {});
   // The whole frame of a shadowed scene without a camera of its own: nothing once finished, else the
   // debug values, the material rebuild on the menu button, the light pass, the reload key (when
   // reloadKey is set; the clock is kept), the eye pass with the overlay, afterEyePass (when set),
@@ -91,6 +93,9 @@ class PrototypeScene : public Part {
 // The shader paths of the programs that lie in "../shaders/" itself: "../shaders/v_<name>.cpp" and
 // "../shaders/f_<name>.cpp".
 void LoadRootProgram(TShader& program, const std::string& name);
+// Builds program anew from the two files after deleting the program and shaders it held, so a
+// reload at run time leaves no earlier objects behind.
+void ReloadProgram(TShader& program, const std::string& vertexPath, const std::string& fragmentPath);
 // The screen-space ambient-occlusion post program ("v_postprocess.cpp", "f_postprocessSSAO.cpp").
 void LoadSsaoPost(TShader& program);
 // The common fixed-function state of the lit scenes: source-alpha blending, line smoothing on,

@@ -92,6 +92,22 @@ TEST_F(ContentGeneratorTest, WritesEveryAssetWithItsLayout) {
     EXPECT_NEAR(static_cast<double>(frames), 1.5 * 44100, 1152.0);
 }
 
+// The prototype scenes' spellings under resources/ read the show's fields, and the scenes' Voronoi
+// name and the map tool's are one file: a map the tool writes is the map the scenes read.
+TEST_F(ContentGeneratorTest, ResourcesFieldsAreTheShowsFieldsAndOneVoronoiFile) {
+    ContentOptions options = Tiny("root");
+    ASSERT_TRUE(ContentGenerator(options).Run());
+    const std::string resources = options.root + "/resources/", fresh = options.root + "/newresources/";
+    EXPECT_EQ(ReadAll(resources + "velocity.dat"), ReadAll(fresh + "velocity.dat"));
+    EXPECT_EQ(ReadAll(resources + "voronoimap.bin"), ReadAll(fresh + "voronoimap.bin"));
+    EXPECT_TRUE(fs::equivalent(resources + "voronoimap.bin", resources + "VoronoiMap.bin"));
+    EXPECT_FALSE(fs::equivalent(resources + "VoronoiMap.bin", fresh + "voronoimap.bin")) << "the tool must not overwrite the show's map";
+
+    std::ofstream(resources + "VoronoiMap.bin", std::ios::binary | std::ios::trunc) << "new map";
+    EXPECT_EQ(ReadAll(resources + "voronoimap.bin"), std::vector<char>({'n', 'e', 'w', ' ', 'm', 'a', 'p'}));
+    EXPECT_NE(ReadAll(fresh + "voronoimap.bin").size(), 7u);
+}
+
 TEST_F(ContentGeneratorTest, TwoRunsWriteIdenticalBytes) {
     ContentOptions a = Tiny("a"), b = Tiny("b");
     b.threads = 1;

@@ -46,6 +46,8 @@ TEST_F(SceneContentTest, EverySampledMeshFillsItsSceneGridJustOverOnce) {
         {"/newresources/people.objb", 2024, 116, 1, 1.0f, false, -1.0f, TVector(-1000, 0, -1000)},
         {"/newresources/oxuplane.objb", 1100, 40, 17, 1.0f, false, -1.0f, TVector(-1000, -1000.121f, -1000)},
         {"/newresources/foryourlove.objb", 1100, 35, 17, 1.0f, false, -1.0f, TVector(-1000, -1000.121f, -1000)},
+        {"/c/temp/oxuplane.objb", 1100, 40, 17, 1.0f, false, -1.0f, TVector(-1000, -1000.121f, -1000)},
+        {"/c/temp/foryourlove.objb", 1100, 40, 17, 1.0f, false, -1.0f, TVector(-1000, -1000.121f, -1000)},
     };
     for (const SampledMesh& m : meshes) {
         SCOPED_TRACE(m.file);
@@ -66,6 +68,32 @@ TEST_F(SceneContentTest, EverySampledMeshFillsItsSceneGridJustOverOnce) {
             EXPECT_LT(source.sampleCount, texels / 5) << "the ring wraps once and stops early in its second pass";
         }
     }
+}
+
+// The opening prototype's camera starts at (0, 2, 5.7) looking along -z with a vertical field of 45
+// degrees in a 16:9 window: both of its meshes lie wholly in that view, the letters above the heart.
+TEST_F(SceneContentTest, TheOpeningsMeshesStandInItsFirstView) {
+    ASSERT_TRUE(content::MakeSceneAssetGroup(options, "Start scene"));
+    const double halfHeight = std::tan(22.5 * 3.14159265358979 / 180.0), halfWidth = halfHeight * 16.0 / 9.0;
+    TVector boxes[2][2];
+    int k = 0;
+    for (const char* file : {"c/temp/oxuplane.objb", "c/temp/foryourlove.objb"}) {
+        SCOPED_TRACE(file);
+        TMesh mesh;
+        ASSERT_TRUE(mesh.LoadObjb(Path(file), 1.0f, true, MeshUpload::CpuOnly));
+        boxes[k][0] = mesh.bbMin;
+        boxes[k][1] = mesh.bbMax;
+        for (int corner = 0; corner < 8; ++corner) {
+            const TVector p((corner & 1 ? mesh.bbMax : mesh.bbMin).x, (corner & 2 ? mesh.bbMax : mesh.bbMin).y,
+                            (corner & 4 ? mesh.bbMax : mesh.bbMin).z);
+            const double depth = 5.7 - p.z;
+            ASSERT_GT(depth, 0.5);
+            EXPECT_LT(std::fabs(p.x) / depth, halfWidth) << corner;
+            EXPECT_LT(std::fabs(p.y - 2.0) / depth, halfHeight) << corner;
+        }
+        ++k;
+    }
+    EXPECT_GT(0.5f * (boxes[0][0].y + boxes[0][1].y), boxes[1][1].y - 0.3f) << "the letters stand above the heart";
 }
 
 TEST_F(SceneContentTest, WalkCycleFillsTheSceneGridByItsTriangleCount) {

@@ -65,7 +65,8 @@ TEST(ProgramScenes, HoldEveryProductionScene) {
 
 TEST(ProgramScenes, HoldThePrototypeScenes) {
   for (const char* name : {"Part_PedestalSmoke", "Part_Pedestal", "Part_AvatarWalk", "Part_AvatarExporter",
-                           "Part_AOBaker"})
+                           "Part_AOBaker", "Part_GeometryShadowObjb", "Part_GeometryShadowObjbRupture",
+                           "Part_ScreenSpaceEffect", "Part_Sea", "Part_ParticleShadowHug", "Part_Start"})
     EXPECT_NE(oxu::FindScene(name), nullptr) << name;
 }
 

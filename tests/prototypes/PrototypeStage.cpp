@@ -15,6 +15,7 @@
 #include "content/SeaAssets.h"
 #include "content/StatueAssets.h"
 #include "content/RouterAssets.h"
+#include "content/SceneContent.h"
 #include "engine/Data_Interface.h"
 #include "engine/Entrypoint.h"
 #include "engine/Part.h"
@@ -60,6 +61,7 @@ PrototypeStage::PrototypeStage() {
   if (!content::WriteSeaAssets(root_.string(), 16)) return;
   if (!content::WriteStatueAssets(root_.string(), 16)) return;
   if (!content::WriteHugAssets(root_.string())) return;
+  if (!content::MakeSceneAssetGroup(content::ContentOptions::Tiny(root_.string()), "Start scene")) return;
   fs::current_path(root_ / "bin");
   // The lidar sampler's preview window stays off the test display.
   setenv("OXU_WINDOWS", "headless", 1);

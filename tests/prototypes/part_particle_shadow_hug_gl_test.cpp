@@ -34,14 +34,19 @@ TEST_F(HugScene, ParticlesMoveAndSpaceRebuildsWithoutLeaking) {
   Part_ParticleShadowHug scene;
   stage.Load(&scene);
   oxu::test::TakeGLErrors();
-  stage.Frame();
+  // The times the end-to-end run captures at: a still camera and a cloud that only trembled left
+  // these two pictures identical.
+  for (int i = 0; i < 2; ++i) stage.Frame();
+  ASSERT_FLOAT_EQ(scene.time, 0.5f);
   const cv::Mat first = stage.Picture();
-  stage.Frame();
-  stage.Frame();
+  for (int i = 0; i < 5; ++i) stage.Frame();
+  ASSERT_FLOAT_EQ(scene.time, 1.75f);
   const cv::Mat later = stage.Picture();
   EXPECT_EQ(oxu::test::GLErrorText(), "");
   ASSERT_TRUE(oxu::test::HasContent(first));
-  EXPECT_GT(oxu::test::MeanDifference(first, later), 0.0);
+  // A figure that only trembles changes a few edge pixels by a level or two (a mean near 0.0002);
+  // the beating wings and the moving light change the figure itself.
+  EXPECT_GT(oxu::test::MeanDifference(first, later), 0.05);
   EXPECT_FLOAT_EQ(engine.Aux[0], scene.time);
 
   // Live names of each kind: a reload that does not release the earlier set leaves more of them.

@@ -30,6 +30,7 @@ TEST_F(StartScene, SpaceRebuildsTheParticleStorageAndFreesTheOldAndRestartsTheCl
   const GLuint oldBuffer = scene->firstParticles.storageBuffer0;
   const GLuint oldImage = scene->secondParticles.imageTexture0;
   const GLuint oldProgram = scene->secondParticles.program;
+  const GLuint oldPoints = scene->particles.Program;
   ASSERT_TRUE(glIsBuffer(oldBuffer));
   engine.Keys[44] = true;
   stage.Frame();
@@ -37,6 +38,8 @@ TEST_F(StartScene, SpaceRebuildsTheParticleStorageAndFreesTheOldAndRestartsTheCl
   if (scene->firstParticles.storageBuffer0 != oldBuffer) EXPECT_FALSE(glIsBuffer(oldBuffer));
   if (scene->secondParticles.imageTexture0 != oldImage) EXPECT_FALSE(glIsTexture(oldImage));
   if (scene->secondParticles.program != oldProgram) EXPECT_FALSE(glIsProgram(oldProgram));
+  EXPECT_NE(scene->particles.Program, oldPoints);
+  EXPECT_FALSE(glIsProgram(oldPoints)) << "the earlier particles program is deleted";
   EXPECT_LT(scene->time, 0.5f);
   EXPECT_EQ(scene->firstParticles.width, Part_Start::kGrid);
 }

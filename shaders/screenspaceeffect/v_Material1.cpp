@@ -1,0 +1,1 @@
+../v_Material1.cpp
