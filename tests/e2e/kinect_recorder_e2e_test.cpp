@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ScratchRuntime.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -58,24 +59,15 @@ std::string FrameName(const char* prefix, int k) {
   return name;
 }
 
-// A runtime tree of its own whose drive C holds only what a test puts there: bin/ to run in, and
-// every other folder of the runtime tree linked.
+// A runtime tree of its own whose drive C holds only what a test puts there.
 class ScratchTree {
  public:
-  ScratchTree() {
-    const fs::path runtime = fs::path(OXU_RUNTIME_BIN).parent_path();
-    fs::create_directories(dir_.Path() / "bin");
-    fs::create_directories(dir_.Path() / "c" / "kinect_recordings");
-    for (const fs::directory_entry& entry : fs::directory_iterator(runtime)) {
-      const std::string name = entry.path().filename().string();
-      if (name != "bin" && name != "c") fs::create_directory_symlink(entry.path(), dir_.Path() / name);
-    }
-  }
-  fs::path Bin() const { return dir_.Path() / "bin"; }
-  fs::path Recordings() const { return dir_.Path() / "c" / "kinect_recordings"; }
+  ScratchTree() { fs::create_directories(Recordings()); }
+  fs::path Bin() const { return tree_.Bin(); }
+  fs::path Recordings() const { return tree_.Root() / "c" / "kinect_recordings"; }
 
  private:
-  oxu::test::TempDir dir_;
+  oxu::test::ScratchRuntime tree_{OXU_RUNTIME_BIN, {"c"}};
 };
 
 bool HasContent(const cv::Mat& picture) {

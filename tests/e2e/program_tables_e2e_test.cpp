@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ScratchRuntime.h"
 
 namespace {
 
@@ -29,12 +30,13 @@ struct ProgramRun {
   std::string output;
 };
 
-// Runs the program from the runtime tree with `environment` added, up to `deadline`.
-ProgramRun RunProgram(const std::vector<std::string>& environment, std::chrono::seconds deadline) {
+// Runs the program from the runtime tree (or from `bin`) with `environment` added, up to `deadline`.
+ProgramRun RunProgram(const std::vector<std::string>& environment, std::chrono::seconds deadline,
+                      const fs::path& bin = OXU_RUNTIME_BIN) {
   const std::string outputPath =
       (fs::temp_directory_path() / ("oxu_program_e2e_" + std::to_string(getpid()) + ".log")).string();
   const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, outputPath, [&] {
-    if (chdir(OXU_RUNTIME_BIN) != 0) _exit(126);
+    if (chdir(bin.c_str()) != 0) _exit(126);
     for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
   });
   ProgramRun run;
@@ -103,19 +105,21 @@ std::optional<MapFile> ReadMapFile(const fs::path& path) {
   return map;
 }
 
-const fs::path kMapPath = fs::path(OXU_RUNTIME_BIN) / ".." / "resources" / "VoronoiMap.bin";
+// The map builder writes into resources/, which scenes played beside it read: it runs in a tree of its own.
+fs::path MapPath(const oxu::test::ScratchRuntime& tree) { return tree.Root() / "resources" / "VoronoiMap.bin"; }
 
 TEST(ToolAlone, TheMapBuilderWritesItsMapAndEndsWithZeroUnderHeadlessWindows) {
   ScratchFolder windows;
-  fs::remove(kMapPath);
+  const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {"resources"});
+  const fs::path mapPath = MapPath(tree);
   // Two keys, then Esc: three display cycles, the last at a threshold of 1500.
   const ProgramRun run = RunProgram({"OXU_AUTORUN=320x180", "OXU_TOOL=RunVoronoiTool", "OXU_WINDOWS=headless",
                                      "OXU_WINDOWS_DIR=" + windows.Path().string(), "OXU_KEYS=a,space"},
-                                    std::chrono::seconds(300));
+                                    std::chrono::seconds(300), tree.Bin());
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("Voronoi total : 349/ 350"), std::string::npos) << run.output;
-  const std::optional<MapFile> map = ReadMapFile(kMapPath);
-  ASSERT_TRUE(map.has_value()) << kMapPath;
+  const std::optional<MapFile> map = ReadMapFile(mapPath);
+  ASSERT_TRUE(map.has_value()) << mapPath;
   EXPECT_EQ(map->width, 1024);
   EXPECT_EQ(map->height, 1024);
   const cv::Mat shown = cv::imread((windows.Path() / "Voronoi_map.png").string(), cv::IMREAD_UNCHANGED);
@@ -141,8 +145,10 @@ TEST(ToolAlone, TheMapBuilderShowsItsWindowThroughHighguiAndEndsOnEscape) {
   if (oxu::test::RunCommand("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
   const std::string outputPath =
       (fs::temp_directory_path() / ("oxu_program_e2e_highgui_" + std::to_string(getpid()) + ".log")).string();
-  const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, outputPath, [] {
-    if (chdir(OXU_RUNTIME_BIN) != 0) _exit(126);
+  const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {"resources"});
+  const fs::path bin = tree.Bin();
+  const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, outputPath, [&] {
+    if (chdir(bin.c_str()) != 0) _exit(126);
     putenv(const_cast<char*>("OXU_AUTORUN=320x180"));
     putenv(const_cast<char*>("OXU_TOOL=RunVoronoiTool"));
     putenv(const_cast<char*>("OXU_WINDOWS=highgui"));
@@ -216,14 +222,17 @@ std::optional<CloudFile> ReadCloudFile(const fs::path& path) {
   return cloud;
 }
 
+// The bake writes beside the clouds the town scenes read: it runs in a tree of its own, on a copy of
+// the generated cloud.
 TEST(ToolAlone, TheTownBakeWritesItsBakedCloudAndEndsWithZero) {
-  const fs::path town = fs::path(OXU_RUNTIME_BIN) / ".." / "newresources" / "smalltown.ascb";
-  const fs::path baked = fs::path(OXU_RUNTIME_BIN) / ".." / "newresources" / "smalltown.ascbb";
-  fs::remove(baked);
+  const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {"newresources"});
+  const fs::path town = tree.Root() / "newresources" / "smalltown.ascb";
+  const fs::path baked = tree.Root() / "newresources" / "smalltown.ascbb";
+  fs::copy_file(fs::path(OXU_RUNTIME_BIN) / ".." / "newresources" / "smalltown.ascb", town);
   ScratchFolder windows;
   const ProgramRun run = RunProgram({"OXU_AUTORUN=320x180", "OXU_TOOL=BakeTownAO", "OXU_WINDOWS=headless",
                                      "OXU_WINDOWS_DIR=" + windows.Path().string()},
-                                    std::chrono::seconds(300));
+                                    std::chrono::seconds(300), tree.Bin());
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("==============================================> ..//newresources//smalltown.ascbb"),
             std::string::npos)
