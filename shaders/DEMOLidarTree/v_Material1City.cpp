@@ -20,7 +20,7 @@ void main() {
     vec4 world = vec4(Point.xyz * kStreetScale, 1.0) * Local;
     gl_Position = MV * world;
     vDistance = max(gl_Position.w, 0.05);
-    gl_PointSize = clamp(24.0 / vDistance, 1.5, 7.0);
+    gl_PointSize = clamp(40.0 / vDistance, 2.0, 8.0);
     vValue = Point.w;
     vHeight = Point.y * kStreetScale;
 }

@@ -17,7 +17,7 @@ void main() {
     vec4 world = vec4(Point.xyz, 1.0) * Local;
     gl_Position = MV * world;
     vDistance = max(gl_Position.w, 0.05);
-    gl_PointSize = clamp(90.0 / vDistance, 1.0, 2.5);
+    gl_PointSize = clamp(160.0 / vDistance, 1.5, 4.0);
     vValue = Point.w;
     // In metres of the plan, as the near town has it.
     vHeight = Point.y * 1000.0;

@@ -21,7 +21,7 @@ void main() {
     float wisps = Noise(p) * 0.6 + Noise(p * 2.7 - ttime * 0.05) * 0.4;
     float height = vSlice / 40.0;
     float town = 1.0 - smoothstep(0.05, 0.07, max(abs(vGround.x), abs(vGround.y)));
-    float alpha = vColour.a * wisps * wisps * 2.0 * (1.0 - height * 0.7) * town;
+    float alpha = vColour.a * wisps * wisps * (1.0 - height * 0.8) * town;
     gl_FragData[0] = vec4(vColour.rgb, alpha);
     gl_FragData[1] = vec4(vColour.rgb * 0.3, alpha);
     gl_FragData[2] = vec4(0.0, 0.0, 0.0, 0.0);

@@ -14,7 +14,7 @@ void main() {
     vec3 d = normalize(vDirection);
     float band = exp(-abs(d.y - 0.05) * (6.0 + height / 360.0));
     vec3 sky = texture(MyTexture, vTexCoord).rgb * vColor.rgb;
-    sky *= 0.05 + 0.25 * band * (0.9 + 0.1 * sin(ttime * 0.6 + d.x * 4.0));
+    sky *= 0.08 + 0.4 * band * (0.9 + 0.1 * sin(ttime * 0.6 + d.x * 4.0));
     gl_FragData[0] = vec4(sky, 1.0);
     gl_FragData[1] = vec4(sky * 0.3, 1.0);
     gl_FragData[2] = vec4(0.0);
