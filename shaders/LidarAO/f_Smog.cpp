@@ -1,13 +1,21 @@
 #version 330 compatibility
 // One red smog slice (blended source alpha, one minus source alpha): the slice colour in wisps of
 // value noise over the town, drifting slowly with "ttime", thinner for the higher slices and gone
-// beyond the town's edge. Outputs 1 and 2 carry a little of the colour as glow and no distance.
+// beyond the town's edge. The scene draws the slices into the colour output alone.
 uniform float ttime;
 in vec4 vColour;
 in vec2 vGround;
 in float vSlice;
 
-float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+// An integer hash: cheaper than the sine of a large number on every lane.
+float Hash(vec2 p) {
+    uvec2 q = uvec2(ivec2(p) + 32768);
+    uint h = q.x * 0x27d4eb2du ^ (q.y * 0x165667b1u);
+    h ^= h >> 15;
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    return float(h & 0xFFFFu) / 65535.0;
+}
 
 float Noise(vec2 p) {
     vec2 i = floor(p);
@@ -18,11 +26,9 @@ float Noise(vec2 p) {
 
 void main() {
     vec2 p = vGround * 90.0 + vec2(vSlice * 1.7, ttime * 0.08);
-    float wisps = Noise(p) * 0.6 + Noise(p * 2.7 - ttime * 0.05) * 0.4;
+    float wisps = Noise(p);
     float height = vSlice / 40.0;
-    float town = 1.0 - smoothstep(0.05, 0.07, max(abs(vGround.x), abs(vGround.y)));
-    float alpha = vColour.a * wisps * wisps * (1.0 - height * 0.8) * town;
-    gl_FragData[0] = vec4(vColour.rgb, alpha);
-    gl_FragData[1] = vec4(vColour.rgb * 0.3, alpha);
-    gl_FragData[2] = vec4(0.0, 0.0, 0.0, 0.0);
+    float town = 1.0 - smoothstep(0.05, 0.068, max(abs(vGround.x), abs(vGround.y)));
+    float alpha = vColour.a * wisps * wisps * 1.3 * (1.0 - height * 0.8) * town;
+    gl_FragColor = vec4(vColour.rgb, alpha);
 }
