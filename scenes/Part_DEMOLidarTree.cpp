@@ -21,9 +21,12 @@ constexpr char kScene[] = "Part_DEMOLidarTree";
 constexpr char kLogFile[] = "c://temp//3.fps";
 constexpr uint32_t kWalkerSeed = 42342;
 
-// The scene whose walker frames the animated scan draws, and the static scan's points.
+// The scene whose walker frames the animated scan draws, the static scan's points and the animated
+// scan's point sets.
 Part_DEMOLidarTree* lidarTreeScene = nullptr;
 PointBuffer lidarTreeScan;
+constexpr int kAnimationSets = 30;
+PointBuffer lidarTreeAnimation[kAnimationSets];
 
 // The wide projector of the scan points spans 165 degrees; its near plane sits a little in front of
 // the eye (a near plane of 0 gives a projection whose depth is not a number everywhere).
@@ -32,10 +35,6 @@ constexpr double kProjectorNear = 0.01;
 TMat4 Translation(float x, float y, float z) { return TMat4::Translate(TVec3(x, y, z)); }
 TMat4 Scaling(float x, float y, float z) { return TMat4::Scale(TVec3(x, y, z)); }
 TMat4 TurnY(float degrees) { return TMat4::Rotate(TVec3(0, 1, 0), degrees); }
-
-double Aspect(const Data_Interface& engine) {
-  return engine.Height > 0 ? static_cast<double>(engine.Width) / engine.Height : 1.0;
-}
 
 // Builds a projection and view on the texture matrix of unit 0, reads it back and leaves the
 // texture matrix at the identity (so the texture coordinates of later draws pass unchanged).
@@ -185,11 +184,7 @@ void Part_DEMOLidarTree::Render(Data_Interface* engine) {
 }
 
 void Part_DEMOLidarTree::RenderScene(Data_Interface* engine, bool /*lightPass*/) {
-  if (engine->LeftButton) {
-    time = mouseX * 12.0f;
-    engine->LeftButton = false;
-  }
-  time = std::max(time, kStartTime);
+  oxu::ScrubClock(*this, engine, 12.0f, kStartTime);
   const float t = time;
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -202,7 +197,7 @@ void Part_DEMOLidarTree::RenderScene(Data_Interface* engine, bool /*lightPass*/)
   glDisable(GL_TEXTURE_2D);
   float view[16];
   ReadTextureMatrix(view, [&] {
-    gluPerspective(60.0, Aspect(*engine), 0.1, 1000.0);
+    gluPerspective(60.0, oxu::RenderAspect(*engine), 0.1, 1000.0);
     gluLookAt(pose.eye.x, pose.eye.y, pose.eye.z, pose.target.x, pose.target.y, pose.target.z, 0, 1, 0);
   });
   glColor3f(1, 1, 0);
@@ -250,14 +245,7 @@ void Part_DEMOLidarTree::RenderScene(Data_Interface* engine, bool /*lightPass*/)
   skyProgram.SetMat4("MV", view);
   skyProgram.SetMat4("Local", TurnY(t * 23.0f * 0.0f + 172.0f).m);
   skyProgram.SetTexture(GL_TEXTURE_2D, 0, "MyTexture", skyTexture.Id);
-  glMatrixMode(GL_MODELVIEW);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
-  glDisable(GL_DEPTH_TEST);
-  glColor3f(0.6f, 0.6f, 0.6f);
-  if (t < 30.0f) DrawSkyboxCube(40.8f);
-  glDisable(GL_BLEND);
+  oxu::DrawAddedSkyCube(40.8f, t < 30.0f);
 
   // The textured frame quad.
   frameProgram.Bind();
@@ -365,6 +353,18 @@ void Part_DEMOLidarTree::BlurPass() {
   const GLuint colour = renderer ? renderer->targets[VREngine2::kEyeSlotLeft].framebuffer.ColorTextures[0] : 0;
   blurProgram.SetTexture(GL_TEXTURE_2D, 6, "Texture1", colour);
   DrawFullscreenQuad();
+}
+
+void Part_DEMOLidarTree::ScanWalkers() {
+  Part_DEMOLidarTree* scene = lidarTreeScene ? lidarTreeScene : this;
+  const ScanView view{TVector(0, 0, -1), TVector(0, 0, 3)};
+  sampler.ScanAnimated(
+      view, 55.0f,
+      [scene](int set, TShader& program) {
+        program.SetMat4("Local", Translation(0, 0, 3).m);
+        scene->walkerFrames[set * 40 / kAnimationSets].Draw(-1);
+      },
+      lidarTreeAnimation, kAnimationSets);
 }
 
 void Part_DEMOLidarTree::Hook2() {}

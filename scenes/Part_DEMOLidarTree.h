@@ -70,6 +70,9 @@ class Part_DEMOLidarTree : public Part {
   void RenderScene(Data_Interface* engine, bool lightPass);
   // A blur of the renderer's eye-0 colour over the bound target; nothing in the scene calls it.
   void BlurPass();
+  // Scans the walk cycle from a fixed view into 30 point sets, frame (40 d / 30) into set d, with the
+  // loaded sampler; nothing in the scene calls it. Render thread, after Init.
+  void ScanWalkers();
 
   TShader figureProgram;
   TShader cityProgram;

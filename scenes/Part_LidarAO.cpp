@@ -209,8 +209,7 @@ void Part_LidarAO::Render(Data_Interface* engine) {
   this->engine = engine;
   if (!oxu::detail::PublishSceneState(*this, engine)) return;
   UpdateParticles();
-  for (int k = 0; k < 255; ++k)
-    if (engine->Keys[k]) std::printf("=================>%d\n", k);
+  oxu::EchoHeldKeys(*engine);
   if (engine->Keys[kSpaceKey]) {
     LoadShaders();
     time = 0.0f;
@@ -298,11 +297,7 @@ void Part_LidarAO::Render(Data_Interface* engine) {
 }
 
 void Part_LidarAO::RenderScene(Data_Interface* engine, bool /*lightPass*/) {
-  if (engine->LeftButton) {
-    time = mouseX * 40.0f;
-    engine->LeftButton = false;
-  }
-  time = std::max(time, 0.0f);
+  oxu::ScrubClock(*this, engine, 40.0f, 0.0f);
   const float t = time;
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -314,12 +309,7 @@ void Part_LidarAO::RenderScene(Data_Interface* engine, bool /*lightPass*/) {
   glUseProgram(0);
 
   float projection[16], modelView[16];
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  const double aspect = engine->Height > 0 ? static_cast<double>(engine->Width) / engine->Height : 1.0;
-  gluPerspective(35.0, aspect, 0.001, 0.4);
-  glGetFloatv(GL_PROJECTION_MATRIX, projection);
-  glMatrixMode(GL_MODELVIEW);
+  oxu::ReadScenePerspective(*engine, 35.0, 0.001, 0.4, projection);
 
   const CameraPose pose = CameraAt(t, engine->Wheel);
   // A camera path too short for the shake leaves the target where the script put it.
@@ -409,14 +399,7 @@ void Part_LidarAO::RenderScene(Data_Interface* engine, bool /*lightPass*/) {
   skyProgram.SetMat4("MP", projection);
   skyProgram.SetMat4("Local", TMat4::Rotate(TVec3(0, 1, 0), 0.0f).m);
   skyProgram.SetTexture(GL_TEXTURE_2D, 0, "MyTexture", skyTexture.Id);
-  glMatrixMode(GL_MODELVIEW);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
-  glDisable(GL_DEPTH_TEST);
-  glColor3f(0.6f, 0.6f, 0.6f);
-  if (t >= 48.0f) DrawSkyboxCube(0.034f);
-  glDisable(GL_BLEND);
+  oxu::DrawAddedSkyCube(0.034f, t >= 48.0f);
   glUseProgram(0);
 }
 

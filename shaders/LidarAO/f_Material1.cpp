@@ -2,13 +2,16 @@
 // The whole town, fragment stage: each point lit by its baked value (0: a point no view saw; 1: open
 // to the whole sky) from a dim violet in the closed yards to warm lamplight on the open streets and
 // roofs, with a slow glimmer running through the cloud. Close points carry a little glow for the
-// post pass's bloom; output 2 holds the distance (0..1 over the camera's 0.4 far plane). Points are
-// round beads, a little darker at their rim.
+// post pass's bloom; output 2 holds the distance (0..1 over the camera's 0.4 far plane). Drawn for the
+// screen ("ScreenSize" set, the points drawn as sprites) the points are round beads, a little darker
+// at their rim; the bake, which reads only depth and sets no "ScreenSize", keeps them whole squares,
+// so its views of the cloud stay closed.
 in float vValue;
 in float vDistance;
 uniform float ttime;
 uniform float PosX;
 uniform float PosY;
+uniform float ScreenSize;
 layout(location = 0) out vec4 Colour;
 layout(location = 1) out vec4 Glow;
 layout(location = 2) out vec4 Distance;
@@ -16,7 +19,7 @@ layout(location = 2) out vec4 Distance;
 void main() {
     // Round points: the scene draws them as sprites, so each fragment knows where it lies in its point.
     vec2 fromCentre = gl_PointCoord - 0.5;
-    float r2 = dot(fromCentre, fromCentre) * 4.0;
+    float r2 = ScreenSize > 0.0 ? dot(fromCentre, fromCentre) * 4.0 : 0.0;
     if (r2 > 1.0) discard;
     float open = clamp(vValue, 0.0, 1.0);
     vec3 closed = vec3(0.16, 0.12, 0.22);

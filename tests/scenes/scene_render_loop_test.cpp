@@ -73,6 +73,23 @@ const SceneCase kScenes[] = {
      [](Part* p) { return static_cast<Part_KinectEffect*>(p)->Compute1.program; }},
 };
 
+// Makes a scene, puts it in entry 0 and loads it on the loop's context, quietly; clears GL errors.
+Part* LoadScene(Loop& loop, const std::function<Part*()>& make) {
+  SDL_GL_MakeCurrent(loop.entry->renderer.window, static_cast<SDL_GLContext>(loop.entry->renderer.glContext));
+  Part* scene = make();
+  engine.Parts[0] = scene;
+  scene->engine = &engine;
+  {
+    oxu::test::StdoutCapture quiet;
+    scene->Init();
+    scene->PostInit();
+    quiet.Stop();
+  }
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  return scene;
+}
+
 double PictureMean(Entrypoint& e) {
   const TFrameBuffer& fb = e.renderer.targets[VREngine2::kEyeSlotLeft].framebuffer;
   const std::vector<uint8_t> pixels = oxu::test::ReadTextureRGBA(fb.SpareTexture);
@@ -86,18 +103,7 @@ TEST(SceneRenderLoop, EachSceneRunsItsFrameToItsEnd) {
   ASSERT_TRUE(loop.ok);
   for (const SceneCase& c : kScenes) {
     SCOPED_TRACE(c.name);
-    SDL_GL_MakeCurrent(loop.entry->renderer.window, static_cast<SDL_GLContext>(loop.entry->renderer.glContext));
-    Part* scene = c.make();
-    engine.Parts[0] = scene;
-    scene->engine = &engine;
-    {
-      oxu::test::StdoutCapture quiet;
-      scene->Init();
-      scene->PostInit();
-      quiet.Stop();
-    }
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    Part* scene = LoadScene(loop, c.make);
     loop.state.fixedStep = c.step;
     int frames = 0;
     double brightest = 0;
@@ -172,18 +178,7 @@ TEST(SceneRenderLoop, TheLidarScenesPlayTheirClocksWithTheirOwnCameras) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SDL_GL_MakeCurrent(loop.entry->renderer.window, static_cast<SDL_GLContext>(loop.entry->renderer.glContext));
-    Part* scene = c.make();
-    engine.Parts[0] = scene;
-    scene->engine = &engine;
-    {
-      oxu::test::StdoutCapture quiet;
-      scene->Init();
-      scene->PostInit();
-      quiet.Stop();
-    }
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    Part* scene = LoadScene(loop, c.make);
     loop.state.fixedStep = 2.0f;
     int frames = 0;
     double brightest = 0;
