@@ -127,6 +127,8 @@ void Part_DEMOLidarTree::Init() {
     walkerFrames[i - 1].LoadObjb(path, 0.01f, true);
     oxu::ReportProgress(engine, 0.3f);
   }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   std::printf("1 \n");
 
   scannedMesh.LoadObjb("..//newresources//lidar4.objb", 1.0f, false);

@@ -1,6 +1,7 @@
 // The scenes' asset groups: each sampled mesh fills its scene's grid just over once with the scene's
 // own sampler arguments, the walk cycle moves without changing its triangles, the depth recording
-// reads back in the recording format, and the group files are all made.
+// reads back in the recording format, the lidar scenes' meshes stand where their scenes look for
+// them, and the group files are all made.
 #include <cmath>
 #include <limits>
 
