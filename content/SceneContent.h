@@ -9,11 +9,11 @@
 //   "ParticleShadowRainbow scene"  newresources/people.objb (the crowd's particles),
 //                           newresources/cheetah2.objb (the runners' cycle, 160 groups), newresources/bg03.jpg,
 //                           newresources/city3.jpg, newresources/moon.jpg; it draws the forest's buffalo.objb
-//   "KinectEffect scene"    newresources/oxuplane.objb, newresources/foryourlove.objb and the depth
-//                           recording newresources/3/D_%05d.tiff, Dv%05d.tiff from frame 175 on
 //   "lidar scenes"          newresources/lidar4.objb (the site the lidar-tree scene scans: a clearing
 //                           with trees), newresources/bird.objb, newresources/agalma2.objb (the statue
 //                           of both lidar scenes), newresources/floralPost.png (the frame's lace tile)
+//   "KinectEffect scene"    newresources/oxuplane.objb, newresources/foryourlove.objb and the depth
+//                           recording newresources/3/D_%05d.tiff, Dv%05d.tiff from frame 175 on
 // The sampled meshes are shaped so that the scene's particle sampler, at the scene's multipliers,
 // fills its grid just over once (ContentOptions::sceneFill of it for the test variant).
 // CPU only; each group is made on the calling thread and its own workers.
