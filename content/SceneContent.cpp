@@ -490,6 +490,144 @@ bool MakeRecording(const ContentOptions& options) {
     return ok;
 }
 
+// --- the lidar scenes ----------------------------------------------------------------------------
+
+// One branch of a tree and, while depth remains, the branches it forks into; leaf clusters at the
+// tips. `id` numbers the branch so every fork draws its own angles.
+void Branch(MeshBuilder& builder, V3 from, V3 direction, float length, float radius, int depth, uint32_t id,
+            float detail) {
+    const V3 to = from + direction * length;
+    const V3 bark{0.3f, 0.24f, 0.18f};
+    const int sides = std::max(4, static_cast<int>(std::lround(7 * detail)));
+    const V3 bend = V3{HashSigned(id, 71u), 0.2f, HashSigned(id, 73u)} * (length * 0.12f);
+    builder.AddTube(std::max(2, static_cast<int>(std::lround(5 * detail))), sides, false,
+                    [&](float t) { return Lerp(from, to, t) + bend * std::sin(t * kPi); },
+                    [&](float t) { return radius * (1.0f - 0.35f * t); }, [&](float) { return bark; });
+    if (depth == 0) {
+        // A leaf cluster: a lumpy ball round the tip.
+        const float r = 0.9f + 0.5f * HashUnit(id, 79u);
+        const int around = std::max(6, static_cast<int>(std::lround(12 * detail)));
+        builder.AddGrid(around, around / 2 + 1, true, false, [&](float u, float v) {
+            const float a = u * 2.0f * kPi, b = v * kPi;
+            const V3 d{std::sin(b) * std::cos(a), -std::cos(b), std::sin(b) * std::sin(a)};
+            const float lumps = 1.0f + 0.25f * FractalNoise(d.x * 2.0f + id, d.y * 2.0f, d.z * 2.0f, 2, 83u);
+            const V3 leaf = Lerp(V3{0.16f, 0.3f, 0.1f}, V3{0.4f, 0.55f, 0.2f}, 0.5f + 0.5f * d.y);
+            return SurfacePoint{to + d * (r * lumps), leaf};
+        });
+        return;
+    }
+    const int forks = 2 + static_cast<int>(HashUnit(id, 89u) * 2.0f);
+    for (int k = 0; k < forks; ++k) {
+        const uint32_t child = id * 4u + static_cast<uint32_t>(k) + 1u;
+        const float turn = 2.0f * kPi * (static_cast<float>(k) / forks + 0.3f * HashUnit(child, 97u));
+        const float lean = 0.5f + 0.4f * HashUnit(child, 101u);
+        const V3 side{std::cos(turn), 0.0f, std::sin(turn)};
+        const V3 next = Normalised(direction * (1.0f - lean) + side * lean + V3{0.0f, 0.25f, 0.0f});
+        Branch(builder, to, next, length * (0.62f + 0.15f * HashUnit(child, 103u)), radius * 0.62f, depth - 1, child, detail);
+    }
+}
+
+void Tree(MeshBuilder& builder, V3 foot, float height, uint32_t id, float detail) {
+    Branch(builder, foot, V3{0.0f, 1.0f, 0.0f}, height * 0.45f, height * 0.05f, 3, id, detail);
+}
+
+// The site the lidar-tree scene scans: a clearing of rolling ground 56 units across with a large tree
+// at its centre, a ring of smaller trees, a few boulders and a low stone wall. The scanner stands 5
+// units up near the centre, so the whole site lies within its 50-unit reach.
+ObjbMesh BuildScannedSite(float detail) {
+    MeshBuilder builder;
+    builder.BeginGroup();
+    const int cells = std::max(8, static_cast<int>(std::lround(70 * detail)));
+    builder.AddGrid(cells, cells, false, false, [&](float u, float v) {
+        const float x = (u - 0.5f) * 56.0f, z = (v - 0.5f) * 56.0f;
+        const float y = 0.6f * FractalNoise(x * 0.06f, z * 0.06f, 0.3f, 3, 107u) + 0.004f * (x * x + z * z) * 0.02f;
+        const V3 grass = Lerp(V3{0.2f, 0.3f, 0.12f}, V3{0.35f, 0.4f, 0.2f}, 0.5f + 0.5f * FractalNoise(x * 0.2f, z * 0.2f, 0.0f, 2, 109u));
+        return SurfacePoint{V3{x, y, z}, grass};
+    });
+    Tree(builder, V3{0.0f, 0.0f, 0.0f}, 11.0f, 1u, detail);
+    for (int k = 0; k < 7; ++k) {
+        const float a = 2.0f * kPi * (k + 0.37f * HashUnit(k, 113u)) / 7.0f;
+        const float r = 14.0f + 8.0f * HashUnit(k, 127u);
+        Tree(builder, V3{std::cos(a) * r, 0.0f, std::sin(a) * r}, 5.5f + 3.0f * HashUnit(k, 131u), 100u + k, detail);
+    }
+    for (int k = 0; k < 9; ++k) {
+        const float a = 2.0f * kPi * HashUnit(k, 137u), r = 5.0f + 12.0f * HashUnit(k, 139u);
+        const V3 centre{std::cos(a) * r, 0.0f, std::sin(a) * r};
+        const float size = 0.4f + 0.7f * HashUnit(k, 149u);
+        builder.AddGrid(10, 6, true, false, [&](float u, float v) {
+            const float b = u * 2.0f * kPi, c = v * kPi * 0.5f;
+            const V3 d{std::cos(c) * std::cos(b), std::sin(c) * 0.7f, std::cos(c) * std::sin(b)};
+            const float rough = 1.0f + 0.2f * FractalNoise(d.x * 3.0f + k, d.y * 3.0f, d.z * 3.0f, 2, 151u);
+            return SurfacePoint{centre + d * (size * rough), V3{0.45f, 0.43f, 0.4f}};
+        });
+    }
+    // The wall: an arc of low stones on the clearing's far side.
+    builder.AddTube(std::max(6, static_cast<int>(std::lround(40 * detail))), 6, false,
+                    [](float t) {
+                        const float a = kPi * (0.15f + 0.7f * t);
+                        return V3{std::cos(a) * 24.0f, 0.35f, std::sin(a) * 24.0f};
+                    },
+                    [](float t) { return 0.45f + 0.08f * std::sin(t * 60.0f); }, [](float) { return V3{0.5f, 0.48f, 0.44f}; });
+    return builder.Finish();
+}
+
+// A small bird, its body along +x (the head), its wings spread along z, 0.36 across.
+ObjbMesh BuildBird() {
+    MeshBuilder builder;
+    builder.BeginGroup();
+    const V3 plumage{0.25f, 0.24f, 0.28f}, belly{0.75f, 0.7f, 0.62f};
+    builder.AddTube(10, 8, false, [](float t) { return V3{-0.09f + 0.18f * t, 0.0f, 0.0f}; },
+                    [](float t) { return 0.028f * std::sin(kPi * (0.12f + 0.82f * t)) + 0.004f; },
+                    [&](float t) { return Lerp(plumage, belly, t * 0.4f); });
+    builder.AddGrid(8, 6, true, false, [&](float u, float v) {
+        const float a = u * 2.0f * kPi, b = v * kPi;
+        return SurfacePoint{V3{0.1f, 0.012f, 0.0f} + V3{std::sin(b) * std::cos(a), -std::cos(b), std::sin(b) * std::sin(a)} * 0.022f,
+                            plumage};
+    });
+    for (float side : {1.0f, -1.0f}) {
+        builder.AddGrid(8, 3, false, false, [&](float u, float v) {
+            // From the shoulder (u 0) to the tip, swept back and narrowing.
+            const float span = 0.02f + 0.16f * u;
+            const float chord = 0.06f * (1.0f - 0.75f * u);
+            return SurfacePoint{V3{0.02f - 0.05f * u * u - chord * v, 0.004f * std::sin(u * kPi), side * span},
+                                Lerp(plumage, V3{0.1f, 0.1f, 0.12f}, u)};
+        });
+    }
+    builder.AddGrid(3, 2, false, false, [&](float u, float v) {
+        return SurfacePoint{V3{-0.09f - 0.06f * v, 0.0f, (u - 0.5f) * (0.02f + 0.04f * v)}, plumage};
+    });
+    return builder.Finish();
+}
+
+// A tile of floral lace on black: a stem winding across, leaves and five-petalled flowers on it,
+// seamless left to right (the frame repeats it ten times along its length).
+cv::Mat DrawFloralTile(int size) {
+    cv::Mat image(size, size, CV_8UC3, cv::Scalar(0, 0, 0));
+    const float s = static_cast<float>(size);
+    auto stem = [&](float x) { return s * (0.5f + 0.18f * std::sin(2.0f * kPi * x / s)); };
+    const cv::Scalar green(90, 210, 120), pale(170, 255, 200), bloom(200, 240, 255);
+    const int thickness = std::max(1, size / 64);
+    for (int x = 0; x < size; ++x)
+        cv::line(image, cv::Point(x, static_cast<int>(stem(x))), cv::Point(x + 1, static_cast<int>(stem(x + 1))), green,
+                 thickness, cv::LINE_AA);
+    for (int k = 0; k < 4; ++k) {
+        const float x = s * (k + 0.5f) / 4.0f;
+        const cv::Point at(static_cast<int>(x), static_cast<int>(stem(x)));
+        const float up = (k % 2 == 0) ? -1.0f : 1.0f;
+        const cv::Point leaf(at.x + size / 14, at.y + static_cast<int>(up * size / 7));
+        cv::ellipse(image, (at + leaf) / 2, cv::Size(size / 18, size / 40), up * 55.0, 0, 360, pale, cv::FILLED, cv::LINE_AA);
+        const cv::Point flower(at.x - size / 16, at.y - static_cast<int>(up * size / 5));
+        cv::line(image, at, flower, green, thickness, cv::LINE_AA);
+        for (int p = 0; p < 5; ++p) {
+            const float a = 2.0f * kPi * p / 5.0f;
+            const cv::Point petal(flower.x + static_cast<int>(std::cos(a) * size / 22), flower.y + static_cast<int>(std::sin(a) * size / 22));
+            cv::circle(image, petal, size / 30, bloom, cv::FILLED, cv::LINE_AA);
+        }
+        cv::circle(image, flower, size / 50, cv::Scalar(60, 200, 255), cv::FILLED, cv::LINE_AA);
+    }
+    return image;
+}
+
 }  // namespace
 
 ObjbMesh BuildBuffaloWalk(int frames, float detail) {
@@ -550,6 +688,9 @@ std::vector<SceneAssetGroup> SceneAssetGroups(const ContentOptions& options) {
     groups.push_back(std::move(kinect));
     groups.push_back({"Start scene", {Group(root, "/c/temp/", "oxuplane.objb"), Group(root, "/c/temp/", "foryourlove.objb")}});
     groups.push_back({"town clouds", TownCloudFiles(options)});
+    groups.push_back({"lidar scenes",
+                      {Group(root, "/newresources/", "lidar4.objb"), Group(root, "/newresources/", "bird.objb"),
+                       Group(root, "/newresources/", "agalma2.objb"), Group(root, "/newresources/", "floralPost.png")}});
     return groups;
 }
 
@@ -653,6 +794,17 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
         return WriteMesh(temp + "oxuplane.objb", plane) && WriteMesh(temp + "foryourlove.objb", heart);
     }
     if (name == "town clouds") return MakeTownClouds(options);
+    if (name == "lidar scenes") {
+        const float detail = std::max(options.meshDetail, 0.2f);
+        // The statue stands on y 0, 2.4 tall, full round: the lidar-tree scene's statues and the
+        // town scene's particle statue (whose sampler keeps only what lies above y 0).
+        MeshBuilder statue;
+        statue.BeginGroup();
+        DrapedFigure(statue, 1.0f, 2.4f, false, V3{0.88f, 0.85f, 0.8f}, 2.0f * detail);
+        return WriteMesh(fresh + "lidar4.objb", BuildScannedSite(detail)) && WriteMesh(fresh + "bird.objb", BuildBird()) &&
+               WriteMesh(fresh + "agalma2.objb", statue.Finish()) &&
+               WriteImage(fresh + "floralPost.png", DrawFloralTile(std::max(64, options.sceneImageSize / 2)));
+    }
     std::fprintf(stderr, "oxu_content: no scene asset group \"%s\"\n", name.c_str());
     return false;
 }

@@ -9,6 +9,9 @@
 //   "ParticleShadowRainbow scene"  newresources/people.objb (the crowd's particles),
 //                           newresources/cheetah2.objb (the runners' cycle, 160 groups), newresources/bg03.jpg,
 //                           newresources/city3.jpg, newresources/moon.jpg; it draws the forest's buffalo.objb
+//   "lidar scenes"          newresources/lidar4.objb (the site the lidar-tree scene scans: a clearing
+//                           with trees), newresources/bird.objb, newresources/agalma2.objb (the statue
+//                           of both lidar scenes), newresources/floralPost.png (the frame's lace tile)
 //   "KinectEffect scene"    newresources/oxuplane.objb, newresources/foryourlove.objb and the depth
 //                           recording newresources/3/D_%05d.tiff, Dv%05d.tiff from frame 175 on
 //   "Start scene"           c/temp/oxuplane.objb, c/temp/foryourlove.objb: the KinectEffect scene's two

@@ -82,8 +82,7 @@ void Part_LidarAOStart::Render(Data_Interface* engine) {
   renderer = engine->Renderer;
   if (renderer && !renderer->devices.empty()) engine->Aux[1] = renderer->devices.front().position[0];
   eye = engine->Eye;
-  for (int k = 0; k < 255; ++k)
-    if (engine->Keys[k]) std::printf("=================>%d\n", k);
+  oxu::EchoHeldKeys(*engine);
   if (engine->Keys[kSpaceKey]) {
     LoadShaders();
     time = 0.0f;
@@ -109,11 +108,7 @@ void Part_LidarAOStart::Render(Data_Interface* engine) {
 }
 
 void Part_LidarAOStart::RenderScene(Data_Interface* engine, bool /*lightPass*/) {
-  if (engine->LeftButton) {
-    time = 10.0f * mouseX;
-    engine->LeftButton = false;
-  }
-  time = std::fmax(time, 0.0f);
+  oxu::ScrubClock(*this, engine, 10.0f, 0.0f);
   const float t = time;
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -126,12 +121,7 @@ void Part_LidarAOStart::RenderScene(Data_Interface* engine, bool /*lightPass*/) 
   glUseProgram(0);
 
   float projection[16], modelView[16];
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  const double aspect = engine->Height > 0 ? static_cast<double>(engine->Width) / engine->Height : 1.0;
-  gluPerspective(25.0, aspect, 0.001, 0.4);
-  glGetFloatv(GL_PROJECTION_MATRIX, projection);
-  glMatrixMode(GL_MODELVIEW);
+  oxu::ReadScenePerspective(*engine, 25.0, 0.001, 0.4, projection);
 
   const CameraPose pose = CameraAt(t);
   const TVector eyePoint = pose.eye * kSceneScale, aim = pose.aim * kSceneScale;

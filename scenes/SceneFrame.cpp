@@ -1,8 +1,10 @@
 #include "scenes/SceneFrame.h"
 
 #include <GL/glew.h>
+#include <GL/glu.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -71,6 +73,42 @@ void LoadRepeatingTexture(TTexture& texture, const char* path, bool swapRedBlue,
   glBindTexture(GL_TEXTURE_2D, texture.Id);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+}
+
+void ScrubClock(Part& scene, Data_Interface* engine, float perUnit, float floor) {
+  if (engine->LeftButton) {
+    scene.time = scene.mouseX * perUnit;
+    engine->LeftButton = false;
+  }
+  scene.time = std::fmax(scene.time, floor);
+}
+
+void EchoHeldKeys(const Data_Interface& engine) {
+  for (int k = 0; k < 255; ++k)
+    if (engine.Keys[k]) std::printf("=================>%d\n", k);
+}
+
+double RenderAspect(const Data_Interface& engine) {
+  return engine.Height > 0 ? static_cast<double>(engine.Width) / engine.Height : 1.0;
+}
+
+void ReadScenePerspective(const Data_Interface& engine, double fovy, double nearPlane, double farPlane, float out[16]) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(fovy, RenderAspect(engine), nearPlane, farPlane);
+  glGetFloatv(GL_PROJECTION_MATRIX, out);
+  glMatrixMode(GL_MODELVIEW);
+}
+
+void DrawAddedSkyCube(float halfSize, bool drawn) {
+  glMatrixMode(GL_MODELVIEW);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glDisable(GL_DEPTH_TEST);
+  glColor3f(0.6f, 0.6f, 0.6f);
+  if (drawn) DrawSkyboxCube(halfSize);
+  glDisable(GL_BLEND);
 }
 
 void PrintSeparator() { std::printf("%s\n", std::string(88, '=').c_str()); }

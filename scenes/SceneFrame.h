@@ -61,6 +61,26 @@ void ReportFrame(const char* scene, const Part& part);
 // scene and the file. Render thread.
 void LoadRepeatingTexture(TTexture& texture, const char* path, bool swapRedBlue, const char* scene);
 
+// The left button scrubs a scene's clock: while it is down, the clock := perUnit x the scene's copy of
+// MouseX and the button is consumed; then, every frame, the clock is kept at `floor` or above.
+void ScrubClock(Part& scene, Data_Interface* engine, float perUnit, float floor);
+
+// Prints "=================>" and the key's index, one line for every key of 0 to 254 held down.
+void EchoHeldKeys(const Data_Interface& engine);
+
+// The render size's width over its height; 1 while the height is 0.
+double RenderAspect(const Data_Interface& engine);
+
+// A perspective of the render size's aspect on the projection stack (loaded over the identity),
+// read back into `out` in OpenGL's column order. Leaves the projection matrix set and matrix mode
+// GL_MODELVIEW.
+void ReadScenePerspective(const Data_Interface& engine, double fovy, double nearPlane, double farPlane, float out[16]);
+
+// A sky cube added over everything drawn before it, with the sky program bound: face culling off,
+// blending (one, one), depth test off, the current colour 0.6 grey, the cube of half-size `halfSize`
+// when `drawn`, blending off. Leaves depth testing off.
+void DrawAddedSkyCube(float halfSize, bool drawn);
+
 // The line of 88 '=' the scenes print once their programs are built.
 void PrintSeparator();
 

@@ -2,7 +2,9 @@
 // with the start-up dialog answered at once (OXU_AUTORUN=1280x720), a fixed step of 0.5 s and the
 // scenes' frame lines on (OXU_SHOW_TIMING), from its launch to its own end. Reported per scene: the
 // seconds from the launch to the first drawn frame, the mean and the longest interval between frames
-// after the first two, the number of frames over 1 s, and the peak resident memory of the run.
+// after the first two, the number of frames over 1 s, and the peak resident memory of the run. A scene
+// that never ends (the town scene) is played to a given time of its clock: the run ends after one
+// picture taken there.
 //
 // Run from a Release build under a display: xvfb-run -a build/release/bench/scenes/scenes_bench
 // (taskset -c 0,1 for the two-core figures).
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,8 +37,11 @@ struct SceneTiming {
   double peakMegabytes = 0;
 };
 
-SceneTiming TimeScene(const char* scene) {
+SceneTiming TimeScene(const char* scene, const char* endTime) {
   SceneTiming timing;
+  const std::filesystem::path pictures = std::filesystem::temp_directory_path() / ("oxu_scenes_bench_" + std::to_string(getpid()));
+  std::error_code ignored;
+  std::filesystem::create_directories(pictures, ignored);
   int ends[2];
   if (pipe(ends) != 0) return timing;
   const double launch = Seconds();
@@ -51,6 +57,8 @@ SceneTiming TimeScene(const char* scene) {
     setenv("OXU_FIXED_STEP", "0.5", 1);
     setenv("OXU_SCENE", scene, 1);
     setenv("OXU_SHOW_TIMING", "1", 1);
+    setenv("OXU_WINDOWS", "headless", 1);
+    if (endTime) setenv("OXU_CAPTURE", (pictures.string() + ":" + endTime).c_str(), 1);
     if (!getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
     execl(OXU_PROGRAM, OXU_PROGRAM, static_cast<char*>(nullptr));
     _exit(127);
@@ -68,6 +76,7 @@ SceneTiming TimeScene(const char* scene) {
   struct rusage usage {};
   wait4(child, &status, 0, &usage);
   timing.peakMegabytes = usage.ru_maxrss / 1024.0;
+  std::filesystem::remove_all(pictures, ignored);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || stamps.size() < 4) return timing;
   timing.ok = true;
   timing.frames = static_cast<int>(stamps.size());
@@ -83,10 +92,10 @@ SceneTiming TimeScene(const char* scene) {
   return timing;
 }
 
-void BM_Scene(benchmark::State& state, const char* scene) {
+void BM_Scene(benchmark::State& state, const char* scene, const char* endTime = nullptr) {
   SceneTiming timing;
   for (auto _ : state) {
-    timing = TimeScene(scene);
+    timing = TimeScene(scene, endTime);
     if (!timing.ok) {
       state.SkipWithError("the scene did not run to its end with code 0");
       return;
@@ -105,6 +114,9 @@ BENCHMARK_CAPTURE(BM_Scene, ParticleShadow, "Part_ParticleShadow")->Iterations(1
 BENCHMARK_CAPTURE(BM_Scene, ParticleShadowSkull, "Part_ParticleShadowSkull")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_Scene, KinectEffect, "Part_KinectEffect")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_Scene, ParticleShadowForest, "Part_ParticleShadowForest")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Scene, DEMOLidarTree, "Part_DEMOLidarTree")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Scene, LidarAO, "Part_LidarAO", "60")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Scene, LidarAOStart, "Part_LidarAOStart")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The scenes' asset groups: each sampled mesh fills its scene's grid just over once with the scene's
 // own sampler arguments, the walk cycle moves without changing its triangles, the depth recording
-// reads back in the recording format, and the group files are all made.
+// reads back in the recording format, the lidar scenes' meshes stand where their scenes look for
+// them, and the group files are all made.
 #include <cmath>
 #include <limits>
 
@@ -188,3 +189,32 @@ TEST_F(SceneContentTest, GroupsListEveryFileTheyMake) {
 }
 
 }  // namespace
+
+// The lidar scenes' meshes stand where their scenes need them: the statue on the ground (the town
+// scene's sampler keeps only what lies above y 0), the scanned site within the scanner's 50-unit
+// reach of both its positions, the bird's wings along z (the axis its program beats them about).
+TEST_F(SceneContentTest, TheLidarScenesMeshesStandWhereTheirScenesLookForThem) {
+    ASSERT_TRUE(content::MakeSceneAssetGroup(options, "lidar scenes"));
+    TMesh statue, site, bird;
+    ASSERT_TRUE(statue.LoadObjb(Path("newresources/agalma2.objb"), 1.0f, true, MeshUpload::CpuOnly));
+    ASSERT_TRUE(site.LoadObjb(Path("newresources/lidar4.objb"), 1.0f, true, MeshUpload::CpuOnly));
+    ASSERT_TRUE(bird.LoadObjb(Path("newresources/bird.objb"), 1.0f, true, MeshUpload::CpuOnly));
+    EXPECT_NEAR(statue.bbMin.y, 0.0f, 0.02f);
+    EXPECT_NEAR(statue.bbMax.y, 2.4f, 0.15f);
+    for (const TVector scanner : {TVector(0, 5, 10), TVector(0, 5, 2)}) {
+        for (int corner = 0; corner < 8; ++corner) {
+            const TVector c((corner & 1) ? site.bbMax.x : site.bbMin.x, (corner & 2) ? site.bbMax.y : site.bbMin.y,
+                            (corner & 4) ? site.bbMax.z : site.bbMin.z);
+            EXPECT_LT((c - scanner).Length(), 50.0f) << "corner " << corner;
+        }
+    }
+    EXPECT_GT(site.bbMax.y, 8.0f) << "the large tree stands over the scanner";
+    EXPECT_GT(bird.bbMax.z - bird.bbMin.z, bird.bbMax.x - bird.bbMin.x) << "wings along z, wider than the body is long";
+    EXPECT_FALSE(cv::imread(Path("newresources/floralPost.png")).empty());
+
+    TextureObject particles;
+    particles.AllocateArrays(256, 256);
+    ASSERT_TRUE(particles.LoadAndSample(Path("newresources/agalma2.objb"), 256, 256, 3, 1, TVector(1, 1, 1),
+                                        TVector(-1000, -0.0f, -1000), TVector(10000, 1000, 100), -1.0f));
+    EXPECT_GT(particles.sampleCount, 0);
+}

@@ -1,6 +1,7 @@
-// Each particle scene played alone through the program (OXU_SCENE) at a small size on a fixed step,
-// from its loading to its own end: the run ends with code 0 when the scene finishes, and the pictures
-// taken at three times of its clock are real pictures, different from each other.
+// Each production scene played alone through the program (OXU_SCENE) at a small size on a fixed step,
+// from its loading to its own end: the run ends with code 0 when the scene finishes (or, for the town
+// scene, which never finishes, right after its last picture), and the pictures taken at three times
+// of its clock are real pictures, different from each other.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -24,6 +25,7 @@ struct SceneRun {
   const char* scene;
   const char* step;
   std::vector<std::string> times;  // the capture times; a last one past the end never comes
+  bool finishes = true;            // false: the run ends after the last capture instead
 };
 
 void PrintTo(const SceneRun& run, std::ostream* os) { *os << run.scene; }
@@ -37,9 +39,9 @@ TEST_P(SceneEndToEnd, PlaysAloneToItsEndWithDifferentRealPictures) {
   fs::create_directories(frames);
   std::string list;
   for (const std::string& t : c.times) list += (list.empty() ? "" : ",") + t;
-  list += ",1000";
+  if (c.finishes) list += ",1000";
   const std::vector<std::string> environment = {"OXU_AUTORUN=320x180", std::string("OXU_FIXED_STEP=") + c.step,
-                                                std::string("OXU_SCENE=") + c.scene,
+                                                std::string("OXU_SCENE=") + c.scene, "OXU_WINDOWS=headless",
                                                 "OXU_CAPTURE=" + frames.string() + ":" + list};
   const std::string logPath = (frames / "run.log").string();
   const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, logPath, [&] {
@@ -52,7 +54,8 @@ TEST_P(SceneEndToEnd, PlaysAloneToItsEndWithDifferentRealPictures) {
   const std::string tail = output.size() > 3000 ? output.substr(output.size() - 3000) : output;
   ASSERT_TRUE(status && WIFEXITED(*status)) << tail;
   EXPECT_EQ(WEXITSTATUS(*status), 0) << tail;
-  EXPECT_NE(output.find("the scene is finished"), std::string::npos) << tail;
+  EXPECT_NE(output.find(c.finishes ? "the scene is finished" : "the last capture is written"), std::string::npos)
+      << tail;
 
   std::vector<cv::Mat> pictures;
   for (const std::string& t : c.times) {
@@ -84,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SceneRun{"Part_KinectEffect", "0.5", {"2", "9", "18"}},
                       SceneRun{"Part_LidarAOStart", "0.5", {"3", "10", "22"}},
                       SceneRun{"Part_ParticleShadowForest", "0.5", {"4", "16", "25"}},
-                      SceneRun{"Part_ParticleShadowRainbow", "0.5", {"3", "8", "12"}}),
+                      SceneRun{"Part_ParticleShadowRainbow", "0.5", {"3", "8", "12"}},
+                      SceneRun{"Part_DEMOLidarTree", "0.5", {"8", "27", "56"}},
+                      SceneRun{"Part_LidarAO", "0.5", {"10", "30", "46"}, false}),
     [](const ::testing::TestParamInfo<SceneRun>& info) { return std::string(info.param.scene); });
 
 }  // namespace

@@ -48,8 +48,6 @@ const std::vector<SceneFactory>& ProductionScenes() {
 const std::vector<SceneFactory>& IdleScenes() {
   static const std::vector<SceneFactory> scenes = {
       {"Part_ParticleShadowBoat", [] { return new Part_ParticleShadowBoat(); }},
-      {"Part_DEMOLidarTree", [] { return new Part_DEMOLidarTree(); }},
-      {"Part_LidarAO", [] { return new Part_LidarAO(); }},
   };
   return scenes;
 }
@@ -145,7 +143,7 @@ TEST(SceneConstruction, ForestTreesAndBoatAndRainbowLeftoversStartDefined) {
   EXPECT_TRUE(lidar.flowField.empty());
   Part_DEMOLidarTree lidarTree;
   EXPECT_FALSE(lidarTree.sampler.program.Loaded);
-  EXPECT_FALSE(lidarTree.programs[0].Loaded);
+  EXPECT_FALSE(lidarTree.figureProgram.Loaded);
 }
 
 // Construction touches no file, GL object or thread: every member of the loading scenes is empty.

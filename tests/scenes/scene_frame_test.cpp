@@ -69,6 +69,36 @@ class ClockScene : public Part {
   void PostInit() override {}
 };
 
+TEST(ScrubClock, TheButtonSetsTheClockFromTheCursorAndTheFloorHoldsEveryFrame) {
+  struct Case {
+    bool button;
+    float mouseX, time, expected;
+  } cases[] = {
+      {true, 1.0f, 30.0f, 40.0f},   {true, -2.0f, 30.0f, -10.0f}, {true, -0.1f, 30.0f, -4.0f},
+      {false, 1.0f, 30.0f, 30.0f},  {false, 1.0f, -12.0f, -10.0f}, {false, 0.0f, std::nanf(""), -10.0f},
+  };
+  Data_Interface engine;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.button << " " << c.mouseX << " " << c.time);
+    ClockScene scene;
+    scene.mouseX = c.mouseX;
+    scene.time = c.time;
+    engine.LeftButton = c.button;
+    oxu::ScrubClock(scene, &engine, 40.0f, -10.0f);
+    EXPECT_FLOAT_EQ(scene.time, c.expected);
+    EXPECT_FALSE(engine.LeftButton);
+  }
+}
+
+TEST(RenderAspect, IsOneUntilTheRenderSizeIsKnown) {
+  Data_Interface engine;
+  engine.Width = 1280;
+  engine.Height = 720;
+  EXPECT_DOUBLE_EQ(oxu::RenderAspect(engine), 1280.0 / 720.0);
+  engine.Height = 0;
+  EXPECT_DOUBLE_EQ(oxu::RenderAspect(engine), 1.0);
+}
+
 std::string FirstLine(const std::string& path) {
   std::ifstream in(path);
   std::string line;

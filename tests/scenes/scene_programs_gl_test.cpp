@@ -23,6 +23,21 @@ using oxu::test::GLTest;
 using oxu::test::LinkStatus;
 using oxu::test::ReadRecords;
 
+// Each vertex and fragment pair compiles and links, with the build log on failure.
+template <size_t N>
+void ExpectProgramsBuild(const char* const (&pairs)[N][2]) {
+  for (const auto& pair : pairs) {
+    oxu::test::StdoutCapture log;
+    TShader shader;
+    shader.Load(pair[0], pair[1]);
+    const std::string text = log.Stop();
+    EXPECT_EQ(CompileStatus(shader.VertexShader), GL_TRUE) << pair[0] << "\n" << text;
+    EXPECT_EQ(CompileStatus(shader.FragmentShader), GL_TRUE) << pair[1] << "\n" << text;
+    EXPECT_EQ(LinkStatus(shader.Program), GL_TRUE) << pair[0] << " + " << pair[1] << "\n" << text;
+  }
+  EXPECT_NO_GL_ERROR();
+}
+
 TEST(SceneProgramsGL, EveryProgramOfTheThreeScenesBuilds) {
   ASSERT_TRUE(oxu::test::GLTestContext::Open()) << oxu::test::GLTestContext::Error();
   const char* pairs[][2] = {
@@ -51,16 +66,32 @@ TEST(SceneProgramsGL, EveryProgramOfTheThreeScenesBuilds) {
       {"../shaders/common/v_smog.cpp", "../shaders/common/f_Smog.cpp"},
       {"../shaders/common/v_fixed3.cpp", "../shaders/common/f_fixedtexture3.cpp"},
   };
-  for (const auto& pair : pairs) {
-    oxu::test::StdoutCapture log;
-    TShader shader;
-    shader.Load(pair[0], pair[1]);
-    const std::string text = log.Stop();
-    EXPECT_EQ(CompileStatus(shader.VertexShader), GL_TRUE) << pair[0] << "\n" << text;
-    EXPECT_EQ(CompileStatus(shader.FragmentShader), GL_TRUE) << pair[1] << "\n" << text;
-    EXPECT_EQ(LinkStatus(shader.Program), GL_TRUE) << pair[0] << " + " << pair[1] << "\n" << text;
-  }
-  EXPECT_NO_GL_ERROR();
+  ExpectProgramsBuild(pairs);
+}
+
+TEST(SceneProgramsGL, EveryProgramOfTheTwoLidarScenesBuilds) {
+  ASSERT_TRUE(oxu::test::GLTestContext::Open()) << oxu::test::GLTestContext::Error();
+  const char* pairs[][2] = {
+      {"../shaders/DEMOLidarTree/v_blur.cpp", "../shaders/DEMOLidarTree/f_blur.cpp"},
+      {"../shaders/DEMOLidarTree/v_Material1green.cpp", "../shaders/DEMOLidarTree/f_Material1Green.cpp"},
+      {"../shaders/DEMOLidarTree/v_Material1City.cpp", "../shaders/DEMOLidarTree/f_Material1City.cpp"},
+      {"../shaders/DEMOLidarTree/v_Material1City2.cpp", "../shaders/DEMOLidarTree/f_Material1City.cpp"},
+      {"../shaders/DEMOLidarTree/v_Material1Agalma.cpp", "../shaders/DEMOLidarTree/f_Material1Agalma.cpp"},
+      {"../shaders/DEMOLidarTree/v_Material1Bird.cpp", "../shaders/DEMOLidarTree/f_Material1Agalma.cpp"},
+      {"../shaders/DEMOLidarTree/v_postprocess.cpp", "../shaders/DEMOLidarTree/f_postprocessSSAO.cpp"},
+      {"../shaders/DEMOLidarTree/v_postprocess.cpp", "../shaders/DEMOLidarTree/f_ScreenSpaceEffect.cpp"},
+      {"../shaders/common/v_fixed4c.cpp", "../shaders/common/f_fixedtexture4c.cpp"},
+      {"../shaders/DEMOLidarTree/v_MaterialRenderer1.cpp", "../shaders/DEMOLidarTree/f_MaterialRenderer1.cpp"},
+      {"../shaders/DEMOLidarTree/v_Material1.cpp", "../shaders/DEMOLidarTree/f_Material1.cpp"},
+      {"../shaders/common/v_fixed4b.cpp", "../shaders/common/f_fixedtexture4b.cpp"},
+      {"../shaders/LidarAO/v_Material1.cpp", "../shaders/LidarAO/f_Material1.cpp"},
+      {"../shaders/LidarAO/v_Material1Trees.cpp", "../shaders/LidarAO/f_Material1.cpp"},
+      {"../shaders/LidarAO/v_particles.cpp", "../shaders/LidarAO/f_particles.cpp"},
+      {"../shaders/LidarAO/v_postprocess.cpp", "../shaders/LidarAO/f_postprocessSSAO.cpp"},
+      {"../shaders/LidarAO/v_postprocess.cpp", "../shaders/LidarAO/f_postprocessSSAOFlow.cpp"},
+      {"../shaders/LidarAO/v_smog.cpp", "../shaders/LidarAO/f_Smog.cpp"},
+  };
+  ExpectProgramsBuild(pairs);
 }
 
 // One compute program of a scene over a 40 x 40 grid: 2 x 2 work groups of 16 x 16 reach only 1024
@@ -128,6 +159,7 @@ TEST_F(SceneComputeGL, EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld) 
       {"../shaders//ParticleShadowForest/ComputeShader1.cpp", false, 8.0f},
       {"../shaders//ParticleShadowForest/ComputeShader12.cpp", false, 12.0f},
       {"../shaders//ParticleShadowRainbow/ComputeShader1.cpp", false, 8.0f},
+      {"../shaders//LidarAO/ComputeShader1.cpp", false, 33.0f},
   };
   for (const ComputeCase& c : cases) {
     SCOPED_TRACE(c.path);

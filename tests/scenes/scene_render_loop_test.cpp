@@ -6,13 +6,17 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
 #include "engine/Data_Interface.h"
 #include "engine/Entrypoint.h"
 #include "engine/RenderLoop.h"
+#include "platform/ImageWindows.h"
+#include "scenes/Part_DEMOLidarTree.h"
 #include "scenes/Part_KinectEffect.h"
+#include "scenes/Part_LidarAO.h"
 #include "scenes/Part_ParticleShadowForest.h"
 #include "scenes/Part_ParticleShadowRainbow.h"
 #include "scenes/Part_ParticleShadowSkull.h"
@@ -69,6 +73,23 @@ const SceneCase kScenes[] = {
      [](Part* p) { return static_cast<Part_KinectEffect*>(p)->Compute1.program; }},
 };
 
+// Makes a scene, puts it in entry 0 and loads it on the loop's context, quietly; clears GL errors.
+Part* LoadScene(Loop& loop, const std::function<Part*()>& make) {
+  SDL_GL_MakeCurrent(loop.entry->renderer.window, static_cast<SDL_GLContext>(loop.entry->renderer.glContext));
+  Part* scene = make();
+  engine.Parts[0] = scene;
+  scene->engine = &engine;
+  {
+    oxu::test::StdoutCapture quiet;
+    scene->Init();
+    scene->PostInit();
+    quiet.Stop();
+  }
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  return scene;
+}
+
 double PictureMean(Entrypoint& e) {
   const TFrameBuffer& fb = e.renderer.targets[VREngine2::kEyeSlotLeft].framebuffer;
   const std::vector<uint8_t> pixels = oxu::test::ReadTextureRGBA(fb.SpareTexture);
@@ -82,18 +103,7 @@ TEST(SceneRenderLoop, EachSceneRunsItsFrameToItsEnd) {
   ASSERT_TRUE(loop.ok);
   for (const SceneCase& c : kScenes) {
     SCOPED_TRACE(c.name);
-    SDL_GL_MakeCurrent(loop.entry->renderer.window, static_cast<SDL_GLContext>(loop.entry->renderer.glContext));
-    Part* scene = c.make();
-    engine.Parts[0] = scene;
-    scene->engine = &engine;
-    {
-      oxu::test::StdoutCapture quiet;
-      scene->Init();
-      scene->PostInit();
-      quiet.Stop();
-    }
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    Part* scene = LoadScene(loop, c.make);
     loop.state.fixedStep = c.step;
     int frames = 0;
     double brightest = 0;
@@ -139,6 +149,80 @@ TEST(SceneRenderLoop, EachSceneRunsItsFrameToItsEnd) {
     engine.MouseX = 0.0f;
     EXPECT_EQ(oxu::test::GLErrorText(), "");
     engine.Parts[0] = nullptr;
+  }
+  loop.state.fixedStep.reset();
+}
+
+// The two lidar scenes, which set their cameras themselves: the lidar-tree scene from -10 s to its
+// end, the town scene (which never ends) far into its pull-back with its flow windows kept; both
+// rebuild their programs on the reload key and scrub with the left button.
+TEST(SceneRenderLoop, TheLidarScenesPlayTheirClocksWithTheirOwnCameras) {
+  setenv("OXU_WINDOWS", "headless", 1);
+  Loop& loop = TheLoop();
+  ASSERT_TRUE(loop.ok);
+  struct Case {
+    const char* name;
+    std::function<Part*()> make;
+    int frames;          // frames played; the lidar-tree scene is finished after exactly these
+    bool finishes;
+    float reloadedTime;  // the clock the reload key sets
+    float scrubbed;      // the clock at MouseX 1
+    float floor;         // the clock at MouseX -2
+    std::function<uint32_t(Part*)> program;
+  } cases[] = {
+      // 2 s a frame from -10 s: past 96 s after 54 frames.
+      {"Part_DEMOLidarTree", [] { return new Part_DEMOLidarTree(); }, 54, true, -10.0f, 12.0f, -10.0f,
+       [](Part* p) { return static_cast<Part_DEMOLidarTree*>(p)->postProgram.Program; }},
+      {"Part_LidarAO", [] { return new Part_LidarAO(); }, 30, false, 0.0f, 40.0f, 0.0f,
+       [](Part* p) { return static_cast<Part_LidarAO*>(p)->flowPostProgram.Program; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Part* scene = LoadScene(loop, c.make);
+    loop.state.fixedStep = 2.0f;
+    int frames = 0;
+    double brightest = 0;
+    while (!scene->finished && frames < c.frames) {
+      oxu::RenderLoopFrame(*loop.entry, loop.state);
+      ++frames;
+      brightest = std::max(brightest, PictureMean(*loop.entry));
+    }
+    EXPECT_EQ(frames, c.frames);
+    EXPECT_EQ(scene->finished, c.finishes);
+    EXPECT_GT(brightest, 0.5) << "the post pass shows a picture";
+    EXPECT_EQ(oxu::test::GLErrorText(), "");
+
+    scene->finished = false;
+    scene->time = 5.0f;
+    const uint32_t before = c.program(scene);
+    engine.Keys[44] = true;
+    oxu::RenderLoopFrame(*loop.entry, loop.state);
+    EXPECT_FALSE(engine.Keys[44]);
+    EXPECT_FLOAT_EQ(scene->time, c.reloadedTime);
+    EXPECT_NE(c.program(scene), before) << "the programs are built again";
+
+    engine.MouseX = 1.0f;
+    engine.LeftButton = true;
+    oxu::RenderLoopFrame(*loop.entry, loop.state);
+    EXPECT_FALSE(engine.LeftButton);
+    EXPECT_FLOAT_EQ(scene->time, c.scrubbed);
+    engine.MouseX = -2.0f;
+    engine.LeftButton = true;
+    oxu::RenderLoopFrame(*loop.entry, loop.state);
+    EXPECT_FLOAT_EQ(scene->time, c.floor) << "never below the scene's start";
+    engine.MouseX = 0.0f;
+    EXPECT_EQ(oxu::test::GLErrorText(), "");
+    engine.Parts[0] = nullptr;
+  }
+  if (const auto* windows = dynamic_cast<const oxu::HeadlessImageWindows*>(&oxu::ProgramImageWindows())) {
+    for (const char* name : {"fafa", "Display window", "Display window2"}) {
+      const oxu::HeadlessWindow* window = windows->Window(name);
+      ASSERT_NE(window, nullptr) << name;
+      EXPECT_EQ(window->lastImage.cols, kWidth / 4) << name;
+      EXPECT_EQ(window->lastImage.rows, kHeight / 4) << name;
+    }
+  } else {
+    ADD_FAILURE() << "the scene's windows went to the " << oxu::ProgramImageWindows().BackendName() << " backend";
   }
   loop.state.fixedStep.reset();
 }

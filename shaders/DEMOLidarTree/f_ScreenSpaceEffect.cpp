@@ -1,0 +1,48 @@
+#version 330 compatibility
+// The lidar-tree scene's post pass over the resolved eye target: a soft bloom of the bright points
+// (eight taps on a ring), a slight colour split towards the corners, a faint sky where no point was
+// drawn, a vignette and a fine grain; the picture fades in over the clock's first 2 s (from -10 s),
+// flashes and settles at the wipe (43.6 s) and fades out over the last 2 s before 96 s.
+//
+// Inputs: "Texture1" the scene colour, "Texture1Depth" its depth, "Skybox" the sky cross, "time" the
+// scene clock, "resolution" (width, height, 0), "mouse" and "PosY" the pointer, "MVP" the engine's
+// camera (unused by this pass).
+uniform sampler2D Texture1;
+uniform sampler2D Texture1Depth;
+uniform sampler2D Skybox;
+uniform float time;
+uniform float PosY;
+uniform vec3 resolution;
+uniform vec3 mouse;
+uniform mat4 MVP;
+in vec2 vUV;
+
+float Grain(vec2 p, float t) { return fract(sin(dot(p + fract(t) * 17.0, vec2(12.9898, 78.233))) * 43758.5453); }
+
+void main() {
+    vec2 texel = 1.0 / max(resolution.xy, vec2(1.0));
+    vec2 fromCentre = vUV - 0.5;
+    vec2 split = fromCentre * texel * 6.0;
+    vec3 colour;
+    colour.r = texture(Texture1, vUV + split).r;
+    colour.g = texture(Texture1, vUV).g;
+    colour.b = texture(Texture1, vUV - split).b;
+
+    vec3 bloom = vec3(0.0);
+    for (int k = 0; k < 8; ++k) {
+        float a = float(k) * 0.7853982 + 0.39;
+        vec3 tap = texture(Texture1, vUV + vec2(cos(a), sin(a)) * texel * 3.5).rgb;
+        bloom += max(tap - 0.35, 0.0);
+    }
+    colour += bloom * 0.22;
+
+    float depth = texture(Texture1Depth, vUV).r;
+    if (depth >= 1.0) colour += texture(Skybox, vec2(0.25 + vUV.x * 0.25, 0.34 + vUV.y * 0.32)).rgb * 0.03;
+
+    colour *= 1.0 - 0.9 * dot(fromCentre, fromCentre);
+    colour += (Grain(gl_FragCoord.xy, time) - 0.5) * 0.025;
+    float flash = time > 43.6 ? exp(-(time - 43.6) * 3.0) : 0.0;
+    colour += vec3(0.5, 0.6, 0.7) * flash * 0.4;
+    float fade = clamp((time + 10.0) / 2.0, 0.0, 1.0) * clamp((96.0 - time) / 2.0, 0.0, 1.0);
+    gl_FragColor = vec4(max(colour, 0.0) * fade, 1.0);
+}

@@ -1,0 +1,1 @@
+../lidar/f_blur.cpp

@@ -1,0 +1,1 @@
+../LidarAOStart/f_postprocessSSAO.cpp

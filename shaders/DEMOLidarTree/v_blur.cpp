@@ -1,0 +1,1 @@
+../lidar/v_blur.cpp

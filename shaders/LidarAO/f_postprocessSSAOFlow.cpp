@@ -1,0 +1,26 @@
+#version 330 compatibility
+// The town's second post pass: the first pass's picture ("Texture1") smeared back along the optical
+// flow between the last two frames ("TextureFlow", unit 11: red 2 fx + 128 and green 2 fy + 128, in
+// quarter-size pixels), so whatever moves leaves a short trail; the trail is warmed towards the
+// smog's red where the motion is strongest. Then a vignette, and a fade in from black over the first
+// two seconds of "ttime".
+uniform sampler2D Texture1;
+uniform sampler2D TextureFlow;
+uniform float ttime;
+in vec2 vUV;
+
+void main() {
+    vec2 size = vec2(textureSize(Texture1, 0));
+    vec2 flow = (texture(TextureFlow, vUV).rg * 255.0 - 128.0) * 0.5;
+    // Quarter-size pixels to this picture's texture units; the rows of the picture run upwards.
+    vec2 step = flow * 4.0 / size * vec2(1.0, -1.0);
+    vec3 colour = texture(Texture1, vUV).rgb;
+    vec3 trail = vec3(0.0);
+    for (int k = 1; k <= 5; ++k) trail += texture(Texture1, vUV - step * float(k) * 0.4).rgb;
+    float motion = clamp(length(flow) * 0.25, 0.0, 1.0);
+    colour = mix(colour, max(colour, trail / 5.0), 0.7);
+    colour += vec3(0.25, 0.05, 0.03) * motion * (trail.r / 5.0);
+    vec2 v = vUV - 0.5;
+    colour *= 1.0 - 1.1 * dot(v, v);
+    gl_FragColor = vec4(colour * clamp(ttime / 2.0, 0.0, 1.0), 1.0);
+}

@@ -1,0 +1,1 @@
+../LidarAOStart/v_Material1Trees.cpp

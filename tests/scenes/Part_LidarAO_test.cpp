@@ -1,0 +1,149 @@
+// The lidar ambient-occlusion scene's pure rules at the times its script changes (camera shots, up
+// vector, shake scale, clock, compute windows), the flow encoding, and the flow image's upload on
+// the GL context for widths whose rows are not a multiple of 4 bytes.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "render/DrawHelpers.h"
+#include "scenes/Part_LidarAO.h"
+#include "tests/support/GLTestContext.h"
+
+namespace {
+
+using Scene = Part_LidarAO;
+
+void ExpectNear(const TVector& a, const TVector& b, float tolerance) {
+  EXPECT_NEAR(a.x, b.x, tolerance);
+  EXPECT_NEAR(a.y, b.y, tolerance);
+  EXPECT_NEAR(a.z, b.z, tolerance);
+}
+
+TEST(LidarAOCamera, AtSeventeenTheFlightGoesOnWithTheUpVectorAlreadyUpright) {
+  const Scene::CameraPose before = Scene::CameraAt(16.99f, 0.0f);
+  const Scene::CameraPose at = Scene::CameraAt(17.0f, 0.0f);
+  ExpectNear(before.up, TVector(0.2f, 1, 0), 0);
+  ExpectNear(at.up, TVector(0, 1, 0), 0);
+  // Still the spline flight: its low target and its eased-down height (the ease is over at 10 s).
+  EXPECT_FLOAT_EQ(at.target.y, 0.0028f);
+  EXPECT_NEAR(at.eye.y, 0.006f, 1e-7);
+  EXPECT_LT(std::fabs(at.eye.x - before.eye.x), 1e-4f);
+}
+
+TEST(LidarAOCamera, TheShotsTakeOverInTheirWindows) {
+  struct Case {
+    float t, wheel;
+    TVector eye, target;
+  } cases[] = {
+      // First tracking shot, a share 0.575 of the way from A to B, looking across the track.
+      {17.5f, 0.0f, {0.031f - 0.0444f * 0.575f, 0.009f, -0.0253f + 0.0481f * 0.575f}, {0, -0.005f, 0}},
+      // Second one, on its own track, its height lifted by the wheel.
+      {24.0f, 0.5f, {-0.00104f - 0.0444f * 0.64f, 0.0091f, -0.0253f + 0.0481f * 0.64f}, {0, -0.0036f, 0}},
+      {27.0f, 0.0f, {-0.0036f + 0.018f * std::sin(-3.7f), 0.015f, 0.0037f + 0.018f * std::cos(-3.7f) + 0.003f},
+       {-0.0036f, -0.0018f, 0.0037f}},
+      {44.0f, 0.0f, {-0.0002f, 0.015f, 0.0217f}, {-0.0002f, 0.0f, 0.0037f}},
+      {48.0f, 0.0f, {0.036f * std::sin(1.2f) + 0.0001f, -0.0037f + 0.0011f, 0.036f * std::cos(1.2f) + 0.0037f},
+       {0.0001f, -0.0037f + 0.01f, 0.0037f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.t);
+    const Scene::CameraPose pose = Scene::CameraAt(c.t, c.wheel);
+    EXPECT_NEAR(pose.eye.x, c.eye.x, 1e-6);
+    EXPECT_NEAR(pose.eye.y, c.eye.y, 1e-6);
+    EXPECT_NEAR(pose.eye.z, c.eye.z, 1e-6);
+    if (c.target.x != 0) EXPECT_NEAR(pose.target.x, c.target.x, 1e-6);
+    EXPECT_NEAR(pose.target.y, c.target.y, 1e-6);
+    if (c.target.z != 0) EXPECT_NEAR(pose.target.z, c.target.z, 1e-6);
+    // The tracking shots look 0.02 across their track: the target is that far from the eye on the flat.
+    if (c.t < 27.0f) EXPECT_NEAR(std::hypot(pose.target.x - pose.eye.x, pose.target.z - pose.eye.z), 0.02, 1e-6);
+  }
+  // The two shots look to opposite sides of their (parallel) tracks.
+  const Scene::CameraPose first = Scene::CameraAt(17.5f, 0), second = Scene::CameraAt(22.5f, 0);
+  EXPECT_LT((first.target.x - first.eye.x) * (second.target.x - second.eye.x), 0.0f);
+}
+
+TEST(LidarAOCamera, ThePullBackJumpsTowardsItsTargetOnlyFromFiftyToFiftyOneAndAHalf) {
+  for (float t : {49.99f, 50.0f, 51.0f, 51.5f}) {
+    SCOPED_TRACE(t);
+    const float reach = 0.036f * (1.0f + 0.02f * (t - 48.0f));
+    const float y = -0.00025f * (t - 44.0f) - 0.0027f;
+    TVector eye(reach * std::sin(1.2f) + 0.0001f, y + 0.0011f, reach * std::cos(1.2f) + 0.0037f);
+    const TVector target(0.0001f, y + 0.01f, 0.0037f);
+    if (t >= 50.0f && t < 51.5f) eye = eye + (target - eye) * 0.5f + TVector(-0.01f, 0.0198f, 0.0038f);
+    const Scene::CameraPose pose = Scene::CameraAt(t, 0.0f);
+    ExpectNear(pose.eye, eye, 1e-6f);
+    ExpectNear(pose.target, target, 1e-6f);
+  }
+}
+
+TEST(LidarAOShake, StaysSmallBeforeSeventeenAndEasesUpAroundThirtySeven) {
+  EXPECT_FLOAT_EQ(Scene::ShakeScale(0.0f), static_cast<float>(0.7 * 1.6965000000000004e-07));
+  EXPECT_FLOAT_EQ(Scene::ShakeScale(16.99f), Scene::ShakeScale(0.0f));
+  EXPECT_FLOAT_EQ(Scene::ShakeScale(17.0f), static_cast<float>(0.7 * 6.786000000000002e-07));
+  EXPECT_FLOAT_EQ(Scene::ShakeScale(37.0f), static_cast<float>(0.7 * 6.786000000000002e-07));
+  const float full = static_cast<float>(0.7 * (0.35 * 0.01 * 0.00033930000000000006 + 6.786000000000002e-07));
+  EXPECT_FLOAT_EQ(Scene::ShakeScale(39.0f), full);
+  EXPECT_FLOAT_EQ(Scene::ShakeScale(80.0f), full);
+  EXPECT_LT(Scene::ShakeScale(38.0f), full);
+  EXPECT_GT(Scene::ShakeScale(38.0f), Scene::ShakeScale(37.0f));
+}
+
+TEST(LidarAOClock, RunsFasterBelowFifteenSecondsAndTheComputeRunsInItsTwoWindows) {
+  EXPECT_FLOAT_EQ(Scene::ClockStep(0.0f, 0.1f), 0.12f);
+  EXPECT_FLOAT_EQ(Scene::ClockStep(14.99f, 0.1f), 0.12f);
+  EXPECT_FLOAT_EQ(Scene::ClockStep(15.0f, 0.1f), 0.1f);
+  struct Case {
+    float t;
+    bool runs;
+  } cases[] = {{0.0f, true}, {0.59f, true}, {0.6f, false}, {10.0f, false}, {31.0f, false}, {31.01f, true}, {90.0f, true}};
+  for (const Case& c : cases) EXPECT_EQ(Scene::RunsParticles(c.t), c.runs) << c.t;
+}
+
+TEST(LidarAOFlow, EncodesTwoPixelsAStepAroundTheMiddleAndClampsTheRest) {
+  struct Case {
+    float fx, fy;
+    uint8_t red, green;
+  } cases[] = {{0, 0, 128, 128},     {10, -10, 148, 108},   {0.4f, -0.4f, 128, 127},
+               {63.5f, -64, 255, 0}, {1000, -1000, 255, 0}, {std::numeric_limits<float>::quiet_NaN(), 3, 128, 134}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fx << ", " << c.fy);
+    uint8_t out[3] = {1, 1, 1};
+    Scene::EncodeFlow(c.fx, c.fy, out);
+    EXPECT_EQ(out[0], c.red);
+    EXPECT_EQ(out[1], c.green);
+    EXPECT_EQ(out[2], 0);
+  }
+}
+
+class LidarAOFlowUploadGL : public oxu::test::GLTest {};
+
+TEST_F(LidarAOFlowUploadGL, EveryRowArrivesWhole) {
+  // The quarter sizes of 1280 x 720, 318 x 180 and 82 x 46 targets: rows of 960, 237 and 60 bytes.
+  const int widths[] = {320, 79, 20, 5};
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  for (int width : widths) {
+    SCOPED_TRACE(width);
+    const int height = 3;
+    cv::Mat image(height, width, CV_8UC3);
+    for (int k = 0; k < width * height * 3; ++k) image.data[k] = static_cast<uint8_t>(k * 7 + 3);
+    Scene::UploadFlowImage(texture, image);
+    std::vector<uint8_t> back(static_cast<size_t>(width) * height * 3, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, back.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    EXPECT_TRUE(std::equal(back.begin(), back.end(), image.data));
+    GLint alignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 4);
+  }
+  glDeleteTextures(1, &texture);
+  EXPECT_NO_GL_ERROR();
+}
+
+}  // namespace
