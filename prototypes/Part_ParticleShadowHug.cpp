@@ -44,11 +44,6 @@ void Part_ParticleShadowHug::LoadShaders() {
     oxu::ReleaseComputeStorage(*c);
     c->Load(computeFolder + file);
   }
-  // The programs are linked anew on every reload; the earlier ones go first.
-  for (TShader* program : {&particles, &post, &material}) {
-    if (program->Program != 0) glDeleteProgram(program->Program);
-    program->Program = 0;
-  }
   const std::string folder = kFolder;
   particles.Load(folder + "v_particles.cpp", folder + "f_particles.cpp");
   post.Load(folder + "v_postprocess.cpp", folder + "f_postprocessSSAO.cpp");
