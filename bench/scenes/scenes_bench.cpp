@@ -5,24 +5,17 @@
 // after the first two, the number of frames over 1 s, and the peak resident memory of the run.
 //
 // Run from a Release build under a display: xvfb-run -a build/release/bench/scenes/scenes_bench
-// (taskset -c 0,1 for the two-core figures).
+// (under taskset -c with two free cores for the two-core figures).
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-namespace {
+#include "bench/scenes/ProgramRun.h"
 
-double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+namespace {
 
 struct SceneTiming {
   bool ok = false;
@@ -36,42 +29,18 @@ struct SceneTiming {
 
 SceneTiming TimeScene(const char* scene) {
   SceneTiming timing;
-  int ends[2];
-  if (pipe(ends) != 0) return timing;
-  const double launch = Seconds();
-  const pid_t child = fork();
-  if (child < 0) return timing;
-  if (child == 0) {
-    dup2(ends[1], STDOUT_FILENO);
-    dup2(ends[1], STDERR_FILENO);
-    close(ends[0]);
-    close(ends[1]);
-    if (chdir(OXU_RUNTIME_BIN) != 0) _exit(127);
-    setenv("OXU_AUTORUN", "1280x720", 1);
-    setenv("OXU_FIXED_STEP", "0.5", 1);
-    setenv("OXU_SCENE", scene, 1);
-    setenv("OXU_SHOW_TIMING", "1", 1);
-    if (!getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
-    execl(OXU_PROGRAM, OXU_PROGRAM, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(ends[1]);
-  FILE* output = fdopen(ends[0], "r");
   const std::string prefix = std::string(scene) + ": frame ";
   std::vector<double> stamps;
-  char line[2048];
-  while (output && std::fgets(line, sizeof line, output)) {
-    if (std::strncmp(line, prefix.c_str(), prefix.size()) == 0) stamps.push_back(Seconds());
-  }
-  if (output) std::fclose(output);
-  int status = 0;
-  struct rusage usage {};
-  wait4(child, &status, 0, &usage);
-  timing.peakMegabytes = usage.ru_maxrss / 1024.0;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || stamps.size() < 4) return timing;
+  const bool ended = oxu::bench::RunProgram(
+      {"OXU_FIXED_STEP=0.5", std::string("OXU_SCENE=") + scene, "OXU_SHOW_TIMING=1"},
+      [&](const char* line, double seconds) {
+        if (std::strncmp(line, prefix.c_str(), prefix.size()) == 0) stamps.push_back(seconds);
+      },
+      &timing.peakMegabytes);
+  if (!ended || stamps.size() < 4) return timing;
   timing.ok = true;
   timing.frames = static_cast<int>(stamps.size());
-  timing.firstFrameSeconds = stamps.front() - launch;
+  timing.firstFrameSeconds = stamps.front();
   double sum = 0;
   for (size_t k = 2; k < stamps.size(); ++k) {
     const double interval = (stamps[k] - stamps[k - 1]) * 1000.0;
