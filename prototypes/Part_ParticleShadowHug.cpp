@@ -44,11 +44,10 @@ void Part_ParticleShadowHug::LoadShaders() {
     oxu::ReleaseComputeStorage(*c);
     c->Load(computeFolder + file);
   }
-  // The programs are linked anew on every reload; the earlier ones go first.
   const std::string folder = kFolder;
-  ReloadProgram(particles, folder + "v_particles.cpp", folder + "f_particles.cpp");
-  ReloadProgram(post, folder + "v_postprocess.cpp", folder + "f_postprocessSSAO.cpp");
-  ReloadProgram(material, folder + "v_Material1.cpp", folder + "f_Material1.cpp");
+  particles.Load(folder + "v_particles.cpp", folder + "f_particles.cpp");
+  post.Load(folder + "v_postprocess.cpp", folder + "f_postprocessSSAO.cpp");
+  material.Load(folder + "v_Material1.cpp", folder + "f_Material1.cpp");
 }
 
 void Part_ParticleShadowHug::UpdateParticles() {

@@ -45,7 +45,7 @@ void Part_ScreenSpaceEffect::Init() {
 }
 
 void Part_ScreenSpaceEffect::LoadShaders() {
-  ReloadProgram(screenSpace, "../shaders/geometryshadowobjb/v_postprocess.cpp",
+  screenSpace.Load("../shaders/geometryshadowobjb/v_postprocess.cpp",
                 "../shaders/geometryshadowobjb/f_ScreenSpaceEffect.cpp");
 }
 

@@ -44,7 +44,7 @@ void Part_Start::Init() {
 void Part_Start::LoadShaders() {
   firstParticles.Load("../shaders//Start/ComputeShader1.cpp");
   secondParticles.Load("../shaders//Start/ComputeShader1b.cpp");
-  ReloadProgram(particles, "../shaders/Start/v_particles.cpp", "../shaders/Start/f_particles.cpp");
+  particles.Load("../shaders/Start/v_particles.cpp", "../shaders/Start/f_particles.cpp");
 }
 
 void Part_Start::UpdateParticles() {

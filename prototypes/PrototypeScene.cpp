@@ -47,7 +47,7 @@ void PrototypeScene::DebugValues(Data_Interface* engine) {
 }
 
 void PrototypeScene::ReloadMaterialOnMenu(Data_Interface* engine, TShader& material) {
-  if (engine->MenuPressed) ReloadProgram(material, "../shaders/v_Material1.cpp", "../shaders/f_Material1.cpp");
+  if (engine->MenuPressed) material.Load("../shaders/v_Material1.cpp", "../shaders/f_Material1.cpp");
 }
 
 void PrototypeScene::LightPass(Data_Interface* engine) {
@@ -134,14 +134,6 @@ PedestalFrame PrototypeScene::PedestalSteps(Data_Interface* engine, TShader& mat
 
 void LoadRootProgram(TShader& program, const std::string& name) {
   program.Load("../shaders/v_" + name + ".cpp", "../shaders/f_" + name + ".cpp");
-}
-
-void ReloadProgram(TShader& program, const std::string& vertexPath, const std::string& fragmentPath) {
-  if (program.Program != 0) glDeleteProgram(program.Program);
-  if (program.VertexShader != 0) glDeleteShader(program.VertexShader);
-  if (program.FragmentShader != 0) glDeleteShader(program.FragmentShader);
-  program.Program = program.VertexShader = program.FragmentShader = 0;
-  program.Load(vertexPath, fragmentPath);
 }
 
 void LoadSsaoPost(TShader& program) { program.Load("../shaders/v_postprocess.cpp", "../shaders/f_postprocessSSAO.cpp"); }

@@ -93,9 +93,6 @@ class PrototypeScene : public Part {
 // The shader paths of the programs that lie in "../shaders/" itself: "../shaders/v_<name>.cpp" and
 // "../shaders/f_<name>.cpp".
 void LoadRootProgram(TShader& program, const std::string& name);
-// Builds program anew from the two files after deleting the program and shaders it held, so a
-// reload at run time leaves no earlier objects behind.
-void ReloadProgram(TShader& program, const std::string& vertexPath, const std::string& fragmentPath);
 // The screen-space ambient-occlusion post program ("v_postprocess.cpp", "f_postprocessSSAO.cpp").
 void LoadSsaoPost(TShader& program);
 // The common fixed-function state of the lit scenes: source-alpha blending, line smoothing on,

@@ -53,15 +53,67 @@ GLuint NewProgram(std::initializer_list<GLuint> shaders) {
   return program;
 }
 
+bool Compiled(GLuint shader) {
+  GLint status = GL_FALSE;
+  if (shader != 0) glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+  return status == GL_TRUE;
+}
+
+bool Linked(GLuint program) {
+  GLint status = GL_FALSE;
+  if (program != 0) glGetProgramiv(program, GL_LINK_STATUS, &status);
+  return status == GL_TRUE;
+}
+
+void DeleteObjects(GLuint program, std::initializer_list<GLuint> shaders) {
+  if (program != 0) glDeleteProgram(program);
+  for (GLuint shader : shaders)
+    if (shader != 0) glDeleteShader(shader);
+}
+
 }  // namespace
+
+// A reload either replaces the earlier program for good or leaves it in place: the new objects are
+// kept only when every stage compiled and the program linked, and the earlier ones are then deleted
+// (a program still current goes when it is no longer in use). The first load has nothing to fall
+// back on and keeps what it built, broken or not.
+void TShader::KeepWorkingProgram(const Objects& previous, std::initializer_list<Stage> stages) {
+  if (previous.program == 0) return;
+  bool works = true;
+  for (const Stage& stage : stages) {
+    if (Compiled(stage.shader)) continue;
+    works = false;
+    std::printf("Shader: %s: does not compile; the program loaded before stays in use\n", stage.path.c_str());
+  }
+  if (works && !Linked(Program)) {
+    works = false;
+    std::string files;
+    for (const Stage& stage : stages) files += (files.empty() ? "" : ", ") + stage.path;
+    std::printf("Shader: %s: does not link; the program loaded before stays in use\n", files.c_str());
+  }
+  std::fflush(stdout);
+  // A slot the load left alone (LoadFragment's vertex shader) names the same shader before and after.
+  const auto unless = [](GLuint shader, GLuint kept) { return shader == kept ? 0u : shader; };
+  if (works) {
+    DeleteObjects(previous.program, {unless(previous.fragmentShader, FragmentShader),
+                                     unless(previous.vertexShader, VertexShader)});
+    return;
+  }
+  DeleteObjects(Program, {unless(FragmentShader, previous.fragmentShader), unless(VertexShader, previous.vertexShader)});
+  FragmentShader = previous.fragmentShader;
+  VertexShader = previous.vertexShader;
+  Program = previous.program;
+}
 
 void TShader::Load(std::string vertexPath, std::string fragmentPath) {
   Loaded = true;
+  const Objects previous{FragmentShader, VertexShader, Program};
   std::printf("Vertex loading:%s\n%s\n", vertexPath.c_str(), kDashLine);
   CompileVertexFile(vertexPath);
   std::printf("Fragment loading%s\n%s\n", fragmentPath.c_str(), kDashLine);
   CompileFragmentFile(fragmentPath);
   Program = NewProgram({FragmentShader, VertexShader});
+  KeepWorkingProgram(previous, {{VertexShader, vertexPath}, {FragmentShader, fragmentPath}});
 }
 
 void TShader::CompileVertexFile(std::string path) {
@@ -92,8 +144,11 @@ void TShader::CompileFragmentSource(std::string text) {
 
 void TShader::LoadFragment(std::string fragmentPath) {
   Loaded = true;
+  const Objects previous{FragmentShader, VertexShader, Program};
   CompileFragmentFile(fragmentPath);
-  LinkSingle();
+  Program = NewProgram({FragmentShader});
+  KeepWorkingProgram(previous, {{FragmentShader, fragmentPath}});
+  glUseProgram(Program);
 }
 
 void TShader::Link() {

@@ -7,11 +7,16 @@
 // whose GL context is current). The two readers make no GL call and are CPU-only: any thread may
 // call them, e.g. a loader thread.
 //
-// Lifetime: the GL objects are never deleted; loading again creates new objects and the slots name
-// the new ones. Until a load the three names are 0 and the setters do nothing.
+// Lifetime: loading again (Load, LoadFragment) builds new objects; when every new stage compiles and
+// the new program links, the earlier program and shaders are deleted and the slots name the new ones.
+// When a new stage fails to compile or the new program fails to link, one line names the file, the
+// new objects are deleted and the earlier program stays in use. The first load keeps what it built
+// even when it failed (there is nothing to fall back on). The other compile and link operations
+// never delete anything. Until a load the three names are 0 and the setters do nothing.
 #pragma once
 #include <GL/glew.h>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -25,7 +30,8 @@ class TShader {
   TShader() = default;
 
   // Prints "Vertex loading:<path>" and "Fragment loading<path>" headers, compiles both files and
-  // links a new program (fragment shader attached first). Does not make the program current.
+  // links a new program (fragment shader attached first), which replaces an earlier one only when it
+  // works (see Lifetime). Does not make the program current.
   void Load(std::string vertexPath, std::string fragmentPath);
   // Read, compile and log one stage into its slot. A missing file compiles an empty shader.
   void CompileVertexFile(std::string path);
@@ -33,7 +39,7 @@ class TShader {
   // Compile a stage from text in memory; no log.
   void CompileVertexSource(std::string text);
   void CompileFragmentSource(std::string text);
-  // Fragment-only program from a file, made current.
+  // Fragment-only program from a file, made current; replaces an earlier one as Load does.
   void LoadFragment(std::string fragmentPath);
   // New program from the fragment then the vertex shader; not made current.
   void Link();
@@ -63,6 +69,16 @@ class TShader {
   void SetTexture(GLenum target, int unit, std::string name, GLuint texture);
 
  private:
+  struct Objects {
+    GLuint fragmentShader, vertexShader, program;
+  };
+  struct Stage {
+    GLuint shader;
+    const std::string& path;
+  };
+  // After a reload: deletes `previous` when the new stages compiled and the program linked, otherwise
+  // deletes the new objects and puts `previous` back, with one line naming the failing file(s).
+  void KeepWorkingProgram(const Objects& previous, std::initializer_list<Stage> stages);
   GLint Location(const std::string& name) const;
 };
 

@@ -7,25 +7,18 @@
 // picture taken there.
 //
 // Run from a Release build under a display: xvfb-run -a build/release/bench/scenes/scenes_bench
-// (taskset -c 0,1 for the two-core figures).
+// (under taskset -c with two free cores for the two-core figures).
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-namespace {
+#include "bench/scenes/ProgramRun.h"
 
-double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+namespace {
 
 struct SceneTiming {
   bool ok = false;
@@ -39,48 +32,25 @@ struct SceneTiming {
 
 SceneTiming TimeScene(const char* scene, const char* endTime) {
   SceneTiming timing;
-  const std::filesystem::path pictures = std::filesystem::temp_directory_path() / ("oxu_scenes_bench_" + std::to_string(getpid()));
+  const std::filesystem::path pictures =
+      std::filesystem::temp_directory_path() / ("oxu_scenes_bench_" + std::to_string(getpid()));
   std::error_code ignored;
   std::filesystem::create_directories(pictures, ignored);
-  int ends[2];
-  if (pipe(ends) != 0) return timing;
-  const double launch = Seconds();
-  const pid_t child = fork();
-  if (child < 0) return timing;
-  if (child == 0) {
-    dup2(ends[1], STDOUT_FILENO);
-    dup2(ends[1], STDERR_FILENO);
-    close(ends[0]);
-    close(ends[1]);
-    if (chdir(OXU_RUNTIME_BIN) != 0) _exit(127);
-    setenv("OXU_AUTORUN", "1280x720", 1);
-    setenv("OXU_FIXED_STEP", "0.5", 1);
-    setenv("OXU_SCENE", scene, 1);
-    setenv("OXU_SHOW_TIMING", "1", 1);
-    setenv("OXU_WINDOWS", "headless", 1);
-    if (endTime) setenv("OXU_CAPTURE", (pictures.string() + ":" + endTime).c_str(), 1);
-    if (!getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
-    execl(OXU_PROGRAM, OXU_PROGRAM, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(ends[1]);
-  FILE* output = fdopen(ends[0], "r");
+  std::vector<std::string> settings = {"OXU_FIXED_STEP=0.5", std::string("OXU_SCENE=") + scene, "OXU_SHOW_TIMING=1"};
+  if (endTime) settings.push_back("OXU_CAPTURE=" + pictures.string() + ":" + endTime);
   const std::string prefix = std::string(scene) + ": frame ";
   std::vector<double> stamps;
-  char line[2048];
-  while (output && std::fgets(line, sizeof line, output)) {
-    if (std::strncmp(line, prefix.c_str(), prefix.size()) == 0) stamps.push_back(Seconds());
-  }
-  if (output) std::fclose(output);
-  int status = 0;
-  struct rusage usage {};
-  wait4(child, &status, 0, &usage);
-  timing.peakMegabytes = usage.ru_maxrss / 1024.0;
+  const bool ended = oxu::bench::RunProgram(
+      settings,
+      [&](const char* line, double seconds) {
+        if (std::strncmp(line, prefix.c_str(), prefix.size()) == 0) stamps.push_back(seconds);
+      },
+      &timing.peakMegabytes);
   std::filesystem::remove_all(pictures, ignored);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || stamps.size() < 4) return timing;
+  if (!ended || stamps.size() < 4) return timing;
   timing.ok = true;
   timing.frames = static_cast<int>(stamps.size());
-  timing.firstFrameSeconds = stamps.front() - launch;
+  timing.firstFrameSeconds = stamps.front();
   double sum = 0;
   for (size_t k = 2; k < stamps.size(); ++k) {
     const double interval = (stamps[k] - stamps[k - 1]) * 1000.0;

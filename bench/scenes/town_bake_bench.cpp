@@ -7,41 +7,18 @@
 // xvfb-run -a build/release/bench/scenes/town_bake_bench
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <string>
+#include "bench/scenes/ProgramRun.h"
 
 namespace {
 
-// The program run with one tool from the runtime tree; false when it did not end with code 0.
-bool RunTool(const char* tool) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(OXU_RUNTIME_BIN) != 0) _exit(126);
-    setenv("OXU_AUTORUN", "1280x720", 1);
-    setenv("OXU_TOOL", tool, 1);
-    setenv("OXU_WINDOWS", "headless", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (!freopen("/dev/null", "w", stdout)) _exit(126);
-    execl(OXU_PROGRAM, OXU_PROGRAM, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 void BM_Bake(benchmark::State& state, const char* tool) {
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if (!RunTool(tool)) {
+    const double start = oxu::bench::Seconds();
+    if (!oxu::bench::RunProgram({std::string("OXU_TOOL=") + tool}, [](const char*, double) {})) {
       state.SkipWithError("the tool did not end with code 0");
       return;
     }
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(oxu::bench::Seconds() - start);
   }
 }
 

@@ -7,7 +7,13 @@ in vec4 vColour;
 in vec2 vTexCoord;
 in vec2 vSlice;
 
-float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+// A value for each lattice corner from arithmetic alone: the software rasteriser's sine is several
+// times dearer, and the slices take eight corner values a pixel.
+float Hash(vec2 p) {
+    vec3 q = fract(vec3(p.xyx) * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
+}
 
 float Noise(vec2 p) {
     vec2 i = floor(p);

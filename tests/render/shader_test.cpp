@@ -117,18 +117,112 @@ TEST_F(ShaderTest, LoadFragmentAndLinkSingleMakeTheProgramCurrent) {
   EXPECT_EQ(GetInteger(GL_CURRENT_PROGRAM), 0);
 }
 
-TEST_F(ShaderTest, LoadingTwiceGivesANewIndependentProgram) {
+TEST_F(ShaderTest, LoadingTwiceGivesANewProgramAndDeletesTheFirst) {
   const std::string v = dir.Write("v_plain.cpp", kVertex);
   const std::string f = dir.Write("f_plain.cpp", kFragment);
   TShader shader;
   StdoutCapture capture;
   shader.Load(v, f);
   const GLuint first = shader.Program;
+  const GLuint firstShaders[2] = {shader.VertexShader, shader.FragmentShader};
   shader.Load(v, f);
   capture.Stop();
   EXPECT_NE(shader.Program, first);
-  EXPECT_TRUE(glIsProgram(first));
   EXPECT_TRUE(glIsProgram(shader.Program));
+  EXPECT_FALSE(glIsProgram(first)) << "a reload leaves no program behind";
+  for (GLuint old : firstShaders) EXPECT_FALSE(glIsShader(old));
+  EXPECT_TRUE(glIsShader(shader.VertexShader));
+  EXPECT_TRUE(glIsShader(shader.FragmentShader));
+}
+
+constexpr const char* kFragmentWithoutMain =
+    "#version 430 compatibility\n"
+    "vec4 shade() { return vec4(1.0); }\n";
+
+// A reload whose new sources do not build: the program loaded before stays in use, the new objects go,
+// and one line names the file.
+struct ReloadCase {
+  const char* label;
+  const char* vertex;    // nullptr: the file is missing
+  const char* fragment;
+  const char* failing;   // file named in the line
+  const char* what;
+};
+
+class ShaderReloadTest : public oxu::test::GLTest, public ::testing::WithParamInterface<ReloadCase> {
+ protected:
+  TempDir dir;
+};
+
+TEST_P(ShaderReloadTest, FailedReloadKeepsTheWorkingProgram) {
+  const ReloadCase& c = GetParam();
+  TShader shader;
+  StdoutCapture capture;
+  shader.Load(dir.Write("v_good.cpp", kVertex), dir.Write("f_good.cpp", kFragment));
+  const GLuint program = shader.Program, vertex = shader.VertexShader, fragment = shader.FragmentShader;
+  const std::string v = c.vertex ? dir.Write("v_new.cpp", c.vertex) : dir.File("v_new.cpp");
+  const std::string f = c.fragment ? dir.Write("f_new.cpp", c.fragment) : dir.File("f_new.cpp");
+  capture.Stop();
+  StdoutCapture reload;
+  shader.Load(v, f);
+  const std::string out = reload.Stop();
+
+  EXPECT_EQ(shader.Program, program);
+  EXPECT_EQ(shader.VertexShader, vertex);
+  EXPECT_EQ(shader.FragmentShader, fragment);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  EXPECT_EQ(linked, GL_TRUE);
+  const std::string file = c.failing[0] == 'v' ? v : (c.failing[0] == 'f' ? f : v + ", " + f);
+  const std::string line = "Shader: " + file + ": " + c.what + "; the program loaded before stays in use\n";
+  EXPECT_NE(out.find(line), std::string::npos) << out;
+  // The failed build's two shaders and program, named after the kept program, are deleted.
+  for (GLuint name = program + 1; name <= program + 3; ++name) {
+    EXPECT_FALSE(glIsShader(name)) << name;
+    EXPECT_FALSE(glIsProgram(name)) << name;
+  }
+  EXPECT_NO_GL_ERROR();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ShaderReloadTest,
+    ::testing::Values(ReloadCase{"BrokenFragment", kVertex, kBrokenFragment, "f", "does not compile"},
+                      ReloadCase{"MissingVertex", nullptr, kFragment, "v", "does not compile"},
+                      ReloadCase{"NoMain", kVertex, kFragmentWithoutMain, "both", "does not link"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ShaderTest, BrokenFirstLoadIsUsedUntilAWorkingReloadReplacesIt) {
+  const std::string v = dir.Write("v_plain.cpp", kVertex);
+  TShader shader;
+  StdoutCapture capture;
+  shader.Load(v, dir.Write("f_broken.cpp", kBrokenFragment));
+  const GLuint broken = shader.Program;
+  EXPECT_NE(broken, 0u) << "nothing to fall back on: the first build is kept as linked";
+  shader.Load(v, dir.Write("f_plain.cpp", kFragment));
+  capture.Stop();
+  EXPECT_NE(shader.Program, broken);
+  EXPECT_FALSE(glIsProgram(broken));
+  GLint linked = GL_FALSE;
+  glGetProgramiv(shader.Program, GL_LINK_STATUS, &linked);
+  EXPECT_EQ(linked, GL_TRUE);
+}
+
+TEST_F(ShaderTest, FragmentReloadReplacesTheProgramAndStaysCurrent) {
+  const std::string f = dir.Write("f_plain.cpp", kFragment);
+  TShader shader;
+  StdoutCapture capture;
+  shader.LoadFragment(f);
+  const GLuint first = shader.Program;
+  shader.LoadFragment(f);
+  const GLuint second = shader.Program;
+  shader.LoadFragment(dir.Write("f_broken.cpp", kBrokenFragment));
+  capture.Stop();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(shader.Program, second);
+  EXPECT_EQ(GetInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(second));
+  shader.Unbind();
+  EXPECT_FALSE(glIsProgram(first));
+  EXPECT_TRUE(glIsProgram(second));
 }
 
 // The reader's view of a source path: which files exist and what the console says.
