@@ -14,7 +14,27 @@ void FillArrayBuffer(GLuint buffer, GLsizeiptr bytes, const void* data) {
 
 }  // namespace
 
+void TStreamMesh::FreeArrays() {
+    for (int s = 0; s < 2; ++s) {
+        delete[] positions[s];
+        delete[] colours[s];
+        delete[] texCoords[s];
+        delete[] normals[s];
+        delete[] indices[s];
+        positions[s] = nullptr;
+        colours[s] = nullptr;
+        texCoords[s] = nullptr;
+        normals[s] = nullptr;
+        indices[s] = nullptr;
+        delete[] images[s];
+        images[s] = nullptr;
+    }
+}
+
+TStreamMesh::~TStreamMesh() { FreeArrays(); }
+
 void TStreamMesh::Init(int newImageSize, int capacity, bool twoSets) {
+    FreeArrays();
     imageSize = newImageSize;
     vertexCapacity = capacity > 0 ? capacity : 0;
     const size_t n = size_t(vertexCapacity);

@@ -13,7 +13,8 @@
 // With two sets the owner picks, through currentSet, which set the uploads fill and Draw uses; with
 // one set (doubleBuffered false) every texture update waits 50 ms and finishes the GL before it
 // returns. Every operation except the constructor makes GL calls: the thread that owns the GL context
-// only. Everything allocated stays allocated for the object's life.
+// only. Everything allocated stays allocated for the object's life; the CPU arrays are freed with the
+// object (its GL objects go with the context).
 #pragma once
 
 #include <GL/glew.h>
@@ -49,8 +50,11 @@ class TStreamMesh {
     int vertexCapacity = 0;  // vertices the CPU arrays hold, from Init
 
     TStreamMesh() = default;
+    ~TStreamMesh();
+    TStreamMesh(const TStreamMesh&) = delete;
+    TStreamMesh& operator=(const TStreamMesh&) = delete;
 
-    // Allocates the CPU arrays (not cleared) of one set, or two when twoSets, and the two images, and
+    // Allocates the CPU arrays (not cleared; those of an earlier Init are freed) of one set, or two when twoSets, and the two images, and
     // creates each set's vertex array and buffers at full capacity. Leaves no vertex array bound.
     void Init(int imageSize, int capacity, bool twoSets);
 
@@ -87,6 +91,7 @@ class TStreamMesh {
     void UpdateTextureFromImage(bool compressed);
 
  private:
+    void FreeArrays();
     void UploadStreams(const float* positions, const uint8_t* colours, const float* normals, bool withNormals,
                        const uint16_t* texCoords, const float* bounds, int vertexCount, const uint32_t* indices,
                        int indexCount);

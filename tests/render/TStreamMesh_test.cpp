@@ -162,6 +162,24 @@ TEST_F(TStreamMeshTest, UploadRefusesCountsBeyondItsOwnArrays) {
     EXPECT_NO_GL_ERROR();
 }
 
+// A second Init replaces the arrays of the first at the new capacity (the earlier ones are freed, so
+// a sanitizer run with leak checks sees none) and leaves no second set behind.
+TEST_F(TStreamMeshTest, InitAgainReplacesTheArraysAtTheNewCapacity) {
+    TStreamMesh mesh;
+    mesh.Init(4, 10, true);
+    mesh.Init(8, 40, false);
+    EXPECT_EQ(mesh.vertexCapacity, 40);
+    EXPECT_EQ(mesh.positions[1], nullptr);
+    for (int i = 0; i < 40 * 3; ++i) mesh.positions[0][i] = 0.0f;
+    for (int i = 0; i < 8 * 8 * 3; ++i) mesh.images[0][i] = 0;
+    mesh.positions[0][39 * 3 + 0] = Centre(20);
+    mesh.positions[0][39 * 3 + 1] = Centre(30);
+    mesh.Upload(40, 0, true, false, false, false);
+    EXPECT_EQ(BufferSize(mesh.positionBuffer[0]), 480);
+    EXPECT_TRUE(Lit(DrawFrame(mesh, true), 20, 30));
+    EXPECT_NO_GL_ERROR();
+}
+
 TEST_F(TStreamMeshTest, DoubleBufferedUploadsFillAndDrawTheCurrentSet) {
     TStreamMesh mesh;
     mesh.Init(4, 8, true);
