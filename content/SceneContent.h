@@ -9,6 +9,10 @@
 //   "ParticleShadowRainbow scene"  newresources/people.objb (the crowd's particles),
 //                           newresources/cheetah2.objb (the runners' cycle, 160 groups), newresources/bg03.jpg,
 //                           newresources/city3.jpg, newresources/moon.jpg; it draws the forest's buffalo.objb
+//   "ParticleShadowBoat scene"  newresources/sceneboat.objb (the boat and its jetty), gto.objb (the car),
+//                           headsgarbled.objb (the heads), eyes.objb (the particles' meshes),
+//                           agalma3simple.objb (the walking statues), boattex.jpg, wood1.jpg; it also reads
+//                           the walker scene's island.objb, the rainbow's moon.jpg and the scene images
 //   "KinectEffect scene"    newresources/oxuplane.objb, newresources/foryourlove.objb and the depth
 //                           recording newresources/3/D_%05d.tiff, Dv%05d.tiff from frame 175 on
 // The sampled meshes are shaped so that the scene's particle sampler, at the scene's multipliers,

@@ -65,11 +65,11 @@ void LoadRepeatingTexture(TTexture& texture, const char* path, bool swapRedBlue,
 void PrintSeparator();
 
 // Render's steps after the camera: on the reload key (Space) `reload` runs (the scene rebuilds its
-// programs and compute storage), the clock goes back to 0 and the key is cleared; then the engine's
+// programs and compute storage), the clock goes back to `restartTime` and the key is cleared; then the engine's
 // Aux[0] := the clock, Aux[1] := the first tracked device's x when there is one, and the scene's
 // renderer and eye := the engine's. False when there is no renderer to draw with.
 template <typename Reload>
-bool ScenePrologue(Part& scene, Data_Interface* engine, Reload&& reload);
+bool ScenePrologue(Part& scene, Data_Interface* engine, Reload&& reload, float restartTime = 0.0f);
 
 // The GL state every RenderScene opens with: clear colour and clear of colour and depth; blending
 // (source alpha, one minus source alpha) switched on and off again; line smoothing on, polygon
@@ -131,10 +131,10 @@ bool TakeReloadKey(Data_Interface* engine);
 }  // namespace detail
 
 template <typename Reload>
-bool ScenePrologue(Part& scene, Data_Interface* engine, Reload&& reload) {
+bool ScenePrologue(Part& scene, Data_Interface* engine, Reload&& reload, float restartTime) {
   if (detail::TakeReloadKey(engine)) {
     reload();
-    scene.time = 0.0f;
+    scene.time = restartTime;
   }
   return detail::PublishSceneState(scene, engine);
 }

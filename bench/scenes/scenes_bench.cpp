@@ -105,6 +105,8 @@ BENCHMARK_CAPTURE(BM_Scene, ParticleShadow, "Part_ParticleShadow")->Iterations(1
 BENCHMARK_CAPTURE(BM_Scene, ParticleShadowSkull, "Part_ParticleShadowSkull")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_Scene, KinectEffect, "Part_KinectEffect")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_Scene, ParticleShadowForest, "Part_ParticleShadowForest")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Scene, ParticleShadowRainbow, "Part_ParticleShadowRainbow")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Scene, ParticleShadowBoat, "Part_ParticleShadowBoat")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -44,6 +44,10 @@ TEST_F(SceneContentTest, EverySampledMeshFillsItsSceneGridJustOverOnce) {
         {"/newresources/cupidhead.objb", 1224, 20, 25, 1.0f, false, -1.0f, TVector(-1000, -100, 0)},
         {"/newresources/standing.objb", 800, 1, 52, 1.0f, false, -1.0f, TVector(-1000, 0, -1000)},
         {"/newresources/people.objb", 2024, 116, 1, 1.0f, false, -1.0f, TVector(-1000, 0, -1000)},
+        {"/newresources/sceneboat.objb", 2048, 1, 264, 1.0f, false, -1.0f, TVector(-1000, 0, -1000)},
+        {"/newresources/gto.objb", 2048, 1, 1425, 1.0f, false, -1.0f, TVector(-1000, -1, -1000)},
+        {"/newresources/headsgarbled.objb", 2048, 1, 164, 1.0f, false, -1.0f, TVector(-1000, 0, -1000)},
+        {"/newresources/eyes.objb", 512, 1, 13004, 1.0f, false, -1.0f, TVector(-1000, -10000, -1000)},
         {"/newresources/oxuplane.objb", 1100, 40, 17, 1.0f, false, -1.0f, TVector(-1000, -1000.121f, -1000)},
         {"/newresources/foryourlove.objb", 1100, 35, 17, 1.0f, false, -1.0f, TVector(-1000, -1000.121f, -1000)},
     };

@@ -47,7 +47,6 @@ const std::vector<SceneFactory>& ProductionScenes() {
 // The scenes whose loading is still to come: their Init and Render need no GL context.
 const std::vector<SceneFactory>& IdleScenes() {
   static const std::vector<SceneFactory> scenes = {
-      {"Part_ParticleShadowBoat", [] { return new Part_ParticleShadowBoat(); }},
       {"Part_DEMOLidarTree", [] { return new Part_DEMOLidarTree(); }},
       {"Part_LidarAO", [] { return new Part_LidarAO(); }},
   };

@@ -23,7 +23,7 @@ using oxu::test::GLTest;
 using oxu::test::LinkStatus;
 using oxu::test::ReadRecords;
 
-TEST(SceneProgramsGL, EveryProgramOfTheThreeScenesBuilds) {
+TEST(SceneProgramsGL, EveryProgramOfTheParticleScenesBuilds) {
   ASSERT_TRUE(oxu::test::GLTestContext::Open()) << oxu::test::GLTestContext::Error();
   const char* pairs[][2] = {
       {"../shaders/common/v_fixed2.cpp", "../shaders/common/f_fixedtexture2.cpp"},
@@ -50,6 +50,12 @@ TEST(SceneProgramsGL, EveryProgramOfTheThreeScenesBuilds) {
       {"../shaders/common/v_fixedObjb.cpp", "../shaders/common/f_fixedObjb2.cpp"},
       {"../shaders/common/v_smog.cpp", "../shaders/common/f_Smog.cpp"},
       {"../shaders/common/v_fixed3.cpp", "../shaders/common/f_fixedtexture3.cpp"},
+      {"../shaders/ParticleShadowBoat/v_particles.cpp", "../shaders/ParticleShadowBoat/f_particles.cpp"},
+      {"../shaders/ParticleShadowBoat/v_postprocess.cpp", "../shaders/ParticleShadowBoat/f_postprocessSSAO.cpp"},
+      {"../shaders/ParticleShadowBoat/v_smog.cpp", "../shaders/ParticleShadowBoat/f_Smog.cpp"},
+      {"../shaders/ParticleShadowBoat/v_Material1.cpp", "../shaders/ParticleShadowBoat/f_Material1.cpp"},
+      {"../shaders/common/v_fixed.cpp", "../shaders/common/f_fixedBlack.cpp"},
+      {"../shaders/common/v_fixed4.cpp", "../shaders/common/f_fixedtexture4.cpp"},
   };
   for (const auto& pair : pairs) {
     oxu::test::StdoutCapture log;
@@ -128,6 +134,8 @@ TEST_F(SceneComputeGL, EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld) 
       {"../shaders//ParticleShadowForest/ComputeShader1.cpp", false, 8.0f},
       {"../shaders//ParticleShadowForest/ComputeShader12.cpp", false, 12.0f},
       {"../shaders//ParticleShadowRainbow/ComputeShader1.cpp", false, 8.0f},
+      {"../shaders//ParticleShadowBoat/ComputeShader1.cpp", false, 8.0f},
+      {"../shaders//ParticleShadowBoat/ComputeShader1.cpp", false, 40.0f},
   };
   for (const ComputeCase& c : cases) {
     SCOPED_TRACE(c.path);
