@@ -348,12 +348,8 @@ void Part_ParticleShadowBoat::RenderScene(Data_Interface* engine, bool lightPass
   const TMat4 identity;
 
   std::copy(engine->MVP, engine->MVP + 16, secondCamera);
-  particlesProgram.Bind();
-  particlesProgram.SetMat4("MVP", engine->MVP);
+  oxu::BeginParticleDraw(particlesProgram, *engine, compute, t, light, lightPass);
   particlesProgram.SetMat4("MVP2", secondCamera);
-  oxu::SetParticleTextures(particlesProgram, compute, t);
-  particlesProgram.SetFloat("ScreenSize", engine->Width);
-  oxu::SetParticleCamera(particlesProgram, *engine, light, lightPass);
   oxu::DrawParticlePoints(compute.storageBuffer0, compute.width * compute.height);
 
   if (engine->FixedShader) {
@@ -362,22 +358,7 @@ void Part_ParticleShadowBoat::RenderScene(Data_Interface* engine, bool lightPass
     fixed.SetMat4("MV", engine->MVP);
     fixed.SetMat4("Local", identity.m);
     glDisable(GL_CULL_FACE);
-    const TVector ring = RingColour(t) * RingBrightness(t);
-    for (int strip = 0; strip < 2; ++strip) {
-      const float low = strip == 0 ? 0.0f : 9.2f;
-      const float high = strip == 0 ? 9.2f : 36.8f;
-      glBegin(GL_QUAD_STRIP);
-      for (int k = 0; k <= 500; ++k) {
-        const float w = 6.2831855f * static_cast<float>(k) / 500.0f;
-        const float x = 224.0f * std::sin(w);
-        const float z = 224.0f * std::cos(w);
-        if (strip == 0) glColor3f(0, 0, 0); else glColor3f(ring.x, ring.y, ring.z);
-        glVertex3f(x, low, z);
-        if (strip == 0) glColor3f(ring.x, ring.y, ring.z); else glColor3f(0, 0, 0);
-        glVertex3f(x, high, z);
-      }
-      glEnd();
-    }
+    oxu::DrawHorizonRing(9.2f, RingColour(t) * RingBrightness(t));
 
     const float fade = StarFade(t);
     glBegin(GL_POINTS);
@@ -393,41 +374,10 @@ void Part_ParticleShadowBoat::RenderScene(Data_Interface* engine, bool lightPass
     TShader& textured = *engine->FixedTextureShader;
     textured.Bind();
     textured.SetMat4("MV", engine->MVP);
-    const TMat4 moon = TMat4::Translate(TVec3(MoonX(t), 60.0f, 0.0f)) * TMat4::Translate(TVec3(0.0f, -7.15f, 0.0f)) *
-                       TMat4::Scale(TVec3(2.4f, 2.4f, 3.6f));
-    textured.SetMat4("Local", moon.m);
-    textured.SetTexture(GL_TEXTURE_2D, 0, "MyTexture", moonTexture.Id);
-    const float b = MoonBrightness(t);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glDepthMask(GL_FALSE);
-    glColor4f(0.5f * b, 0.5f * b, 0.6f * b, 1.0f);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0); glVertex3f(0, 10, -10);
-    glTexCoord2f(1, 0); glVertex3f(0, 10, 10);
-    glTexCoord2f(1, 1); glVertex3f(0, -10, 10);
-    glTexCoord2f(0, 1); glVertex3f(0, -10, -10);
-    glEnd();
-    glDepthMask(GL_TRUE);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
+    oxu::DrawMoonQuad(textured, MoonX(t), 7.15f, moonTexture.Id, MoonBrightness(t));
   }
 
-  texturedProgram.Bind();
-  texturedProgram.SetFloat("ttime", t);
-  texturedProgram.SetFloat("height", engine->Height);
-  texturedProgram.SetMat4("MV", engine->MVP);
-  const TMat4 turn = TMat4::Rotate(TVec3(0, 1, 0), SkyDegrees(t));
-  texturedProgram.SetMat4("Local", turn.m);
-  texturedProgram.SetTexture(GL_TEXTURE_2D, 0, "MyTexture", skyTexture.Id);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
-  glColor3f(0.6f, 0.6f, 0.6f);
-  DrawSkyboxCube(144.08f);
-  glDisable(GL_BLEND);
-  glMatrixMode(GL_MODELVIEW);
+  oxu::DrawSkyCube(texturedProgram, *engine, t, TMat4::Rotate(TVec3(0, 1, 0), SkyDegrees(t)), skyTexture.Id, 144.08f);
 
   materialProgram.Bind();
   materialProgram.SetFloat("ttime", t);
@@ -457,14 +407,9 @@ void Part_ParticleShadowBoat::RenderScene(Data_Interface* engine, bool lightPass
     }
   }
 
-  smogProgram.Bind();
-  smogProgram.SetMat4("MV", engine->MVP);
-  smogProgram.SetMat4("Local", identity.m);
-  smogProgram.SetFloat("ttime", t);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDisable(GL_TEXTURE_2D);
-  // The slices tint the colour output only; they write no depth, so the particles behind them stay.
+  oxu::BeginSmogSlices(smogProgram, *engine, t);
+  // The slices tint the colour output only and write no depth, so a slice behind another one still
+  // adds its haze.
   glDepthMask(GL_FALSE);
   glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glColorMaski(2, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);

@@ -96,6 +96,33 @@ void SetParticleCamera(TShader& program, const Data_Interface& engine, const TMa
 // bound, the vertex array off and multisampling on.
 void DrawParticlePoints(uint32_t buffer, int count);
 
+// The particle program bound with the uniforms of one particle set: "ScreenSize" (the engine's render
+// width), "MVP" (the engine's camera), the set's textures (SetParticleTextures) and the camera's
+// (SetParticleCamera). The caller draws with DrawParticlePoints.
+void BeginParticleDraw(TShader& program, const Data_Interface& engine, const ParticleComputeShader& set, float time,
+                       const TMat4& light, bool lightPass);
+
+// The glowing ring on the horizon, in the bound program: two quad strips of 501 vertex pairs on the
+// circle of radius 224 about the y axis, black at y 0 to `colour` at y `glowHeight`, and from there
+// to black again at y 36.8.
+void DrawHorizonRing(float glowHeight, const TVector& colour);
+
+// The moon on the bound textured program: "Local" := translate(x, 60, 0) x translate(0, -drop, 0) x
+// scale(2.4, 2.4, 3.6), "MyTexture" on unit 0, and the quad of corners (0, +-10, +-10) added (one,
+// one) in colour (0.5, 0.5, 0.6) x brightness with depth writes off. Leaves blending off, depth writes
+// and the depth test on, the client vertex array off.
+void DrawMoonQuad(TShader& textured, float x, float drop, uint32_t texture, float brightness);
+
+// The sky cube of half side `halfSize` on `sky`: "ttime", "height" (the engine's render height), "MV"
+// (the engine's camera), "Local" := turn and "MyTexture" on unit 0 := texture, added (one, one) in
+// colour 0.6 with face culling off. Leaves blending off and the modelview matrix mode.
+void DrawSkyCube(TShader& sky, const Data_Interface& engine, float time, const TMat4& turn, uint32_t texture,
+                 float halfSize);
+
+// The smog program bound for a stack of slices: "MV" (the engine's camera), "Local" the identity,
+// "ttime"; blending (source alpha, one minus source alpha) on and 2-D texturing off.
+void BeginSmogSlices(TShader& smog, const Data_Interface& engine, float time);
+
 // The post pass over the scene's resolved eye target: the renderer's post target opened twice (its
 // second opening changes nothing), `post` bound with the target's textures, "ttime" := the scene's
 // clock, "PosY" := the engine's MouseY, one full-screen quad, the target closed.

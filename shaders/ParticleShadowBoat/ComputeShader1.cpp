@@ -81,6 +81,14 @@ vec3 Flow(vec3 p, float clock) {
     return f / (length(f) + 0.35);
 }
 
+// The texel of a repeating image at uv, unfiltered: one read where a filtered lookup takes four, and
+// a particle is one point of colour anyway.
+vec3 Texel(sampler2D image, vec2 uv) {
+    ivec2 size = textureSize(image, 0);
+    ivec2 at = ivec2(fract(uv) * vec2(size));
+    return texelFetch(image, clamp(at, ivec2(0), max(size - 1, ivec2(0))), 0).rgb;
+}
+
 ivec2 GridTexel(uint i, uint gridWidth) {
     int w = int(gridWidth);
     int row = int((float(i) + 0.5) / float(gridWidth));
@@ -220,9 +228,9 @@ void MoveParticle(uint i, uint gridWidth) {
     float diffuse = max(dot(n, moon), 0.0);
     float rim = pow(1.0 - abs(n.y), 3.0);
 
-    vec3 hull = textureLod(BoatTexture2, vec2(shape.z * 0.09 + 0.5, shape.y * 0.45), 0.0).rgb;
-    vec3 wood = textureLod(WoodTexture2, shape.xz * vec2(0.35, 0.12) + shape.y * 0.2, 0.0).rgb;
-    vec3 marble = textureLod(StoneTexture2, shape.xy * 0.16 + vec2(shape.z * 0.07, 0.0), 0.0).rgb;
+    vec3 hull = Texel(BoatTexture2, vec2(shape.z * 0.09 + 0.5, shape.y * 0.45));
+    vec3 wood = Texel(WoodTexture2, shape.xz * vec2(0.35, 0.12) + shape.y * 0.2);
+    vec3 marble = Texel(StoneTexture2, shape.xy * 0.16 + vec2(shape.z * 0.07, 0.0));
     vec3 surface = group == 0 ? mix(hull, tint.rgb, 0.4) * 1.5 : (group == 3 ? mix(tint.rgb, vec3(0.9, 0.88, 0.8), 0.5) : mix(wood, tint.rgb, 0.35) * 1.3);
     vec3 sky = vec3(0.14, 0.17, 0.24) * (0.6 + 0.4 * n.y);
     vec3 boatColour = surface * (sky + 1.1 * diffuse) + vec3(0.25, 0.35, 0.55) * rim * 0.3;
@@ -246,7 +254,7 @@ void MoveParticle(uint i, uint gridWidth) {
     vec3 seaColour = vec3(0.05, 0.1, 0.14) * (0.5 + 1.2 * sheen) + vec3(0.55, 0.62, 0.75) * (glint * 0.8 + sparkle * 0.5);
     float seaGlow = glint * 0.6 + sparkle * 0.9;
     // Far sea fades into the night.
-    seaColour *= 1.0 - smoothstep(12.0, 24.0, length(seaXZ));
+    seaColour *= 1.0 - smoothstep(12.0, 22.0, length(seaXZ));
 
     float depth = clamp(-position.y / 3.2, 0.0, 1.0);
     float caustic = 0.5 + 0.5 * sin(position.x * 3.1 + clock * 1.7) * sin(position.z * 2.7 - clock * 1.3);
@@ -284,7 +292,7 @@ void MoveParticle(uint i, uint gridWidth) {
     // Sunk heads are gone.
     size *= isShape && heads ? 1.0 - step(0.999, sunk) : 1.0;
     // Sea particles beyond the fog show nothing and cost nothing.
-    size *= isSea && length(seaXZ) > 24.0 ? 0.0 : 1.0;
+    size *= isSea && length(seaXZ) > 22.0 ? 0.0 : 1.0;
 
     Positions[i] = vec4(position, size);
     Velocities[i] = vec4(velocity, 0.0);
