@@ -254,7 +254,7 @@ void MoveParticle(uint i, uint gridWidth) {
     vec3 seaColour = vec3(0.05, 0.1, 0.14) * (0.5 + 1.2 * sheen) + vec3(0.55, 0.62, 0.75) * (glint * 0.8 + sparkle * 0.5);
     float seaGlow = glint * 0.6 + sparkle * 0.9;
     // Far sea fades into the night.
-    seaColour *= 1.0 - smoothstep(12.0, 22.0, length(seaXZ));
+    seaColour *= 1.0 - smoothstep(10.0, 19.0, length(seaXZ));
 
     float depth = clamp(-position.y / 3.2, 0.0, 1.0);
     float caustic = 0.5 + 0.5 * sin(position.x * 3.1 + clock * 1.7) * sin(position.z * 2.7 - clock * 1.3);
@@ -292,7 +292,7 @@ void MoveParticle(uint i, uint gridWidth) {
     // Sunk heads are gone.
     size *= isShape && heads ? 1.0 - step(0.999, sunk) : 1.0;
     // Sea particles beyond the fog show nothing and cost nothing.
-    size *= isSea && length(seaXZ) > 22.0 ? 0.0 : 1.0;
+    size *= isSea && length(seaXZ) > 19.0 ? 0.0 : 1.0;
 
     Positions[i] = vec4(position, size);
     Velocities[i] = vec4(velocity, 0.0);
