@@ -338,10 +338,7 @@ void Part_ParticleShadowBoat::UpdateParticles() {
 }
 
 void Part_ParticleShadowBoat::RenderScene(Data_Interface* engine, bool lightPass) {
-  if (currentEngine->LeftButton) {
-    time = std::fmax(13.0f * mouseX, 0.0f);
-    currentEngine->LeftButton = false;
-  }
+  oxu::ScrubClock(*this, currentEngine, 13.0f);
   const float t = time;
   oxu::BeginSceneDraw(0.0f, 0.0f, 0.0f);
   const TMat4 light = oxu::DefaultLightMatrix(*engine);

@@ -171,11 +171,7 @@ void Part_ParticleShadowForest::UpdateParticles() {
 }
 
 void Part_ParticleShadowForest::RenderScene(Data_Interface* engine, bool lightPass) {
-  if (currentEngine->LeftButton) {
-    time = std::fmax(10.0f * mouseX, 0.0f);
-    workers.clock.time.store(time);
-    currentEngine->LeftButton = false;
-  }
+  if (oxu::ScrubClock(*this, currentEngine, 10.0f)) workers.clock.time.store(time);
   workers.Start(engine, trees, 2, time);
   trees[0].Upload();
   trees[1].Upload();

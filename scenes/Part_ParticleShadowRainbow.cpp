@@ -260,10 +260,7 @@ void Part_ParticleShadowRainbow::UpdateParticles() {
 }
 
 void Part_ParticleShadowRainbow::RenderScene(Data_Interface* engine, bool lightPass) {
-  if (currentEngine->LeftButton) {
-    time = std::fmax(10.0f * mouseX, 0.0f);
-    currentEngine->LeftButton = false;
-  }
+  oxu::ScrubClock(*this, currentEngine, 10.0f);
   const float t = time;
   oxu::BeginSceneDraw(0.0f, 0.0f, 0.0f);
   const TMat4 light = oxu::DefaultLightMatrix(*engine);

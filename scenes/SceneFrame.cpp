@@ -76,6 +76,13 @@ void LoadRepeatingTexture(TTexture& texture, const char* path, bool swapRedBlue,
 
 void PrintSeparator() { std::printf("%s\n", std::string(88, '=').c_str()); }
 
+bool ScrubClock(Part& scene, Data_Interface* engine, float factor) {
+  if (!engine->LeftButton) return false;
+  scene.time = std::fmax(factor * scene.mouseX, 0.0f);
+  engine->LeftButton = false;
+  return true;
+}
+
 void BeginSceneDraw(float red, float green, float blue) {
   glClearColor(red, green, blue, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

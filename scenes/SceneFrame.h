@@ -71,6 +71,11 @@ void PrintSeparator();
 template <typename Reload>
 bool ScenePrologue(Part& scene, Data_Interface* engine, Reload&& reload, float restartTime = 0.0f);
 
+// The left button's scrubbing at the start of RenderScene: while the engine's LeftButton is set, the
+// clock := the larger of 0 and factor x the scene's MouseX copy, and the button is cleared. True when
+// it moved the clock.
+bool ScrubClock(Part& scene, Data_Interface* engine, float factor);
+
 // The GL state every RenderScene opens with: clear colour and clear of colour and depth; blending
 // (source alpha, one minus source alpha) switched on and off again; line smoothing on, polygon
 // smoothing off, both hints GL_NICEST; depth test on.
