@@ -315,12 +315,7 @@ void Part_ParticleShadowBoat::Render(Data_Interface* engine) {
   if (!oxu::ScenePrologue(*this, engine, [this] { LoadShaders(); }, kStartTime)) return;
 
   UpdateParticles();
-  renderer->BeginEyeTarget(eye);
-  RenderScene(engine, false);
-  renderer->ResolveEyeTarget(eye);
-
-  oxu::DrawPostPass(*this, engine, postProgram);
-  oxu::ReportFrame(kName, *this);
+  oxu::DrawEyeAndPostPasses(*this, engine, postProgram, kName, [&] { RenderScene(engine, false); });
 }
 
 void Part_ParticleShadowBoat::UpdateParticles() {

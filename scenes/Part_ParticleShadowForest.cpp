@@ -144,12 +144,7 @@ void Part_ParticleShadowForest::Render(Data_Interface* engine) {
   workers.clock.time.store(time);
 
   UpdateParticles();
-  renderer->BeginEyeTarget(eye);
-  RenderScene(engine, false);
-  renderer->ResolveEyeTarget(eye);
-
-  oxu::DrawPostPass(*this, engine, postProgram);
-  oxu::ReportFrame("Part_ParticleShadowForest", *this);
+  oxu::DrawEyeAndPostPasses(*this, engine, postProgram, "Part_ParticleShadowForest", [&] { RenderScene(engine, false); });
 }
 
 void Part_ParticleShadowForest::UpdateParticles() {

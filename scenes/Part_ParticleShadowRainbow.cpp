@@ -242,12 +242,7 @@ void Part_ParticleShadowRainbow::Render(Data_Interface* engine) {
   if (finished) return;
 
   UpdateParticles();
-  renderer->BeginEyeTarget(eye);
-  RenderScene(engine, false);
-  renderer->ResolveEyeTarget(eye);
-
-  oxu::DrawPostPass(*this, engine, postProgram);
-  oxu::ReportFrame(kName, *this);
+  oxu::DrawEyeAndPostPasses(*this, engine, postProgram, kName, [&] { RenderScene(engine, false); });
 }
 
 void Part_ParticleShadowRainbow::UpdateParticles() {

@@ -260,6 +260,15 @@ void DrawPostPass(Part& scene, Data_Interface* engine, TShader& post) {
   scene.renderer->EndPostTarget(scene.eye);
 }
 
+void DrawEyeAndPostPasses(Part& scene, Data_Interface* engine, TShader& post, const char* name,
+                          const std::function<void()>& drawScene) {
+  scene.renderer->BeginEyeTarget(scene.eye);
+  drawScene();
+  scene.renderer->ResolveEyeTarget(scene.eye);
+  DrawPostPass(scene, engine, post);
+  ReportFrame(name, scene);
+}
+
 void DrawSliceQuads(int count, float halfSize, const std::function<float(int)>& depth) {
   const float h = halfSize;
   glBegin(GL_QUADS);

@@ -133,6 +133,12 @@ void BeginSmogSlices(TShader& smog, const Data_Interface& engine, float time);
 // clock, "PosY" := the engine's MouseY, one full-screen quad, the target closed.
 void DrawPostPass(Part& scene, Data_Interface* engine, TShader& post);
 
+// Render's passes after the compute pass: the renderer's eye target opened, `drawScene` (the scene's
+// RenderScene), the target resolved, the post pass (DrawPostPass) and the timing line (ReportFrame
+// with `name`).
+void DrawEyeAndPostPasses(Part& scene, Data_Interface* engine, TShader& post, const char* name,
+                          const std::function<void()>& drawScene);
+
 // `count` square slices facing +z in the current colour, slice i from (-halfSize, -halfSize) to
 // (halfSize, halfSize) at z = depth(i), texture coordinates 0..1 across each, as one batch of quads.
 void DrawSliceQuads(int count, float halfSize, const std::function<float(int)>& depth);
