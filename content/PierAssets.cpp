@@ -158,11 +158,15 @@ bool WritePierAssets(const std::string& root, int imageSize) {
   ok = WriteJpeg(root + "/meshes/wood1.jpg", DrawWood(imageSize, false)) && ok;
   ok = WriteJpeg(root + "/meshes/wood2.jpg", DrawWood(imageSize, true)) && ok;
   ok = WriteJpeg(root + "/resources/moon2.jpg", DrawMoon(imageSize)) && ok;
-  cv::Mat paint = DrawWood(imageSize, true);
+  ok = WriteJpeg(root + "/meshes/boattex.jpg", DrawBoatPaint(imageSize)) && ok;
+  return ok;
+}
+
+cv::Mat DrawBoatPaint(int size) {
+  cv::Mat paint = DrawWood(size, true);
   for (int y = 0; y < paint.rows; ++y)
     if ((y * 8 / std::max(1, paint.rows)) % 2 == 0) paint.row(y) = paint.row(y) * 0.5 + cv::Scalar(30, 60, 140) * 0.5;
-  ok = WriteJpeg(root + "/meshes/boattex.jpg", paint) && ok;
-  return ok;
+  return paint;
 }
 
 }  // namespace content

@@ -20,6 +20,8 @@ std::string CubeMeshText();
 std::string BoatMeshText();
 cv::Mat DrawWood(int size, bool grey);
 cv::Mat DrawMoon(int size);
+// Grey wood planks painted in bands of red (the boats' hull paint).
+cv::Mat DrawBoatPaint(int size);
 
 std::vector<std::string> PierAssetFiles(const std::string& root);
 // Writes them with `imageSize` pixels per image side; false after a line naming what failed.

@@ -13,6 +13,7 @@
 #include <opencv2/video/tracking.hpp>
 
 #include "assets/DepthRecording.h"
+#include "content/BoatSceneMeshes.h"
 #include "content/ImageAssets.h"
 #include "content/MeshBuilder.h"
 #include "content/Noise.h"
@@ -46,6 +47,13 @@ constexpr int64_t kRainbowGrid = 2024;
 constexpr int kCrowdMultiplier = 116 * 1;
 constexpr int kRunFrames = 160;
 constexpr float kRunnerDrawScale = 0.6f;
+// The night sea: its grids and the sampler multipliers of the boat scene, the car, the heads, the eyes.
+constexpr int64_t kBoatGrid = 2048;
+constexpr int64_t kEyesGrid = 512;
+constexpr int kBoatMultiplier = 1 * 264;
+constexpr int kCarMultiplier = 1 * 1425;
+constexpr int kHeadsMultiplier = 1 * 164;
+constexpr int kEyesMultiplier = 1 * 13004;
 
 std::string Group(const std::string& root, const char* folder, const char* file) { return root + folder + file; }
 
@@ -679,6 +687,11 @@ std::vector<SceneAssetGroup> SceneAssetGroups(const ContentOptions& options) {
                       {Group(root, "/newresources/", "people.objb"), Group(root, "/newresources/", "cheetah2.objb"),
                        Group(root, "/newresources/", "bg03.jpg"), Group(root, "/newresources/", "city3.jpg"),
                        Group(root, "/newresources/", "moon.jpg")}});
+    groups.push_back({"ParticleShadowBoat scene",
+                      {Group(root, "/newresources/", "sceneboat.objb"), Group(root, "/newresources/", "gto.objb"),
+                       Group(root, "/newresources/", "headsgarbled.objb"), Group(root, "/newresources/", "eyes.objb"),
+                       Group(root, "/newresources/", "agalma3simple.objb"), Group(root, "/newresources/", "boattex.jpg"),
+                       Group(root, "/newresources/", "wood1.jpg")}});
     SceneAssetGroup kinect{"KinectEffect scene",
                            {Group(root, "/newresources/", "oxuplane.objb"), Group(root, "/newresources/", "foryourlove.objb")}};
     for (int k = 0; k < options.depthFrames; ++k) {
@@ -772,6 +785,25 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
                WriteJpeg(fresh + "bg03.jpg", DrawMarble(options.marbleSize)) &&
                WriteJpeg(fresh + "city3.jpg", DrawCity(options.sceneImageSize)) &&
                WriteJpeg(fresh + "moon.jpg", DrawMoon(options.sceneImageSize));
+    }
+    if (name == "ParticleShadowBoat scene") {
+        // Each sampled mesh keeps its shape and is scaled as a whole until its sampler just fills its
+        // grid; the scene places and moves them. The statues are drawn, not sampled.
+        const float detail = std::max(options.meshDetail, 0.2f);
+        auto filled = [&](ObjbMesh mesh, int multiplier, int64_t grid) {
+            mesh.ScaleToFill(multiplier, GridTexels(grid, options.sceneFill), fill);
+            return mesh;
+        };
+        MeshBuilder statue;
+        statue.BeginGroup();
+        DrapedFigure(statue, 1.0f, 1.1f, false, V3{0.1f, 0.1f, 0.1f}, 0.35f);
+        return WriteMesh(fresh + "sceneboat.objb", filled(BuildBoatScene(detail), kBoatMultiplier, kBoatGrid)) &&
+               WriteMesh(fresh + "gto.objb", filled(BuildCar(detail), kCarMultiplier, kBoatGrid)) &&
+               WriteMesh(fresh + "headsgarbled.objb", filled(BuildHeads(detail), kHeadsMultiplier, kBoatGrid)) &&
+               WriteMesh(fresh + "eyes.objb", filled(BuildEyes(detail), kEyesMultiplier, kEyesGrid)) &&
+               WriteMesh(fresh + "agalma3simple.objb", statue.Finish()) &&
+               WriteJpeg(fresh + "boattex.jpg", DrawBoatPaint(options.sceneImageSize)) &&
+               WriteJpeg(fresh + "wood1.jpg", DrawWood(options.sceneImageSize, false));
     }
     if (name == "KinectEffect scene") {
         const int64_t texels = GridTexels(kKinectGrid, options.sceneFill);

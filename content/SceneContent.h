@@ -12,6 +12,10 @@
 //   "lidar scenes"          newresources/lidar4.objb (the site the lidar-tree scene scans: a clearing
 //                           with trees), newresources/bird.objb, newresources/agalma2.objb (the statue
 //                           of both lidar scenes), newresources/floralPost.png (the frame's lace tile)
+//   "ParticleShadowBoat scene"  newresources/sceneboat.objb (the boat and its jetty), gto.objb (the car),
+//                           headsgarbled.objb (the heads), eyes.objb (the particles' meshes),
+//                           agalma3simple.objb (the walking statues), boattex.jpg, wood1.jpg; it also reads
+//                           the walker scene's island.objb, the rainbow's moon.jpg and the scene images
 //   "KinectEffect scene"    newresources/oxuplane.objb, newresources/foryourlove.objb and the depth
 //                           recording newresources/3/D_%05d.tiff, Dv%05d.tiff from frame 175 on
 //   "Start scene"           c/temp/oxuplane.objb, c/temp/foryourlove.objb: the KinectEffect scene's two

@@ -144,12 +144,7 @@ void Part_ParticleShadowForest::Render(Data_Interface* engine) {
   workers.clock.time.store(time);
 
   UpdateParticles();
-  renderer->BeginEyeTarget(eye);
-  RenderScene(engine, false);
-  renderer->ResolveEyeTarget(eye);
-
-  oxu::DrawPostPass(*this, engine, postProgram);
-  oxu::ReportFrame("Part_ParticleShadowForest", *this);
+  oxu::DrawEyeAndPostPasses(*this, engine, postProgram, "Part_ParticleShadowForest", [&] { RenderScene(engine, false); });
 }
 
 void Part_ParticleShadowForest::UpdateParticles() {
@@ -171,11 +166,7 @@ void Part_ParticleShadowForest::UpdateParticles() {
 }
 
 void Part_ParticleShadowForest::RenderScene(Data_Interface* engine, bool lightPass) {
-  if (currentEngine->LeftButton) {
-    time = std::fmax(10.0f * mouseX, 0.0f);
-    workers.clock.time.store(time);
-    currentEngine->LeftButton = false;
-  }
+  if (oxu::ScrubClock(*this, currentEngine, 10.0f)) workers.clock.time.store(time);
   workers.Start(engine, trees, 2, time);
   trees[0].Upload();
   trees[1].Upload();

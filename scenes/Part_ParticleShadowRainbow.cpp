@@ -242,12 +242,7 @@ void Part_ParticleShadowRainbow::Render(Data_Interface* engine) {
   if (finished) return;
 
   UpdateParticles();
-  renderer->BeginEyeTarget(eye);
-  RenderScene(engine, false);
-  renderer->ResolveEyeTarget(eye);
-
-  oxu::DrawPostPass(*this, engine, postProgram);
-  oxu::ReportFrame(kName, *this);
+  oxu::DrawEyeAndPostPasses(*this, engine, postProgram, kName, [&] { RenderScene(engine, false); });
 }
 
 void Part_ParticleShadowRainbow::UpdateParticles() {
@@ -260,19 +255,12 @@ void Part_ParticleShadowRainbow::UpdateParticles() {
 }
 
 void Part_ParticleShadowRainbow::RenderScene(Data_Interface* engine, bool lightPass) {
-  if (currentEngine->LeftButton) {
-    time = std::fmax(10.0f * mouseX, 0.0f);
-    currentEngine->LeftButton = false;
-  }
+  oxu::ScrubClock(*this, currentEngine, 10.0f);
   const float t = time;
   oxu::BeginSceneDraw(0.0f, 0.0f, 0.0f);
   const TMat4 light = oxu::DefaultLightMatrix(*engine);
 
-  particlesProgram.Bind();
-  particlesProgram.SetFloat("ScreenSize", currentEngine->Width);
-  particlesProgram.SetMat4("MVP", engine->MVP);
-  oxu::SetParticleTextures(particlesProgram, compute, t);
-  oxu::SetParticleCamera(particlesProgram, *engine, light, lightPass);
+  oxu::BeginParticleDraw(particlesProgram, *engine, compute, t, light, lightPass);
   oxu::DrawParticlePoints(compute.storageBuffer0, compute.width * compute.height);
 
   buffaloProgram.Bind();
@@ -307,22 +295,7 @@ void Part_ParticleShadowRainbow::RenderScene(Data_Interface* engine, bool lightP
     fixed.SetMat4("MV", engine->MVP);
     fixed.SetMat4("Local", identity.m);
     glDisable(GL_CULL_FACE);
-    const TVector band = BandColour(t) * BandIntensity(t);
-    for (int strip = 0; strip < 2; ++strip) {
-      const float low = strip == 0 ? 0.0f : 4.6f;
-      const float high = strip == 0 ? 4.6f : 36.8f;
-      glBegin(GL_QUAD_STRIP);
-      for (int k = 0; k <= 500; ++k) {
-        const double w = static_cast<double>(6.2831855f * static_cast<float>(k)) / 500.0;
-        const float x = static_cast<float>(224.0 * std::sin(w));
-        const float z = static_cast<float>(224.0 * std::cos(w));
-        if (strip == 0) glColor3f(0, 0, 0); else glColor3f(band.x, band.y, band.z);
-        glVertex3f(x, low, z);
-        if (strip == 0) glColor3f(band.x, band.y, band.z); else glColor3f(0, 0, 0);
-        glVertex3f(x, high, z);
-      }
-      glEnd();
-    }
+    oxu::DrawHorizonRing(4.6f, BandColour(t) * BandIntensity(t));
   }
 
   if (engine->FixedTextureShader) {
@@ -344,47 +317,13 @@ void Part_ParticleShadowRainbow::RenderScene(Data_Interface* engine, bool lightP
     glEnd();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-    const TMat4 moon = TMat4::Translate(TVec3(MoonX(t), 60.0f, 0.0f)) * TMat4::Translate(TVec3(0.0f, -21.55f, 0.0f)) *
-                       TMat4::Scale(TVec3(2.4f, 2.4f, 3.6f));
-    textured.SetMat4("Local", moon.m);
-    textured.SetTexture(GL_TEXTURE_2D, 0, "MyTexture", moonTexture.Id);
-    const float m = 0.9f * (1.0f - EaseCurve(0.25f * (t - 26.0f), 3.0f));
-    glBlendFunc(GL_ONE, GL_ONE);
-    glDepthMask(GL_FALSE);
-    glColor4f(0.5f * m, 0.5f * m, 0.6f * m, 1.0f);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0); glVertex3f(0, 10, -10);
-    glTexCoord2f(1, 0); glVertex3f(0, 10, 10);
-    glTexCoord2f(1, 1); glVertex3f(0, -10, 10);
-    glTexCoord2f(0, 1); glVertex3f(0, -10, -10);
-    glEnd();
-    glDepthMask(GL_TRUE);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
+    oxu::DrawMoonQuad(textured, MoonX(t), 21.55f, moonTexture.Id, 0.9f * (1.0f - EaseCurve(0.25f * (t - 26.0f), 3.0f)));
   }
 
-  skyProgram.Bind();
-  skyProgram.SetFloat("ttime", t);
-  skyProgram.SetFloat("height", engine->Height);
-  skyProgram.SetMat4("MV", engine->MVP);
-  const TMat4 turn = TMat4::Rotate(TVec3(1, 0, 0), SkyDegrees(t, engine->Wheel));
-  skyProgram.SetMat4("Local", turn.m);
-  skyProgram.SetTexture(GL_TEXTURE_2D, 0, "MyTexture", skyTexture.Id);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
-  glColor3f(0.6f, 0.6f, 0.6f);
-  DrawSkyboxCube(68.0f);
-  glMatrixMode(GL_MODELVIEW);
+  oxu::DrawSkyCube(skyProgram, *engine, t, TMat4::Rotate(TVec3(1, 0, 0), SkyDegrees(t, engine->Wheel)), skyTexture.Id,
+                   68.0f);
 
-  smogProgram.Bind();
-  smogProgram.SetMat4("MV", engine->MVP);
-  smogProgram.SetMat4("Local", identity.m);
-  smogProgram.SetFloat("ttime", t);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDisable(GL_TEXTURE_2D);
+  oxu::BeginSmogSlices(smogProgram, *engine, t);
   glDepthMask(GL_FALSE);
   glColor4f(0.7f, 0.3f, 0.3f, 0.04f);
   glBegin(GL_QUADS);

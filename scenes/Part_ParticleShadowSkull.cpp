@@ -140,10 +140,7 @@ void Part_ParticleShadowSkull::UpdateParticles() {
 }
 
 void Part_ParticleShadowSkull::RenderScene(Data_Interface* engine, bool lightPass) {
-  if (currentEngine->LeftButton) {
-    time = std::fmax(10.0f * mouseX, 0.0f);
-    currentEngine->LeftButton = false;
-  }
+  oxu::ScrubClock(*this, currentEngine, 10.0f);
   oxu::BeginSceneDraw(0.0f, 0.0f, 0.0f);
   const TMat4 light = oxu::DefaultLightMatrix(*engine);
 

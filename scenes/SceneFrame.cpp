@@ -113,6 +113,13 @@ void DrawAddedSkyCube(float halfSize, bool drawn) {
 
 void PrintSeparator() { std::printf("%s\n", std::string(88, '=').c_str()); }
 
+bool ScrubClock(Part& scene, Data_Interface* engine, float factor) {
+  if (!engine->LeftButton) return false;
+  scene.time = std::fmax(factor * scene.mouseX, 0.0f);
+  engine->LeftButton = false;
+  return true;
+}
+
 void BeginSceneDraw(float red, float green, float blue) {
   glClearColor(red, green, blue, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -207,6 +214,83 @@ TVector CameraShakeOffset(const CameraPath& path, float t, float sideways, float
   return TVector(p.x * sideways, p.y * up, p.z * depth);
 }
 
+void BeginParticleDraw(TShader& program, const Data_Interface& engine, const ParticleComputeShader& set, float time,
+                       const TMat4& light, bool lightPass) {
+  program.Bind();
+  program.SetFloat("ScreenSize", engine.Width);
+  program.SetMat4("MVP", engine.MVP);
+  SetParticleTextures(program, set, time);
+  SetParticleCamera(program, engine, light, lightPass);
+}
+
+void DrawHorizonRing(float glowHeight, const TVector& colour) {
+  for (int strip = 0; strip < 2; ++strip) {
+    const float low = strip == 0 ? 0.0f : glowHeight;
+    const float high = strip == 0 ? glowHeight : 36.8f;
+    glBegin(GL_QUAD_STRIP);
+    for (int k = 0; k <= 500; ++k) {
+      const double w = static_cast<double>(6.2831855f * static_cast<float>(k)) / 500.0;
+      const float x = static_cast<float>(224.0 * std::sin(w));
+      const float z = static_cast<float>(224.0 * std::cos(w));
+      if (strip == 0) glColor3f(0, 0, 0); else glColor3f(colour.x, colour.y, colour.z);
+      glVertex3f(x, low, z);
+      if (strip == 0) glColor3f(colour.x, colour.y, colour.z); else glColor3f(0, 0, 0);
+      glVertex3f(x, high, z);
+    }
+    glEnd();
+  }
+}
+
+void DrawMoonQuad(TShader& textured, float x, float drop, uint32_t texture, float brightness) {
+  const TMat4 local = TMat4::Translate(TVec3(x, 60.0f, 0.0f)) * TMat4::Translate(TVec3(0.0f, -drop, 0.0f)) *
+                      TMat4::Scale(TVec3(2.4f, 2.4f, 3.6f));
+  textured.SetMat4("Local", local.m);
+  textured.SetTexture(GL_TEXTURE_2D, 0, "MyTexture", texture);
+  const float b = brightness;
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glDepthMask(GL_FALSE);
+  glColor4f(0.5f * b, 0.5f * b, 0.6f * b, 1.0f);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0); glVertex3f(0, 10, -10);
+  glTexCoord2f(1, 0); glVertex3f(0, 10, 10);
+  glTexCoord2f(1, 1); glVertex3f(0, -10, 10);
+  glTexCoord2f(0, 1); glVertex3f(0, -10, -10);
+  glEnd();
+  glDepthMask(GL_TRUE);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+}
+
+void DrawSkyCube(TShader& sky, const Data_Interface& engine, float time, const TMat4& turn, uint32_t texture,
+                 float halfSize) {
+  sky.Bind();
+  sky.SetFloat("ttime", time);
+  sky.SetFloat("height", engine.Height);
+  sky.SetMat4("MV", engine.MVP);
+  sky.SetMat4("Local", turn.m);
+  sky.SetTexture(GL_TEXTURE_2D, 0, "MyTexture", texture);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glColor3f(0.6f, 0.6f, 0.6f);
+  DrawSkyboxCube(halfSize);
+  glDisable(GL_BLEND);
+  glMatrixMode(GL_MODELVIEW);
+}
+
+void BeginSmogSlices(TShader& smog, const Data_Interface& engine, float time) {
+  smog.Bind();
+  smog.SetMat4("MV", engine.MVP);
+  const TMat4 identity;
+  smog.SetMat4("Local", identity.m);
+  smog.SetFloat("ttime", time);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_TEXTURE_2D);
+}
+
 void DrawPostPass(Part& scene, Data_Interface* engine, TShader& post) {
   scene.renderer->BeginPostTarget(scene.eye);
   RenderTargetSlot* slot = scene.renderer->BeginPostTarget(scene.eye);
@@ -215,6 +299,15 @@ void DrawPostPass(Part& scene, Data_Interface* engine, TShader& post) {
   post.SetFloat("PosY", engine->MouseY);
   DrawFullscreenQuad();
   scene.renderer->EndPostTarget(scene.eye);
+}
+
+void DrawEyeAndPostPasses(Part& scene, Data_Interface* engine, TShader& post, const char* name,
+                          const std::function<void()>& drawScene) {
+  scene.renderer->BeginEyeTarget(scene.eye);
+  drawScene();
+  scene.renderer->ResolveEyeTarget(scene.eye);
+  DrawPostPass(scene, engine, post);
+  ReportFrame(name, scene);
 }
 
 void DrawSliceQuads(int count, float halfSize, const std::function<float(int)>& depth) {

@@ -85,11 +85,16 @@ void DrawAddedSkyCube(float halfSize, bool drawn);
 void PrintSeparator();
 
 // Render's steps after the camera: on the reload key (Space) `reload` runs (the scene rebuilds its
-// programs and compute storage), the clock goes back to 0 and the key is cleared; then the engine's
+// programs and compute storage), the clock goes back to `restartTime` and the key is cleared; then the engine's
 // Aux[0] := the clock, Aux[1] := the first tracked device's x when there is one, and the scene's
 // renderer and eye := the engine's. False when there is no renderer to draw with.
 template <typename Reload>
-bool ScenePrologue(Part& scene, Data_Interface* engine, Reload&& reload);
+bool ScenePrologue(Part& scene, Data_Interface* engine, Reload&& reload, float restartTime = 0.0f);
+
+// The left button's scrubbing at the start of RenderScene: while the engine's LeftButton is set, the
+// clock := the larger of 0 and factor x the scene's MouseX copy, and the button is cleared. True when
+// it moved the clock.
+bool ScrubClock(Part& scene, Data_Interface* engine, float factor);
 
 // The GL state every RenderScene opens with: clear colour and clear of colour and depth, then
 // SceneDrawState.
@@ -118,10 +123,43 @@ void SetParticleCamera(TShader& program, const Data_Interface& engine, const TMa
 // bound, the vertex array off and multisampling on.
 void DrawParticlePoints(uint32_t buffer, int count);
 
+// The particle program bound with the uniforms of one particle set: "ScreenSize" (the engine's render
+// width), "MVP" (the engine's camera), the set's textures (SetParticleTextures) and the camera's
+// (SetParticleCamera). The caller draws with DrawParticlePoints.
+void BeginParticleDraw(TShader& program, const Data_Interface& engine, const ParticleComputeShader& set, float time,
+                       const TMat4& light, bool lightPass);
+
+// The glowing ring on the horizon, in the bound program: two quad strips of 501 vertex pairs on the
+// circle of radius 224 about the y axis, black at y 0 to `colour` at y `glowHeight`, and from there
+// to black again at y 36.8.
+void DrawHorizonRing(float glowHeight, const TVector& colour);
+
+// The moon on the bound textured program: "Local" := translate(x, 60, 0) x translate(0, -drop, 0) x
+// scale(2.4, 2.4, 3.6), "MyTexture" on unit 0, and the quad of corners (0, +-10, +-10) added (one,
+// one) in colour (0.5, 0.5, 0.6) x brightness with depth writes off. Leaves blending off, depth writes
+// and the depth test on, the client vertex array off.
+void DrawMoonQuad(TShader& textured, float x, float drop, uint32_t texture, float brightness);
+
+// The sky cube of half side `halfSize` on `sky`: "ttime", "height" (the engine's render height), "MV"
+// (the engine's camera), "Local" := turn and "MyTexture" on unit 0 := texture, added (one, one) in
+// colour 0.6 with face culling off. Leaves blending off and the modelview matrix mode.
+void DrawSkyCube(TShader& sky, const Data_Interface& engine, float time, const TMat4& turn, uint32_t texture,
+                 float halfSize);
+
+// The smog program bound for a stack of slices: "MV" (the engine's camera), "Local" the identity,
+// "ttime"; blending (source alpha, one minus source alpha) on and 2-D texturing off.
+void BeginSmogSlices(TShader& smog, const Data_Interface& engine, float time);
+
 // The post pass over the scene's resolved eye target: the renderer's post target opened twice (its
 // second opening changes nothing), `post` bound with the target's textures, "ttime" := the scene's
 // clock, "PosY" := the engine's MouseY, one full-screen quad, the target closed.
 void DrawPostPass(Part& scene, Data_Interface* engine, TShader& post);
+
+// Render's passes after the compute pass: the renderer's eye target opened, `drawScene` (the scene's
+// RenderScene), the target resolved, the post pass (DrawPostPass) and the timing line (ReportFrame
+// with `name`).
+void DrawEyeAndPostPasses(Part& scene, Data_Interface* engine, TShader& post, const char* name,
+                          const std::function<void()>& drawScene);
 
 // `count` square slices facing +z in the current colour, slice i from (-halfSize, -halfSize) to
 // (halfSize, halfSize) at z = depth(i), texture coordinates 0..1 across each, as one batch of quads.
@@ -153,10 +191,10 @@ bool TakeReloadKey(Data_Interface* engine);
 }  // namespace detail
 
 template <typename Reload>
-bool ScenePrologue(Part& scene, Data_Interface* engine, Reload&& reload) {
+bool ScenePrologue(Part& scene, Data_Interface* engine, Reload&& reload, float restartTime) {
   if (detail::TakeReloadKey(engine)) {
     reload();
-    scene.time = 0.0f;
+    scene.time = restartTime;
   }
   return detail::PublishSceneState(scene, engine);
 }

@@ -87,6 +87,8 @@ BENCHMARK_CAPTURE(BM_Scene, ParticleShadowForest, "Part_ParticleShadowForest")->
 BENCHMARK_CAPTURE(BM_Scene, DEMOLidarTree, "Part_DEMOLidarTree")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_Scene, LidarAO, "Part_LidarAO", "60")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_Scene, LidarAOStart, "Part_LidarAOStart")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Scene, ParticleShadowRainbow, "Part_ParticleShadowRainbow")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Scene, ParticleShadowBoat, "Part_ParticleShadowBoat")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

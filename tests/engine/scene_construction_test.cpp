@@ -44,14 +44,6 @@ const std::vector<SceneFactory>& ProductionScenes() {
   return scenes;
 }
 
-// The scenes whose loading is still to come: their Init and Render need no GL context.
-const std::vector<SceneFactory>& IdleScenes() {
-  static const std::vector<SceneFactory> scenes = {
-      {"Part_ParticleShadowBoat", [] { return new Part_ParticleShadowBoat(); }},
-  };
-  return scenes;
-}
-
 struct BaseFields {
   float time, deltaTime, mouseX, mouseY;
   int frameCount, eye;
@@ -90,37 +82,6 @@ TEST(SceneConstruction, HooksChangeNothing) {
     scene->Hook4();
     EXPECT_TRUE(Snapshot(*scene) == before);
   }
-}
-
-TEST(SceneConstruction, IdleScenesRunTheFrameContractSafely) {
-  engine.DeltaTime = 0.25f;
-  engine.Eye = 0;
-  VREngine2 renderer;
-  engine.Renderer = &renderer;
-  for (const SceneFactory& factory : IdleScenes()) {
-    SCOPED_TRACE(factory.name);
-    std::unique_ptr<Part> scene(factory.make());
-    scene->engine = &engine;
-    scene->Init();
-    scene->PostInit();
-    scene->Update(&engine);
-    scene->Update(&engine);
-    scene->Render(&engine);
-    EXPECT_EQ(scene->frameCount, 2);
-    EXPECT_FLOAT_EQ(scene->time, 0.5f);
-    EXPECT_FLOAT_EQ(scene->deltaTime, 0.25f);
-    EXPECT_EQ(scene->renderer, &renderer);
-    EXPECT_EQ(scene->engine, &engine);
-    // A finished scene keeps updating but renders nothing, so it picks up no new renderer.
-    scene->finished = true;
-    scene->renderer = nullptr;
-    scene->Render(&engine);
-    scene->Update(&engine);
-    EXPECT_EQ(scene->renderer, nullptr);
-    EXPECT_EQ(scene->frameCount, 3);
-  }
-  engine.Renderer = nullptr;
-  engine.DeltaTime = 123.0f;
 }
 
 TEST(SceneConstruction, ForestTreesAndBoatAndRainbowLeftoversStartDefined) {

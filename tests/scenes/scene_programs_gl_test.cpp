@@ -38,7 +38,7 @@ void ExpectProgramsBuild(const char* const (&pairs)[N][2]) {
   EXPECT_NO_GL_ERROR();
 }
 
-TEST(SceneProgramsGL, EveryProgramOfTheThreeScenesBuilds) {
+TEST(SceneProgramsGL, EveryProgramOfTheParticleScenesBuilds) {
   ASSERT_TRUE(oxu::test::GLTestContext::Open()) << oxu::test::GLTestContext::Error();
   const char* pairs[][2] = {
       {"../shaders/common/v_fixed2.cpp", "../shaders/common/f_fixedtexture2.cpp"},
@@ -65,6 +65,12 @@ TEST(SceneProgramsGL, EveryProgramOfTheThreeScenesBuilds) {
       {"../shaders/common/v_fixedObjb.cpp", "../shaders/common/f_fixedObjb2.cpp"},
       {"../shaders/common/v_smog.cpp", "../shaders/common/f_Smog.cpp"},
       {"../shaders/common/v_fixed3.cpp", "../shaders/common/f_fixedtexture3.cpp"},
+      {"../shaders/ParticleShadowBoat/v_particles.cpp", "../shaders/ParticleShadowBoat/f_particles.cpp"},
+      {"../shaders/ParticleShadowBoat/v_postprocess.cpp", "../shaders/ParticleShadowBoat/f_postprocessSSAO.cpp"},
+      {"../shaders/ParticleShadowBoat/v_smog.cpp", "../shaders/ParticleShadowBoat/f_Smog.cpp"},
+      {"../shaders/ParticleShadowBoat/v_Material1.cpp", "../shaders/ParticleShadowBoat/f_Material1.cpp"},
+      {"../shaders/common/v_fixed.cpp", "../shaders/common/f_fixedBlack.cpp"},
+      {"../shaders/common/v_fixed4.cpp", "../shaders/common/f_fixedtexture4.cpp"},
   };
   ExpectProgramsBuild(pairs);
 }
@@ -160,6 +166,8 @@ TEST_F(SceneComputeGL, EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld) 
       {"../shaders//ParticleShadowForest/ComputeShader12.cpp", false, 12.0f},
       {"../shaders//ParticleShadowRainbow/ComputeShader1.cpp", false, 8.0f},
       {"../shaders//LidarAO/ComputeShader1.cpp", false, 33.0f},
+      {"../shaders//ParticleShadowBoat/ComputeShader1.cpp", false, 8.0f},
+      {"../shaders//ParticleShadowBoat/ComputeShader1.cpp", false, 40.0f},
   };
   for (const ComputeCase& c : cases) {
     SCOPED_TRACE(c.path);

@@ -17,6 +17,7 @@
 #include "scenes/Part_DEMOLidarTree.h"
 #include "scenes/Part_KinectEffect.h"
 #include "scenes/Part_LidarAO.h"
+#include "scenes/Part_ParticleShadowBoat.h"
 #include "scenes/Part_ParticleShadowForest.h"
 #include "scenes/Part_ParticleShadowRainbow.h"
 #include "scenes/Part_ParticleShadowSkull.h"
@@ -58,6 +59,7 @@ struct SceneCase {
   int framesToEnd;   // frames until finished, counted from the first
   float scrubbed;    // the clock the left button sets with the cursor at MouseX 1
   std::function<uint32_t(Part*)> computeProgram;
+  float restart = 0.0f;  // the clock the reload key sets
 };
 
 const SceneCase kScenes[] = {
@@ -71,6 +73,10 @@ const SceneCase kScenes[] = {
      [](Part* p) { return static_cast<Part_ParticleShadowRainbow*>(p)->compute.program; }},
     {"Part_KinectEffect", [] { return new Part_KinectEffect(); }, 1.0f, 28, 5.0f,
      [](Part* p) { return static_cast<Part_KinectEffect*>(p)->Compute1.program; }},
+    // 8.8 s of scene clock a frame from -2 (its 4.2 million particles make every frame dear): past
+    // 71.1 s after 9 frames.
+    {"Part_ParticleShadowBoat", [] { return new Part_ParticleShadowBoat(); }, 8.0f, 9, 13.0f,
+     [](Part* p) { return static_cast<Part_ParticleShadowBoat*>(p)->compute.program; }, -2.0f},
 };
 
 // Makes a scene, puts it in entry 0 and loads it on the loop's context, quietly; clears GL errors.
@@ -125,14 +131,14 @@ TEST(SceneRenderLoop, EachSceneRunsItsFrameToItsEnd) {
     EXPECT_EQ(PictureMean(*loop.entry), last);
 
     // A fresh run of the scene's clock: the reload key rebuilds the compute programs and sets the clock
-    // to 0 in the frame it is seen (Update has already stepped it).
+    // back to the scene's start in the frame it is seen (Update has already stepped it).
     scene->finished = false;
     scene->time = 5.0f;
     const uint32_t before = c.computeProgram(scene);
     engine.Keys[44] = true;
     oxu::RenderLoopFrame(*loop.entry, loop.state);
     EXPECT_FALSE(engine.Keys[44]);
-    EXPECT_FLOAT_EQ(scene->time, 0.0f);
+    EXPECT_FLOAT_EQ(scene->time, c.restart);
     EXPECT_NE(c.computeProgram(scene), before);
     EXPECT_FALSE(glIsProgram(before)) << "the replaced program is released";
 

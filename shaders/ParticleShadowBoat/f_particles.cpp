@@ -1,0 +1,1 @@
+../KinectEffect/f_particles.cpp

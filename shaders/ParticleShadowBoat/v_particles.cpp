@@ -1,0 +1,50 @@
+#version 430 compatibility
+// The night sea's particle points. The vertex is the compute program's particle record (storage
+// buffer 0 as the fixed-function vertex array): xyz the position, w the size factor (0 hides the
+// particle). The colour and glow come from the compute program's colour image ("ColorTexture"), texel
+// gl_VertexID of the grid "Invocation" texels wide. "MVP" places the point; "MVP2" is the camera the
+// point's size and the sea fog are measured from (the scene hands over the same camera for both).
+uniform mat4 MVP;            // OpenGL column order
+uniform mat4 MVP2;
+uniform float ttime;
+uniform float Invocation;    // grid width
+uniform float ScreenSize;    // render width in pixels
+uniform sampler2D ColorTexture;
+
+flat out vec4 vColour;       // rgb colour, a glow
+flat out float vDepth;       // eye distance
+flat out vec3 vCentre;       // the point's centre in window pixels, and 2 / its size in pixels
+
+void main() {
+    int width = max(int(Invocation), 1);
+    int row = int((float(gl_VertexID) + 0.5) / float(width));
+    vec4 colour = texelFetch(ColorTexture, ivec2(gl_VertexID - row * width, row), 0);
+    vec4 clip = MVP * vec4(gl_Vertex.xyz, 1.0);
+    // Only the eye distance of the second camera is needed: its last row.
+    vec4 depthRow = vec4(MVP2[0][3], MVP2[1][3], MVP2[2][3], MVP2[3][3]);
+    float distance = max(dot(depthRow, vec4(gl_Vertex.xyz, 1.0)), 0.05);
+    // The boat, the heads and the car hold many particles to a pixel once they are a few units away:
+    // of those (by the compute program's parts: index mod 16 from 4 up, the eyes' part 15 after 35 s
+    // excepted) every second one is left out of the picture beyond 6 units and three of four beyond
+    // 11. They go on moving all the same.
+    int part = gl_VertexID & 15;
+    bool crowded = part >= 4 && !(part == 15 && ttime >= 35.0);
+    int run = (gl_VertexID >> 4) & 3;
+    bool thinned = crowded && ((distance > 6.0 && (run & 1) == 1) || (distance > 11.0 && run == 2));
+    // A hidden particle is put behind the camera, where it is clipped before it costs anything.
+    gl_Position = gl_Vertex.w > 0.0 && !thinned ? clip : vec4(0.0, 0.0, -2.0, 1.0);
+    // Sizes stay small: on the software rasteriser the points' fragments are most of a frame's cost.
+    float size = gl_Vertex.w * (ScreenSize / 1280.0) * clamp(9.0 / distance, 0.5, 2.0);
+    float pointSize = clamp(size, 1.0, 3.0);
+    gl_PointSize = pointSize;
+    // The render height is the width over the camera's aspect, the ratio of the first two rows' lengths.
+    float rowX = length(vec3(MVP[0][0], MVP[1][0], MVP[2][0]));
+    float rowY = length(vec3(MVP[0][1], MVP[1][1], MVP[2][1]));
+    vec2 viewport = vec2(ScreenSize, ScreenSize * rowX / max(rowY, 1e-6));
+    vCentre = vec3((clip.xy / max(abs(clip.w), 1e-6) * 0.5 + 0.5) * viewport, 2.0 / pointSize);
+    // Points much smaller than a pixel keep most of their light as slightly dimmer pixels.
+    float coverage = clamp(size, 0.75, 1.0);
+    float fog = exp(-max(distance - 14.0, 0.0) * 0.05);
+    vColour = vec4(colour.rgb * fog * coverage, colour.a * fog);
+    vDepth = distance;
+}

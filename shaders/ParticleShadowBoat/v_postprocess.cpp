@@ -1,0 +1,1 @@
+../Other/v_postprocess.cpp

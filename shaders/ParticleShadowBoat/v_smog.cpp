@@ -1,0 +1,1 @@
+../common/v_smog.cpp

@@ -1,0 +1,1 @@
+v_fixed2.cpp
