@@ -1,7 +1,8 @@
 #version 330 compatibility
-// One additive smog slice: the slice colour times its alpha, shaped by two octaves of value noise and
-// faded towards the slice's edge. Twenty slices add up to a glowing haze; no glow and no distance are
-// added to the other two outputs.
+// One translucent smog slice, blended over the scene by its alpha: the slice colour, its alpha shaped
+// by two octaves of value noise and thinning towards the slice's edges, so forty slices make a
+// drifting haze of that colour. The glow and distance outputs are left as they are (alpha 0
+// there).
 uniform float ttime;
 in vec4 vColour;
 in vec2 vTexCoord;
@@ -27,8 +28,8 @@ void main() {
     float haze = Noise(p) * 0.65 + Noise(p * 2.3 + ttime * 0.05) * 0.35;
     vec2 fromCentre = (vSlice - 0.5) * 2.0;
     float edge = clamp(1.0 - dot(fromCentre, fromCentre), 0.0, 1.0);
-    vec3 colour = vColour.rgb * vColour.a * (0.3 + 1.4 * haze * haze) * edge;
-    gl_FragData[0] = vec4(colour, 0.0);
-    gl_FragData[1] = vec4(colour * 0.25, 0.0);
+    float alpha = vColour.a * (0.4 + 1.6 * haze * haze) * edge;
+    gl_FragData[0] = vec4(vColour.rgb, alpha);
+    gl_FragData[1] = vec4(0.0);
     gl_FragData[2] = vec4(0.0);
 }

@@ -100,6 +100,62 @@ TEST(SceneProgramsGL, EveryProgramOfTheTwoLidarScenesBuilds) {
   ExpectProgramsBuild(pairs);
 }
 
+// Each scene's smog program under the blending its scene draws the slices with, one slice of the
+// rainbow's colour over a grey picture: the picture comes out redder where the slice lies. A program
+// whose alpha the blending ignores, or one that writes alpha 0 under alpha blending, leaves the
+// picture as it was.
+struct SmogCase {
+  const char* vertex;
+  const char* fragment;
+  GLenum source, destination;
+};
+
+class SmogProgramsGL : public GLTest {};
+
+TEST_F(SmogProgramsGL, EachSmogSliceTintsThePictureUnderItsScenesBlending) {
+  const SmogCase cases[] = {
+      {"../shaders/common/v_smog.cpp", "../shaders/common/f_Smog.cpp", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+      {"../shaders/ParticleShadowSkull/v_smog.cpp", "../shaders/ParticleShadowSkull/f_Smog.cpp", GL_ONE, GL_ONE},
+      {"../shaders/ParticleShadowForest/v_smog.cpp", "../shaders/ParticleShadowForest/f_Smog.cpp", GL_SRC_ALPHA,
+       GL_ONE_MINUS_SRC_ALPHA},
+  };
+  for (const SmogCase& c : cases) {
+    SCOPED_TRACE(c.fragment);
+    oxu::test::StdoutCapture log;
+    TShader smog;
+    smog.Load(c.vertex, c.fragment);
+    log.Stop();
+    ASSERT_EQ(LinkStatus(smog.Program), GL_TRUE);
+    glViewport(0, 0, 64, 64);
+    glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    smog.Bind();
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    smog.SetMat4("MV", identity);
+    smog.SetMat4("Local", identity);
+    smog.SetFloat("ttime", 3.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(c.source, c.destination);
+    // Many thin slices over one another, as the scenes stack them along the view.
+    glBegin(GL_QUADS);
+    for (int layer = 0; layer < 40; ++layer) {
+      glColor4f(0.7f, 0.3f, 0.3f, 0.04f);
+      glTexCoord2f(0, 0); glVertex3f(-1, -1, 0);
+      glTexCoord2f(1, 0); glVertex3f(1, -1, 0);
+      glTexCoord2f(1, 1); glVertex3f(1, 1, 0);
+      glTexCoord2f(0, 1); glVertex3f(-1, 1, 0);
+    }
+    glEnd();
+    glDisable(GL_BLEND);
+    glUseProgram(0);
+    const std::vector<std::uint8_t> centre = oxu::test::ReadPixelsRGBA(30, 30, 4, 4);
+    int redder = 0;
+    for (size_t i = 0; i < centre.size(); i += 4) redder += centre[i] > centre[i + 1] + 8;
+    EXPECT_EQ(redder, 16) << "red " << int(centre[0]) << ", green " << int(centre[1]);
+    EXPECT_NO_GL_ERROR();
+  }
+}
+
 // One compute program of a scene over a 40 x 40 grid: 2 x 2 work groups of 16 x 16 reach only 1024
 // of the 1600 particles directly; the program must move the rest too.
 struct ComputeCase {
