@@ -1,7 +1,7 @@
 #version 330 compatibility
-// The statues' post pass: the resolved scene with its glow, a soft occlusion from the eye distances,
+// The rainbow's post pass: the resolved scene with its glow, a soft occlusion from the eye distances,
 // then a warm, smoky grade: filmic tone curve, red-brown shadows and pale highlights, a vignette that
-// follows the mouse's height, film grain, and the fades at the scene's start and end (17.2 s).
+// follows the mouse's height, film grain, and the fades at the scene's start and end (33.2 s).
 //
 // Inputs: "Texture1" the scene colour, "Texture2" the glow, "Texture3" eye distance (red, 0..1 over 64
 // units) and glow amount (green), "TextureDepth" the depth buffer; "ttime" the scene time; "PosY" the
@@ -66,6 +66,6 @@ void main() {
     colour *= 1.0 - smoothstep(0.3, 1.0, length(v)) * 0.6;
     colour += Grain(uv * size, ttime) * 0.03;
 
-    float fade = smoothstep(0.0, 1.2, ttime) * (1.0 - smoothstep(16.2, 17.2, ttime));
+    float fade = smoothstep(0.0, 1.2, ttime) * (1.0 - smoothstep(32.2, 33.2, ttime));
     gl_FragColor = vec4(clamp(colour, 0.0, 1.0) * fade, 1.0);
 }

@@ -94,6 +94,27 @@ TEST_P(PrototypeAlone, EndsWithZeroAfterTwoRealDifferentPictures) {
   }
 }
 
+// The recording scene never ends and loops its recording: long after its start the picture still
+// shows it (no fade to black at some end).
+TEST(PrototypeLooping, TheRecordingSceneStillShowsItsPictureLongAfterItsStart) {
+  const std::string tag = std::to_string(getpid());
+  const fs::path frames = fs::temp_directory_path() / ("oxu_prototype_e2e_loop_" + tag);
+  const fs::path log = fs::temp_directory_path() / ("oxu_prototype_e2e_loop_" + tag + ".log");
+  fs::remove_all(frames);
+  fs::create_directories(frames);
+  std::string output;
+  const std::optional<int> status =
+      RunProgram({"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=2", "OXU_WINDOWS=headless", "OXU_SCENE=Part_KinectEffectBetween",
+                  "OXU_CAPTURE=" + frames.string() + ":45"},
+                 log, &output);
+  const cv::Mat late = cv::imread((frames / "frame_45.png").string(), cv::IMREAD_COLOR);
+  fs::remove_all(frames);
+  ASSERT_TRUE(status.has_value()) << output;
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << output;
+  ASSERT_FALSE(late.empty()) << output;
+  EXPECT_TRUE(HasContent(late));
+}
+
 INSTANTIATE_TEST_SUITE_P(Scenes, PrototypeAlone,
                          ::testing::Values(SceneCase{"Part_PedestalSmoke", false}, SceneCase{"Part_Pedestal", false},
                                            SceneCase{"Part_AvatarWalk", false},

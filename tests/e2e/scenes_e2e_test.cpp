@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SceneRun{"Part_KinectEffect", "0.5", {"2", "9", "18"}},
                       SceneRun{"Part_LidarAOStart", "0.5", {"3", "10", "22"}},
                       SceneRun{"Part_ParticleShadowForest", "0.5", {"4", "16", "25"}},
-                      SceneRun{"Part_ParticleShadowRainbow", "0.5", {"3", "8", "12"}},
+                      SceneRun{"Part_ParticleShadowRainbow", "0.5", {"3", "12", "24"}},
                       SceneRun{"Part_DEMOLidarTree", "0.5", {"8", "27", "56"}},
                       SceneRun{"Part_LidarAO", "0.5", {"10", "30", "46"}, false},
                       SceneRun{"Part_ParticleShadowBoat", "2", {"8", "38", "60"}}),
