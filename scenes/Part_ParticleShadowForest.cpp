@@ -238,14 +238,7 @@ void Part_ParticleShadowForest::RenderScene(Data_Interface* engine, bool lightPa
     figureMesh.Draw();
   }
 
-  smogProgram.Bind();
-  smogProgram.SetMat4("MV", engine->MVP);
-  const TMat4 identity;
-  smogProgram.SetMat4("Local", identity.m);
-  smogProgram.SetFloat("ttime", time);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDisable(GL_TEXTURE_2D);
+  oxu::BeginSmogSlices(smogProgram, *engine, time);
   // The slices tint the colour output only: on the software rasteriser twenty screen-filling layers
   // cost a third as much without the glow and distance outputs.
   glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);

@@ -154,14 +154,8 @@ void Part_ParticleShadowSkull::RenderScene(Data_Interface* engine, bool lightPas
   particlesProgram.SetTexture(GL_TEXTURE_2D, 1, "ColorTexture", compute2.imageTexture2);
   oxu::DrawParticlePoints(compute2.storageBuffer0, compute2.width * compute2.height);
 
-  smogProgram.Bind();
-  smogProgram.SetMat4("MV", engine->MVP);
-  const TMat4 identity;
-  smogProgram.SetMat4("Local", identity.m);
-  smogProgram.SetFloat("ttime", time);
-  glEnable(GL_BLEND);
+  oxu::BeginSmogSlices(smogProgram, *engine, time);
   glBlendFunc(GL_ONE, GL_ONE);
-  glDisable(GL_TEXTURE_2D);
   glDepthMask(GL_FALSE);
   // The slices add light to the colour output only (they carry no glow and no distance): twenty
   // screen-filling layers cost the software rasteriser a third as much this way.
