@@ -324,14 +324,14 @@ void Part_ParticleShadowRainbow::RenderScene(Data_Interface* engine, bool lightP
                    68.0f);
 
   oxu::BeginSmogSlices(smogProgram, *engine, t);
-  // The slices add nothing to the distance target (the eye target's third output): they are blended
-  // into the colour and glow only, and the target's outputs are set back after them.
+  // The slices leave the glow and distance targets (the eye target's second and third outputs) as they
+  // are: they are blended into the colour alone, and the target's outputs are set back after them.
   GLint drawTargets[3] = {GL_NONE, GL_NONE, GL_NONE};
   for (int i = 0; i < 3; ++i) glGetIntegerv(GL_DRAW_BUFFER0 + i, &drawTargets[i]);
   const bool narrowed = drawTargets[2] == GL_COLOR_ATTACHMENT2;
   if (narrowed) {
-    const GLenum colourAndGlow[2] = {static_cast<GLenum>(drawTargets[0]), static_cast<GLenum>(drawTargets[1])};
-    glDrawBuffers(2, colourAndGlow);
+    const GLenum colour = static_cast<GLenum>(drawTargets[0]);
+    glDrawBuffers(1, &colour);
   }
   glDepthMask(GL_FALSE);
   glColor4f(0.7f, 0.3f, 0.3f, 0.04f);
