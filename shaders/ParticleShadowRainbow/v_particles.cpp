@@ -18,9 +18,13 @@ void main() {
     int row = int((float(gl_VertexID) + 0.5) / float(width));
     vec4 colour = texelFetch(ColorTexture, ivec2(gl_VertexID - row * width, row), 0);
     vec4 clip = MVP * vec4(gl_Vertex.xyz, 1.0);
-    // A hidden particle is put behind the camera, where it is clipped before it costs anything.
-    gl_Position = gl_Vertex.w > 0.0 ? clip : vec4(0.0, 0.0, -2.0, 1.0);
     float distance = max(clip.w, 0.05);
+    // The crowd holds many particles to a pixel once it is a few units away: every second particle is
+    // left out of the picture beyond 6 units and three of four beyond 11. They go on moving all the same.
+    int run = gl_VertexID & 3;
+    bool thinned = (distance > 6.0 && (run & 1) == 1) || (distance > 11.0 && run == 2);
+    // A hidden particle is put behind the camera, where it is clipped before it costs anything.
+    gl_Position = gl_Vertex.w > 0.0 && !thinned ? clip : vec4(0.0, 0.0, -2.0, 1.0);
     float size = gl_Vertex.w * (ScreenSize / 1280.0) * clamp(9.0 / distance, 0.6, 2.0);
     float pointSize = clamp(size * 1.2, 1.0, 5.0);
     gl_PointSize = pointSize;

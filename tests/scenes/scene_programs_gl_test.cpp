@@ -1,6 +1,7 @@
 // The particle scenes' GLSL programs on the real driver: every program builds (the particle-shadow
 // folder under all three of its spellings), and every compute program moves every particle of a grid
-// that is not a multiple of its work group, starting from buffers that hold nothing usable.
+// that is not a multiple of its work group, starting from buffers that hold nothing usable; the point
+// programs that thin out a distant crowd draw the share of it they should.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "assets/ParticleComputeShader.h"
 #include "render/TShader.h"
+#include "scenes/SceneFrame.h"
 #include "tests/scenes/ProgramChecks.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/StdoutCapture.h"
@@ -261,6 +263,84 @@ TEST_F(SceneComputeGL, EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld) 
     for (int k = 0; k < kCount; ++k) shown += positions[4 * k + 3] > 0.0f ? 1 : 0;
     EXPECT_GT(shown, 0) << "some particles are drawn at t = " << c.at;
   }
+  EXPECT_NO_GL_ERROR();
+}
+
+// A 32 x 32 crowd of particles, each on its own pixel of the 64 x 64 window at one eye distance,
+// drawn with a scene's point program: how many of them reach the picture.
+struct ThinningCase {
+  const char* vertex;
+  const char* fragment;
+  float distance;
+  float sizeFactor;  // the record's w: 0 hides the particle
+  int drawn;         // of the 1024
+};
+
+class ScenePointsGL : public GLTest {};
+
+TEST_F(ScenePointsGL, ThePointProgramsLeaveOutTheirShareOfADistantCrowd) {
+  constexpr int kSide = 32, kCrowd = kSide * kSide;
+  const char* rainbowV = "../shaders/ParticleShadowRainbow/v_particles.cpp";
+  const char* rainbowF = "../shaders/ParticleShadowRainbow/f_particles.cpp";
+  const char* boatV = "../shaders/ParticleShadowBoat/v_particles.cpp";
+  const char* boatF = "../shaders/ParticleShadowBoat/f_particles.cpp";
+  const ThinningCase cases[] = {
+      // Every particle near the camera, every second beyond 6 units, one of four beyond 11.
+      {rainbowV, rainbowF, 3.0f, 1.0f, kCrowd},
+      {rainbowV, rainbowF, 5.9f, 1.0f, kCrowd},
+      {rainbowV, rainbowF, 8.0f, 1.0f, kCrowd / 2},
+      {rainbowV, rainbowF, 20.0f, 1.0f, kCrowd / 4},
+      {rainbowV, rainbowF, 3.0f, 0.0f, 0},
+      // The boat's first four of each sixteen particles are never left out.
+      {boatV, boatF, 3.0f, 1.0f, kCrowd},
+      {boatV, boatF, 8.0f, 1.0f, kCrowd / 4 + kCrowd * 3 / 8},
+      {boatV, boatF, 20.0f, 1.0f, kCrowd / 4 + kCrowd * 3 / 16},
+  };
+  // Clip x and y are the record's own, clip w its z: the eye distance is z, the pixel x / z, y / z.
+  const float camera[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+  const GLuint white = FloatTexture(kSide, kSide, std::vector<float>(kCrowd * 4, 1.0f));
+  for (const ThinningCase& c : cases) {
+    SCOPED_TRACE(std::string(c.vertex) + " at " + std::to_string(c.distance));
+    std::vector<float> records(kCrowd * 4);
+    for (int k = 0; k < kCrowd; ++k) {
+      const float pixelX = 2.0f * (k % kSide) + 0.5f, pixelY = 2.0f * (k / kSide) + 0.5f;
+      records[4 * k] = (pixelX / 32.0f - 1.0f) * c.distance;
+      records[4 * k + 1] = (pixelY / 32.0f - 1.0f) * c.distance;
+      records[4 * k + 2] = c.distance;
+      records[4 * k + 3] = c.sizeFactor;
+    }
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, records.size() * sizeof(float), records.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    oxu::test::StdoutCapture log;
+    TShader points;
+    points.Load(c.vertex, c.fragment);
+    log.Stop();
+    ASSERT_EQ(LinkStatus(points.Program), GL_TRUE);
+    points.Bind();
+    points.SetMat4("MVP", camera);
+    points.SetMat4("MVP2", camera);
+    points.SetFloat("ttime", 0.0f);
+    points.SetFloat("Invocation", static_cast<float>(kSide));
+    points.SetFloat("ScreenSize", 64.0f);
+    points.SetTexture(GL_TEXTURE_2D, 3, "ColorTexture", white);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, 64, 64);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    oxu::DrawParticlePoints(buffer, kCrowd);
+    const std::vector<std::uint8_t> pixels = oxu::test::ReadPixelsRGBA(0, 0, 64, 64);
+    int lit = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) lit += pixels[i] > 0 ? 1 : 0;
+    EXPECT_EQ(lit, c.drawn);
+    glUseProgram(0);
+    glDeleteBuffers(1, &buffer);
+  }
+  glDeleteTextures(1, &white);
   EXPECT_NO_GL_ERROR();
 }
 
