@@ -21,9 +21,13 @@ void main() {
     vec4 place = texelFetch(PositionTexture, texel, 0);
     vec4 colour = texelFetch(ColorTexture, texel, 0);
     vec4 clip = MVP * vec4(place.xyz, 1.0);
-    // A hidden particle is put behind the camera, where it is clipped before it costs anything.
-    gl_Position = place.w > 0.0 ? clip : vec4(0.0, 0.0, -2.0, 1.0);
     float distance = max(clip.w, 0.05);
+    // The sets hold many particles to a pixel once they are some way off: every second particle is
+    // left out of the picture beyond 8.5 units and three of four beyond 16. They go on moving all the same.
+    int run = gl_VertexID & 3;
+    bool thinned = (distance > 8.5 && (run & 1) == 1) || (distance > 16.0 && run == 2);
+    // A hidden particle is put behind the camera, where it is clipped before it costs anything.
+    gl_Position = place.w > 0.0 && !thinned ? clip : vec4(0.0, 0.0, -2.0, 1.0);
     float size = place.w * (ScreenSize / 1280.0) * clamp(13.0 / distance, 0.7, 2.0);
     float pointSize = clamp(size * 1.3, 1.0, 5.0);
     gl_PointSize = pointSize;

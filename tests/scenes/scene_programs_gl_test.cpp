@@ -274,6 +274,7 @@ struct ThinningCase {
   float distance;
   float sizeFactor;  // the record's w: 0 hides the particle
   int drawn;         // of the 1024
+  bool fromImage = false;  // the program reads the records from "PositionTexture", not from the buffer
 };
 
 class ScenePointsGL : public GLTest {};
@@ -284,6 +285,8 @@ TEST_F(ScenePointsGL, ThePointProgramsLeaveOutTheirShareOfADistantCrowd) {
   const char* rainbowF = "../shaders/ParticleShadowRainbow/f_particles.cpp";
   const char* boatV = "../shaders/ParticleShadowBoat/v_particles.cpp";
   const char* boatF = "../shaders/ParticleShadowBoat/f_particles.cpp";
+  const char* walkerV = "../shaders/particleShadow/v_particles.cpp";
+  const char* walkerF = "../shaders/particleshadow/f_particles.cpp";
   const ThinningCase cases[] = {
       // Every particle near the camera, every second beyond 6 units, one of four beyond 11.
       {rainbowV, rainbowF, 3.0f, 1.0f, kCrowd},
@@ -295,6 +298,12 @@ TEST_F(ScenePointsGL, ThePointProgramsLeaveOutTheirShareOfADistantCrowd) {
       {boatV, boatF, 3.0f, 1.0f, kCrowd},
       {boatV, boatF, 8.0f, 1.0f, kCrowd / 4 + kCrowd * 3 / 8},
       {boatV, boatF, 20.0f, 1.0f, kCrowd / 4 + kCrowd * 3 / 16},
+      // The walking figure's sets, at their larger scale: every second beyond 8.5 units, one of four
+      // beyond 16.
+      {walkerV, walkerF, 8.0f, 1.0f, kCrowd, true},
+      {walkerV, walkerF, 12.0f, 1.0f, kCrowd / 2, true},
+      {walkerV, walkerF, 20.0f, 1.0f, kCrowd / 4, true},
+      {walkerV, walkerF, 3.0f, 0.0f, 0, true},
   };
   // Clip x and y are the record's own, clip w its z: the eye distance is z, the pixel x / z, y / z.
   const float camera[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
@@ -326,6 +335,8 @@ TEST_F(ScenePointsGL, ThePointProgramsLeaveOutTheirShareOfADistantCrowd) {
     points.SetFloat("Invocation", static_cast<float>(kSide));
     points.SetFloat("ScreenSize", 64.0f);
     points.SetTexture(GL_TEXTURE_2D, 3, "ColorTexture", white);
+    const GLuint positions = c.fromImage ? FloatTexture(kSide, kSide, records) : 0;
+    if (c.fromImage) points.SetTexture(GL_TEXTURE_2D, 4, "PositionTexture", positions);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, 64, 64);
     glDisable(GL_DEPTH_TEST);
@@ -339,6 +350,7 @@ TEST_F(ScenePointsGL, ThePointProgramsLeaveOutTheirShareOfADistantCrowd) {
     EXPECT_EQ(lit, c.drawn);
     glUseProgram(0);
     glDeleteBuffers(1, &buffer);
+    if (positions) glDeleteTextures(1, &positions);
   }
   glDeleteTextures(1, &white);
   EXPECT_NO_GL_ERROR();
