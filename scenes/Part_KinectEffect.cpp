@@ -141,6 +141,7 @@ void Part_KinectEffect::LoadShaders() {
   Compute2.Load("../shaders//KinectEffect/ComputeShader1start.cpp");
   RainShader.Load("../shaders/KinectEffect/v_particlesRain.cpp", "../shaders/KinectEffect/f_particles.cpp");
   PostShader.Load("../shaders/KinectEffect/v_postprocess.cpp", "../shaders/KinectEffect/f_postprocessSSAO.cpp");
+  oxu::SetPostFadeOut(PostShader, 27.0f);
   StartShader.Load("../shaders/KinectEffect/v_particlesstart.cpp", "../shaders/KinectEffect/f_particlesstart.cpp");
 }
 

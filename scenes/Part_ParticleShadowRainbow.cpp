@@ -93,6 +93,7 @@ void Part_ParticleShadowRainbow::LoadShaders() {
   particlesProgram.Load("../shaders/ParticleShadowRainbow/v_particles.cpp", "../shaders/ParticleShadowRainbow/f_particles.cpp");
   postProgram.Load("../shaders/ParticleShadowRainbow/v_postprocess.cpp",
                    "../shaders/ParticleShadowRainbow/f_postprocessSSAO.cpp");
+  oxu::SetPostFadeOut(postProgram, 33.2f);
   materialProgram.Load("../shaders/ParticleShadowRainbow/v_Material1.cpp",
                        "../shaders/ParticleShadowRainbow/f_Material1.cpp");
   buffaloProgram.Load("../shaders/common/v_fixedObjb.cpp", "../shaders/common/f_fixedObjb.cpp");

@@ -74,6 +74,7 @@ void Part_ParticleShadowSkull::LoadShaders() {
   particlesProgram.Load("../shaders/ParticleShadowSkull/v_particles.cpp", "../shaders/ParticleShadowSkull/f_particles.cpp");
   postProgram.Load("../shaders/ParticleShadowSkull/v_postprocess.cpp",
                    "../shaders/ParticleShadowSkull/f_postprocessSSAO.cpp");
+  oxu::SetPostFadeOut(postProgram, 17.2f);
   materialProgram.Load("../shaders/ParticleShadowSkull/v_Material1.cpp", "../shaders/ParticleShadowSkull/f_Material1.cpp");
   smogProgram.Load("../shaders/ParticleShadowSkull/v_smog.cpp", "../shaders/ParticleShadowSkull/f_Smog.cpp");
 }

@@ -301,6 +301,14 @@ void DrawPostPass(Part& scene, Data_Interface* engine, TShader& post) {
   scene.renderer->EndPostTarget(scene.eye);
 }
 
+void SetPostFadeOut(TShader& post, float endTime) {
+  GLint bound = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+  post.Bind();
+  post.SetFloat("FadeOut", endTime);
+  glUseProgram(static_cast<GLuint>(bound));
+}
+
 void DrawEyeAndPostPasses(Part& scene, Data_Interface* engine, TShader& post, const char* name,
                           const std::function<void()>& drawScene) {
   scene.renderer->BeginEyeTarget(scene.eye);

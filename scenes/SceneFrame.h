@@ -155,6 +155,10 @@ void BeginSmogSlices(TShader& smog, const Data_Interface& engine, float time);
 // clock, "PosY" := the engine's MouseY, one full-screen quad, the target closed.
 void DrawPostPass(Part& scene, Data_Interface* engine, TShader& post);
 
+// Sets "FadeOut" of a post program that fades the picture out over the last second before that scene
+// time (0, the value a program starts with: no fade-out). The program bound before stays bound.
+void SetPostFadeOut(TShader& post, float endTime);
+
 // Render's passes after the compute pass: the renderer's eye target opened, `drawScene` (the scene's
 // RenderScene), the target resolved, the post pass (DrawPostPass) and the timing line (ReportFrame
 // with `name`).

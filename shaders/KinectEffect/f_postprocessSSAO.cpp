@@ -1,7 +1,7 @@
 #version 330 compatibility
 // The rain's post pass: the resolved scene with its glow, a soft occlusion from the eye distances,
 // then a cold night grade: filmic tone curve, blue shadows and pale highlights, a vignette,
-// film grain, and the fades at the scene's start and end (27 s).
+// film grain, and the fades at the scene's start and before "FadeOut".
 //
 // Inputs: "Texture1" the scene colour, "Texture2" the glow, "Texture3" eye distance (red, 0..1 over 64
 // units) and glow amount (green), "TextureDepth" the depth buffer; "ttime" the scene time.
@@ -12,6 +12,7 @@ uniform sampler2D Texture2;
 uniform sampler2D Texture3;
 uniform sampler2D TextureDepth;
 uniform float ttime;
+uniform float FadeOut;  // the scene time the picture has faded out by; 0: it never fades out
 
 
 in vec2 vUV;
@@ -66,6 +67,7 @@ void main() {
     colour *= 1.0 - smoothstep(0.3, 1.0, length(v)) * 0.6;
     colour += Grain(uv * size, ttime) * 0.03;
 
-    float fade = smoothstep(0.0, 1.2, ttime) * (1.0 - smoothstep(25.8, 27.0, ttime));
+    float fade = smoothstep(0.0, 1.2, ttime);
+    if (FadeOut > 0.0) fade *= 1.0 - smoothstep(FadeOut - 1.0, FadeOut, ttime);
     gl_FragColor = vec4(clamp(colour, 0.0, 1.0) * fade, 1.0);
 }
