@@ -85,11 +85,13 @@ void Part_ParticleShadowRainbow::LoaderThread() {
 void Part_ParticleShadowRainbow::PostInit() {
   if (rainbowLoader.joinable()) rainbowLoader.join();
   sources[0].Upload(kGridSize, kGridSize);
+  surfacePass.Invalidate();
 }
 
 void Part_ParticleShadowRainbow::LoadShaders() {
   oxu::ReleaseComputeStorage(compute);
   compute.Load("../shaders//ParticleShadowRainbow/ComputeShader1.cpp");
+  surfacePass.Load("../shaders//ParticleShadowRainbow/ComputeShader1Surface.cpp");
   particlesProgram.Load("../shaders/ParticleShadowRainbow/v_particles.cpp", "../shaders/ParticleShadowRainbow/f_particles.cpp");
   postProgram.Load("../shaders/ParticleShadowRainbow/v_postprocess.cpp",
                    "../shaders/ParticleShadowRainbow/f_postprocessSSAO.cpp");
@@ -247,6 +249,7 @@ void Part_ParticleShadowRainbow::Render(Data_Interface* engine) {
 }
 
 void Part_ParticleShadowRainbow::UpdateParticles() {
+  surfacePass.RunIfPending(compute, sources[0], stoneTexture.Id);
   compute.Bind(time, deltaTime);
   oxu::BindSourceSamplers(compute, sources[0], sources[0], stoneTexture.Id);
   compute.SetTexture(GL_TEXTURE_2D, 22, "SplineTexture", splineTexture);
@@ -262,6 +265,12 @@ void Part_ParticleShadowRainbow::RenderScene(Data_Interface* engine, bool lightP
   const TMat4 light = oxu::DefaultLightMatrix(*engine);
 
   oxu::BeginParticleDraw(particlesProgram, *engine, compute, t, light, lightPass);
+  // The crowd's dust drifts close around the camera, four million particles deep: every second one is
+  // left out of the picture from 2.5 units away and three of four from 6, and the ones kept there are
+  // drawn larger to cover the same ground.
+  particlesProgram.SetFloat("ThinNear", 2.5f);
+  particlesProgram.SetFloat("ThinFar", 6.0f);
+  particlesProgram.SetFloat("ThinGrowth", 1.0f);
   oxu::DrawParticlePoints(compute.storageBuffer0, compute.width * compute.height);
 
   buffaloProgram.Bind();
@@ -335,9 +344,14 @@ void Part_ParticleShadowRainbow::RenderScene(Data_Interface* engine, bool lightP
     glDrawBuffers(1, &colour);
   }
   glDepthMask(GL_FALSE);
-  glColor4f(0.7f, 0.3f, 0.3f, 0.04f);
+  // The slices are drawn without multisampling: their soft edges need none, and the software
+  // rasteriser then blends them once a pixel rather than once a sample.
+  glDisable(GL_MULTISAMPLE);
+  // Every second of the forty slice places holds a slice, each as opaque as the two it stands for
+  // together (1 - (1 - 0.04)^2): the same haze at half the fill.
+  glColor4f(0.7f, 0.3f, 0.3f, 0.0784f);
   glBegin(GL_QUADS);
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 40; i += 2) {
     const float x = SmogX(i, t);
     glTexCoord2f(0, 0); glVertex3f(x, 0, -20);
     glTexCoord2f(0, 1); glVertex3f(x, 15, -20);
@@ -350,6 +364,7 @@ void Part_ParticleShadowRainbow::RenderScene(Data_Interface* engine, bool lightP
                                   static_cast<GLenum>(drawTargets[2])};
     glDrawBuffers(3, eyeTargets);
   }
+  glEnable(GL_MULTISAMPLE);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisableClientState(GL_VERTEX_ARRAY);

@@ -26,6 +26,7 @@
 #include "math/TVector.h"
 #include "render/TShader.h"
 #include "render/TTexture.h"
+#include "scenes/SceneFrame.h"
 
 class Part_ParticleShadowRainbow : public Part {
  public:
@@ -102,6 +103,8 @@ class Part_ParticleShadowRainbow : public Part {
   TMesh cheetahMesh;
   FpsLogger sceneFpsLog;
   ParticleComputeShader compute;
+  // Works out once per load what the moving program reads of the crowd's sources every frame.
+  oxu::SurfacePass surfacePass;
   // Bound as the compute pass's "SplineTexture"; nothing creates it, so it stays 0 (no texture).
   uint32_t splineTexture = 0;
   Data_Interface* currentEngine = nullptr;

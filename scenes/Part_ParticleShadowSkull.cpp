@@ -63,12 +63,14 @@ void Part_ParticleShadowSkull::PostInit() {
   if (skullLoaderB.joinable()) skullLoaderB.join();
   sets[0].Upload(kGridSize, kGridSize);
   sets[1].Upload(kGridSize, kGridSize);
+  surfacePass1.Invalidate();
 }
 
 void Part_ParticleShadowSkull::LoadShaders() {
   oxu::ReleaseComputeStorage(compute1);
   oxu::ReleaseComputeStorage(compute2);
   compute1.Load("../shaders//ParticleShadowSkull/ComputeShader1.cpp");
+  surfacePass1.Load("../shaders//ParticleShadowSkull/ComputeShader1Surface.cpp");
   compute2.Load("../shaders//ParticleShadowSkull/ComputeShader12.cpp");
   skyProgram.Load("../shaders/common/v_fixed2.cpp", "../shaders/common/f_fixedtexture2.cpp");
   particlesProgram.Load("../shaders/ParticleShadowSkull/v_particles.cpp", "../shaders/ParticleShadowSkull/f_particles.cpp");
@@ -130,6 +132,7 @@ void Part_ParticleShadowSkull::Render(Data_Interface* engine) {
 }
 
 void Part_ParticleShadowSkull::UpdateParticles() {
+  surfacePass1.RunIfPending(compute1, sets[0], marbleTexture.Id);
   ParticleComputeShader* computes[2] = {&compute1, &compute2};
   for (int k = 0; k < 2; ++k) {
     ParticleComputeShader& compute = *computes[k];
@@ -162,9 +165,13 @@ void Part_ParticleShadowSkull::RenderScene(Data_Interface* engine, bool lightPas
   // screen-filling layers cost the software rasteriser a third as much this way.
   glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glColorMaski(2, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  // The slices are drawn without multisampling: their soft edges need none, and the software
+  // rasteriser then blends them once a pixel rather than once a sample.
+  glDisable(GL_MULTISAMPLE);
   glColor4f(0.7f, 0.3f, 0.3f, 0.04f);
   const float wheel = currentEngine->Wheel;
   oxu::DrawSliceQuads(20, 8.0f, [wheel](int i) { return SmogSliceDepth(i, wheel); });
+  glEnable(GL_MULTISAMPLE);
   glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glColorMaski(2, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);

@@ -22,6 +22,7 @@
 #include "engine/Part.h"
 #include "render/TShader.h"
 #include "render/TTexture.h"
+#include "scenes/SceneFrame.h"
 
 class Part_ParticleShadowSkull : public Part {
  public:
@@ -77,6 +78,8 @@ class Part_ParticleShadowSkull : public Part {
   TMesh spareMesh;
   ParticleComputeShader compute1;
   ParticleComputeShader compute2;
+  // Works out once per load what compute1's moving program reads of the statue's sources every frame.
+  oxu::SurfacePass surfacePass1;
   FpsLogger sceneFpsLog;
   Data_Interface* currentEngine = nullptr;
 

@@ -11,6 +11,7 @@
 #include "engine/Data_Interface.h"
 #include "engine/Part.h"
 #include "engine/VREngine2.h"
+#include "render/ComputeProgram.h"
 #include "render/DrawHelpers.h"
 #include "render/TShader.h"
 #include "render/TTexture.h"
@@ -183,6 +184,29 @@ void BindSourceSamplers(ParticleComputeShader& compute, const TextureObject& sou
   compute.SetTexture(GL_TEXTURE_2D, 17, "OriginalColorTexture", source.colorTexture);
   compute.SetTexture(GL_TEXTURE_2D, 18, "OriginalUVTexture", source.uvTexture);
   compute.SetTexture(GL_TEXTURE_2D, 19, "StoneTexture2", stoneTexture);
+}
+
+void SurfacePass::Load(const std::string& path) {
+  Release();
+  program = BuildComputeProgram(path, ParticleComputeShader::ReadSource(path));
+  pending = true;
+}
+
+void SurfacePass::RunIfPending(ParticleComputeShader& compute, const TextureObject& source, uint32_t stoneTexture) {
+  if (!pending || program == 0 || compute.program == 0 || compute.storageBuffer2 == 0) return;
+  const uint32_t moving = compute.program;
+  compute.program = program;
+  compute.Bind(0.0f, 0.0f);
+  BindSourceSamplers(compute, source, source, stoneTexture);
+  compute.Dispatch();
+  compute.program = moving;
+  glUseProgram(moving);
+  pending = false;
+}
+
+void SurfacePass::Release() {
+  if (program != 0) glDeleteProgram(program);
+  program = 0;
 }
 
 void ReleaseComputeStorage(ParticleComputeShader& compute) {

@@ -175,6 +175,26 @@ void DrawSliceQuads(int count, float halfSize, const std::function<float(int)>& 
 void BindSourceSamplers(ParticleComputeShader& compute, const TextureObject& source, const TextureObject& superSource,
                         uint32_t stoneTexture);
 
+// A grid's surface pass: a second compute program that writes, once per load of the grid, what the
+// moving program reads back from each particle's state record every frame in place of sampling its
+// sources again. It runs over the grid with the moving pass's bindings (ParticleComputeShader::Bind at
+// clock 0) and the source samplers of BindSourceSamplers; the records it writes carry no validity
+// mark, so the next moving pass starts every particle afresh. Render thread.
+struct SurfacePass {
+  uint32_t program = 0;
+  bool pending = true;  // run before the next moving pass
+
+  // Builds the program from `path` (the old one is deleted) and marks the pass pending: call it
+  // whenever the grid's storage is made again.
+  void Load(const std::string& path);
+  // Marks the pass pending, for when the sources change.
+  void Invalidate() { pending = true; }
+  // Runs the pass when it is pending and the grid has storage; the compute object's moving program
+  // is current again afterwards.
+  void RunIfPending(ParticleComputeShader& compute, const TextureObject& source, uint32_t stoneTexture);
+  void Release();
+};
+
 // Deletes a compute object's program, storage buffers and image textures before it is loaded again
 // (the reload key rebuilds them at the grid size, which would otherwise keep every earlier set).
 // Sizes and field textures stay. Render thread.

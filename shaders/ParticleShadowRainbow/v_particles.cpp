@@ -8,6 +8,11 @@ uniform float ttime;
 uniform float Invocation;    // grid width
 uniform float ScreenSize;    // render width in pixels
 uniform sampler2D ColorTexture;
+// How much of a distant crowd is drawn (see below). With "ThinGrowth" 1 the particles kept there are
+// drawn 1.3 and 1.7 times as large, so a thinned crowd still covers about as much of the picture.
+uniform float ThinNear = 6.0;
+uniform float ThinFar = 11.0;
+uniform float ThinGrowth = 0.0;
 
 flat out vec4 vColour;       // rgb colour, a glow
 flat out float vDepth;       // eye distance
@@ -20,13 +25,16 @@ void main() {
     vec4 clip = MVP * vec4(gl_Vertex.xyz, 1.0);
     float distance = max(clip.w, 0.05);
     // The crowd holds many particles to a pixel once it is a few units away: every second particle is
-    // left out of the picture beyond 6 units and three of four beyond 11. They go on moving all the same.
+    // left out of the picture beyond "ThinNear" units and three of four beyond "ThinFar". They go on
+    // moving all the same.
     int run = gl_VertexID & 3;
-    bool thinned = (distance > 6.0 && (run & 1) == 1) || (distance > 11.0 && run == 2);
+    bool thinned = (distance > ThinNear && (run & 1) == 1) || (distance > ThinFar && run == 2);
+    float grow = distance > ThinFar ? 1.7 : (distance > ThinNear ? 1.3 : 1.0);
+    grow = mix(1.0, grow, clamp(ThinGrowth, 0.0, 1.0));
     // A hidden particle is put behind the camera, where it is clipped before it costs anything.
     gl_Position = gl_Vertex.w > 0.0 && !thinned ? clip : vec4(0.0, 0.0, -2.0, 1.0);
     float size = gl_Vertex.w * (ScreenSize / 1280.0) * clamp(9.0 / distance, 0.6, 2.0);
-    float pointSize = clamp(size * 1.2, 1.0, 5.0);
+    float pointSize = clamp(size * 1.2 * grow, 1.0, 5.0);
     gl_PointSize = pointSize;
     // The render height is the width over the camera's aspect, the ratio of the first two rows' lengths.
     float rowX = length(vec3(MVP[0][0], MVP[1][0], MVP[2][0]));

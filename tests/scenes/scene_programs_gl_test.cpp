@@ -164,6 +164,7 @@ struct ComputeCase {
   const char* path;
   bool writesPositionImage;  // the walker's programs hand their positions to the points through image 0
   float at;                  // a clock at which the program shows particles
+  const char* surfacePass = nullptr;  // the program run once per load before the moving passes
 };
 
 class SceneComputeGL : public GLTest {
@@ -207,7 +208,17 @@ class SceneComputeGL : public GLTest {
     glActiveTexture(GL_TEXTURE0);
   }
 
+  // The fixture's textures as a particle source: positions, and the colours standing in for the
+  // colour and normal textures.
+  const TextureObject& Sources() {
+    sources_.positionTexture = source_;
+    sources_.colorTexture = colours_;
+    sources_.uvTexture = colours_;
+    return sources_;
+  }
+
   GLuint source_ = 0, colours_ = 0, recording_ = 0;
+  TextureObject sources_;
   const char* compute_path_ = "";
 };
 
@@ -218,11 +229,13 @@ TEST_F(SceneComputeGL, EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld) 
       {"../shaders//ParticleShadow/ComputeShader12Agalma.cpp", true, 16.0f},
       {"../shaders//KinectEffect/ComputeShader1Rain.cpp", false, 16.0f},
       {"../shaders//KinectEffect/ComputeShader1start.cpp", false, 2.0f},
-      {"../shaders//ParticleShadowSkull/ComputeShader1.cpp", false, 8.0f},
+      {"../shaders//ParticleShadowSkull/ComputeShader1.cpp", false, 8.0f,
+       "../shaders//ParticleShadowSkull/ComputeShader1Surface.cpp"},
       {"../shaders//ParticleShadowSkull/ComputeShader12.cpp", false, 8.0f},
       {"../shaders//ParticleShadowForest/ComputeShader1.cpp", false, 8.0f},
       {"../shaders//ParticleShadowForest/ComputeShader12.cpp", false, 12.0f},
-      {"../shaders//ParticleShadowRainbow/ComputeShader1.cpp", false, 8.0f},
+      {"../shaders//ParticleShadowRainbow/ComputeShader1.cpp", false, 8.0f,
+       "../shaders//ParticleShadowRainbow/ComputeShader1Surface.cpp"},
       {"../shaders//LidarAO/ComputeShader1.cpp", false, 33.0f},
       {"../shaders//ParticleShadowBoat/ComputeShader1.cpp", false, 8.0f},
       {"../shaders//ParticleShadowBoat/ComputeShader1.cpp", false, 40.0f},
@@ -238,6 +251,15 @@ TEST_F(SceneComputeGL, EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld) 
     ASSERT_EQ(LinkStatus(compute.program), GL_TRUE) << text;
     for (GLuint buffer : {compute.storageBuffer0, compute.storageBuffer1, compute.storageBuffer2})
       FillBuffer(buffer, kCount, std::nanf(""));
+    oxu::SurfacePass surface;
+    if (c.surfacePass) {
+      oxu::test::StdoutCapture surfaceLog;
+      surface.Load(c.surfacePass);
+      const std::string said = surfaceLog.Stop();
+      ASSERT_EQ(LinkStatus(surface.program), GL_TRUE) << said;
+      surface.RunIfPending(compute, Sources(), colours_);
+      EXPECT_FALSE(surface.pending);
+    }
     // Two passes at the clock of a running scene: the first starts every particle afresh, the second
     // finds its own records valid.
     Pass(compute, c.at, 0.25f);
@@ -266,6 +288,122 @@ TEST_F(SceneComputeGL, EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld) 
   EXPECT_NO_GL_ERROR();
 }
 
+// The statues' surface pass reads their sources once; the moving program then takes every colour and
+// every empty texel from the state records alone. A grid of 40 x 40: every fourth texel empty, the
+// left half bright marble, the right half dark.
+TEST_F(SceneComputeGL, TheStatueParticlesKeepWhatTheSurfacePassFoundInTheirSources) {
+  std::vector<float> positions(kCount * 4, 0.0f), colours(kCount * 4, 0.0f);
+  for (int k = 0; k < kCount; ++k) {
+    if (k % 4 == 0) continue;
+    const float a = k * 2.39996f;
+    positions[4 * k] = std::cos(a);
+    positions[4 * k + 1] = 1.0f + 0.5f * std::sin(a);
+    positions[4 * k + 2] = 0.3f;
+    const float level = (k % kWidth) < kWidth / 2 ? 0.9f : 0.1f;
+    for (int i = 0; i < 3; ++i) colours[4 * k + i] = level;
+    colours[4 * k + 3] = 1.0f;  // the normal faces the camera
+  }
+  const GLuint sourceTexture = FloatTexture(kWidth, kWidth, positions);
+  const GLuint colourTexture = FloatTexture(kWidth, kWidth, colours);
+  const GLuint grey = FloatTexture(kWidth, kWidth, std::vector<float>(kCount * 4, 0.5f));
+  TextureObject sources;
+  sources.positionTexture = sourceTexture;
+  sources.colorTexture = colourTexture;
+  sources.uvTexture = grey;
+
+  for (const bool describe : {true, false}) {
+    SCOPED_TRACE(describe ? "with the surface pass" : "records the surface pass never wrote");
+    ParticleComputeShader compute{};
+    compute.SetSize(kWidth, kWidth);
+    oxu::SurfacePass surface;
+    oxu::test::StdoutCapture log;
+    compute.Load("../shaders//ParticleShadowRainbow/ComputeShader1.cpp");
+    surface.Load("../shaders//ParticleShadowRainbow/ComputeShader1Surface.cpp");
+    log.Stop();
+    for (GLuint buffer : {compute.storageBuffer0, compute.storageBuffer1, compute.storageBuffer2})
+      FillBuffer(buffer, kCount, std::nanf(""));
+    if (describe) surface.RunIfPending(compute, sources, grey);
+    // Three moving passes with the statue settled (before it sheds); the sources are not bound to
+    // the moving program at all.
+    for (int pass = 0; pass < 3; ++pass) {
+      compute.Bind(9.0f + 0.25f * pass, 0.25f);
+      compute.SetTexture(GL_TEXTURE_2D, 16, "OriginalPositionTexture", sourceTexture);
+      compute.Dispatch();
+    }
+    const std::vector<float> records = ReadRecords(compute.storageBuffer0, kCount);
+    std::vector<float> image(kCount * 4);
+    glBindTexture(GL_TEXTURE_2D, compute.imageTexture2);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, image.data());
+    int notFinite = 0, emptyShown = 0, presentShown = 0;
+    double bright = 0, dark = 0;
+    for (int k = 0; k < kCount; ++k) {
+      for (int i = 0; i < 4; ++i) notFinite += std::isfinite(records[4 * k + i]) ? 0 : 1;
+      const bool shown = records[4 * k + 3] > 0.0f;
+      if (k % 4 == 0) {
+        emptyShown += shown;
+        continue;
+      }
+      presentShown += shown;
+      ((k % kWidth) < kWidth / 2 ? bright : dark) += image[4 * k];
+    }
+    EXPECT_EQ(notFinite, 0);
+    EXPECT_EQ(emptyShown, 0) << "a texel the mesh left empty stays hidden";
+    if (describe) {
+      EXPECT_EQ(presentShown, kCount * 3 / 4);
+      EXPECT_GT(bright, 2.0 * dark) << "the settled colour follows each particle's own source";
+      EXPECT_GT(dark, 0.0);
+    } else {
+      EXPECT_EQ(presentShown, 0) << "without the surface pass nothing is known of the sources";
+    }
+  }
+  glDeleteTextures(1, &sourceTexture);
+  glDeleteTextures(1, &colourTexture);
+  glDeleteTextures(1, &grey);
+  EXPECT_NO_GL_ERROR();
+}
+
+TEST_F(SceneComputeGL, TheSurfacePassRunsOncePerLoadAndNeverWithoutStorage) {
+  ParticleComputeShader compute{};
+  compute.SetSize(kWidth, kWidth);
+  oxu::SurfacePass surface;
+  oxu::test::StdoutCapture log;
+  surface.Load("../shaders//ParticleShadowRainbow/ComputeShader1Surface.cpp");
+  const std::string said = log.Stop();
+  EXPECT_NE(said.find("Computer shader: ../shaders//ParticleShadowRainbow/ComputeShader1Surface.cpp"),
+            std::string::npos);
+  surface.RunIfPending(compute, Sources(), colours_);
+  EXPECT_TRUE(surface.pending) << "no moving program and no storage yet: nothing to describe";
+  oxu::test::StdoutCapture quiet;
+  compute.Load("../shaders//ParticleShadowRainbow/ComputeShader1.cpp");
+  quiet.Stop();
+  const GLuint moving = compute.program;
+  FillBuffer(compute.storageBuffer2, kCount, 7.0f);
+  surface.RunIfPending(compute, Sources(), colours_);
+  EXPECT_FALSE(surface.pending);
+  EXPECT_EQ(compute.program, moving) << "the moving program stays the compute object's own";
+  const std::vector<float> described = ReadRecords(compute.storageBuffer2, kCount);
+  EXPECT_EQ(described[0], 0.0f) << "no validity mark: the next moving pass starts the particle afresh";
+  // Once run, it waits for the next load or change of sources.
+  FillBuffer(compute.storageBuffer2, kCount, 7.0f);
+  surface.RunIfPending(compute, Sources(), colours_);
+  EXPECT_EQ(ReadRecords(compute.storageBuffer2, kCount)[0], 7.0f);
+  surface.Invalidate();
+  surface.RunIfPending(compute, Sources(), colours_);
+  EXPECT_EQ(ReadRecords(compute.storageBuffer2, kCount)[0], 0.0f);
+  const GLuint first = surface.program;
+  {
+    oxu::test::StdoutCapture again;
+    surface.Load("../shaders//ParticleShadowRainbow/ComputeShader1Surface.cpp");
+    again.Stop();
+  }
+  EXPECT_TRUE(surface.pending);
+  EXPECT_FALSE(glIsProgram(first)) << "a reload deletes the program it replaces";
+  surface.Release();
+  EXPECT_EQ(surface.program, 0u);
+  oxu::ReleaseComputeStorage(compute);
+  EXPECT_NO_GL_ERROR();
+}
+
 // A 32 x 32 crowd of particles, each on its own pixel of the 64 x 64 window at one eye distance,
 // drawn with a scene's point program: how many of them reach the picture.
 struct ThinningCase {
@@ -275,6 +413,8 @@ struct ThinningCase {
   float sizeFactor;  // the record's w: 0 hides the particle
   int drawn;         // of the 1024
   bool fromImage = false;  // the program reads the records from "PositionTexture", not from the buffer
+  // "ThinNear" and "ThinFar" set as a scene sets them; negative leaves the program's own.
+  float thinNear = -1.0f, thinFar = -1.0f;
 };
 
 class ScenePointsGL : public GLTest {};
@@ -288,12 +428,17 @@ TEST_F(ScenePointsGL, ThePointProgramsLeaveOutTheirShareOfADistantCrowd) {
   const char* walkerV = "../shaders/particleShadow/v_particles.cpp";
   const char* walkerF = "../shaders/particleshadow/f_particles.cpp";
   const ThinningCase cases[] = {
-      // Every particle near the camera, every second beyond 6 units, one of four beyond 11.
+      // As the statues draw them: every particle near the camera, every second beyond 6 units, one of
+      // four beyond 11.
       {rainbowV, rainbowF, 3.0f, 1.0f, kCrowd},
       {rainbowV, rainbowF, 5.9f, 1.0f, kCrowd},
       {rainbowV, rainbowF, 8.0f, 1.0f, kCrowd / 2},
       {rainbowV, rainbowF, 20.0f, 1.0f, kCrowd / 4},
       {rainbowV, rainbowF, 3.0f, 0.0f, 0},
+      // The rainbow scene's dust, thinned from 2.5 and 6 units.
+      {rainbowV, rainbowF, 2.4f, 1.0f, kCrowd, false, 2.5f, 6.0f},
+      {rainbowV, rainbowF, 4.0f, 1.0f, kCrowd / 2, false, 2.5f, 6.0f},
+      {rainbowV, rainbowF, 7.0f, 1.0f, kCrowd / 4, false, 2.5f, 6.0f},
       // The boat's first four of each sixteen particles are never left out.
       {boatV, boatF, 3.0f, 1.0f, kCrowd},
       {boatV, boatF, 8.0f, 1.0f, kCrowd / 4 + kCrowd * 3 / 8},
@@ -334,6 +479,11 @@ TEST_F(ScenePointsGL, ThePointProgramsLeaveOutTheirShareOfADistantCrowd) {
     points.SetFloat("ttime", 0.0f);
     points.SetFloat("Invocation", static_cast<float>(kSide));
     points.SetFloat("ScreenSize", 64.0f);
+    if (c.thinNear >= 0.0f) {
+      points.SetFloat("ThinNear", c.thinNear);
+      points.SetFloat("ThinFar", c.thinFar);
+      points.SetFloat("ThinGrowth", 1.0f);
+    }
     points.SetTexture(GL_TEXTURE_2D, 3, "ColorTexture", white);
     const GLuint positions = c.fromImage ? FloatTexture(kSide, kSide, records) : 0;
     if (c.fromImage) points.SetTexture(GL_TEXTURE_2D, 4, "PositionTexture", positions);

@@ -1,0 +1,1 @@
+../ParticleShadowRainbow/ComputeShader1Surface.cpp
