@@ -64,6 +64,7 @@ void Part_ParticleShadowSkull::PostInit() {
   sets[0].Upload(kGridSize, kGridSize);
   sets[1].Upload(kGridSize, kGridSize);
   surfacePass1.Invalidate();
+  surfacePass2.Invalidate();
 }
 
 void Part_ParticleShadowSkull::LoadShaders() {
@@ -71,6 +72,7 @@ void Part_ParticleShadowSkull::LoadShaders() {
   oxu::ReleaseComputeStorage(compute2);
   compute1.Load("../shaders//ParticleShadowSkull/ComputeShader1.cpp");
   surfacePass1.Load("../shaders//ParticleShadowSkull/ComputeShader1Surface.cpp");
+  surfacePass2.Load("../shaders//ParticleShadowSkull/ComputeShader1Surface.cpp");
   compute2.Load("../shaders//ParticleShadowSkull/ComputeShader12.cpp");
   skyProgram.Load("../shaders/common/v_fixed2.cpp", "../shaders/common/f_fixedtexture2.cpp");
   particlesProgram.Load("../shaders/ParticleShadowSkull/v_particles.cpp", "../shaders/ParticleShadowSkull/f_particles.cpp");
@@ -133,6 +135,9 @@ void Part_ParticleShadowSkull::Render(Data_Interface* engine) {
 
 void Part_ParticleShadowSkull::UpdateParticles() {
   surfacePass1.RunIfPending(compute1, sets[0], marbleTexture.Id);
+  // The head's rim light is golden.
+  surfacePass2.RunIfPending(compute2, sets[1], marbleTexture.Id,
+                            [](ParticleComputeShader& pass) { pass.SetVec3("RimLight", 0.405f, 0.315f, 0.18f); });
   ParticleComputeShader* computes[2] = {&compute1, &compute2};
   for (int k = 0; k < 2; ++k) {
     ParticleComputeShader& compute = *computes[k];
@@ -161,16 +166,17 @@ void Part_ParticleShadowSkull::RenderScene(Data_Interface* engine, bool lightPas
   oxu::BeginSmogSlices(smogProgram, *engine, time);
   glBlendFunc(GL_ONE, GL_ONE);
   glDepthMask(GL_FALSE);
-  // The slices add light to the colour output only (they carry no glow and no distance): twenty
-  // screen-filling layers cost the software rasteriser a third as much this way.
+  // The slices add light to the colour output only (they carry no glow and no distance): screen-filling
+  // layers cost the software rasteriser a third as much this way.
   glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glColorMaski(2, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   // The slices are drawn without multisampling: their soft edges need none, and the software
   // rasteriser then blends them once a pixel rather than once a sample.
   glDisable(GL_MULTISAMPLE);
-  glColor4f(0.7f, 0.3f, 0.3f, 0.04f);
+  // Every second of the twenty slice places holds a slice, adding the light of the two it stands for.
+  glColor4f(0.7f, 0.3f, 0.3f, 0.08f);
   const float wheel = currentEngine->Wheel;
-  oxu::DrawSliceQuads(20, 8.0f, [wheel](int i) { return SmogSliceDepth(i, wheel); });
+  oxu::DrawSliceQuads(10, 8.0f, [wheel](int i) { return SmogSliceDepth(2 * i, wheel); });
   glEnable(GL_MULTISAMPLE);
   glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glColorMaski(2, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

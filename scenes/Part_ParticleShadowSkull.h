@@ -78,8 +78,10 @@ class Part_ParticleShadowSkull : public Part {
   TMesh spareMesh;
   ParticleComputeShader compute1;
   ParticleComputeShader compute2;
-  // Works out once per load what compute1's moving program reads of the statue's sources every frame.
+  // Work out once per load what the moving programs read of the statue's and the head's sources
+  // every frame.
   oxu::SurfacePass surfacePass1;
+  oxu::SurfacePass surfacePass2;
   FpsLogger sceneFpsLog;
   Data_Interface* currentEngine = nullptr;
 

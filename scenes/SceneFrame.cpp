@@ -192,12 +192,14 @@ void SurfacePass::Load(const std::string& path) {
   pending = true;
 }
 
-void SurfacePass::RunIfPending(ParticleComputeShader& compute, const TextureObject& source, uint32_t stoneTexture) {
+void SurfacePass::RunIfPending(ParticleComputeShader& compute, const TextureObject& source, uint32_t stoneTexture,
+                               const std::function<void(ParticleComputeShader&)>& configure) {
   if (!pending || program == 0 || compute.program == 0 || compute.storageBuffer2 == 0) return;
   const uint32_t moving = compute.program;
   compute.program = program;
   compute.Bind(0.0f, 0.0f);
   BindSourceSamplers(compute, source, source, stoneTexture);
+  if (configure) configure(compute);
   compute.Dispatch();
   compute.program = moving;
   glUseProgram(moving);

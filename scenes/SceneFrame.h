@@ -189,9 +189,11 @@ struct SurfacePass {
   void Load(const std::string& path);
   // Marks the pass pending, for when the sources change.
   void Invalidate() { pending = true; }
-  // Runs the pass when it is pending and the grid has storage; the compute object's moving program
-  // is current again afterwards.
-  void RunIfPending(ParticleComputeShader& compute, const TextureObject& source, uint32_t stoneTexture);
+  // Runs the pass when it is pending and the grid has storage; `configure`, when given, sets the
+  // pass's own uniforms (through `compute`'s setters, which then address the surface program). The
+  // compute object's moving program is current again afterwards.
+  void RunIfPending(ParticleComputeShader& compute, const TextureObject& source, uint32_t stoneTexture,
+                    const std::function<void(ParticleComputeShader&)>& configure = {});
   void Release();
 };
 

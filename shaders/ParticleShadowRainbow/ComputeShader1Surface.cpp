@@ -1,8 +1,8 @@
 #version 430
-// The cut statue's surface pass, run once each time the grid is loaded: for every particle it works
-// out from the particle sources what stays the same all scene long, and leaves it in the particle's
-// state record (binding 6) for the moving program (ComputeShader1), which then needs to sample none
-// of these sources again:
+// The statues' surface pass, run once each time a grid is loaded: for every particle it works out
+// from the particle sources what stays the same all scene long, and leaves it in the particle's state
+// record (binding 6) for the moving program (the cut statue's ComputeShader1, the head's
+// ComputeShader12), which then needs to sample none of these sources again:
 //   y: the lit marble colour, each channel halved and quantised to 0..255, packed as the integer
 //      r + 256 g + 65536 b (exact in a float);
 //   w: 0 for a texel the sampled mesh left empty, else 1 + 2 q + cell, where q (0..63) is the rim
@@ -13,6 +13,8 @@ layout(local_size_x = 16, local_size_y = 16, local_size_z = 1) in;
 layout(std430, binding = 6) buffer ParticleStates { vec4 States[]; };
 
 uniform float Invocation;  // grid width
+// The rim light's colour and strength: by default the cut statue's cool light from behind.
+uniform vec3 RimLight = vec3(0.175, 0.21, 0.3);
 
 uniform sampler2D VoronoiTexture;
 uniform sampler2D OriginalPositionTexture;  // xyz the surface point, w its group
@@ -38,12 +40,12 @@ void DescribeParticle(uint i, uint gridWidth) {
     bool present = dot(source.xyz, source.xyz) > 0.0 || dot(tint.rgb, tint.rgb) > 0.0;
     float order = texelFetch(VoronoiTexture, ivec2(vec2(c) * (vec2(textureSize(VoronoiTexture, 0)) / float(gridWidth))), 0).r;
 
-    // Marble lit by a key light from the upper left and a cool rim from behind.
+    // Marble lit by a key light from the upper left and a rim light from behind.
     vec3 n = normalize(vec3(nxy, tint.a) + vec3(0.0, 0.0, 1e-4));
     vec3 marble = textureLod(StoneTexture2, source.xy * 0.23 + vec2(source.z * 0.11, 0.0), 0.0).rgb;
     float diffuse = max(dot(n, kKeyLight), 0.0);
     float rim = pow(1.0 - abs(n.z), 2.5);
-    vec3 stone = mix(tint.rgb, marble, 0.5) * (0.22 + 1.25 * diffuse) + vec3(0.35, 0.42, 0.6) * rim * 0.5;
+    vec3 stone = mix(tint.rgb, marble, 0.5) * (0.22 + 1.25 * diffuse) + RimLight * rim;
 
     vec3 level = floor(clamp(stone * 0.5, 0.0, 1.0) * 255.0 + 0.5);
     float packedStone = level.r + 256.0 * level.g + 65536.0 * level.b;

@@ -6,7 +6,10 @@
 // Storage (one 16-byte record per particle, particle i = texel (i mod width, i / width)):
 //   binding 4: position xyz, point size factor w (0 hides the particle; drawn as the vertex array);
 //   binding 5: velocity xyz;
-//   binding 6: state: x the validity mark, z the clock of the last pass.
+//   binding 6: state: x the validity mark, z the clock of the last pass; y and w what the surface
+//              pass (ComputeShader1Surface, with the head's golden "RimLight") found in the sources:
+//              the lit marble colour and the rim light, whether the particle is present and its
+//              place in the settling order. This program carries them over unchanged.
 // A record is valid when it carries the mark and the clock of the pass before (the clock minus
 // "DeltaT"); anything else (fresh buffers after a load or the reload key) starts the particle again.
 // Image 2 (written only): colour rgb with glow in a.
@@ -26,11 +29,7 @@ uniform float Invocation;  // grid width
 uniform float PosY;        // the mouse's height: lifts the smoke a little
 
 uniform sampler3D CurlTexture;
-uniform sampler2D VoronoiTexture;
 uniform sampler2D OriginalPositionTexture;  // xyz the surface point, w its group
-uniform sampler2D OriginalColorTexture;     // rgb the surface colour, a the normal's z
-uniform sampler2D OriginalUVTexture;        // xy the normal's x and y
-uniform sampler2D StoneTexture2;            // marble
 
 const float kValidMark = 5827.0;
 // Where the settling starts and how long the sweep over the Voronoi cells takes; when the shedding
@@ -39,7 +38,6 @@ const float kSettleStart = 1.2;
 const float kSettleSweep = 4.0;
 const float kShedStart = 10.0;
 const float kShedSweep = 6.0;
-const vec3 kKeyLight = vec3(-0.45, 0.62, 0.64);
 
 uint Hash(uint x) {
     x ^= x >> 16;
@@ -76,12 +74,19 @@ void MoveParticle(uint i, uint gridWidth) {
     vec3 jitter = Random3(i, 7u);
 
     vec4 source = texelFetch(OriginalPositionTexture, c, 0);
-    vec4 tint = texelFetch(OriginalColorTexture, c, 0);
-    vec2 nxy = texelFetch(OriginalUVTexture, c, 0).xy;
-    bool present = dot(source.xyz, source.xyz) > 0.0 || dot(tint.rgb, tint.rgb) > 0.0;
+    // What the surface pass left in the state record. Records it never wrote (NaN, out of range)
+    // read as an absent particle.
+    vec4 state = States[i];
+    float code = state.w;
+    bool present = code >= 1.0 && code < 129.0;
+    float described = present ? code - 1.0 : 0.0;
+    float rimLevel = floor(described * 0.5);
+    float cell = clamp(described - 2.0 * rimLevel, 0.0, 1.0);
+    float rim = rimLevel / 63.0;
+    float packedStone = present ? clamp(state.y, 0.0, 16777215.0) : 0.0;
+    vec3 level = vec3(mod(packedStone, 256.0), mod(floor(packedStone / 256.0), 256.0), floor(packedStone / 65536.0));
+    vec3 stone = level * (2.0 / 255.0);
 
-    float order = texelFetch(VoronoiTexture, ivec2(vec2(c) * (vec2(textureSize(VoronoiTexture, 0)) / float(gridWidth))), 0).r;
-    float cell = fract(order * 5.3);
     float settle = smoothstep(0.0, 1.0, (clock - kSettleStart - cell * kSettleSweep) * 0.9);
     // The head dissolves from its crown (height 3.2) down to its chin (1.0).
     float shedAt = kShedStart + clamp((3.2 - source.y) / 2.2, 0.0, 1.0) * kShedSweep + jitter.x * 0.6;
@@ -99,7 +104,6 @@ void MoveParticle(uint i, uint gridWidth) {
     vec3 target = mix(dust, source.xyz, settle);
     target = mix(target, smoke, shed);
 
-    vec4 state = States[i];
     vec3 position = Positions[i].xyz;
     vec3 velocity = Velocities[i].xyz;
     bool valid = state.x == kValidMark && abs(state.z - (clock - dt)) <= 1e-3 + abs(clock) * 1e-5 &&
@@ -119,12 +123,6 @@ void MoveParticle(uint i, uint gridWidth) {
     velocity = (velocity - omega * change) * decay;
     position = target + (offset + change) * decay;
 
-    // Marble lit by a key light from the upper left and a cool rim from behind.
-    vec3 n = normalize(vec3(nxy, tint.a) + vec3(0.0, 0.0, 1e-4));
-    vec3 marble = textureLod(StoneTexture2, source.xy * 0.23 + vec2(source.z * 0.11, 0.0), 0.0).rgb;
-    float diffuse = max(dot(n, kKeyLight), 0.0);
-    float rim = pow(1.0 - abs(n.z), 2.5);
-    vec3 stone = mix(tint.rgb, marble, 0.5) * (0.22 + 1.25 * diffuse) + vec3(0.9, 0.7, 0.4) * rim * 0.45;
     vec3 emberColour = vec3(1.0, 0.7, 0.3) * (0.6 + 0.4 * jitter.z);
     vec3 colour = mix(vec3(0.45, 0.4, 0.45) * 0.3, stone, settle);
     colour = mix(colour, emberColour * (1.0 - shed * 0.4), shed);
@@ -134,7 +132,7 @@ void MoveParticle(uint i, uint gridWidth) {
 
     Positions[i] = vec4(position, present ? (0.8 + 0.3 * settle) * fade : 0.0);
     Velocities[i] = vec4(velocity, 0.0);
-    States[i] = vec4(kValidMark, 0.0, clock, 0.0);
+    States[i] = vec4(kValidMark, state.y, clock, state.w);
     imageStore(ColorImage, c, vec4(colour * fade, glow * fade));
 }
 

@@ -231,7 +231,8 @@ TEST_F(SceneComputeGL, EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld) 
       {"../shaders//KinectEffect/ComputeShader1start.cpp", false, 2.0f},
       {"../shaders//ParticleShadowSkull/ComputeShader1.cpp", false, 8.0f,
        "../shaders//ParticleShadowSkull/ComputeShader1Surface.cpp"},
-      {"../shaders//ParticleShadowSkull/ComputeShader12.cpp", false, 8.0f},
+      {"../shaders//ParticleShadowSkull/ComputeShader12.cpp", false, 8.0f,
+       "../shaders//ParticleShadowSkull/ComputeShader1Surface.cpp"},
       {"../shaders//ParticleShadowForest/ComputeShader1.cpp", false, 8.0f},
       {"../shaders//ParticleShadowForest/ComputeShader12.cpp", false, 12.0f},
       {"../shaders//ParticleShadowRainbow/ComputeShader1.cpp", false, 8.0f,
@@ -389,7 +390,15 @@ TEST_F(SceneComputeGL, TheSurfacePassRunsOncePerLoadAndNeverWithoutStorage) {
   EXPECT_EQ(ReadRecords(compute.storageBuffer2, kCount)[0], 7.0f);
   surface.Invalidate();
   surface.RunIfPending(compute, Sources(), colours_);
-  EXPECT_EQ(ReadRecords(compute.storageBuffer2, kCount)[0], 0.0f);
+  const std::vector<float> coolRim = ReadRecords(compute.storageBuffer2, kCount);
+  EXPECT_EQ(coolRim[0], 0.0f);
+  // The head's pass sets its own rim light through the compute object's setters.
+  surface.Invalidate();
+  surface.RunIfPending(compute, Sources(), colours_,
+                       [](ParticleComputeShader& pass) { pass.SetVec3("RimLight", 1.0f, 1.0f, 1.0f); });
+  const std::vector<float> brightRim = ReadRecords(compute.storageBuffer2, kCount);
+  EXPECT_GT(brightRim[1], coolRim[1]) << "the packed colour of a particle lit from the side";
+  EXPECT_EQ(brightRim[3], coolRim[3]) << "the rim, the order and the presence do not depend on the rim's colour";
   const GLuint first = surface.program;
   {
     oxu::test::StdoutCapture again;
