@@ -435,6 +435,7 @@ void Part_ParticleShadowBoat::RenderScene(Data_Interface* engine, bool lightPass
     glEnd();
     if (window.kind == SmogKind::AcrossXLate || window.kind == SmogKind::AcrossZ) glDisable(GL_BLEND);
   }
+  oxu::EndSmogSlices();
   glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glColorMaski(2, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);

@@ -245,6 +245,7 @@ void Part_ParticleShadowForest::RenderScene(Data_Interface* engine, bool lightPa
   glColorMaski(2, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glColor4f(0.7f, 0.3f, 0.3f, 0.04f);
   oxu::DrawSliceQuads(20, 8.0f, [](int i) { return (4.0f * static_cast<float>(i) / 20.0f - 2.5f) + 7.0f; });
+  oxu::EndSmogSlices();
   glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glColorMaski(2, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDisable(GL_BLEND);

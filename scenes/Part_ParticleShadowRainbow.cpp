@@ -344,9 +344,6 @@ void Part_ParticleShadowRainbow::RenderScene(Data_Interface* engine, bool lightP
     glDrawBuffers(1, &colour);
   }
   glDepthMask(GL_FALSE);
-  // The slices are drawn without multisampling: their soft edges need none, and the software
-  // rasteriser then blends them once a pixel rather than once a sample.
-  glDisable(GL_MULTISAMPLE);
   // Every second of the forty slice places holds a slice, each as opaque as the two it stands for
   // together (1 - (1 - 0.04)^2): the same haze at half the fill.
   glColor4f(0.7f, 0.3f, 0.3f, 0.0784f);
@@ -364,7 +361,7 @@ void Part_ParticleShadowRainbow::RenderScene(Data_Interface* engine, bool lightP
                                   static_cast<GLenum>(drawTargets[2])};
     glDrawBuffers(3, eyeTargets);
   }
-  glEnable(GL_MULTISAMPLE);
+  oxu::EndSmogSlices();
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisableClientState(GL_VERTEX_ARRAY);

@@ -170,14 +170,11 @@ void Part_ParticleShadowSkull::RenderScene(Data_Interface* engine, bool lightPas
   // layers cost the software rasteriser a third as much this way.
   glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glColorMaski(2, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  // The slices are drawn without multisampling: their soft edges need none, and the software
-  // rasteriser then blends them once a pixel rather than once a sample.
-  glDisable(GL_MULTISAMPLE);
   // Every second of the twenty slice places holds a slice, adding the light of the two it stands for.
   glColor4f(0.7f, 0.3f, 0.3f, 0.08f);
   const float wheel = currentEngine->Wheel;
   oxu::DrawSliceQuads(10, 8.0f, [wheel](int i) { return SmogSliceDepth(2 * i, wheel); });
-  glEnable(GL_MULTISAMPLE);
+  oxu::EndSmogSlices();
   glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glColorMaski(2, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);

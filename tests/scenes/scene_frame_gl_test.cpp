@@ -11,6 +11,8 @@
 
 #include "assets/DepthRecording.h"
 #include "assets/ParticleComputeShader.h"
+#include "engine/Data_Interface.h"
+#include "render/TShader.h"
 #include "scenes/Part_KinectEffect.h"
 #include "scenes/SceneFrame.h"
 #include "tests/support/GLTestContext.h"
@@ -130,6 +132,26 @@ TEST_F(ParticleDrawGL, LeavesNoArrayBufferTheVertexArrayOffAndMultisamplingOn) {
     EXPECT_TRUE(glIsEnabled(GL_MULTISAMPLE));
     EXPECT_TRUE(glIsEnabled(GL_VERTEX_PROGRAM_POINT_SIZE));
   }
+  EXPECT_NO_GL_ERROR();
+}
+
+class SmogSlicesGL : public GLTest {};
+
+// The slices blend without multisampling; whatever the scene draws after them is multisampled again.
+TEST_F(SmogSlicesGL, BlendWithoutMultisamplingAndHandItBackAfterwards) {
+  TShader smog;
+  oxu::test::StdoutCapture quiet;
+  smog.Load("../shaders/common/v_smog.cpp", "../shaders/common/f_Smog.cpp");
+  quiet.Stop();
+  Data_Interface engine;
+  glEnable(GL_MULTISAMPLE);
+  oxu::BeginSmogSlices(smog, engine, 1.0f);
+  EXPECT_FALSE(glIsEnabled(GL_MULTISAMPLE));
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  oxu::EndSmogSlices();
+  EXPECT_TRUE(glIsEnabled(GL_MULTISAMPLE));
+  glDisable(GL_BLEND);
+  glUseProgram(0);
   EXPECT_NO_GL_ERROR();
 }
 

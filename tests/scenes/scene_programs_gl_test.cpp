@@ -424,6 +424,7 @@ struct ThinningCase {
   bool fromImage = false;  // the program reads the records from "PositionTexture", not from the buffer
   // "ThinNear" and "ThinFar" set as a scene sets them; negative leaves the program's own.
   float thinNear = -1.0f, thinFar = -1.0f;
+  int tolerance = 0;  // for a program that picks the particles it leaves out by a hash
 };
 
 class ScenePointsGL : public GLTest {};
@@ -436,6 +437,8 @@ TEST_F(ScenePointsGL, ThePointProgramsLeaveOutTheirShareOfADistantCrowd) {
   const char* boatF = "../shaders/ParticleShadowBoat/f_particles.cpp";
   const char* walkerV = "../shaders/particleShadow/v_particles.cpp";
   const char* walkerF = "../shaders/particleshadow/f_particles.cpp";
+  const char* forestV = "../shaders/ParticleShadowForest/v_particles.cpp";
+  const char* forestF = "../shaders/ParticleShadowForest/f_particles.cpp";
   const ThinningCase cases[] = {
       // As the statues draw them: every particle near the camera, every second beyond 6 units, one of
       // four beyond 11.
@@ -452,12 +455,17 @@ TEST_F(ScenePointsGL, ThePointProgramsLeaveOutTheirShareOfADistantCrowd) {
       {boatV, boatF, 3.0f, 1.0f, kCrowd},
       {boatV, boatF, 8.0f, 1.0f, kCrowd / 4 + kCrowd * 3 / 8},
       {boatV, boatF, 20.0f, 1.0f, kCrowd / 4 + kCrowd * 3 / 16},
-      // The walking figure's sets, at their larger scale: every second beyond 8.5 units, one of four
-      // beyond 16.
-      {walkerV, walkerF, 8.0f, 1.0f, kCrowd, true},
-      {walkerV, walkerF, 12.0f, 1.0f, kCrowd / 2, true},
+      // The walking figure's sets: every second beyond 6 units, one of four beyond 12.
+      {walkerV, walkerF, 5.0f, 1.0f, kCrowd, true},
+      {walkerV, walkerF, 8.0f, 1.0f, kCrowd / 2, true},
       {walkerV, walkerF, 20.0f, 1.0f, kCrowd / 4, true},
       {walkerV, walkerF, 3.0f, 0.0f, 0, true},
+      // The forest's clouds, the same shares picked by a hash of the index (its trees lie interleaved
+      // in the grid): about half beyond 6 units, about a quarter beyond 12.
+      {forestV, forestF, 5.0f, 1.0f, kCrowd},
+      {forestV, forestF, 8.0f, 1.0f, kCrowd / 2, false, -1.0f, -1.0f, kCrowd / 50},
+      {forestV, forestF, 20.0f, 1.0f, kCrowd / 4, false, -1.0f, -1.0f, kCrowd / 50},
+      {forestV, forestF, 3.0f, 0.0f, 0},
   };
   // Clip x and y are the record's own, clip w its z: the eye distance is z, the pixel x / z, y / z.
   const float camera[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
@@ -506,7 +514,16 @@ TEST_F(ScenePointsGL, ThePointProgramsLeaveOutTheirShareOfADistantCrowd) {
     const std::vector<std::uint8_t> pixels = oxu::test::ReadPixelsRGBA(0, 0, 64, 64);
     int lit = 0;
     for (size_t i = 0; i < pixels.size(); i += 4) lit += pixels[i] > 0 ? 1 : 0;
-    EXPECT_EQ(lit, c.drawn);
+    EXPECT_NEAR(lit, c.drawn, c.tolerance);
+    if (c.tolerance > 0 && c.drawn > 0) {
+      // Objects interleaved in the grid (particle k belonging to object k mod 4) each keep particles.
+      int kept[4] = {0, 0, 0, 0};
+      for (int k = 0; k < kCrowd; ++k) {
+        const size_t pixel = 4 * (static_cast<size_t>(2 * (k / kSide)) * 64 + 2 * (k % kSide));
+        kept[k % 4] += pixels[pixel] > 0 ? 1 : 0;
+      }
+      for (int object = 0; object < 4; ++object) EXPECT_GT(kept[object], 0) << "object " << object;
+    }
     glUseProgram(0);
     glDeleteBuffers(1, &buffer);
     if (positions) glDeleteTextures(1, &positions);
