@@ -63,16 +63,14 @@ void Part_ParticleShadowSkull::PostInit() {
   if (skullLoaderB.joinable()) skullLoaderB.join();
   sets[0].Upload(kGridSize, kGridSize);
   sets[1].Upload(kGridSize, kGridSize);
-  surfacePass1.Invalidate();
-  surfacePass2.Invalidate();
+  surfacePass.Invalidate();
 }
 
 void Part_ParticleShadowSkull::LoadShaders() {
   oxu::ReleaseComputeStorage(compute1);
   oxu::ReleaseComputeStorage(compute2);
   compute1.Load("../shaders//ParticleShadowSkull/ComputeShader1.cpp");
-  surfacePass1.Load("../shaders//ParticleShadowSkull/ComputeShader1Surface.cpp");
-  surfacePass2.Load("../shaders//ParticleShadowSkull/ComputeShader1Surface.cpp");
+  surfacePass.Load("../shaders//ParticleShadowSkull/ComputeShader1Surface.cpp");
   compute2.Load("../shaders//ParticleShadowSkull/ComputeShader12.cpp");
   skyProgram.Load("../shaders/common/v_fixed2.cpp", "../shaders/common/f_fixedtexture2.cpp");
   particlesProgram.Load("../shaders/ParticleShadowSkull/v_particles.cpp", "../shaders/ParticleShadowSkull/f_particles.cpp");
@@ -134,10 +132,17 @@ void Part_ParticleShadowSkull::Render(Data_Interface* engine) {
 }
 
 void Part_ParticleShadowSkull::UpdateParticles() {
-  surfacePass1.RunIfPending(compute1, sets[0], marbleTexture.Id);
-  // The head's rim light is golden.
-  surfacePass2.RunIfPending(compute2, sets[1], marbleTexture.Id,
-                            [](ParticleComputeShader& pass) { pass.SetVec3("RimLight", 0.405f, 0.315f, 0.18f); });
+  if (surfacePass.pending) {
+    // Each grid sets its own rim light, as the uniform stays from one run to the next: the statue's
+    // cool, the head's golden.
+    const bool statue = surfacePass.Run(compute1, sets[0], marbleTexture.Id, [](ParticleComputeShader& pass) {
+      pass.SetVec3("RimLight", 0.175f, 0.21f, 0.3f);
+    });
+    const bool head = surfacePass.Run(compute2, sets[1], marbleTexture.Id, [](ParticleComputeShader& pass) {
+      pass.SetVec3("RimLight", 0.405f, 0.315f, 0.18f);
+    });
+    surfacePass.pending = !(statue && head);
+  }
   ParticleComputeShader* computes[2] = {&compute1, &compute2};
   for (int k = 0; k < 2; ++k) {
     ParticleComputeShader& compute = *computes[k];

@@ -78,10 +78,9 @@ class Part_ParticleShadowSkull : public Part {
   TMesh spareMesh;
   ParticleComputeShader compute1;
   ParticleComputeShader compute2;
-  // Work out once per load what the moving programs read of the statue's and the head's sources
-  // every frame.
-  oxu::SurfacePass surfacePass1;
-  oxu::SurfacePass surfacePass2;
+  // Works out once per load what the moving programs read of the statue's and the head's sources
+  // every frame: one program run over both grids.
+  oxu::SurfacePass surfacePass;
   FpsLogger sceneFpsLog;
   Data_Interface* currentEngine = nullptr;
 

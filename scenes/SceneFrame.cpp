@@ -192,9 +192,9 @@ void SurfacePass::Load(const std::string& path) {
   pending = true;
 }
 
-void SurfacePass::RunIfPending(ParticleComputeShader& compute, const TextureObject& source, uint32_t stoneTexture,
-                               const std::function<void(ParticleComputeShader&)>& configure) {
-  if (!pending || program == 0 || compute.program == 0 || compute.storageBuffer2 == 0) return;
+bool SurfacePass::Run(ParticleComputeShader& compute, const TextureObject& source, uint32_t stoneTexture,
+                      const std::function<void(ParticleComputeShader&)>& configure) {
+  if (program == 0 || compute.program == 0 || compute.storageBuffer2 == 0) return false;
   const uint32_t moving = compute.program;
   compute.program = program;
   compute.Bind(0.0f, 0.0f);
@@ -203,7 +203,12 @@ void SurfacePass::RunIfPending(ParticleComputeShader& compute, const TextureObje
   compute.Dispatch();
   compute.program = moving;
   glUseProgram(moving);
-  pending = false;
+  return true;
+}
+
+void SurfacePass::RunIfPending(ParticleComputeShader& compute, const TextureObject& source, uint32_t stoneTexture,
+                               const std::function<void(ParticleComputeShader&)>& configure) {
+  if (pending && Run(compute, source, stoneTexture, configure)) pending = false;
 }
 
 void SurfacePass::Release() {

@@ -194,9 +194,13 @@ struct SurfacePass {
   void Load(const std::string& path);
   // Marks the pass pending, for when the sources change.
   void Invalidate() { pending = true; }
-  // Runs the pass when it is pending and the grid has storage; `configure`, when given, sets the
-  // pass's own uniforms (through `compute`'s setters, which then address the surface program). The
-  // compute object's moving program is current again afterwards.
+  // Runs the pass over one grid when the grid has storage, and says whether it ran; `configure`,
+  // when given, sets the pass's own uniforms (through `compute`'s setters, which then address the
+  // surface program; they stay set for the program's next run). The compute object's moving program
+  // is current again afterwards. Leaves `pending` alone: one program can serve several grids.
+  bool Run(ParticleComputeShader& compute, const TextureObject& source, uint32_t stoneTexture,
+           const std::function<void(ParticleComputeShader&)>& configure = {});
+  // Run, when the pass is pending; it is no longer pending once it has run.
   void RunIfPending(ParticleComputeShader& compute, const TextureObject& source, uint32_t stoneTexture,
                     const std::function<void(ParticleComputeShader&)>& configure = {});
   void Release();
