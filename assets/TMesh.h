@@ -108,7 +108,8 @@ class TMesh {
   // mesh is the full-precision raw read at the scale and the cache is neither read nor written.
   bool LoadObjb(const std::string& path, float scale = 1.0f, bool forceRaw = false,
                 MeshUpload upload = MeshUpload::Gpu);
-  // Reads the cache file whose full name is path.
+  // Reads the cache file whose full name is path. It carries the same 32-bit indices and yields the
+  // same float arrays as the raw read, so once the file is in memory it is only a little faster.
   bool LoadObjbCompressed(const std::string& path, MeshUpload upload = MeshUpload::Gpu);
   // Writes the groups in use as an ".objb" file (see TMeshObjb.cpp for the edits it makes).
   bool SaveObjb(const std::string& path, bool hasColours = true, bool hasNormals = true);

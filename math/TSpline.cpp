@@ -16,6 +16,7 @@ struct Segment {
 };
 
 // Catmull-Rom tangents (tension 0.5) in the cubic Hermite form, per component in single precision.
+// Each component works out its own tangents and coefficients: dearer than weights shared by all three.
 float Hermite(float p0, float p1, float p2, float p3, float f) {
     const float m1 = (p2 - p0) * 0.5f;
     const float m2 = (p3 - p1) * 0.5f;

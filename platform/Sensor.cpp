@@ -123,6 +123,7 @@ class SimulatedSensor final : public SteppedSensorDevice {
   SensorResult AcquireFrame(SensorStream stream, std::unique_ptr<SensorFrame>& frame) override {
     frame.reset();
     if (stream == SensorStream::Body || !ReaderOpen(stream)) return SensorResult::Failed;
+    // The figure is worked out once a frame; the loop only tests each pixel against it.
     const Figure figure = FigureAt(next_[static_cast<std::size_t>(stream)]++);
     std::vector<std::uint16_t> samples(static_cast<std::size_t>(kSimulatedSensorWidth) * kSimulatedSensorHeight);
     for (int y = 0; y < kSimulatedSensorHeight; ++y) {

@@ -44,7 +44,8 @@ class TTree {
   // the stored index plus 2; then it stores time and index, grows the trunk from (4 index - 2, 0, 0)
   // with step (0, 0.01, 0), packs and publishes. The loop ends after a pass when seed < 0, when the
   // pass's time is kLastGrowthTime or more, when clock is null, or when the clock's stop is set;
-  // between passes it waits (in 1 ms sleeps) until the clock has moved or the stop is set.
+  // between passes it waits (in 1 ms sleeps) until the clock has moved or the stop is set: grown back
+  // to back, the two workers would take the renderer's cores.
   void Generate(int seed, float value, int index, float time, const TreeClock* clock);
   // Grows one branch of the given depth from position along step (both advanced in place), its
   // children first, and appends it to branches. Depth above 3 only advances the branch counter.

@@ -12,7 +12,8 @@ namespace {
 // Formatted extraction over a block of text: every read skips blanks first. A read that meets the end
 // of the text sets `ended` (a word or number that runs up to the very end is read and also sets it);
 // a read that finds something it cannot convert sets `failed`, and from then on every read fails as
-// if the text had ended.
+// if the text had ended. One pass over the bytes in memory, numbers by std::from_chars: no stream
+// objects, no locale.
 class TextScanner {
  public:
   explicit TextScanner(std::string_view text) : text_(text) {}
