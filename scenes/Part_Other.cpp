@@ -370,18 +370,14 @@ void Part_Other::DrawParticles(Data_Interface* engine, bool lightPass) {
   ParticleShader.SetTexture(GL_TEXTURE_2D, 16, "texture2d_depth",
                             renderer->targets[VREngine2::kLargeSlot].framebuffer.DepthTexture);
 
+  // Multisampling stays on from the eye target: the points cover every sample of the 4-sample target.
+  glEnable(GL_POINT_SMOOTH);
   glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
-  // The points are plain squares rasterised at one sample per pixel; the fragment program shades them
-  // round. On the software rasteriser a multisampled point costs about twice a plain one, a smooth
-  // point outside multisampling takes a path several times slower, and a sprite a third more.
-  glDisable(GL_POINT_SMOOTH);
-  glDisable(GL_MULTISAMPLE);
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(4, GL_FLOAT, 0, nullptr);
   glDrawArrays(GL_POINTS, 0, Compute1.width * Compute1.height);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glDisableClientState(GL_VERTEX_ARRAY);
-  glEnable(GL_MULTISAMPLE);
 }
 
 void Part_Other::UpdateParticles() {

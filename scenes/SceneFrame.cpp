@@ -166,15 +166,13 @@ void SetParticleCamera(TShader& program, const Data_Interface& engine, const TMa
 
 void DrawParticlePoints(uint32_t buffer, int count) {
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glEnable(GL_POINT_SMOOTH);
   glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
-  glDisable(GL_POINT_SMOOTH);
-  glDisable(GL_MULTISAMPLE);
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(4, GL_FLOAT, 0, nullptr);
   if (buffer != 0 && count > 0) glDrawArrays(GL_POINTS, 0, count);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glDisableClientState(GL_VERTEX_ARRAY);
-  glEnable(GL_MULTISAMPLE);
 }
 
 void BindSourceSamplers(ParticleComputeShader& compute, const TextureObject& source, const TextureObject& superSource,

@@ -117,10 +117,11 @@ void SetParticleTextures(TShader& program, const ParticleComputeShader& textures
 // "LightMVP", and "texture2d_depth" on unit 16 (render slot 2's depth texture).
 void SetParticleCamera(TShader& program, const Data_Interface& engine, const TMat4& light, bool lightPass);
 
-// Draws `count` points from `buffer` (4 floats each) as the fixed-function vertex array. Points are
-// single-sample squares with program point size (the fragment programs shade them round): on the
-// software rasteriser multisampled and smooth points cost several times more. Leaves no array buffer
-// bound, the vertex array off and multisampling on.
+// Draws `count` points from `buffer` (4 floats each) as the fixed-function vertex array, with point
+// smoothing and program point size on. Multisampling stays as the target has it: in the 4-sample eye
+// target the points cover every sample they touch, so what is drawn behind them afterwards fails the
+// depth test there. Leaves point smoothing and program point size on, no array buffer bound and the
+// vertex array off.
 void DrawParticlePoints(uint32_t buffer, int count);
 
 // The particle program bound with the uniforms of one particle set: "ScreenSize" (the engine's render

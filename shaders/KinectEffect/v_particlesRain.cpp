@@ -18,18 +18,11 @@ void main() {
     int row = int((float(gl_VertexID) + 0.5) / float(width));
     vec4 colour = texelFetch(ColorTexture, ivec2(gl_VertexID - row * width, row), 0);
     vec4 clip = MVP * vec4(gl_Vertex.xyz, 1.0);
-    float distance = max(clip.w, 0.05);
-    // Many drops to a pixel some way off: every second drop is left out of the picture beyond 3 units
-    // and three of four beyond 6 (picked by a hash of the index, so no pattern of the grid shows), and
-    // the ones kept there are drawn larger (1.5 and 2 times) to cover the same ground. They all go on
-    // moving.
-    int run = int((uint(gl_VertexID) * 2654435761u) >> 30);
-    bool thinned = (distance > 3.0 && (run & 1) == 1) || (distance > 6.0 && run == 2);
-    float grow = distance > 6.0 ? 2.0 : (distance > 3.0 ? 1.5 : 1.0);
     // A hidden particle is put behind the camera, where it is clipped before it costs anything.
-    gl_Position = gl_Vertex.w > 0.0 && !thinned ? clip : vec4(0.0, 0.0, -2.0, 1.0);
+    gl_Position = gl_Vertex.w > 0.0 ? clip : vec4(0.0, 0.0, -2.0, 1.0);
+    float distance = max(clip.w, 0.05);
     float size = gl_Vertex.w * (ScreenSize / 1280.0) * clamp(3.0 / distance, 0.7, 2.0);
-    float pointSize = clamp(size * 1.2 * grow, 1.0, 5.0);
+    float pointSize = clamp(size * 1.2, 1.0, 5.0);
     gl_PointSize = pointSize;
     // The render height is the width over the camera's aspect, the ratio of the first two rows' lengths.
     float rowX = length(vec3(MVP[0][0], MVP[1][0], MVP[2][0]));

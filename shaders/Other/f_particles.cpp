@@ -1,8 +1,7 @@
 #version 430 compatibility
 // Writes the three colour outputs of the eye target: 0 the particle's colour, 1 its glow (what the post
 // pass blooms), 2 its eye distance (red, scaled to 0..1 over 64 units) and glow amount (green).
-// Each point is shaded darker from its centre to its rim and corners, so that large near particles read
-// as beads rather than squares (cutting them round with a discard costs a quarter of the pass).
+// Each point is shaded darker from its centre to its rim, so that large near particles read as beads.
 flat in vec4 vColour;  // rgb colour, a glow
 flat in float vDepth;  // eye distance
 flat in vec3 vCentre;  // the point's centre in window pixels, and 2 / its size in pixels

@@ -25,8 +25,7 @@ void main() {
     float size = gl_Vertex.w * (ScreenSize / 1280.0) * clamp(2.8 / distance, 0.6, 2.2);
     float pointSize = clamp(size * 1.35, 1.0, 6.0);
     gl_PointSize = pointSize;
-    // The points are drawn as plain squares (sprites and smooth points cost the software rasteriser a
-    // third more); the fragment program shades them round from their centre. The render height is the
+    // The fragment program shades each point from its centre to its rim. The render height is the
     // width over the camera's aspect, which the first two rows of a camera matrix (a rotation and
     // translation under a perspective) hold as the ratio of their lengths.
     float rowX = length(vec3(MVP[0][0], MVP[1][0], MVP[2][0]));

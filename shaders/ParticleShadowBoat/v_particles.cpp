@@ -23,16 +23,8 @@ void main() {
     // Only the eye distance of the second camera is needed: its last row.
     vec4 depthRow = vec4(MVP2[0][3], MVP2[1][3], MVP2[2][3], MVP2[3][3]);
     float distance = max(dot(depthRow, vec4(gl_Vertex.xyz, 1.0)), 0.05);
-    // The boat, the heads and the car hold many particles to a pixel once they are a few units away:
-    // of those (by the compute program's parts: index mod 16 from 4 up, the eyes' part 15 after 35 s
-    // excepted) every second one is left out of the picture beyond 6 units and three of four beyond
-    // 11. They go on moving all the same.
-    int part = gl_VertexID & 15;
-    bool crowded = part >= 4 && !(part == 15 && ttime >= 35.0);
-    int run = (gl_VertexID >> 4) & 3;
-    bool thinned = crowded && ((distance > 6.0 && (run & 1) == 1) || (distance > 11.0 && run == 2));
     // A hidden particle is put behind the camera, where it is clipped before it costs anything.
-    gl_Position = gl_Vertex.w > 0.0 && !thinned ? clip : vec4(0.0, 0.0, -2.0, 1.0);
+    gl_Position = gl_Vertex.w > 0.0 ? clip : vec4(0.0, 0.0, -2.0, 1.0);
     // Sizes stay small: on the software rasteriser the points' fragments are most of a frame's cost.
     float size = gl_Vertex.w * (ScreenSize / 1280.0) * clamp(9.0 / distance, 0.5, 2.0);
     float pointSize = clamp(size, 1.0, 3.0);

@@ -21,19 +21,11 @@ void main() {
     int row = int((float(gl_VertexID) + 0.5) / float(width));
     vec4 colour = texelFetch(ColorTexture, ivec2(gl_VertexID - row * width, row), 0);
     vec4 clip = MVP * vec4(gl_Vertex.xyz, 1.0);
-    float distance = max(clip.w, 0.05);
-    // The clouds hold many particles to a pixel once they are some way off: every second particle is
-    // left out of the picture beyond 6 units and three of four beyond 12, and the ones kept there are
-    // drawn larger (1.3 and 1.7 times) to cover the same ground. They go on moving all the same. Which
-    // ones are left out is drawn from a hash of the particle's index: the trees lie interleaved in
-    // their grid, and a plain index pattern would leave whole trees out.
-    int run = int((uint(gl_VertexID) * 2654435761u) >> 30);
-    bool thinned = (distance > 6.0 && (run & 1) == 1) || (distance > 12.0 && run == 2);
-    float grow = distance > 12.0 ? 1.7 : (distance > 6.0 ? 1.3 : 1.0);
     // A hidden particle is put behind the camera, where it is clipped before it costs anything.
-    gl_Position = gl_Vertex.w > 0.0 && !thinned ? clip : vec4(0.0, 0.0, -2.0, 1.0);
+    gl_Position = gl_Vertex.w > 0.0 ? clip : vec4(0.0, 0.0, -2.0, 1.0);
+    float distance = max(clip.w, 0.05);
     float size = gl_Vertex.w * (ScreenSize / 1280.0) * clamp(10.0 / distance, 0.6, 2.0);
-    float pointSize = clamp(size * 1.3 * grow, 1.0, 4.0);
+    float pointSize = clamp(size * 1.3, 1.0, 4.0);
     gl_PointSize = pointSize;
     float rowX = length(vec3(MVP[0][0], MVP[1][0], MVP[2][0]));
     float rowY = length(vec3(MVP[0][1], MVP[1][1], MVP[2][1]));

@@ -1,5 +1,6 @@
 // The show scene on the real driver, in process: the warm-up pass at the end of loading leaves the
-// state the first frame starts from as loading left it.
+// state the first frame starts from as loading left it; the particle points in the multisample eye
+// target hide what is drawn behind them.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -156,6 +157,55 @@ TEST_F(PartOtherGL, WarmUpLeavesTheFirstFramesStateAsLoadingLeftIt) {
     EXPECT_EQ(scene_->Compute2.imageTexture2, image2);
     EXPECT_EQ(scene_->Compute1.width, kGrid);
     EXPECT_EQ(scene_->Compute2.height, kGrid);
+}
+
+// The show's points in its 4-sample eye target, then an opaque quad behind them: the resolved picture
+// shows the points' colour where they stand, not the quad's.
+TEST_F(PartOtherGL, ParticlesInTheEyeTargetHideWhatIsDrawnBehindThemAfterwards) {
+    Part_Other& scene = *scene_;
+    // Every particle of the first program (drawn before 20 s) at the centre of the picture, green.
+    std::vector<float> records(static_cast<size_t>(kGrid) * kGrid * 4, 0.0f);
+    std::vector<float> colours(records.size(), 0.0f);
+    for (size_t k = 0; k < records.size(); k += 4) {
+        records[k + 3] = 1.0f;
+        colours[k + 1] = 1.0f;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, scene.Compute1.storageBuffer0);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(records.size() * sizeof(float)), records.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, scene.Compute1.imageTexture2);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kGrid, kGrid, GL_RGBA, GL_FLOAT, colours.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    engine_.Width = 1280.0f;  // the points about 3 pixels wide
+    scene.renderer = &renderer_;
+
+    renderer_.BeginEyeTarget(0);
+    scene.DrawParticles(&engine_, false);  // at window depth 0.5
+    glUseProgram(0);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_DEPTH_TEST);
+    glColor4f(1, 0, 0, 1);
+    glBegin(GL_QUADS);  // at window depth 0.75
+    glVertex3f(-1, -1, 0.5f);
+    glVertex3f(1, -1, 0.5f);
+    glVertex3f(1, 1, 0.5f);
+    glVertex3f(-1, 1, 0.5f);
+    glEnd();
+    renderer_.ResolveEyeTarget(0);
+    oxu::test::TakeGLErrors();  // the light matrix's unbalanced pop, as in every frame
+
+    const std::vector<std::uint8_t> picture = oxu::test::ReadTextureRGBA(renderer_.targets[0].framebuffer.ColorTextures[0]);
+    for (int y = kTarget / 2 - 1; y < kTarget / 2 + 1; ++y)
+        for (int x = kTarget / 2 - 1; x < kTarget / 2 + 1; ++x) {
+            const std::uint8_t* pixel = &picture[4 * (y * kTarget + x)];
+            EXPECT_EQ(pixel[0], 0) << "the quad shows through at " << x << ", " << y;
+            EXPECT_GT(pixel[1], 128) << "at " << x << ", " << y;
+        }
+    EXPECT_EQ(picture[0], 255) << "the quad fills the picture away from the points";
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The particle scenes' GL-side guards: a recorded frame that is missing, damaged or of another size
 // keeps the previous picture in the depth texture and is named once; the reload key's rebuild releases
-// the compute storage it replaces; the particle draw leaves the GL state it promises.
+// the compute storage it replaces; the particle draw runs and leaves the GL state it promises, and its
+// points in the multisample eye target hide what is drawn behind them.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "assets/DepthRecording.h"
 #include "assets/ParticleComputeShader.h"
 #include "engine/Data_Interface.h"
+#include "engine/VREngine2.h"
 #include "render/TShader.h"
 #include "scenes/Part_KinectEffect.h"
 #include "scenes/SceneFrame.h"
@@ -116,9 +118,27 @@ TEST_F(ComputeReloadGL, RebuildingReleasesTheStorageItReplaces) {
   EXPECT_NO_GL_ERROR();
 }
 
+// An opaque red quad over the whole target at clip depth z, drawn with the fixed pipeline, the depth
+// test on.
+void DrawOpaqueQuad(float z) {
+  glUseProgram(0);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_DEPTH_TEST);
+  glColor4f(1, 0, 0, 1);
+  glBegin(GL_QUADS);
+  glVertex3f(-1, -1, z);
+  glVertex3f(1, -1, z);
+  glVertex3f(1, 1, z);
+  glVertex3f(-1, 1, z);
+  glEnd();
+}
+
 class ParticleDrawGL : public GLTest {};
 
-TEST_F(ParticleDrawGL, LeavesNoArrayBufferTheVertexArrayOffAndMultisamplingOn) {
+TEST_F(ParticleDrawGL, LeavesNoArrayBufferTheVertexArrayOffAndPointsSmoothAtProgramSize) {
   GLuint buffer = 0;
   glGenBuffers(1, &buffer);
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
@@ -129,9 +149,61 @@ TEST_F(ParticleDrawGL, LeavesNoArrayBufferTheVertexArrayOffAndMultisamplingOn) {
     oxu::DrawParticlePoints(drawn, 2);
     EXPECT_EQ(oxu::test::GetInteger(GL_ARRAY_BUFFER_BINDING), 0);
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
-    EXPECT_TRUE(glIsEnabled(GL_MULTISAMPLE));
+    EXPECT_TRUE(glIsEnabled(GL_POINT_SMOOTH));
     EXPECT_TRUE(glIsEnabled(GL_VERTEX_PROGRAM_POINT_SIZE));
   }
+  glDeleteBuffers(1, &buffer);
+  EXPECT_NO_GL_ERROR();
+}
+
+// A point program's three outputs in green, the point 9 pixels wide at the record's place.
+constexpr const char* kGreenPointVertex = R"(#version 430 compatibility
+void main() {
+    gl_Position = vec4(gl_Vertex.xyz, 1.0);
+    gl_PointSize = 9.0;
+})";
+constexpr const char* kGreenPointFragment = R"(#version 430 compatibility
+void main() {
+    gl_FragData[0] = vec4(0.0, 1.0, 0.0, 1.0);
+    gl_FragData[1] = vec4(0.0, 1.0, 0.0, 1.0);
+    gl_FragData[2] = vec4(0.0, 1.0, 0.0, 1.0);
+})";
+
+// Points drawn into the 4-sample eye target hide an opaque quad drawn behind them afterwards: the
+// resolved picture shows the points' colour where they stand.
+TEST_F(ParticleDrawGL, PointsInTheEyeTargetHideWhatIsDrawnBehindThemAfterwards) {
+  constexpr int kSide = 32;
+  VREngine2 renderer;
+  renderer.renderWidth = renderer.renderHeight = kSide;
+  ASSERT_TRUE(renderer.CreateTarget(kSide, kSide, renderer.targets[VREngine2::kEyeSlotLeft]));
+  std::string log;
+  const GLuint program = oxu::test::BuildProgram(kGreenPointVertex, kGreenPointFragment, &log);
+  ASSERT_NE(program, 0u) << log;
+  GLuint buffer = 0;
+  glGenBuffers(1, &buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  const float centre[4] = {0, 0, 0, 1};  // window depth 0.5
+  glBufferData(GL_ARRAY_BUFFER, sizeof centre, centre, GL_STATIC_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+  renderer.BeginEyeTarget(0);
+  glUseProgram(program);
+  oxu::DrawParticlePoints(buffer, 1);
+  DrawOpaqueQuad(0.5f);  // window depth 0.75
+  renderer.ResolveEyeTarget(0);
+
+  const std::vector<std::uint8_t> picture =
+      oxu::test::ReadTextureRGBA(renderer.targets[VREngine2::kEyeSlotLeft].framebuffer.ColorTextures[0]);
+  for (int y = kSide / 2 - 2; y < kSide / 2 + 2; ++y)
+    for (int x = kSide / 2 - 2; x < kSide / 2 + 2; ++x) {
+      const std::uint8_t* pixel = &picture[4 * (y * kSide + x)];
+      EXPECT_EQ(pixel[0], 0) << "the quad shows through at " << x << ", " << y;
+      EXPECT_EQ(pixel[1], 255) << "at " << x << ", " << y;
+    }
+  EXPECT_EQ(picture[0], 255) << "the quad fills the picture away from the point";
+  glDeleteBuffers(1, &buffer);
+  glDeleteProgram(program);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   EXPECT_NO_GL_ERROR();
 }
 

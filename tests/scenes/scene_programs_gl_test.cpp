@@ -1,7 +1,7 @@
 // The particle scenes' GLSL programs on the real driver: every program builds (the particle-shadow
 // folder under all three of its spellings), and every compute program moves every particle of a grid
 // that is not a multiple of its work group, starting from buffers that hold nothing usable; the point
-// programs that thin out a distant crowd draw the share of it they should.
+// programs draw the share of a distant crowd they should (all of it, unless they thin it out).
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "assets/ParticleComputeShader.h"
+#include "engine/VREngine2.h"
 #include "render/TShader.h"
 #include "scenes/SceneFrame.h"
 #include "tests/scenes/ProgramChecks.h"
@@ -413,9 +414,10 @@ TEST_F(SceneComputeGL, TheSurfacePassRunsOncePerLoadAndNeverWithoutStorage) {
   EXPECT_NO_GL_ERROR();
 }
 
-// A 32 x 32 crowd of particles, each on its own pixel of the 64 x 64 window at one eye distance,
-// drawn with a scene's point program: how many of them reach the picture.
-struct ThinningCase {
+// A 32 x 32 crowd of particles, each on its own pixel of a 64 x 64 eye target at one eye distance,
+// drawn with a scene's point program in the state of the scenes' particle draw: how many of them
+// reach the picture (a particle counts when its own pixel is lit).
+struct CrowdCase {
   const char* vertex;
   const char* fragment;
   float distance;
@@ -424,13 +426,12 @@ struct ThinningCase {
   bool fromImage = false;  // the program reads the records from "PositionTexture", not from the buffer
   // "ThinNear" and "ThinFar" set as a scene sets them; negative leaves the program's own.
   float thinNear = -1.0f, thinFar = -1.0f;
-  int tolerance = 0;  // for a program that picks the particles it leaves out by a hash
 };
 
 class ScenePointsGL : public GLTest {};
 
-TEST_F(ScenePointsGL, ThePointProgramsLeaveOutTheirShareOfADistantCrowd) {
-  constexpr int kSide = 32, kCrowd = kSide * kSide;
+TEST_F(ScenePointsGL, ThePointProgramsDrawTheirShareOfADistantCrowd) {
+  constexpr int kSide = 32, kCrowd = kSide * kSide, kTarget = 64;
   const char* rainbowV = "../shaders/ParticleShadowRainbow/v_particles.cpp";
   const char* rainbowF = "../shaders/ParticleShadowRainbow/f_particles.cpp";
   const char* boatV = "../shaders/ParticleShadowBoat/v_particles.cpp";
@@ -439,7 +440,11 @@ TEST_F(ScenePointsGL, ThePointProgramsLeaveOutTheirShareOfADistantCrowd) {
   const char* walkerF = "../shaders/particleshadow/f_particles.cpp";
   const char* forestV = "../shaders/ParticleShadowForest/v_particles.cpp";
   const char* forestF = "../shaders/ParticleShadowForest/f_particles.cpp";
-  const ThinningCase cases[] = {
+  const char* rainV = "../shaders/KinectEffect/v_particlesRain.cpp";
+  const char* rainF = "../shaders/KinectEffect/f_particles.cpp";
+  const char* startV = "../shaders/KinectEffect/v_particlesstart.cpp";
+  const char* startF = "../shaders/KinectEffect/f_particlesstart.cpp";
+  const CrowdCase cases[] = {
       // As the statues draw them: every particle near the camera, every second beyond 6 units, one of
       // four beyond 11.
       {rainbowV, rainbowF, 3.0f, 1.0f, kCrowd},
@@ -451,26 +456,37 @@ TEST_F(ScenePointsGL, ThePointProgramsLeaveOutTheirShareOfADistantCrowd) {
       {rainbowV, rainbowF, 2.4f, 1.0f, kCrowd, false, 2.5f, 6.0f},
       {rainbowV, rainbowF, 4.0f, 1.0f, kCrowd / 2, false, 2.5f, 6.0f},
       {rainbowV, rainbowF, 7.0f, 1.0f, kCrowd / 4, false, 2.5f, 6.0f},
-      // The boat's first four of each sixteen particles are never left out.
+      // The boat's, the walking figure's, the forest's and the recorded figure's programs draw every
+      // particle at any distance, and none whose size factor is 0.
       {boatV, boatF, 3.0f, 1.0f, kCrowd},
-      {boatV, boatF, 8.0f, 1.0f, kCrowd / 4 + kCrowd * 3 / 8},
-      {boatV, boatF, 20.0f, 1.0f, kCrowd / 4 + kCrowd * 3 / 16},
-      // The walking figure's sets: every second beyond 6 units, one of four beyond 12.
+      {boatV, boatF, 8.0f, 1.0f, kCrowd},
+      {boatV, boatF, 20.0f, 1.0f, kCrowd},
+      {boatV, boatF, 3.0f, 0.0f, 0},
       {walkerV, walkerF, 5.0f, 1.0f, kCrowd, true},
-      {walkerV, walkerF, 8.0f, 1.0f, kCrowd / 2, true},
-      {walkerV, walkerF, 20.0f, 1.0f, kCrowd / 4, true},
+      {walkerV, walkerF, 8.0f, 1.0f, kCrowd, true},
+      {walkerV, walkerF, 20.0f, 1.0f, kCrowd, true},
       {walkerV, walkerF, 3.0f, 0.0f, 0, true},
-      // The forest's clouds, the same shares picked by a hash of the index (its trees lie interleaved
-      // in the grid): about half beyond 6 units, about a quarter beyond 12.
       {forestV, forestF, 5.0f, 1.0f, kCrowd},
-      {forestV, forestF, 8.0f, 1.0f, kCrowd / 2, false, -1.0f, -1.0f, kCrowd / 50},
-      {forestV, forestF, 20.0f, 1.0f, kCrowd / 4, false, -1.0f, -1.0f, kCrowd / 50},
+      {forestV, forestF, 8.0f, 1.0f, kCrowd},
+      {forestV, forestF, 20.0f, 1.0f, kCrowd},
       {forestV, forestF, 3.0f, 0.0f, 0},
+      {rainV, rainF, 2.0f, 1.0f, kCrowd},
+      {rainV, rainF, 4.0f, 1.0f, kCrowd},
+      {rainV, rainF, 20.0f, 1.0f, kCrowd},
+      {rainV, rainF, 2.0f, 0.0f, 0},
+      {startV, startF, 2.0f, 1.0f, kCrowd},
+      {startV, startF, 4.0f, 1.0f, kCrowd},
+      {startV, startF, 20.0f, 1.0f, kCrowd},
+      {startV, startF, 2.0f, 0.0f, 0},
   };
+  VREngine2 renderer;
+  renderer.renderWidth = renderer.renderHeight = kTarget;
+  RenderTargetSlot& eye = renderer.targets[VREngine2::kEyeSlotLeft];
+  ASSERT_TRUE(renderer.CreateTarget(kTarget, kTarget, eye));
   // Clip x and y are the record's own, clip w its z: the eye distance is z, the pixel x / z, y / z.
   const float camera[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
   const GLuint white = FloatTexture(kSide, kSide, std::vector<float>(kCrowd * 4, 1.0f));
-  for (const ThinningCase& c : cases) {
+  for (const CrowdCase& c : cases) {
     SCOPED_TRACE(std::string(c.vertex) + " at " + std::to_string(c.distance));
     std::vector<float> records(kCrowd * 4);
     for (int k = 0; k < kCrowd; ++k) {
@@ -495,7 +511,7 @@ TEST_F(ScenePointsGL, ThePointProgramsLeaveOutTheirShareOfADistantCrowd) {
     points.SetMat4("MVP2", camera);
     points.SetFloat("ttime", 0.0f);
     points.SetFloat("Invocation", static_cast<float>(kSide));
-    points.SetFloat("ScreenSize", 64.0f);
+    points.SetFloat("ScreenSize", static_cast<float>(kTarget));
     if (c.thinNear >= 0.0f) {
       points.SetFloat("ThinNear", c.thinNear);
       points.SetFloat("ThinFar", c.thinFar);
@@ -504,30 +520,23 @@ TEST_F(ScenePointsGL, ThePointProgramsLeaveOutTheirShareOfADistantCrowd) {
     points.SetTexture(GL_TEXTURE_2D, 3, "ColorTexture", white);
     const GLuint positions = c.fromImage ? FloatTexture(kSide, kSide, records) : 0;
     if (c.fromImage) points.SetTexture(GL_TEXTURE_2D, 4, "PositionTexture", positions);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, 64, 64);
+    renderer.BeginEyeTarget(0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
     oxu::DrawParticlePoints(buffer, kCrowd);
-    const std::vector<std::uint8_t> pixels = oxu::test::ReadPixelsRGBA(0, 0, 64, 64);
-    int lit = 0;
-    for (size_t i = 0; i < pixels.size(); i += 4) lit += pixels[i] > 0 ? 1 : 0;
-    EXPECT_NEAR(lit, c.drawn, c.tolerance);
-    if (c.tolerance > 0 && c.drawn > 0) {
-      // Objects interleaved in the grid (particle k belonging to object k mod 4) each keep particles.
-      int kept[4] = {0, 0, 0, 0};
-      for (int k = 0; k < kCrowd; ++k) {
-        const size_t pixel = 4 * (static_cast<size_t>(2 * (k / kSide)) * 64 + 2 * (k % kSide));
-        kept[k % 4] += pixels[pixel] > 0 ? 1 : 0;
-      }
-      for (int object = 0; object < 4; ++object) EXPECT_GT(kept[object], 0) << "object " << object;
+    renderer.ResolveEyeTarget(0);
+    const std::vector<std::uint8_t> pixels = oxu::test::ReadTextureRGBA(eye.framebuffer.ColorTextures[0]);
+    int drawn = 0;
+    for (int k = 0; k < kCrowd; ++k) {
+      const size_t pixel = 4 * (static_cast<size_t>(2 * (k / kSide)) * kTarget + 2 * (k % kSide));
+      drawn += pixels[pixel] > 0 ? 1 : 0;
     }
+    EXPECT_EQ(drawn, c.drawn);
     glUseProgram(0);
     glDeleteBuffers(1, &buffer);
     if (positions) glDeleteTextures(1, &positions);
   }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDeleteTextures(1, &white);
   EXPECT_NO_GL_ERROR();
 }
