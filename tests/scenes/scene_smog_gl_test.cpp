@@ -165,6 +165,26 @@ TEST_F(SceneSmogGL, TheTownsHazeReachesEveryDrawBuffer) {
   EXPECT_NO_GL_ERROR();
 }
 
+// The town cloud's program gets no window width: one point at the camera's target, 0.02 units off,
+// is a disc of the program's largest size (6 pixels) even in a window 64 pixels wide.
+TEST_F(SceneSmogGL, TheTownsPointsKeepTheirSizeInASmallWindow) {
+  Part_LidarAO scene;
+  Load(scene);
+  scene.time = 10.0f;
+  const Part_LidarAO::CameraPose pose = Part_LidarAO::CameraAt(scene.time, 0.0f);
+  scene.townCloud.count = 1;
+  scene.townCloud.points.reset(new float[4]{pose.target.x, pose.target.y, pose.target.z, 1.0f});
+  scene.townCloud.Upload();
+  scene.RenderScene(&engine, false);
+  Resolve();
+  const std::vector<std::uint8_t> colour = Output(0);
+  int lit = 0;
+  for (size_t i = 0; i < colour.size(); i += 4) lit += colour[i] > 10;
+  EXPECT_GE(lit, 20);
+  EXPECT_LE(lit, 40);
+  EXPECT_NO_GL_ERROR();
+}
+
 // Nothing loaded but the programs: the forest's frame is its grey clear under the haze in every
 // output, and its post pass grades that background as it grades a background with no glow and no
 // distance.
