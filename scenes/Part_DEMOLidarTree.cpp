@@ -136,7 +136,6 @@ void Part_DEMOLidarTree::Init() {
   std::printf("2 \n");
   sampler.Init(kScanSize);
   sampler.ScanMesh(&scannedMesh, lidarTreeScan);
-  std::printf("%s: the scan kept %d points\n", kScene, lidarTreeScan.count);
   oxu::ReportProgress(engine, 10.0f);
 }
 

@@ -333,13 +333,10 @@ void Part_LidarAO::RenderScene(Data_Interface* engine, bool /*lightPass*/) {
   cloudProgram.SetFloat("PosX", engine->MouseX2);
   cloudProgram.SetMat4("MV", modelView);
   cloudProgram.SetMat4("MP", projection);
-  cloudProgram.SetFloat("ScreenSize", engine->Width);
   glEnable(GL_POINT_SMOOTH);
   glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
   cloudProgram.SetFloat("pass", 1.0f);
-  glEnable(GL_POINT_SPRITE);
   townCloud.Draw(1.0f, false);
-  glDisable(GL_POINT_SPRITE);
 
   treesProgram.Bind();
   treesProgram.SetFloat("ttime", t);
@@ -371,9 +368,6 @@ void Part_LidarAO::RenderScene(Data_Interface* engine, bool /*lightPass*/) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_TEXTURE_2D);
   if (t >= 27.0f && t < 51.5f) {
-    // The slices blend into the colour output only: forty layers over most of the picture, blended
-    // into all three outputs at four samples each, would be most of the frame on a software rasteriser.
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
     for (int i = 0; i < 40; ++i) {
       smogProgram.SetFloat("slice", static_cast<float>(i));
       const float y = i * 0.015f / 40.0f;
@@ -385,8 +379,6 @@ void Part_LidarAO::RenderScene(Data_Interface* engine, bool /*lightPass*/) {
       glVertex3f(-1, y, 1);
       glEnd();
     }
-    const GLenum outputs[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
-    glDrawBuffers(3, outputs);
   }
   glDisable(GL_BLEND);
   glDisableClientState(GL_VERTEX_ARRAY);

@@ -400,11 +400,6 @@ void Part_ParticleShadowBoat::RenderScene(Data_Interface* engine, bool lightPass
   }
 
   oxu::BeginSmogSlices(smogProgram, *engine, t);
-  // The slices tint the colour output only and write no depth, so a slice behind another one still
-  // adds its haze.
-  glDepthMask(GL_FALSE);
-  glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  glColorMaski(2, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   for (const SmogWindow& window : SmogWindows(t)) {
     glEnable(GL_BLEND);
     glColor4f(0.7f, 0.3f, 0.3f, 0.04f);
@@ -435,10 +430,6 @@ void Part_ParticleShadowBoat::RenderScene(Data_Interface* engine, bool lightPass
     glEnd();
     if (window.kind == SmogKind::AcrossXLate || window.kind == SmogKind::AcrossZ) glDisable(GL_BLEND);
   }
-  oxu::EndSmogSlices();
-  glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glColorMaski(2, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glMatrixMode(GL_MODELVIEW);
 }

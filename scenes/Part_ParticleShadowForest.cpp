@@ -172,11 +172,6 @@ void Part_ParticleShadowForest::RenderScene(Data_Interface* engine, bool lightPa
   trees[1].Upload();
 
   oxu::BeginSceneDraw(0.8f, 0.8f, 0.8f);
-  // The mist fills the colour output only: the glow and distance outputs start empty, or the post
-  // pass would bloom the whole background.
-  const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-  glClearBufferfv(GL_COLOR, 1, none);
-  glClearBufferfv(GL_COLOR, 2, none);
   const TMat4 light = oxu::DefaultLightMatrix(*engine);
 
   particlesProgram.Bind();
@@ -239,15 +234,8 @@ void Part_ParticleShadowForest::RenderScene(Data_Interface* engine, bool lightPa
   }
 
   oxu::BeginSmogSlices(smogProgram, *engine, time);
-  // The slices tint the colour output only: on the software rasteriser twenty screen-filling layers
-  // cost a third as much without the glow and distance outputs.
-  glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  glColorMaski(2, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glColor4f(0.7f, 0.3f, 0.3f, 0.04f);
   oxu::DrawSliceQuads(20, 8.0f, [](int i) { return (4.0f * static_cast<float>(i) / 20.0f - 2.5f) + 7.0f; });
-  oxu::EndSmogSlices();
-  glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glColorMaski(2, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDisable(GL_BLEND);
   glMatrixMode(GL_MODELVIEW);
 }

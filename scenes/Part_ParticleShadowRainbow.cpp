@@ -334,21 +334,9 @@ void Part_ParticleShadowRainbow::RenderScene(Data_Interface* engine, bool lightP
                    68.0f);
 
   oxu::BeginSmogSlices(smogProgram, *engine, t);
-  // The slices leave the glow and distance targets (the eye target's second and third outputs) as they
-  // are: they are blended into the colour alone, and the target's outputs are set back after them.
-  GLint drawTargets[3] = {GL_NONE, GL_NONE, GL_NONE};
-  for (int i = 0; i < 3; ++i) glGetIntegerv(GL_DRAW_BUFFER0 + i, &drawTargets[i]);
-  const bool narrowed = drawTargets[2] == GL_COLOR_ATTACHMENT2;
-  if (narrowed) {
-    const GLenum colour = static_cast<GLenum>(drawTargets[0]);
-    glDrawBuffers(1, &colour);
-  }
-  glDepthMask(GL_FALSE);
-  // Every second of the forty slice places holds a slice, each as opaque as the two it stands for
-  // together (1 - (1 - 0.04)^2): the same haze at half the fill.
-  glColor4f(0.7f, 0.3f, 0.3f, 0.0784f);
+  glColor4f(0.7f, 0.3f, 0.3f, 0.04f);
   glBegin(GL_QUADS);
-  for (int i = 0; i < 40; i += 2) {
+  for (int i = 0; i < 40; ++i) {
     const float x = SmogX(i, t);
     glTexCoord2f(0, 0); glVertex3f(x, 0, -20);
     glTexCoord2f(0, 1); glVertex3f(x, 15, -20);
@@ -356,13 +344,6 @@ void Part_ParticleShadowRainbow::RenderScene(Data_Interface* engine, bool lightP
     glTexCoord2f(1, 0); glVertex3f(x, 0, 20);
   }
   glEnd();
-  if (narrowed) {
-    const GLenum eyeTargets[3] = {static_cast<GLenum>(drawTargets[0]), static_cast<GLenum>(drawTargets[1]),
-                                  static_cast<GLenum>(drawTargets[2])};
-    glDrawBuffers(3, eyeTargets);
-  }
-  oxu::EndSmogSlices();
-  glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisableClientState(GL_VERTEX_ARRAY);
 }

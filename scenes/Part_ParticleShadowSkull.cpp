@@ -170,19 +170,9 @@ void Part_ParticleShadowSkull::RenderScene(Data_Interface* engine, bool lightPas
 
   oxu::BeginSmogSlices(smogProgram, *engine, time);
   glBlendFunc(GL_ONE, GL_ONE);
-  glDepthMask(GL_FALSE);
-  // The slices add light to the colour output only (they carry no glow and no distance): screen-filling
-  // layers cost the software rasteriser a third as much this way.
-  glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  glColorMaski(2, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  // Every second of the twenty slice places holds a slice, adding the light of the two it stands for.
-  glColor4f(0.7f, 0.3f, 0.3f, 0.08f);
+  glColor4f(0.7f, 0.3f, 0.3f, 0.04f);
   const float wheel = currentEngine->Wheel;
-  oxu::DrawSliceQuads(10, 8.0f, [wheel](int i) { return SmogSliceDepth(2 * i, wheel); });
-  oxu::EndSmogSlices();
-  glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glColorMaski(2, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
+  oxu::DrawSliceQuads(20, 8.0f, [wheel](int i) { return SmogSliceDepth(i, wheel); });
   glDisable(GL_BLEND);
   glDisableClientState(GL_VERTEX_ARRAY);
   glEnable(GL_DEPTH_TEST);

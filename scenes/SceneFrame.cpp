@@ -318,10 +318,7 @@ void BeginSmogSlices(TShader& smog, const Data_Interface& engine, float time) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_TEXTURE_2D);
-  glDisable(GL_MULTISAMPLE);
 }
-
-void EndSmogSlices() { glEnable(GL_MULTISAMPLE); }
 
 void DrawPostPass(Part& scene, Data_Interface* engine, TShader& post) {
   scene.renderer->BeginPostTarget(scene.eye);

@@ -148,13 +148,10 @@ void DrawSkyCube(TShader& sky, const Data_Interface& engine, float time, const T
                  float halfSize);
 
 // The smog program bound for a stack of slices: "MV" (the engine's camera), "Local" the identity,
-// "ttime"; blending (source alpha, one minus source alpha) on, 2-D texturing and multisampling off:
-// the slices' soft edges need no multisampling, and the software rasteriser then blends them once a
-// pixel rather than once a sample.
+// "ttime"; blending (source alpha, one minus source alpha) on, 2-D texturing off. Multisampling,
+// depth writes, colour masks and draw buffers stay as the target has them: the slices write depth
+// and every colour output like any other draw.
 void BeginSmogSlices(TShader& smog, const Data_Interface& engine, float time);
-
-// After the slices: multisampling back on.
-void EndSmogSlices();
 
 // The post pass over the scene's resolved eye target: the renderer's post target opened twice (its
 // second opening changes nothing), `post` bound with the target's textures, "ttime" := the scene's

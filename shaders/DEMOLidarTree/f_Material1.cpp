@@ -1,11 +1,10 @@
 #version 330 compatibility
 // Lidar scan program and the walkers' figure program, fragment stage.
-// With "IsBlack" 0 (the scan): the scanner sweeps its beam along every tenth row of its view, as a
-// line-scanning lidar does; on those rows colour attachment 0 receives the surface's world position
-// in red, green and blue and, in alpha, a return strength from 0.5 (a wall) to 1 (a floor or roof),
-// taken from the facet's slope, so the scanned points can be shaded by it. Attachment 1 gets the
-// same. The other rows, and pixels no surface covers, keep the clear value (0, 0, 0, 0), which the
-// sampler treats as empty: the scan is a tenth of the covered pixels, drawn as crossing scan lines.
+// With "IsBlack" 0 (the scan): every covered fragment writes the surface's world position into
+// colour attachment 0 (red, green, blue) and, in alpha, a return strength from 0.5 (a wall) to 1 (a
+// floor or roof), taken from the facet's slope, so the scanned points can be shaded by it. Attachment
+// 1 gets the same. Pixels no surface covers keep the clear value (0, 0, 0, 0), which the sampler
+// treats as empty.
 // With "IsBlack" 1 (the walkers in the eye target): a black figure with a faint cold rim where the
 // surface turns away from the camera, no glow, and its distance in attachment 2.
 // "IsReflection" belongs to the scenes' shared uniform set and changes nothing.
@@ -15,8 +14,6 @@ uniform int IsReflection;
 layout(location = 0) out vec4 Position;
 layout(location = 1) out vec4 Copy;
 layout(location = 2) out vec4 Distance;
-
-const int kScanRows = 10;
 
 void main() {
     vec3 facet = cross(dFdx(vWorld), dFdy(vWorld));
@@ -31,7 +28,6 @@ void main() {
         Distance = vec4(clamp(gl_FragCoord.z, 0.0, 1.0), 0.0, 0.0, 1.0);
         return;
     }
-    if (int(gl_FragCoord.y) % kScanRows != 0) discard;
     float strength = area > 0.0 ? 0.5 + 0.5 * abs(facet.y) / area : 1.0;
     Position = vec4(vWorld, strength);
     Copy = Position;

@@ -1,7 +1,8 @@
 #version 330 compatibility
 // One red smog slice (blended source alpha, one minus source alpha): the slice colour in wisps of
 // value noise over the town, drifting slowly with "ttime", thinner for the higher slices and gone
-// beyond the town's edge. The scene draws the slices into the colour output alone.
+// beyond the town's edge. The glow output gets a little of the colour, so the post pass's bloom
+// softens the haze; the distance output is left as it is (alpha 0 there).
 uniform float ttime;
 in vec4 vColour;
 in vec2 vGround;
@@ -30,5 +31,7 @@ void main() {
     float height = vSlice / 40.0;
     float town = 1.0 - smoothstep(0.05, 0.068, max(abs(vGround.x), abs(vGround.y)));
     float alpha = vColour.a * wisps * wisps * 1.3 * (1.0 - height * 0.8) * town;
-    gl_FragColor = vec4(vColour.rgb, alpha);
+    gl_FragData[0] = vec4(vColour.rgb, alpha);
+    gl_FragData[1] = vec4(vColour.rgb * 0.3, alpha);
+    gl_FragData[2] = vec4(0.0);
 }

@@ -1,10 +1,8 @@
 #version 330 compatibility
-// The red smog slices: immediate-mode quads from -1 to 1 on x and z at the slice's height, drawn over
-// the town's extent only (kTown of the quad, the cloud's half width and a margin: outside it the smog
-// would be transparent, and forty slices of empty fill are most of the frame on a software
-// rasteriser), under "MV", the camera's projection times its view (OpenGL column order), and the
-// model matrix "Local". The slice's place across the town becomes its noise coordinate; "slice" (0 to
-// 39) lifts the slice's pattern so the layers do not repeat one another.
+// The red smog slices: immediate-mode quads from -1 to 1 on x and z at the slice's height, under
+// "MV", the camera's projection times its view (OpenGL column order), and the model matrix "Local".
+// The slice's place across the town becomes its noise coordinate; "slice" (0 to 39) lifts the slice's
+// pattern so the layers do not repeat one another.
 uniform mat4 MV;
 uniform mat4 Local;
 uniform float ttime;
@@ -13,10 +11,8 @@ out vec4 vColour;
 out vec2 vGround;
 out float vSlice;
 
-const float kTown = 0.07;
-
 void main() {
-    vec4 p = Local * vec4(gl_Vertex.x * kTown, gl_Vertex.y, gl_Vertex.z * kTown, 1.0);
+    vec4 p = Local * gl_Vertex;
     gl_Position = MV * p;
     vColour = gl_Color;
     vGround = p.xz;

@@ -1,7 +1,7 @@
 #version 330 compatibility
 // One smog slice of the night sea: the slice colour with its alpha, shaped by two drifting crossed
 // waves and faded towards the slice's edge, blended over what lies behind (source alpha). Forty
-// slices build a thin red haze; the scene writes only the colour output while it draws them.
+// slices build a thin red haze. The glow and distance outputs are left as they are (alpha 0 there).
 uniform float ttime;
 in vec4 vColour;
 in vec2 vTexCoord;
@@ -15,4 +15,6 @@ void main() {
     vec2 fromCentre = (vSlice - 0.5) * 2.0;
     float edge = clamp(1.0 - dot(fromCentre * fromCentre, fromCentre * fromCentre), 0.0, 1.0);
     gl_FragData[0] = vec4(vColour.rgb * (0.5 + haze), vColour.a * edge * (0.05 + 0.35 * haze * haze));
+    gl_FragData[1] = vec4(0.0);
+    gl_FragData[2] = vec4(0.0);
 }

@@ -5,8 +5,14 @@
 // fades at the start and at the end (29.85 s).
 //
 // Inputs: "Texture1" the scene colour, "Texture2" the glow, "Texture3" eye distance (red, 0..1 over 64
-// units), "TextureDepth" the depth buffer; "ttime" the scene time; "PosY" the mouse. Cost: 10
+// units), "TextureDepth" the depth buffer; "ttime" the scene time; "PosY" the mouse. Cost: 17
 // texture reads a pixel, all at level 0.
+//
+// The scene clears every output to the mist's grey, so where a pixel shows the background its glow
+// and distance hold that grey too. The scene's surfaces write 0 into the distance output's blue, so
+// that blue over the grey is the background's share of the pixel (the resolve averages the
+// samples), and that share of the grey is taken off the glow and the distance before they are used:
+// the background neither blooms nor counts as far away.
 uniform sampler2D Texture1;
 uniform sampler2D Texture2;
 uniform sampler2D Texture3;
@@ -15,6 +21,21 @@ uniform float ttime;
 uniform float PosY;
 
 in vec2 vUV;
+
+const float kMist = 0.8;
+
+float BackgroundShare(vec3 distanceTexel) { return clamp(distanceTexel.b / kMist, 0.0, 1.0); }
+
+vec3 GlowAt(vec2 uv) {
+    float background = BackgroundShare(textureLod(Texture3, uv, 0.0).rgb);
+    return max(textureLod(Texture2, uv, 0.0).rgb - kMist * background, 0.0);
+}
+
+// Eye distance in units.
+float DistanceAt(vec2 uv) {
+    vec3 texel = textureLod(Texture3, uv, 0.0).rgb;
+    return max(texel.r - kMist * BackgroundShare(texel), 0.0) * 64.0;
+}
 
 float Grain(vec2 p, float t) {
     vec3 q = fract(vec3(p.xyx) * vec3(0.1031, 0.1030, 0.0973) + fract(t * 5.17));
@@ -29,17 +50,17 @@ void main() {
     float scale = size.y / 720.0;
     vec3 scene = textureLod(Texture1, uv, 0.0).rgb;
 
-    vec3 bloom = textureLod(Texture2, uv, 0.0).rgb * 0.4;
+    vec3 bloom = GlowAt(uv) * 0.4;
     for (int k = 0; k < 4; ++k) {
         float a = float(k) * 1.5707963 + 0.4;
-        bloom += textureLod(Texture2, uv + vec2(cos(a), sin(a)) * texel * 6.0 * scale, 0.0).rgb * 0.15;
+        bloom += GlowAt(uv + vec2(cos(a), sin(a)) * texel * 6.0 * scale) * 0.15;
     }
 
-    float distance = textureLod(Texture3, uv, 0.0).r * 64.0;
+    float distance = DistanceAt(uv);
     float occlusion = 0.0;
     for (int k = 0; k < 4; ++k) {
         float a = float(k) * 1.5707963 + 1.1;
-        float around = textureLod(Texture3, uv + vec2(cos(a), sin(a)) * texel * 3.0 * scale, 0.0).r * 64.0;
+        float around = DistanceAt(uv + vec2(cos(a), sin(a)) * texel * 3.0 * scale);
         occlusion += clamp((distance - around) * 0.6, 0.0, 1.0);
     }
     float depth = textureLod(TextureDepth, uv, 0.0).r;

@@ -29,6 +29,6 @@ void main() {
     float edge = clamp(1.0 - dot(fromCentre, fromCentre), 0.0, 1.0);
     vec3 colour = vColour.rgb * vColour.a * (0.3 + 1.4 * haze * haze) * edge;
     gl_FragData[0] = vec4(colour, 0.0);
-    gl_FragData[1] = vec4(colour * 0.25, 0.0);
+    gl_FragData[1] = vec4(0.0);
     gl_FragData[2] = vec4(0.0);
 }

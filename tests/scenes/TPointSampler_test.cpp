@@ -158,6 +158,44 @@ TEST_F(TPointSamplerGL, EveryKeptPointOfAFloorLiesOnIt) {
   }
 }
 
+// Every fragment the floor covers holds its position in the last view's read-back, for the
+// lidar-tree scene's program and the prototypes' one: down each column the covered texels run
+// without a gap from the bottom row up to the floor's far edge, and most rows see the floor.
+TEST_F(TPointSamplerGL, TheScanProgramWritesEveryCoveredFragment) {
+  ScanOptions prototype;
+  prototype.programFolder = "../shaders/lidar/";
+  prototype.setIsBlack = false;
+  prototype.reflectionIsFloat = true;
+  const ScanOptions programs[] = {ScanOptions(), prototype};
+  for (const ScanOptions& options : programs) {
+    SCOPED_TRACE(options.programFolder);
+    TPointSampler scanner;
+    scanner.Init(64, options);
+    PointBuffer out;
+    scanner.ScanMesh(&floor, out);
+    delete[] out.points;
+    const int size = scanner.size;
+    int coveredRows = 0;
+    for (int y = 0; y < size; ++y) {
+      bool any = false;
+      for (int x = 0; x < size; ++x) any = any || scanner.readBack[4 * (y * size + x) + 1] != 0.0f;
+      coveredRows += any;
+    }
+    EXPECT_GT(coveredRows, size / 3);
+    for (int x = 0; x < size; ++x) {
+      int top = -1, covered = 0;
+      for (int y = 0; y < size; ++y) {
+        const float* texel = &scanner.readBack[4 * (y * size + x)];
+        if (texel[1] == 0.0f) continue;
+        ASSERT_NEAR(texel[1], kFloorHeight, 1e-3) << "column " << x << ", row " << y;
+        top = y;
+        ++covered;
+      }
+      ASSERT_EQ(covered, top + 1) << "column " << x << " has rows the floor covers but the scan left empty";
+    }
+  }
+}
+
 TEST_F(TPointSamplerGL, TheSameMeshGivesTheSamePointsWhateverRanBefore) {
   const std::vector<float> first = Scan(&floor);
   oxu::SeedRandom(99);

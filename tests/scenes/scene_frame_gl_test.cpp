@@ -14,6 +14,7 @@
 #include "assets/ParticleComputeShader.h"
 #include "engine/Data_Interface.h"
 #include "engine/VREngine2.h"
+#include "render/TFrameBuffer.h"
 #include "render/TShader.h"
 #include "scenes/Part_KinectEffect.h"
 #include "scenes/SceneFrame.h"
@@ -209,21 +210,41 @@ TEST_F(ParticleDrawGL, PointsInTheEyeTargetHideWhatIsDrawnBehindThemAfterwards) 
 
 class SmogSlicesGL : public GLTest {};
 
-// The slices blend without multisampling; whatever the scene draws after them is multisampled again.
-TEST_F(SmogSlicesGL, BlendWithoutMultisamplingAndHandItBackAfterwards) {
+// The slice set-up binds the program and turns blending on; it leaves multisampling, depth writes,
+// colour masks and the draw buffers of a 4-sample three-output target as they were, in either state.
+TEST_F(SmogSlicesGL, BlendIntoTheTargetAsItStands) {
   TShader smog;
   oxu::test::StdoutCapture quiet;
   smog.Load("../shaders/common/v_smog.cpp", "../shaders/common/f_Smog.cpp");
   quiet.Stop();
+  TFrameBuffer target;
+  ASSERT_EQ(target.Create(8, 8, 4), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+  target.BindDrawBuffers(3);
   Data_Interface engine;
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    if (on) glEnable(GL_MULTISAMPLE); else glDisable(GL_MULTISAMPLE);
+    glDepthMask(on ? GL_TRUE : GL_FALSE);
+    glColorMaski(1, on, on, on, on);
+    oxu::BeginSmogSlices(smog, engine, 1.0f);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(oxu::test::GetInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(smog.Program));
+    EXPECT_EQ(glIsEnabled(GL_MULTISAMPLE), on);
+    EXPECT_EQ(oxu::test::GetInteger(GL_DEPTH_WRITEMASK), on ? GL_TRUE : GL_FALSE);
+    GLboolean mask[4] = {};
+    glGetBooleani_v(GL_COLOR_WRITEMASK, 1, mask);
+    EXPECT_EQ(mask[0], on ? GL_TRUE : GL_FALSE);
+    glGetBooleani_v(GL_COLOR_WRITEMASK, 2, mask);
+    EXPECT_EQ(mask[3], GL_TRUE);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(oxu::test::GetInteger(GL_DRAW_BUFFER0 + k), GL_COLOR_ATTACHMENT0 + k);
+  }
   glEnable(GL_MULTISAMPLE);
-  oxu::BeginSmogSlices(smog, engine, 1.0f);
-  EXPECT_FALSE(glIsEnabled(GL_MULTISAMPLE));
-  EXPECT_TRUE(glIsEnabled(GL_BLEND));
-  oxu::EndSmogSlices();
-  EXPECT_TRUE(glIsEnabled(GL_MULTISAMPLE));
+  glDepthMask(GL_TRUE);
+  glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDisable(GL_BLEND);
   glUseProgram(0);
+  target.Unbind();
+  target.Delete();
   EXPECT_NO_GL_ERROR();
 }
 
