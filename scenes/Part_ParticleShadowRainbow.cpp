@@ -265,12 +265,6 @@ void Part_ParticleShadowRainbow::RenderScene(Data_Interface* engine, bool lightP
   const TMat4 light = oxu::DefaultLightMatrix(*engine);
 
   oxu::BeginParticleDraw(particlesProgram, *engine, compute, t, light, lightPass);
-  // The crowd's dust drifts close around the camera, four million particles deep: every second one is
-  // left out of the picture from 2.5 units away and three of four from 6, and the ones kept there are
-  // drawn larger to cover the same ground.
-  particlesProgram.SetFloat("ThinNear", 2.5f);
-  particlesProgram.SetFloat("ThinFar", 6.0f);
-  particlesProgram.SetFloat("ThinGrowth", 1.0f);
   oxu::DrawParticlePoints(compute.storageBuffer0, compute.width * compute.height);
 
   buffaloProgram.Bind();
