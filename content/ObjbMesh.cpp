@@ -24,6 +24,12 @@ float TriangleCrossLength(const float* p0, const float* p1, const float* p2) {
 
 int64_t ObjbMesh::SampleDraws(int multiplier) const {
     int64_t draws = 0;
+    for (int64_t n : TriangleSampleDraws(multiplier)) draws += n;
+    return draws;
+}
+
+std::vector<int64_t> ObjbMesh::TriangleSampleDraws(int multiplier) const {
+    std::vector<int64_t> draws;
     const float m = static_cast<float>(multiplier);
     for (const ObjbGroup& g : groups) {
         for (size_t t = 0; t + 2 < g.indices.size(); t += 3) {
@@ -31,7 +37,7 @@ int64_t ObjbMesh::SampleDraws(int multiplier) const {
             const float* p1 = &g.positions[3 * static_cast<size_t>(g.indices[t + 1])];
             const float* p2 = &g.positions[3 * static_cast<size_t>(g.indices[t + 2])];
             float n = m * (TriangleCrossLength(p0, p1, p2) * 25.0f);
-            if (n > 0.0f) draws += static_cast<int64_t>(std::ceil(n));
+            draws.push_back(n > 0.0f ? static_cast<int64_t>(std::ceil(n)) : 0);
         }
     }
     return draws;

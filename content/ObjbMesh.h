@@ -28,6 +28,8 @@ struct ObjbMesh {
     // per triangle ceil(float(multiplier) x (L x 25)) with L the length of (P0 - P1) x (P2 - P1),
     // all in single precision as the sampler computes it.
     int64_t SampleDraws(int multiplier) const;
+    // The same draws triangle by triangle, every group's in turn.
+    std::vector<int64_t> TriangleSampleDraws(int multiplier) const;
 
     void Scale(float factor);
 

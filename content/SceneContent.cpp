@@ -18,6 +18,7 @@
 #include "content/MeshBuilder.h"
 #include "content/Noise.h"
 #include "content/PierAssets.h"
+#include "content/RainbowSceneAssets.h"
 #include "platform/ParallelFor.h"
 #include "platform/Random.h"
 
@@ -46,7 +47,6 @@ constexpr float kHerdDrawScale = 0.006f;
 constexpr int64_t kRainbowGrid = 2024;
 constexpr int kCrowdMultiplier = 116 * 1;
 constexpr int kRunFrames = 160;
-constexpr float kRunnerDrawScale = 0.6f;
 // The night sea: its grids and the sampler multipliers of the boat scene, the car, the heads, the eyes.
 constexpr int64_t kBoatGrid = 2048;
 constexpr int64_t kEyesGrid = 512;
@@ -649,24 +649,6 @@ ObjbMesh BuildBuffaloWalk(int frames, float detail) {
     return mesh;
 }
 
-// A city's skyline, white towers on black with dark windows: the scene's billboard darkens what lies
-// behind it by the image, so the towers stand black against the glowing horizon.
-cv::Mat DrawCity(int size) {
-    cv::Mat image(size, size, CV_8UC3, cv::Scalar(0, 0, 0));
-    oxu::SeedRandom(913);
-    int x = 0;
-    while (x < size) {
-        const int width = std::max(2, size / 40 + static_cast<int>(oxu::NextRandom() % (size / 16 + 1)));
-        const int height = size / 8 + static_cast<int>(oxu::NextRandom() % (size / 3 + 1));
-        cv::rectangle(image, cv::Point(x, size - height), cv::Point(x + width - 1, size - 1), cv::Scalar(255, 255, 255), cv::FILLED);
-        for (int wy = size - height + 3; wy + 2 < size; wy += 6)
-            for (int wx = x + 2; wx + 2 < x + width; wx += 5)
-                if (oxu::NextRandom() % 3 == 0) cv::rectangle(image, cv::Point(wx, wy), cv::Point(wx + 1, wy + 1), cv::Scalar(90, 90, 110), cv::FILLED);
-        x += width + static_cast<int>(oxu::NextRandom() % 3);
-    }
-    return image;
-}
-
 std::vector<SceneAssetGroup> SceneAssetGroups(const ContentOptions& options) {
     const std::string& root = options.root;
     std::vector<SceneAssetGroup> groups;
@@ -773,15 +755,10 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
                WriteMesh(fresh + "buffalo.objb", BuildBuffaloWalk(walkFrames, std::max(options.meshDetail, 0.3f)));
     }
     if (name == "ParticleShadowRainbow scene") {
-        // The crowd's figure stands on y 0 (the sampler keeps only points at or above it) at the centre
-        // the camera circles; the runners are the walk cycle's poses in the scale they are drawn at.
-        const int64_t texels = GridTexels(kRainbowGrid, options.sceneFill);
-        ObjbMesh people = FillWithShells(
-            [](MeshBuilder& b, float s) { DrapedFigure(b, s, 2.6f, false, V3{0.75f, 0.7f, 0.9f}); }, kCrowdMultiplier,
-            texels, fill);
-        ObjbMesh runners = BuildBuffaloWalk(kRunFrames, std::max(options.meshDetail, 0.2f));
-        runners.Scale(kHerdDrawScale / kRunnerDrawScale);
-        return WriteMesh(fresh + "people.objb", people) && WriteMesh(fresh + "cheetah2.objb", runners) &&
+        const float detail = std::max(options.meshDetail, 0.2f);
+        return WriteMesh(fresh + "people.objb",
+                         BuildCrowd(kCrowdMultiplier, GridTexels(kRainbowGrid, options.sceneFill), fill, detail)) &&
+               WriteMesh(fresh + "cheetah2.objb", BuildCheetahRun(kRunFrames, detail)) &&
                WriteJpeg(fresh + "bg03.jpg", DrawMarble(options.marbleSize)) &&
                WriteJpeg(fresh + "city3.jpg", DrawCity(options.sceneImageSize)) &&
                WriteJpeg(fresh + "moon.jpg", DrawMoon(options.sceneImageSize));

@@ -7,8 +7,9 @@
 //                           newresources/standing3.objb (the figure meshes), newresources/buffalo.objb
 //                           (the herd's walk cycle, one pose a group)
 //   "ParticleShadowRainbow scene"  newresources/people.objb (the crowd's particles),
-//                           newresources/cheetah2.objb (the runners' cycle, 160 groups), newresources/bg03.jpg,
-//                           newresources/city3.jpg, newresources/moon.jpg; it draws the forest's buffalo.objb
+//                           newresources/cheetah2.objb (the cheetahs' gallop, 160 groups), newresources/bg03.jpg,
+//                           newresources/city3.jpg, newresources/moon.jpg (content/RainbowSceneAssets.h);
+//                           it draws the forest's buffalo.objb
 //   "lidar scenes"          newresources/lidar4.objb (the site the lidar-tree scene scans: a clearing
 //                           with trees), newresources/bird.objb, newresources/agalma2.objb (the statue
 //                           of both lidar scenes), newresources/floralPost.png (the frame's lace tile)

@@ -105,12 +105,21 @@ void Part_ParticleShadowRainbow::LoadShaders() {
 }
 
 void Part_ParticleShadowRainbow::Update(Data_Interface* engine) {
+  std::printf("========= 1\n");
   currentEngine = engine;
-  oxu::SceneClock clock;
-  clock.scale = kClockScale;
-  clock.limit = kEndTime;
-  clock.logAfterStep = true;
-  oxu::SceneClockStep(*this, engine, sceneFpsLog, kLogFile, clock);
+  this->engine = engine;
+  deltaTime = engine->DeltaTime;
+  mouseX = engine->MouseX;
+  mouseY = engine->MouseY;
+  frameCount += 1;
+  deltaTime = static_cast<float>(static_cast<double>(deltaTime) * kClockScale);
+  time += deltaTime;
+  std::printf("========= 0\n");
+  if (static_cast<double>(time) > kEndTime) finished = true;
+  // The log line carries the clock after its step and the scaled step.
+  sceneFpsLog.Open(kLogFile);
+  sceneFpsLog.Log(time, static_cast<float>(1.0 / static_cast<double>(deltaTime)));
+  std::printf("========= 2\n");
 }
 
 Part_ParticleShadowRainbow::Camera Part_ParticleShadowRainbow::CameraAt(float t, float wheel, const CameraPath& path) {
@@ -259,18 +268,13 @@ void Part_ParticleShadowRainbow::UpdateParticles() {
 }
 
 void Part_ParticleShadowRainbow::RenderScene(Data_Interface* engine, bool lightPass) {
+  std::printf("========= 3\n");
   oxu::ScrubClock(*this, currentEngine, 10.0f);
   const float t = time;
   oxu::BeginSceneDraw(0.0f, 0.0f, 0.0f);
   const TMat4 light = oxu::DefaultLightMatrix(*engine);
 
   oxu::BeginParticleDraw(particlesProgram, *engine, compute, t, light, lightPass);
-  // The crowd's dust drifts close around the camera, four million particles deep: every second one is
-  // left out of the picture from 2.5 units away and three of four from 6, and the ones kept there are
-  // drawn larger to cover the same ground.
-  particlesProgram.SetFloat("ThinNear", 2.5f);
-  particlesProgram.SetFloat("ThinFar", 6.0f);
-  particlesProgram.SetFloat("ThinGrowth", 1.0f);
   oxu::DrawParticlePoints(compute.storageBuffer0, compute.width * compute.height);
 
   buffaloProgram.Bind();

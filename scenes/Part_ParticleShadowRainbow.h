@@ -1,9 +1,10 @@
-// Part_ParticleShadowRainbow: a night crowd of people as compute-driven particles on a 2024 x 2024 grid,
-// a buffalo standing on the spot and later walking along z, a herd of five cheetahs running past between
-// 6 s and 21.2 s, a glowing horizon band, a city and a moon on billboards that change sides at 14 s, a
-// turning sky cube and red smog slices, through a scripted camera with eased blends, a bob that fades
-// out and a small hand-held shake and roll from the recorded camera path. The clock runs 1.1 times
-// real time and the scene finishes after 33.2 s of it.
+// Part_ParticleShadowRainbow: a night crowd of people as compute-driven particles on a 2024 x 2024 grid
+// (every particle drawn), a giant buffalo standing on the spot among them and later charging along z,
+// a herd of five cheetahs galloping past between 6 s and 21.2 s, a glowing horizon band, a city and a
+// moon on billboards that change sides at 14 s, a turning sky cube and red smog slices, through a
+// scripted camera with eased blends, a bob that fades out and a small hand-held shake and roll from
+// the recorded camera path. The clock runs 1.1 times real time and the scene finishes after 33.2 s
+// of it.
 //
 // Loading: Init (render thread) allocates the particle source, starts one loader thread (CPU sampling
 // only) and loads the camera path, meshes, programs and images meanwhile; PostInit joins the thread
@@ -31,8 +32,8 @@
 class Part_ParticleShadowRainbow : public Part {
  public:
   static constexpr int kGridSize = 2024;
-  static constexpr float kEndTime = 33.2f;
-  static constexpr float kClockScale = 1.1f;
+  static constexpr double kEndTime = 33.2;
+  static constexpr double kClockScale = 1.1;
   static constexpr int kBuffaloFrames = 29;
   static constexpr int kCheetahFrames = 160;
   static constexpr int kHerdSize = 5;
@@ -42,7 +43,8 @@ class Part_ParticleShadowRainbow : public Part {
   // Camera, reload key (Space: programs and compute storage rebuilt, clock 0), compute pass, eye pass,
   // post pass; nothing once finished.
   void Render(Data_Interface* engine) override;
-  // Clock 1.1 times the engine's step; finished past 33.2 s; one frame-rate line per frame.
+  // Clock 1.1 times the engine's step; finished past 33.2 s; one frame-rate line per frame. Prints
+  // "========= 1" as it starts, "========= 0" once the clock has moved and "========= 2" at its end.
   void Update(Data_Interface* engine) override;
   void Hook2() override {}
   void OnAction() override {}
@@ -51,6 +53,7 @@ class Part_ParticleShadowRainbow : public Part {
   void PostInit() override;
 
   void LoadShaders();
+  // Prints "========= 3" before it draws.
   void RenderScene(Data_Interface* engine, bool lightPass);
   void UpdateParticles();
   // Thread body: samples sources[0] from the crowd mesh.

@@ -1,17 +1,21 @@
 #version 430
-// The cut statue's particles. The particles rise out of a slow dust in the curl field and settle on
-// the statue's surface in the order of the Voronoi map, cell by cell, lit like marble; from 11 s on
-// the statue sheds them again from its top down as a warm smoke that the flow carries up and away.
+// The crowd's particles. They lie first as a low dust drifting over the ground among the people's
+// feet and rise into the people in the order of the Voronoi map, cell by cell; the people then stand
+// in the colours of their clothes, swaying with a slow wave that runs through the crowd. From 14 s the
+// buffalo charges down the z axis with the cheetahs at its side, and the people in their way are
+// thrown aside in their wake and gather again. From 25.5 s, as the horizon's glow fades, each person
+// comes apart from the head down into embers that the flow carries up and away.
 //
 // Storage (one 16-byte record per particle, particle i = texel (i mod width, i / width)):
 //   binding 4: position xyz, point size factor w (0 hides the particle; drawn as the vertex array);
 //   binding 5: velocity xyz;
 //   binding 6: state: x the validity mark, z the clock of the last pass; y and w what the surface
-//              pass (ComputeShader1Surface) found in the sources: the lit marble colour and the rim
-//              light, whether the particle is present and its place in the settling order. This
-//              program carries them over unchanged.
+//              pass (ComputeShader1Surface) found in the sources: the lit colour, whether the
+//              particle is present and its place in the gathering order. This program carries them
+//              over unchanged.
 // A record is valid when it carries the mark and the clock of the pass before (the clock minus
-// "DeltaT"); anything else (fresh buffers after a load or the reload key) starts the particle again.
+// "DeltaT"); anything else (fresh buffers after a load or the reload key, a jump of the clock) starts
+// the particle again where the clock puts it.
 // Image 2 (written only): colour rgb with glow in a.
 //
 // The grid need not be a multiple of the 16 x 16 work group, nor the dispatch as wide as the grid: each
@@ -26,18 +30,25 @@ layout(rgba32f, binding = 2) uniform writeonly image2D ColorImage;
 uniform float ttime;
 uniform float DeltaT;
 uniform float Invocation;  // grid width
-uniform float PosY;        // the mouse's height: lifts the smoke a little
+uniform float PosY;        // the mouse's height: lifts the embers a little
 
 uniform sampler3D CurlTexture;
 uniform sampler2D OriginalPositionTexture;  // xyz the surface point, w its group
 
-const float kValidMark = 5813.0;
-// Where the settling starts and how long the sweep over the Voronoi cells takes; when the shedding
-// starts and how long it takes to reach the base.
-const float kSettleStart = 0.3;
-const float kSettleSweep = 4.5;
-const float kShedStart = 11.0;
-const float kShedSweep = 7.0;
+const float kValidMark = 7411.0;
+// When the gathering starts and how long its sweep over the Voronoi cells takes.
+const float kGatherStart = 0.3;
+const float kGatherSweep = 4.5;
+// The stampede: from 14 s the buffalo runs down x 0 towards -z at 9.6 units a second, its head 5.2
+// units ahead of the z 40 it starts at; the cheetahs follow within 12 units, between x 0.4 and 5.4.
+const float kStampedeStart = 14.0;
+const float kStampedeFront = 34.8;
+const float kStampedeSpeed = 9.6;
+const float kStampedeFrom = -2.2;
+const float kStampedeTo = 6.2;
+// When the people start coming apart, and how long it takes to reach their feet.
+const float kPartStart = 25.5;
+const float kPartSweep = 3.0;
 
 uint Hash(uint x) {
     x ^= x >> 16;
@@ -71,31 +82,39 @@ void MoveParticle(uint i, uint gridWidth) {
     ivec2 c = GridTexel(i, gridWidth);
     float dt = max(DeltaT, 0.0);
     float clock = ttime;
-    vec3 jitter = Random3(i, 7u);
+    vec3 jitter = Random3(i, 11u);
 
-    vec4 source = texelFetch(OriginalPositionTexture, c, 0);
+    vec3 body = texelFetch(OriginalPositionTexture, c, 0).xyz;
     // What the surface pass left in the state record (see ComputeShader1Surface). Records it never
     // wrote (NaN, out of range) read as an absent particle.
     vec4 state = States[i];
     float code = state.w;
-    bool present = code >= 1.0 && code < 129.0;
-    float described = present ? code - 1.0 : 0.0;
-    float rimLevel = floor(described * 0.5);
-    float cell = clamp(described - 2.0 * rimLevel, 0.0, 1.0);
-    float rim = rimLevel / 63.0;
-    float packedStone = present ? clamp(state.y, 0.0, 16777215.0) : 0.0;
-    vec3 level = vec3(mod(packedStone, 256.0), mod(floor(packedStone / 256.0), 256.0), floor(packedStone / 65536.0));
-    vec3 stone = level * (2.0 / 255.0);
+    bool present = code >= 1.0 && code < 2.0;
+    float order = present ? code - 1.0 : 0.0;
+    float packedColour = present ? clamp(state.y, 0.0, 16777215.0) : 0.0;
+    vec3 level = vec3(mod(packedColour, 256.0), mod(floor(packedColour / 256.0), 256.0), floor(packedColour / 65536.0));
+    vec3 clothes = level * (2.0 / 255.0);
 
-    float settle = smoothstep(0.0, 1.0, (clock - kSettleStart - cell * kSettleSweep) * 0.9);
-    // The statue sheds from its top (height 3.4) to its base (-1.3).
-    float shedAt = kShedStart + clamp((3.4 - source.y) / 4.7, 0.0, 1.0) * kShedSweep + jitter.x * 0.6;
-    float shed = clamp((clock - shedAt) * 0.5, 0.0, 1.0);
+    // The wave through the crowd: each body leans from its feet, further the higher up it is.
+    float wave = sin(1.3 * clock + 0.45 * body.x + 0.3 * body.z);
+    vec3 standing = body + vec3(0.045 * wave, 0.0, 0.03 * cos(1.3 * clock + 0.3 * body.x)) * body.y;
 
-    vec3 dust = source.xyz + jitter * vec3(2.2, 1.4, 2.2) + vec3(0.0, -1.5 + 0.1 * clock, 1.2);
-    vec3 smoke = source.xyz + vec3(jitter.x * 0.4, (clock - shedAt) * (0.5 + 0.1 * PosY), jitter.z * 0.4 + 0.4);
-    vec3 target = mix(dust, source.xyz, settle);
-    target = mix(target, smoke, shed);
+    float gather = smoothstep(0.0, 1.0, (clock - kGatherStart - order * kGatherSweep) * 0.9);
+    vec3 dust = vec3(body.x + jitter.x * 1.3, 0.04 + 0.25 * abs(jitter.y) + 0.05 * sin(clock + jitter.z * 6.0), body.z + jitter.z * 1.3);
+
+    // The stampede's wake: strongest as the front passes, fading over the twelve units behind it.
+    float behind = body.z - (kStampedeFront - kStampedeSpeed * (clock - kStampedeStart));
+    float inWay = clamp(min(body.x - kStampedeFrom, kStampedeTo - body.x) * 2.0 + 1.0, 0.0, 1.0);
+    float wake = clock > kStampedeStart ? smoothstep(-1.5, 0.0, behind) * exp(-max(behind, 0.0) / 5.0) * inWay : 0.0;
+    vec3 thrown = vec3(sign(body.x - 2.0) * (1.2 + 0.6 * jitter.x), 0.5 + 0.5 * abs(jitter.y), jitter.z * 0.6) * wake;
+
+    // Each person comes apart from about 2.3 units high down to their feet.
+    float partAt = kPartStart + clamp((2.3 - body.y) / 2.3, 0.0, 1.0) * kPartSweep + jitter.x * 0.4;
+    float parted = clamp((clock - partAt) * 0.5, 0.0, 1.0);
+    vec3 ember = body + vec3(jitter.x * 0.3, (clock - partAt) * (0.45 + 0.1 * PosY + 0.2 * abs(jitter.y)), jitter.z * 0.3);
+
+    vec3 target = mix(dust, standing, gather) + thrown;
+    target = mix(target, ember, parted);
 
     vec3 position = Positions[i].xyz;
     vec3 velocity = Velocities[i].xyz;
@@ -105,25 +124,25 @@ void MoveParticle(uint i, uint gridWidth) {
     velocity = valid ? velocity : vec3(0.0);
 
     vec3 flow = Flow(position, clock);
-    float unrest = (1.0 - settle) * 0.8 + shed * 2.5;
-    velocity += flow * dt * (0.3 + unrest * 3.0);
-    target += flow * (0.04 + unrest * 0.5);
+    float unrest = (1.0 - gather) * 0.6 + wake * 1.5 + parted * 2.5;
+    velocity += flow * dt * (0.2 + unrest * 3.0);
+    target += flow * (0.015 + unrest * 0.4);
 
-    float omega = 2.6 + jitter.y * 0.8 - shed * 1.6;
+    float omega = 3.0 + jitter.y * 0.8 - parted * 1.8;
     float decay = exp(-omega * dt);
     vec3 offset = position - target;
     vec3 change = (velocity + omega * offset) * dt;
     velocity = (velocity - omega * change) * decay;
     position = target + (offset + change) * decay;
 
-    vec3 emberColour = vec3(1.0, 0.46, 0.22) * (0.6 + 0.4 * jitter.z);
-    vec3 colour = mix(vec3(0.45, 0.4, 0.45) * 0.3, stone, settle);
-    colour = mix(colour, emberColour * (1.0 - shed * 0.4), shed);
-    float glow = mix(0.1, 0.12 + rim * 0.3, settle) + shed * 0.9;
-    bool ember = jitter.y > 0.35;
-    float fade = 1.0 - smoothstep(ember ? 0.7 : 0.15, ember ? 1.0 : 0.45, shed * (0.8 + 0.2 * jitter.z) + max(clock - shedAt - 2.0, 0.0) * 0.2);
+    vec3 dustColour = vec3(0.2, 0.21, 0.27) * (0.7 + 0.3 * jitter.z);
+    vec3 colour = mix(dustColour, clothes, gather);
+    vec3 emberColour = mix(clothes * 1.6 + vec3(0.25, 0.12, 0.05), vec3(1.0, 0.55, 0.25), 0.35);
+    colour = mix(colour, emberColour, parted);
+    float glow = 0.08 + 0.1 * gather + wake * 0.4 + parted * 0.9;
+    float fade = 1.0 - smoothstep(0.2, 1.0, parted * (0.7 + 0.3 * jitter.z) + max(clock - partAt - 2.0, 0.0) * 0.25);
 
-    Positions[i] = vec4(position, present ? (0.8 + 0.3 * settle) * fade : 0.0);
+    Positions[i] = vec4(position, present ? (0.75 + 0.25 * gather) * fade : 0.0);
     Velocities[i] = vec4(velocity, 0.0);
     States[i] = vec4(kValidMark, state.y, clock, state.w);
     imageStore(ColorImage, c, vec4(colour * fade, glow * fade));

@@ -1,28 +1,30 @@
 #version 430
-// The statues' surface pass, run once each time a grid is loaded: for every particle it works out
+// The crowd's surface pass, run once each time the grid is loaded: for every particle it works out
 // from the particle sources what stays the same all scene long, and leaves it in the particle's state
-// record (binding 6) for the moving program (the cut statue's ComputeShader1, the head's
-// ComputeShader12), which then needs to sample none of these sources again:
-//   y: the lit marble colour, each channel halved and quantised to 0..255, packed as the integer
-//      r + 256 g + 65536 b (exact in a float);
-//   w: 0 for a texel the sampled mesh left empty, else 1 + 2 q + cell, where q (0..63) is the rim
-//      light quantised and cell (0..1) the particle's place in the Voronoi settling order.
+// record (binding 6) for the moving program (ComputeShader1), which then needs to sample none of these
+// sources again:
+//   y: the person's colour where the particle lies (clothes, skin or hair) lit by the night, each
+//      channel halved and quantised to 0..255, packed as the integer r + 256 g + 65536 b (exact in a
+//      float);
+//   w: 0 for a texel the sampled mesh left empty, else 1 + order, where order (0..1) is the particle's
+//      place in the Voronoi gathering order.
 // x, the validity mark, is left 0: the moving program starts every particle afresh after this pass.
 layout(local_size_x = 16, local_size_y = 16, local_size_z = 1) in;
 
 layout(std430, binding = 6) buffer ParticleStates { vec4 States[]; };
 
 uniform float Invocation;  // grid width
-// The rim light's colour and strength: by default the cut statue's cool light from behind.
-uniform vec3 RimLight = vec3(0.175, 0.21, 0.3);
 
 uniform sampler2D VoronoiTexture;
 uniform sampler2D OriginalPositionTexture;  // xyz the surface point, w its group
 uniform sampler2D OriginalColorTexture;     // rgb the surface colour, a the normal's z
 uniform sampler2D OriginalUVTexture;        // xy the normal's x and y
-uniform sampler2D StoneTexture2;            // marble
+uniform sampler2D StoneTexture2;            // a mottled grey: the cloth's weave
 
-const vec3 kKeyLight = vec3(-0.45, 0.62, 0.64);
+// The moon high over the city, and the glow of the horizon all round.
+const vec3 kMoonLight = vec3(0.55, 0.6, 0.75);
+const vec3 kMoonDirection = vec3(-0.35, 0.8, 0.48);
+const vec3 kHorizonLight = vec3(0.2, 0.24, 0.38);
 
 ivec2 GridTexel(uint i, uint gridWidth) {
     int w = int(gridWidth);
@@ -40,18 +42,18 @@ void DescribeParticle(uint i, uint gridWidth) {
     bool present = dot(source.xyz, source.xyz) > 0.0 || dot(tint.rgb, tint.rgb) > 0.0;
     float order = texelFetch(VoronoiTexture, ivec2(vec2(c) * (vec2(textureSize(VoronoiTexture, 0)) / float(gridWidth))), 0).r;
 
-    // Marble lit by a key light from the upper left and a rim light from behind.
-    vec3 n = normalize(vec3(nxy, tint.a) + vec3(0.0, 0.0, 1e-4));
-    vec3 marble = textureLod(StoneTexture2, source.xy * 0.23 + vec2(source.z * 0.11, 0.0), 0.0).rgb;
-    float diffuse = max(dot(n, kKeyLight), 0.0);
-    float rim = pow(1.0 - abs(n.z), 2.5);
-    vec3 stone = mix(tint.rgb, marble, 0.5) * (0.22 + 1.25 * diffuse) + RimLight * rim;
+    // The normal arrives with its negative components at 0; what is left still tells the tops of heads
+    // and shoulders (moonlit) from the flanks (lit by the horizon).
+    vec3 n = normalize(vec3(nxy, tint.a) + vec3(0.0, 1e-4, 0.0));
+    float weave = textureLod(StoneTexture2, source.xz * 0.9 + vec2(source.y * 1.7, 0.0), 0.0).r;
+    float moon = max(dot(n, kMoonDirection), 0.0);
+    float flank = pow(1.0 - n.y, 2.0);
+    vec3 lit = tint.rgb * (0.8 + 0.4 * weave) * (0.18 + kMoonLight * moon + kHorizonLight * flank);
 
-    vec3 level = floor(clamp(stone * 0.5, 0.0, 1.0) * 255.0 + 0.5);
-    float packedStone = level.r + 256.0 * level.g + 65536.0 * level.b;
-    float cell = clamp(fract(order * 5.3), 0.0, 0.999);
-    float code = present ? 1.0 + 2.0 * floor(clamp(rim, 0.0, 1.0) * 63.0 + 0.5) + cell : 0.0;
-    States[i] = vec4(0.0, packedStone, 0.0, code);
+    vec3 level = floor(clamp(lit * 0.5, 0.0, 1.0) * 255.0 + 0.5);
+    float packedColour = level.r + 256.0 * level.g + 65536.0 * level.b;
+    float code = present ? 1.0 + clamp(fract(order * 5.3), 0.0, 0.999) : 0.0;
+    States[i] = vec4(0.0, packedColour, 0.0, code);
 }
 
 void main() {

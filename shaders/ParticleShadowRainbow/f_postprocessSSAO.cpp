@@ -1,7 +1,8 @@
 #version 330 compatibility
-// The statues' and the rainbow's post pass: the resolved scene with its glow, a soft occlusion from the
-// eye distances, then a warm, smoky grade: filmic tone curve, red-brown shadows and pale highlights, a
-// vignette that follows the mouse's height, film grain, and the fades at the start and before "FadeOut".
+// The rainbow's post pass, which the skull scene shares: the resolved scene with its glow, a soft
+// occlusion from the eye distances, then a warm, smoky grade: filmic tone curve, red-brown shadows and
+// pale highlights, a vignette that follows the mouse's height, film grain, and the fades at the start
+// and before "FadeOut".
 //
 // Inputs: "Texture1" the scene colour, "Texture2" the glow, "Texture3" eye distance (red, 0..1 over 64
 // units) and glow amount (green), "TextureDepth" the depth buffer; "ttime" the scene time; "PosY" the

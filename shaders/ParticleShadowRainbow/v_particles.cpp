@@ -1,18 +1,14 @@
 #version 430 compatibility
-// The statues' particle points. The vertex is the compute program's particle record (storage buffer 0
-// as the fixed-function vertex array): xyz the position, w the size factor (0 hides the particle). The
-// colour and glow come from the compute program's colour image ("ColorTexture"), texel gl_VertexID of
-// the grid "Invocation" texels wide.
+// The crowd's particle points, every particle of the grid at its own size: the people, the dust they
+// rise from and the embers they come apart into. The vertex is the compute program's particle record
+// (storage buffer 0 as the fixed-function vertex array): xyz the position, w the size factor (0 hides
+// the particle). The colour and glow come from the compute program's colour image ("ColorTexture"),
+// texel gl_VertexID of the grid "Invocation" texels wide.
 uniform mat4 MVP;            // OpenGL column order
 uniform float ttime;
 uniform float Invocation;    // grid width
 uniform float ScreenSize;    // render width in pixels
 uniform sampler2D ColorTexture;
-// How much of a distant crowd is drawn (see below). With "ThinGrowth" 1 the particles kept there are
-// drawn 1.3 and 1.7 times as large, so a thinned crowd still covers about as much of the picture.
-uniform float ThinNear = 6.0;
-uniform float ThinFar = 11.0;
-uniform float ThinGrowth = 0.0;
 
 flat out vec4 vColour;       // rgb colour, a glow
 flat out float vDepth;       // eye distance
@@ -24,17 +20,11 @@ void main() {
     vec4 colour = texelFetch(ColorTexture, ivec2(gl_VertexID - row * width, row), 0);
     vec4 clip = MVP * vec4(gl_Vertex.xyz, 1.0);
     float distance = max(clip.w, 0.05);
-    // The crowd holds many particles to a pixel once it is a few units away: every second particle is
-    // left out of the picture beyond "ThinNear" units and three of four beyond "ThinFar". They go on
-    // moving all the same.
-    int run = gl_VertexID & 3;
-    bool thinned = (distance > ThinNear && (run & 1) == 1) || (distance > ThinFar && run == 2);
-    float grow = distance > ThinFar ? 1.7 : (distance > ThinNear ? 1.3 : 1.0);
-    grow = mix(1.0, grow, clamp(ThinGrowth, 0.0, 1.0));
     // A hidden particle is put behind the camera, where it is clipped before it costs anything.
-    gl_Position = gl_Vertex.w > 0.0 && !thinned ? clip : vec4(0.0, 0.0, -2.0, 1.0);
+    gl_Position = gl_Vertex.w > 0.0 ? clip : vec4(0.0, 0.0, -2.0, 1.0);
+    // Larger near the camera, smaller far off, within 1 to 5 pixels at 1280 wide.
     float size = gl_Vertex.w * (ScreenSize / 1280.0) * clamp(9.0 / distance, 0.6, 2.0);
-    float pointSize = clamp(size * 1.2 * grow, 1.0, 5.0);
+    float pointSize = clamp(size * 1.2, 1.0, 5.0);
     gl_PointSize = pointSize;
     // The render height is the width over the camera's aspect, the ratio of the first two rows' lengths.
     float rowX = length(vec3(MVP[0][0], MVP[1][0], MVP[2][0]));

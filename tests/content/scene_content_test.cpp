@@ -2,6 +2,7 @@
 // own sampler arguments, the walk cycle moves without changing its triangles, the depth recording
 // reads back in the recording format, the lidar scenes' meshes stand where their scenes look for
 // them, and the group files are all made.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -10,6 +11,7 @@
 #include "assets/DepthRecording.h"
 #include "assets/TMesh.h"
 #include "assets/TextureObject.h"
+#include "content/RainbowSceneAssets.h"
 #include "content/SceneContent.h"
 #include "tests/content/TempFolder.h"
 
@@ -128,11 +130,34 @@ TEST_F(SceneContentTest, WalkCycleFramesMoveTheSameTriangles) {
         ASSERT_NEAR(wrapped.groups[0].positions[i], first.groups[0].positions[i], 1e-4f);
 }
 
-TEST_F(SceneContentTest, RunnersHoldOnePoseForEachOfTheirHundredSixtyFrames) {
+// The rainbow scene's files as the scene reads them: the sampler over the crowd's mesh leaves points
+// on every one of its people, none below the ground or above a raised hand; the runners hold one
+// gallop pose for each of their 160 frames.
+TEST_F(SceneContentTest, TheRainbowsGridHoldsTheWholeCrowdAndItsRunnersGallop) {
     ASSERT_TRUE(content::MakeSceneAssetGroup(options, "ParticleShadowRainbow scene"));
+    const int texels = static_cast<int>(std::llround(2024.0 * 2024.0 * options.sceneFill));
+    TextureObject crowd;
+    crowd.AllocateArrays(texels, 1);
+    ASSERT_TRUE(crowd.LoadAndSample(Path("newresources/people.objb"), texels, 1, 116, 1, TVector(1, 1, 1),
+                                    TVector(-1000, 0, -1000), TVector(10000, 1000, 1000), -1.0f));
+    const std::vector<content::CrowdFigure> people = content::CrowdLayout();
+    std::vector<int> points(people.size(), 0);
+    float lowest = 1e9f, highest = -1e9f;
+    for (int k = 0; k < texels; ++k) {
+        const float* p = &crowd.positions[4 * k];
+        lowest = std::min(lowest, p[1]);
+        highest = std::max(highest, p[1]);
+        for (size_t f = 0; f < people.size(); ++f)
+            if (std::hypot(p[0] - people[f].x, p[2] - people[f].z) < 0.5f) ++points[f];
+    }
+    EXPECT_EQ(std::count(points.begin(), points.end(), 0), 0) << "people the grid shows nothing of";
+    EXPECT_GE(lowest, 0.0f);
+    EXPECT_LT(highest, 2.5f);
+
     TMesh runners;
     ASSERT_TRUE(runners.LoadObjb(Path("newresources/cheetah2.objb"), 1.0f, true, MeshUpload::CpuOnly));
     EXPECT_EQ(runners.groupCount, 160);
+    for (int g = 0; g < runners.groupCount; ++g) EXPECT_EQ(runners.groups[g].indexCount, runners.groups[0].indexCount) << g;
     for (const char* image : {"newresources/bg03.jpg", "newresources/city3.jpg", "newresources/moon.jpg"})
         EXPECT_FALSE(cv::imread(Path(image)).empty()) << image;
 }

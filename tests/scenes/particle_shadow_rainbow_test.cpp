@@ -1,11 +1,18 @@
 // The rainbow scene's pure rules: the camera rows and their hand-overs, the shake and roll from the
 // recorded path, the buffalo's and the herd's animation groups and windows, the herd's placements
-// (repeatable whatever the generator held before), the band, billboards, smog and sky.
+// (repeatable whatever the generator held before), the band, billboards, smog and sky; its clock; and
+// the marks its Update and its drawing print on the console.
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "engine/Data_Interface.h"
 #include "platform/Random.h"
 #include "render/DrawHelpers.h"
 #include "scenes/Part_ParticleShadowRainbow.h"
+#include "tests/support/GLTestContext.h"
+#include "tests/support/StdoutCapture.h"
 
 namespace {
 
@@ -144,4 +151,63 @@ TEST(RainbowBillboards, CityMoonSmogAndSkyChangeAt14) {
     float t, wheel, degrees;
   } sky[] = {{5.0f, 0.0f, 422.0f}, {10.0f, 0.0f, 16.5f}, {14.0f, 0.0f, -72.0f}, {14.0f, 0.2f, -70.0f}};
   for (const auto& c : sky) EXPECT_NEAR(Rainbow::SkyDegrees(c.t, c.wheel), c.degrees, 1e-4f) << c.t;
+}
+
+TEST(RainbowClock, RunsATenthFastAndFinishesOncePast33Point2) {
+  Rainbow scene;
+  scene.sceneFpsLog.opened = true;  // no log file from the test
+  Data_Interface state;
+  const struct {
+    float start, step;
+    float after;
+    bool finished;
+  } cases[] = {
+      {0.0f, 0.5f, 0.55f, false},
+      {30.0f, 2.0f, 32.2f, false},
+      // The end is tested on the clock widened to double: 33.2 in single precision lies just past it.
+      {33.2f, 0.0f, 33.2f, true},
+      {33.0f, 0.5f, 33.55f, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    scene.time = c.start;
+    scene.finished = false;
+    const int frames = scene.frameCount;
+    state.DeltaTime = c.step;
+    oxu::test::StdoutCapture quiet;
+    scene.Update(&state);
+    quiet.Stop();
+    EXPECT_FLOAT_EQ(scene.time, c.after);
+    EXPECT_FLOAT_EQ(scene.deltaTime, static_cast<float>(c.step * 1.1));
+    EXPECT_EQ(scene.frameCount, frames + 1);
+    EXPECT_EQ(scene.finished, c.finished);
+  }
+}
+
+class RainbowSceneGL : public oxu::test::GLTest {};
+
+// Update prints "1" as it starts, "0" once the clock has moved and "2" at its end; RenderScene prints
+// "3" before it draws anything.
+TEST_F(RainbowSceneGL, UpdateAndRenderSceneMarkTheirStepsOnTheConsole) {
+  Rainbow scene;
+  scene.sceneFpsLog.opened = true;
+  scene.compute.SetSize(16, 16);
+  Data_Interface state;
+  state.DeltaTime = 0.5f;
+  state.Width = oxu::test::GLTestContext::kWidth;
+  state.Height = oxu::test::GLTestContext::kHeight;
+  {
+    oxu::test::StdoutCapture quiet;
+    scene.LoadShaders();
+    quiet.Stop();
+  }
+  oxu::test::StdoutCapture update;
+  scene.Update(&state);
+  EXPECT_EQ(update.Stop(), "========= 1\n========= 0\n========= 2\n");
+  oxu::test::StdoutCapture draw;
+  scene.RenderScene(&state, false);
+  const std::string drawn = draw.Stop();
+  EXPECT_EQ(drawn.rfind("========= 3\n", 0), 0u) << drawn;
+  EXPECT_NO_GL_ERROR();
+  glUseProgram(0);
 }

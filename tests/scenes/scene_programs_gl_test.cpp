@@ -290,10 +290,24 @@ TEST_F(SceneComputeGL, EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld) 
   EXPECT_NO_GL_ERROR();
 }
 
-// The statues' surface pass reads their sources once; the moving program then takes every colour and
-// every empty texel from the state records alone. A grid of 40 x 40: every fourth texel empty, the
-// left half bright marble, the right half dark.
-TEST_F(SceneComputeGL, TheStatueParticlesKeepWhatTheSurfacePassFoundInTheirSources) {
+// The statues' and the crowd's surface passes read their sources once; the moving program then takes
+// every colour and every empty texel from the state records alone. A grid of 40 x 40: every fourth
+// texel empty, the left half bright, the right half dark.
+TEST_F(SceneComputeGL, TheParticlesKeepWhatTheSurfacePassFoundInTheirSources) {
+  const char* statue = "../shaders//ParticleShadowSkull/ComputeShader1.cpp";
+  const char* statueSurface = "../shaders//ParticleShadowSkull/ComputeShader1Surface.cpp";
+  const char* crowd = "../shaders//ParticleShadowRainbow/ComputeShader1.cpp";
+  const char* crowdSurface = "../shaders//ParticleShadowRainbow/ComputeShader1Surface.cpp";
+  const struct {
+    const char* moving;
+    const char* surface;
+    bool describe;  // the surface pass runs before the moving passes
+  } cases[] = {
+      {statue, statueSurface, true},
+      {statue, statueSurface, false},
+      {crowd, crowdSurface, true},
+      {crowd, crowdSurface, false},
+  };
   std::vector<float> positions(kCount * 4, 0.0f), colours(kCount * 4, 0.0f);
   for (int k = 0; k < kCount; ++k) {
     if (k % 4 == 0) continue;
@@ -313,20 +327,21 @@ TEST_F(SceneComputeGL, TheStatueParticlesKeepWhatTheSurfacePassFoundInTheirSourc
   sources.colorTexture = colourTexture;
   sources.uvTexture = grey;
 
-  for (const bool describe : {true, false}) {
-    SCOPED_TRACE(describe ? "with the surface pass" : "records the surface pass never wrote");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.moving);
+    SCOPED_TRACE(c.describe ? "with the surface pass" : "records the surface pass never wrote");
     ParticleComputeShader compute{};
     compute.SetSize(kWidth, kWidth);
     oxu::SurfacePass surface;
     oxu::test::StdoutCapture log;
-    compute.Load("../shaders//ParticleShadowRainbow/ComputeShader1.cpp");
-    surface.Load("../shaders//ParticleShadowRainbow/ComputeShader1Surface.cpp");
+    compute.Load(c.moving);
+    surface.Load(c.surface);
     log.Stop();
     for (GLuint buffer : {compute.storageBuffer0, compute.storageBuffer1, compute.storageBuffer2})
       FillBuffer(buffer, kCount, std::nanf(""));
-    if (describe) surface.RunIfPending(compute, sources, grey);
-    // Three moving passes with the statue settled (before it sheds); the sources are not bound to
-    // the moving program at all.
+    if (c.describe) surface.RunIfPending(compute, sources, grey);
+    // Three moving passes with the statue settled (before it sheds) and the crowd gathered; the
+    // sources are not bound to the moving program at all.
     for (int pass = 0; pass < 3; ++pass) {
       compute.Bind(9.0f + 0.25f * pass, 0.25f);
       compute.SetTexture(GL_TEXTURE_2D, 16, "OriginalPositionTexture", sourceTexture);
@@ -350,7 +365,7 @@ TEST_F(SceneComputeGL, TheStatueParticlesKeepWhatTheSurfacePassFoundInTheirSourc
     }
     EXPECT_EQ(notFinite, 0);
     EXPECT_EQ(emptyShown, 0) << "a texel the mesh left empty stays hidden";
-    if (describe) {
+    if (c.describe) {
       EXPECT_EQ(presentShown, kCount * 3 / 4);
       EXPECT_GT(bright, 2.0 * dark) << "the settled colour follows each particle's own source";
       EXPECT_GT(dark, 0.0);
@@ -369,14 +384,14 @@ TEST_F(SceneComputeGL, TheSurfacePassRunsOncePerLoadAndNeverWithoutStorage) {
   compute.SetSize(kWidth, kWidth);
   oxu::SurfacePass surface;
   oxu::test::StdoutCapture log;
-  surface.Load("../shaders//ParticleShadowRainbow/ComputeShader1Surface.cpp");
+  surface.Load("../shaders//ParticleShadowSkull/ComputeShader1Surface.cpp");
   const std::string said = log.Stop();
-  EXPECT_NE(said.find("Computer shader: ../shaders//ParticleShadowRainbow/ComputeShader1Surface.cpp"),
+  EXPECT_NE(said.find("Computer shader: ../shaders//ParticleShadowSkull/ComputeShader1Surface.cpp"),
             std::string::npos);
   surface.RunIfPending(compute, Sources(), colours_);
   EXPECT_TRUE(surface.pending) << "no moving program and no storage yet: nothing to describe";
   oxu::test::StdoutCapture quiet;
-  compute.Load("../shaders//ParticleShadowRainbow/ComputeShader1.cpp");
+  compute.Load("../shaders//ParticleShadowSkull/ComputeShader1.cpp");
   quiet.Stop();
   const GLuint moving = compute.program;
   FillBuffer(compute.storageBuffer2, kCount, 7.0f);
@@ -403,7 +418,7 @@ TEST_F(SceneComputeGL, TheSurfacePassRunsOncePerLoadAndNeverWithoutStorage) {
   const GLuint first = surface.program;
   {
     oxu::test::StdoutCapture again;
-    surface.Load("../shaders//ParticleShadowRainbow/ComputeShader1Surface.cpp");
+    surface.Load("../shaders//ParticleShadowSkull/ComputeShader1Surface.cpp");
     again.Stop();
   }
   EXPECT_TRUE(surface.pending);
@@ -424,8 +439,6 @@ struct CrowdCase {
   float sizeFactor;  // the record's w: 0 hides the particle
   int drawn;         // of the 1024
   bool fromImage = false;  // the program reads the records from "PositionTexture", not from the buffer
-  // "ThinNear" and "ThinFar" set as a scene sets them; negative leaves the program's own.
-  float thinNear = -1.0f, thinFar = -1.0f;
 };
 
 class ScenePointsGL : public GLTest {};
@@ -434,6 +447,8 @@ TEST_F(ScenePointsGL, ThePointProgramsDrawTheirShareOfADistantCrowd) {
   constexpr int kSide = 32, kCrowd = kSide * kSide, kTarget = 64;
   const char* rainbowV = "../shaders/ParticleShadowRainbow/v_particles.cpp";
   const char* rainbowF = "../shaders/ParticleShadowRainbow/f_particles.cpp";
+  const char* skullV = "../shaders/ParticleShadowSkull/v_particles.cpp";
+  const char* skullF = "../shaders/ParticleShadowSkull/f_particles.cpp";
   const char* boatV = "../shaders/ParticleShadowBoat/v_particles.cpp";
   const char* boatF = "../shaders/ParticleShadowBoat/f_particles.cpp";
   const char* walkerV = "../shaders/particleShadow/v_particles.cpp";
@@ -445,17 +460,16 @@ TEST_F(ScenePointsGL, ThePointProgramsDrawTheirShareOfADistantCrowd) {
   const char* startV = "../shaders/KinectEffect/v_particlesstart.cpp";
   const char* startF = "../shaders/KinectEffect/f_particlesstart.cpp";
   const CrowdCase cases[] = {
-      // As the statues draw them: every particle near the camera, every second beyond 6 units, one of
-      // four beyond 11.
+      // The rainbow's crowd and the skull's statues: every particle at every distance, none whose
+      // record hides it.
       {rainbowV, rainbowF, 3.0f, 1.0f, kCrowd},
-      {rainbowV, rainbowF, 5.9f, 1.0f, kCrowd},
-      {rainbowV, rainbowF, 8.0f, 1.0f, kCrowd / 2},
-      {rainbowV, rainbowF, 20.0f, 1.0f, kCrowd / 4},
+      {rainbowV, rainbowF, 8.0f, 1.0f, kCrowd},
+      {rainbowV, rainbowF, 20.0f, 1.0f, kCrowd},
       {rainbowV, rainbowF, 3.0f, 0.0f, 0},
-      // The rainbow scene's dust, thinned from 2.5 and 6 units.
-      {rainbowV, rainbowF, 2.4f, 1.0f, kCrowd, false, 2.5f, 6.0f},
-      {rainbowV, rainbowF, 4.0f, 1.0f, kCrowd / 2, false, 2.5f, 6.0f},
-      {rainbowV, rainbowF, 7.0f, 1.0f, kCrowd / 4, false, 2.5f, 6.0f},
+      {skullV, skullF, 3.0f, 1.0f, kCrowd},
+      {skullV, skullF, 8.0f, 1.0f, kCrowd},
+      {skullV, skullF, 20.0f, 1.0f, kCrowd},
+      {skullV, skullF, 3.0f, 0.0f, 0},
       // The boat's, the walking figure's, the forest's and the recorded figure's programs draw every
       // particle at any distance, and none whose size factor is 0.
       {boatV, boatF, 3.0f, 1.0f, kCrowd},
@@ -512,11 +526,6 @@ TEST_F(ScenePointsGL, ThePointProgramsDrawTheirShareOfADistantCrowd) {
     points.SetFloat("ttime", 0.0f);
     points.SetFloat("Invocation", static_cast<float>(kSide));
     points.SetFloat("ScreenSize", static_cast<float>(kTarget));
-    if (c.thinNear >= 0.0f) {
-      points.SetFloat("ThinNear", c.thinNear);
-      points.SetFloat("ThinFar", c.thinFar);
-      points.SetFloat("ThinGrowth", 1.0f);
-    }
     points.SetTexture(GL_TEXTURE_2D, 3, "ColorTexture", white);
     const GLuint positions = c.fromImage ? FloatTexture(kSide, kSide, records) : 0;
     if (c.fromImage) points.SetTexture(GL_TEXTURE_2D, 4, "PositionTexture", positions);
