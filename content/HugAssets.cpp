@@ -40,7 +40,8 @@ ObjbMesh BuildFlyingFigure() {
   AppendEllipsoid(g, head, headR, skin, 8);
   AppendEllipsoid(g, left, wingR, wing, 8);
   AppendEllipsoid(g, right, wingR, wing, 8);
-  mesh.FrameAndFill(1.0f, 10, 1000000, 1.05);
+  // The scene samples the figure with the multipliers 10 and 26 into a 1000 x 1000 grid.
+  mesh.FrameAndFill(2.5f, 10 * 26, 1000000, 1.05);
   return mesh;
 }
 

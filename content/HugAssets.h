@@ -1,6 +1,7 @@
 // The flying-figure group of the content:
-//   c/temp/Flying1.objb   a figure with spread wings about the origin, about 2 units across, its
-//       triangles repeated so that a 1000 x 1000 particle grid sampled at multiplier 10 is covered;
+//   c/temp/Flying1.objb   a figure with spread wings about the origin, about 5 units across, its
+//       triangles repeated so that the scene's sampling (multipliers 10 and 26 into a 1000 x 1000
+//       grid) covers the grid once over;
 // The scene's statue, c/temp/agalma3.objb, is the statues group's (content/StatueAssets.h).
 // Deterministic; CPU only; any thread.
 #pragma once

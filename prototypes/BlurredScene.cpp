@@ -12,10 +12,12 @@
 #include "render/TShader.h"
 #include "render/TTexture.h"
 
-void BlurredScene::UpdateClearingEyeOffset(Data_Interface* engine) {
+bool BlurredScene::UpdateClearingEyeOffset(Data_Interface* engine) {
   PrototypeScene::Update(engine);
   engine->EyeOffset[0] = engine->EyeOffset[1] = engine->EyeOffset[2] = 0;
-  if (engine->Renderer && !engine->Renderer->devices.empty()) engine->Aux[1] = engine->Renderer->devices[0].position[0];
+  if (!engine->Renderer || engine->Renderer->devices.empty()) return false;
+  engine->Aux[1] = engine->Renderer->devices[0].position[0];
+  return true;
 }
 
 void BlurredScene::BlurPass(TShader& blur) {

@@ -23,8 +23,9 @@ class BlurredScene : public PrototypeScene {
   float previousViewPoint[3] = {0, 0, 0};
 
  protected:
-  // The common step, then eyeOffset := 0; with tracked devices Aux[1] := the first one's x.
-  void UpdateClearingEyeOffset(Data_Interface* engine);
+  // The common step, then eyeOffset := 0; with tracked devices Aux[1] := the first one's x. True when
+  // devices are tracked.
+  bool UpdateClearingEyeOffset(Data_Interface* engine);
   // Clear (1, 1, 0, 1), the blur program with "Texture1" on unit 6 := the eye target's colour 0.
   void BlurPass(TShader& blur);
   // BeginPostTarget twice, the post program over the eye target, "TextureBlur" on unit 26 := slot 5's

@@ -38,8 +38,7 @@ void Part_Boxes::Init() {
 void Part_Boxes::LoadShaders() { material.Load("../shaders/Boxes/v_Material1c.cpp", "../shaders/Boxes/f_Material1.cpp"); }
 
 void Part_Boxes::Update(Data_Interface* engine) {
-  UpdateClearingEyeOffset(engine);
-  if (engine->Renderer && !engine->Renderer->devices.empty() && engine->Keys[44]) {
+  if (UpdateClearingEyeOffset(engine) && engine->Keys[44]) {
     LoadShaders();
     engine->Keys[44] = false;
   }
@@ -64,14 +63,18 @@ Part_Boxes::Cube Part_Boxes::NextCube(float t) {
 
 float Part_Boxes::PointBrightness(const TVector& p, float fade) { return DriftBrightness(p, fade); }
 
-void Part_Boxes::RenderScene(Data_Interface* engine, bool lightPass) {
-  if (lightPass && eye == 0) TrackViewPoint(engine);
+void ClearBoxesTarget() {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_LINE_SMOOTH);
   glDisable(GL_POLYGON_SMOOTH);
+}
+
+void Part_Boxes::RenderScene(Data_Interface* engine, bool lightPass) {
+  if (lightPass && eye == 0) TrackViewPoint(engine);
+  ClearBoxesTarget();
   const TMat4 identity;
   PierMaterial(engine, material, TVector(-1.25f, 5.5f, 1.0f), 1, false, lightPass, identity, logo1, logo2, wood1, wood2);
   glEnable(GL_CULL_FACE);
@@ -90,7 +93,6 @@ void Part_Boxes::RenderScene(Data_Interface* engine, bool lightPass) {
     glColor3f(1, 1, 0);
     cube.Draw(-1);
   }
-  glDisable(GL_CULL_FACE);
   material.SetFloat("ObjectType", 6);
   const float f = std::clamp(fade, 0.0f, 1.0f);
 

@@ -3,7 +3,9 @@
 // moon-textured square, seen from a camera orbiting the origin. Each eye goes through five passes:
 // an empty full-size target (the reflection texture), the light pass (the shadow map; the railing,
 // group 2 of the pier, casts nothing), the eye pass, a blur into the quarter-size target and the
-// post pass that adds the blur as a glow. On the desktop Space is left alone.
+// post pass that adds the blur as a glow. Face culling, turned on for the pier, stays on for the
+// cubes, the points, the ground grid and the moon square, which is seen from its front only (from +z).
+// On the desktop Space is left alone.
 #pragma once
 #include "assets/TMesh.h"
 #include "math/TMat4.h"
@@ -47,3 +49,7 @@ class Part_Boxes : public BlurredScene {
   // The camera's orbit angle and eye.
   static TVector CameraEye(float time, float mouseXCopy);
 };
+
+// The opening state of the boxes scene's geometry pass: clears colour to (0, 0, 0, 1) and depth,
+// blending with source alpha on, line smoothing on, polygon smoothing off. Render thread only.
+void ClearBoxesTarget();

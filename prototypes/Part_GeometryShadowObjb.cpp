@@ -3,10 +3,10 @@
 #include <GL/glew.h>
 
 #include <cmath>
-#include <cstdio>
 
 #include "engine/Data_Interface.h"
 #include "engine/VREngine2.h"
+#include "platform/Console.h"
 #include "render/DrawHelpers.h"
 
 namespace {
@@ -51,9 +51,7 @@ void Part_GeometryShadowObjb::Init() {
 
 void Part_GeometryShadowObjb::LoadShaders() {
   LoadFrom(screenSpace, kStatueFolder, "v_postprocess.cpp", "f_ScreenSpaceEffect.cpp");
-  // Clears the console as an escape sequence on standard output; no shell is started.
-  std::fputs("\033[2J\033[H", stdout);
-  std::fflush(stdout);
+  oxu::ClearConsole();
   LoadFrom(material, kStatueFolder, "v_Material1.cpp", "f_Material1.cpp");
   LoadFrom(post, kStatueFolder, "v_postprocess.cpp", "f_postprocessSSAO.cpp");
 }
@@ -84,6 +82,8 @@ void Part_GeometryShadowObjb::Render(Data_Interface* engine) {
 
 void DrawStrokeSprites(TShader& stroke, float time, const float* viewProjection, VREngine2* renderer,
                        const TTexture& strokeTexture, PointBuffer& points) {
+  // Without a program there is nothing to draw with, and its uniforms would have no program to go to.
+  if (stroke.Program == 0) return;
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   stroke.Bind();

@@ -46,7 +46,8 @@ class Part_GeometryShadowObjb : public PrototypeScene {
 
 // The stroke sprites of the statue scenes (blending with source alpha, switched off afterwards):
 // "ttime", "MVP" := viewProjection, eye target 0's colour textures and depth as "Texture1" to
-// "Texture3" and "TextureDepth" on units 0 to 3, "Stroke" on unit 4, every point of points.
+// "Texture3" and "TextureDepth" on units 0 to 3, "Stroke" on unit 4, every point of points. A stroke
+// program that was never loaded draws nothing and changes no state.
 void DrawStrokeSprites(TShader& stroke, float time, const float* viewProjection, VREngine2* renderer,
                        const TTexture& strokeTexture, PointBuffer& points);
 

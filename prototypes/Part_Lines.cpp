@@ -52,6 +52,10 @@ float Part_Lines::Grey(float value) { return std::clamp(0.3f * value, 0.0f, 1.0f
 
 void Part_Lines::Init() { LoadLinesPrograms(blur, material, post, texturedQuad, moon); }
 
+void Part_Lines::Update(Data_Interface* engine) {
+  if (UpdateClearingEyeOffset(engine)) engine->Keys[44] = false;
+}
+
 bool Part_Lines::ReadSegments(int index) { return oxu::ReadSegmentFile(index, segmentVertices, segmentIndices); }
 
 void Part_Lines::DrawRouters(Data_Interface* engine) {

@@ -33,7 +33,8 @@ class Part_Lines : public BlurredScene {
   void LoadShaders() override { Init(); }
   void RenderScene(Data_Interface* engine, bool) override { DrawRouters(engine); }
   void Render(Data_Interface* engine) override;
-  void Update(Data_Interface* engine) override { UpdateClearingEyeOffset(engine); }
+  // With tracked devices Space is cleared, reloading nothing.
+  void Update(Data_Interface* engine) override;
 
   // Segment file `index` into the two lists; a missing or bad file leaves both empty.
   bool ReadSegments(int index);

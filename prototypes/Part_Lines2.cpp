@@ -7,6 +7,10 @@
 #include "math/TMat4.h"
 #include "prototypes/Part_Lines.h"
 
+void Part_Lines2::Update(Data_Interface* engine) {
+  if (UpdateClearingEyeOffset(engine)) engine->Keys[44] = false;
+}
+
 void Part_Lines2::LoadShaders() { LoadLinesPrograms(blur, material, post, texturedQuad, moon); }
 
 void Part_Lines2::Draw(Data_Interface* engine, bool lightPass) {

@@ -20,7 +20,8 @@ class Part_Lines2 : public BlurredScene {
   void LoadShaders() override;
   void RenderScene(Data_Interface* engine, bool lightPass) override { Draw(engine, lightPass); }
   void Render(Data_Interface* engine) override;
-  void Update(Data_Interface* engine) override { UpdateClearingEyeOffset(engine); }
+  // With tracked devices Space is cleared, reloading nothing.
+  void Update(Data_Interface* engine) override;
 
   void Draw(Data_Interface* engine, bool lightPass);
 };

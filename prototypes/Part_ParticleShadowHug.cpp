@@ -66,8 +66,10 @@ void Part_ParticleShadowHug::RenderScene(Data_Interface* engine, bool lightPass)
   const TMat4 light = oxu::DefaultLightMatrix(*engine);
   particles.Bind();
   particles.SetMat4("MVP", engine->MVP);
-  particles.SetFloat("ScreenSize", engine->Width);
-  oxu::SetParticleTextures(particles, compute, time);
+  particles.SetTexture(GL_TEXTURE_2D, 0, "PositionTexture", compute.imageTexture0);
+  particles.SetTexture(GL_TEXTURE_2D, 1, "ColorTexture", compute.imageTexture1);
+  particles.SetFloat("ttime", time);
+  particles.SetFloat("Invocation", static_cast<float>(compute.width));
   oxu::SetParticleCamera(particles, *engine, light, lightPass);
   oxu::DrawParticlePoints(compute.storageBuffer0, compute.width * compute.height);
   glUseProgram(0);
@@ -84,5 +86,11 @@ void Part_ParticleShadowHug::Render(Data_Interface* engine) {
   renderer->BeginLargeTarget();
   renderer->ResolveLargeTarget();
   EyePass(engine, false);
-  PostPass(engine, post);
+  renderer->BeginPostTarget(eye);
+  RenderTargetSlot* slot = renderer->BeginPostTarget(eye);
+  renderer->BindTargetTextures(slot, &post);
+  post.SetFloat("ttime", time);
+  post.SetFloat("PosY", engine->MouseY);
+  DrawFullscreenQuad();
+  renderer->EndPostTarget(eye);
 }

@@ -8,6 +8,7 @@
 #include "engine/Data_Interface.h"
 #include "engine/VREngine2.h"
 #include "platform/Console.h"
+#include "prototypes/Part_GeometryShadowObjb.h"
 #include "render/DrawHelpers.h"
 
 namespace {
@@ -18,6 +19,8 @@ void RepeatWrap() {
 }
 
 }  // namespace
+
+LightCircle Part_Sea::Light() { return LightCircle{2.5f, 4.0f, 0.2f, TVector(0, 1, 0)}; }
 
 Part_Sea::Camera Part_Sea::CameraFor(float mouseXCopy, float mouseYCopy, float wheel) {
   const float scale = 1.0f + wheel;
@@ -30,7 +33,7 @@ void Part_Sea::Init() {
   LoadOrFinish("Part_Sea", [this] {
     LoadShaders();
     texture.LoadFromFile("..//resources//maxresdefault.jpg", false);
-    stroke.LoadFromFile("..//textures//stroke.jpg", false);
+    strokeTexture.LoadFromFile("..//textures//stroke.jpg", false);
     reflection.LoadFromFile("..//textures//reflection2.jpg", false);
     RepeatWrap();
     sky.LoadFromFile("..//textures//sky2.jpg", false);
@@ -54,11 +57,10 @@ void Part_Sea::RenderScene(Data_Interface* engine, bool lightPass) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   LitSceneState();
   TMat4 model;
-  const LightCircle light{2.5f, 4.0f, 0.2f, TVector(0, 1, 0)};
   model = model * TMat4::Scale(TVec3(1.01f, 1.01f, 1.01f));
   seaMaterial.Bind();
   seaMaterial.SetFloat("ttime", time);
-  LitMaterial(engine, seaMaterial, light, model, lightPass, -1);
+  LitMaterial(engine, seaMaterial, Light(), model, lightPass, -1);
   seaMaterial.SetTexture(GL_TEXTURE_2D, 16, "texture2d_reflection", reflection.Id);
   seaMaterial.SetTexture(GL_TEXTURE_2D, 17, "texture2d_sky2", sky.Id);
   glDisable(GL_BLEND);
@@ -95,4 +97,11 @@ void Part_Sea::Render(Data_Interface* engine) {
   post.SetFloat("ttime", time);
   DrawFullscreenQuad();
   renderer->EndPostTarget(eye);
+}
+
+void Part_Sea::DrawStrokes() { DrawStrokeSprites(stroke, time, viewProjection, renderer, strokeTexture, strokePoints); }
+
+void Part_Sea::PostProcess() {
+  BindScreenSpaceProgram(screenSpace, time, *engineData, renderer, viewProjection);
+  DrawFullscreenQuad();
 }

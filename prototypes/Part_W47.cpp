@@ -19,15 +19,15 @@ void RepeatWrap() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
 
-void LitClear() {
+}  // namespace
+
+// ---- Part_W47Pier ----
+
+void Part_W47Pier::ClearTarget() {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   LitSceneState();
 }
-
-}  // namespace
-
-// ---- Part_W47Pier ----
 
 float Part_W47Pier::Fade() const { return std::clamp(musicTimer, 0.0f, 1.0f); }
 
@@ -127,7 +127,7 @@ void Part_W47Pier::DrawMoon(Data_Interface* engine, float y, float r, float grey
 
 void Part_W47Pier::RenderScene(Data_Interface* engine, bool lightPass) {
   if (lightPass && eye == 0) TrackViewPoint(engine);
-  LitClear();
+  ClearTarget();
   const TMat4 identity;
   PierMaterial(engine, material, TVector(-1.25f, 5.5f, 1.0f), 1, false, lightPass, identity, logo1, logo2, wood1, wood2);
   glEnable(GL_CULL_FACE);
@@ -221,7 +221,7 @@ void Part_W47::Update(Data_Interface* engine) {
 
 void Part_W47::RenderScene(Data_Interface* engine, bool lightPass) {
   if (lightPass && eye == 0) TrackViewPoint(engine);
-  LitClear();
+  ClearTarget();
   if (musicTimer < 1 && lightPass && eye == 0) {
     renderer->farClip = 500;
     renderer->SetUpEyeMatrices();
@@ -274,7 +274,7 @@ void Part_W47::RenderScene(Data_Interface* engine, bool lightPass) {
 }
 
 void Part_W47::RenderSceneSea(Data_Interface* engine) {
-  LitClear();
+  ClearTarget();
   const TMat4 mirror = TMat4() * TMat4::Translate(TVec3(0, -3, 0)) * TMat4::Scale(TVec3(1, -1, 1));
   PierMaterial(engine, material, TVector(1.0f, 5.5f, 1.0f), musicTimer, true, false, mirror, logo1, logo2, wood1, wood2);
   glDisable(GL_CULL_FACE);

@@ -38,6 +38,10 @@ class Part_W47Pier : public BlurredScene {
 
   // The fade level of points, stars and moon: the music timer clamped to [0, 1].
   float Fade() const;
+  // Clears the bound target's colour to (0, 0, 0, 1) and its depth, and sets the lit scenes' state:
+  // blending with source alpha on, line smoothing on, polygon smoothing off, both smoothing hints
+  // GL_NICEST. The opening of every geometry pass of both scenes. Render thread only.
+  void ClearTarget();
 
  protected:
   // Programs, moon texture, pier mesh and wood textures in their order; the boat's after the pier.

@@ -261,25 +261,12 @@ void Part_ParticleShadow::RenderScene(Data_Interface* engine, bool lightPass) {
       {&IslandMesh, 5, 0, true},
       {&IslandMesh, 6, 0, true},
   };
-  // The statue is closed shells wound clockwise seen from outside (the mirrored copies the other way
-  // round): the faces turned away are hidden by the near ones and are culled, which halves the
-  // triangles the rasteriser sets up for the four statue draws of a frame. The island is open ground
-  // and is drawn whole.
+  // Both faces of every triangle are drawn: the statue's robe is open at the hem and the neck, so
+  // its inside shows through them.
   for (const MeshDraw& draw : draws) {
     MaterialShader.SetFloat("object", draw.object);
     MaterialShader.SetFloat("Refl", draw.reflection);
-    if (!draw.drawn) continue;
-    const bool closed = draw.mesh == &StatueMesh;
-    if (closed) {
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_BACK);
-      glFrontFace(draw.reflection > 0.5f ? GL_CCW : GL_CW);
-    }
-    draw.mesh->Draw();
-    if (closed) {
-      glDisable(GL_CULL_FACE);
-      glFrontFace(GL_CCW);
-    }
+    if (draw.drawn) draw.mesh->Draw();
   }
 
   TShader* fixed = engine->FixedShader;

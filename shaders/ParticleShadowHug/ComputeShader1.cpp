@@ -1,67 +1,84 @@
 #version 430
-// The flying figure's particles, placed anew every frame from their surface samples: the wings (the
-// samples beyond the body's half width in z) beat about the shoulder line while the body rides the
-// beat up and down, each particle strays along the curl field by an amount its Voronoi cell sets and
-// that swells and fades with time, and a band of light runs up the figure. The beat moves the wing
-// tips by about a third of a unit, several pixels even in a small window, so the figure is never
-// still. Invocations walk the grid with the stride of the whole dispatch, so every particle moves
-// whatever the dispatch size.
+// The flying figure's particles, carried by the curl field and gathered again, cell by cell of the
+// Voronoi order map. Every particle keeps its offset from its surface sample from pass to pass: while
+// it is loose it drifts along the curl field at the place it has reached, and while it is held its
+// offset dies away toward the sample, at a rate that holds for any time step. A particle's order value
+// (rim to centre of its Voronoi cell) delays its cycle, so each cell comes loose from its rim inwards
+// and the figure dissolves and forms again in patches. "PosY" (the pointer's height, about -5 at the
+// foot of the screen to 5 at its top) quickens or slows the drift by up to a half.
+//
+// Storage (one 16-byte record per particle, particle i = texel (i mod width, i / width)):
+//   binding 4: position xyz, w 1 (drawn straight as the vertex array);
+//   binding 6: state: x the validity mark, y the clock of the last pass.
+// A record is valid when it carries the mark, a finite position and the clock of the pass before (the
+// clock minus "DeltaT") or of this one (a second eye's pass); anything else (fresh buffers after a
+// load or a reload, a clock put back) starts the particle again on its surface sample.
+// Image 1 (written only): the particle's colour. Image 0 is not written: the points are drawn from
+// binding 4, so nothing reads a second copy of the positions.
+//
+// The grid need not be a multiple of the 16 x 16 work group, nor the dispatch as wide as the grid: each
+// invocation walks the particles with the stride of the whole dispatch, so every particle moves.
 layout(local_size_x = 16, local_size_y = 16, local_size_z = 1) in;
+
 layout(std430, binding = 4) buffer ParticlePositions { vec4 Positions[]; };
-layout(rgba32f, binding = 0) uniform writeonly image2D PositionImage;
-layout(rgba32f, binding = 2) uniform writeonly image2D ColorImage;
-uniform float ttime;
-uniform float Invocation;
+layout(std430, binding = 6) buffer ParticleStates { vec4 States[]; };
+layout(rgba32f, binding = 1) uniform writeonly image2D ColorImage;
+
+uniform float ttime;       // the scene time
+uniform float DeltaT;
+uniform float Invocation;  // grid width
 uniform float PosY;
+
 uniform sampler3D CurlTexture;
 uniform sampler2D VoronoiTexture;
 uniform sampler2D OriginalPositionTexture;
 uniform sampler2D OriginalColorTexture;
 
-// The figure as the content frames it: about 2 units from wing tip to wing tip along z, the body
-// 0.13 in half width, the shoulders at y 0.05.
-const float kBodyHalfWidth = 0.13;
-const float kShoulderY = 0.05;
-const float kBeat = 3.4;       // radians per second: a wing beat about every 1.8 s
-const float kBeatAngle = 0.5;  // radians either side of level
+const float kValidMark = 7531.0;
+const float kCycle = 0.2;        // loose-and-held cycles per second
+const float kOrderDelay = 2.0;   // cycles of delay per unit of order value
+const float kDrift = 1.5;        // units per second along a field vector of length 1
+const float kGather = 3.0;       // the held offset's decay per second
+
+// The curl field at p, nearest texel; its vectors come out shorter than 1.
+vec3 Flow(vec3 p) {
+    vec3 q = fract(p * 0.15 + vec3(0.31, 0.5, 0.57));
+    vec3 f = texelFetch(CurlTexture, ivec3(q * vec3(textureSize(CurlTexture, 0))), 0).xyz;
+    return f / (length(f) + 0.35);
+}
+
+// How loose a particle of order value `order` is at clock s: 0 held, 1 loose. Nothing is loose before
+// the particle's cycle has begun.
+float Looseness(float order, float s) {
+    float cycle = s * kCycle - order * kOrderDelay;
+    float wave = cycle > 0.0 ? 0.5 - 0.5 * cos(6.2831853 * cycle) : 0.0;
+    return smoothstep(0.1, 0.6, wave);
+}
 
 void main() {
     uint width = uint(max(Invocation, 1.0));
-    uint count = min(width * width, uint(Positions.length()));
+    uint count = min(width * width, min(uint(Positions.length()), uint(States.length())));
     uint strideX = gl_NumWorkGroups.x * gl_WorkGroupSize.x;
     uint total = strideX * gl_NumWorkGroups.y * gl_WorkGroupSize.y;
-    float beat = sin(ttime * kBeat);
-    float bob = -0.08 * beat;
+    float dt = max(DeltaT, 0.0);
+    float speed = kDrift * (1.0 + 0.1 * clamp(PosY, -5.0, 5.0));
+    ivec2 mapSize = max(textureSize(VoronoiTexture, 0), ivec2(1));
     for (uint i = gl_GlobalInvocationID.y * strideX + gl_GlobalInvocationID.x; i < count; i += total) {
         ivec2 c = ivec2(int(i % width), int(i / width));
         vec3 home = texelFetch(OriginalPositionTexture, c, 0).xyz;
+        vec3 position = Positions[i].xyz;
+        vec4 state = States[i];
+        float slack = 1e-3 + abs(ttime) * 1e-5;
+        bool valid = state.x == kValidMark && !any(isnan(position)) && !any(isinf(position)) &&
+                     (abs(state.y - (ttime - dt)) <= slack || abs(state.y - ttime) <= slack);
+        position = valid ? position : home;
 
-        // Wing beat: a turn about the x axis through the shoulder on the sample's side, eased in
-        // over the first tenth of a unit beyond the body so the shoulder does not tear.
-        float side = home.z < 0.0 ? -1.0 : 1.0;
-        float out0 = abs(home.z) - kBodyHalfWidth;
-        float angle = kBeatAngle * beat * smoothstep(0.0, 0.1, out0);
-        vec2 rel = vec2(max(out0, 0.0), home.y - kShoulderY);
-        float ca = cos(angle), sa = sin(angle);
-        vec2 turned = vec2(rel.x * ca - rel.y * sa, rel.x * sa + rel.y * ca);
-        vec3 p = home;
-        if (out0 > 0.0) p = vec3(home.x, kShoulderY + turned.y, side * (kBodyHalfWidth + turned.x));
-        p.y += bob;
+        float order = texelFetch(VoronoiTexture, ivec2(vec2(c) * (vec2(mapSize) / float(width))), 0).r;
+        float loose = Looseness(order, ttime);
+        vec3 offset = (position - home) * exp(-kGather * dt * (1.0 - loose)) + Flow(position) * (speed * loose * dt);
 
-        // Straying along the curl field, the Voronoi cell setting when each particle goes and comes back.
-        float cell = texelFetch(VoronoiTexture, c % max(textureSize(VoronoiTexture, 0), ivec2(1)), 0).r;
-        vec3 q = fract(home * 0.1 + vec3(0.3, ttime * 0.02, 0.5));
-        vec3 flow = texelFetch(CurlTexture, ivec3(q * vec3(textureSize(CurlTexture, 0))), 0).xyz;
-        float stray = 0.5 + 0.5 * sin(ttime * 0.7 + cell * 6.283);
-        p += flow * stray * (0.2 + 0.05 * PosY) + vec3(0.0, 0.03 * sin(ttime * 2.0 + float(i)), 0.0);
-
-        Positions[i] = vec4(p, 1.0);
-        imageStore(PositionImage, c, vec4(p, 1.0));
-
-        // Light: a band running up the figure, the wing tips brightest on the down stroke.
-        float band = 0.5 + 0.5 * sin(ttime * 2.2 - home.y * 5.0);
-        float tip = smoothstep(0.4, 0.9, out0) * max(-beat, 0.0);
-        vec3 colour = (texelFetch(OriginalColorTexture, c, 0).rgb + vec3(0.2)) * (0.6 + 0.45 * band) + vec3(0.35, 0.3, 0.2) * tip;
-        imageStore(ColorImage, c, vec4(colour, 0.0));
+        Positions[i] = vec4(home + offset, 1.0);
+        States[i] = vec4(kValidMark, ttime, 0.0, 0.0);
+        imageStore(ColorImage, c, vec4(texelFetch(OriginalColorTexture, c, 0).rgb, 1.0));
     }
 }

@@ -162,29 +162,6 @@ TEST_F(SceneContentTest, TheRainbowsGridHoldsTheWholeCrowdAndItsRunnersGallop) {
         EXPECT_FALSE(cv::imread(Path(image)).empty()) << image;
 }
 
-// The particle-shadow scene culls the statue's faces turned away from the camera, taking its shells as
-// closed and wound clockwise seen from outside: each shell's signed volume is then negative.
-TEST_F(SceneContentTest, StatueShellsAreWoundClockwiseFromOutside) {
-    ASSERT_TRUE(content::MakeSceneAssetGroup(options, "ParticleShadow scene"));
-    TMesh statue;
-    ASSERT_TRUE(statue.LoadObjb(Path("newresources/agalma3.objb"), 1.0f, true, MeshUpload::CpuOnly));
-    ASSERT_GT(statue.groupCount, 0);
-    for (int g = 0; g < statue.groupCount; ++g) {
-        SCOPED_TRACE(g);
-        const TMeshGroup& group = statue.groups[g];
-        ASSERT_GT(group.indexCount, 0);
-        const auto at = [&](int32_t i) {
-            return TVector(group.positions[3 * i], group.positions[3 * i + 1], group.positions[3 * i + 2]);
-        };
-        double volume = 0;
-        for (int32_t t = 0; t + 2 < group.indexCount; t += 3) {
-            const TVector a = at(group.indices[t]), b = at(group.indices[t + 1]), c = at(group.indices[t + 2]);
-            volume += TVector::Dot(a, b.Cross(c)) / 6.0;
-        }
-        EXPECT_LT(volume, 0.0) << "a shell wound counter-clockwise would be culled from the front";
-    }
-}
-
 TEST_F(SceneContentTest, HerdGroupsAreTheWalkCyclesPosesOfOneShape) {
     const content::ObjbMesh herd = content::BuildBuffaloWalk(29, 0.3f);
     ASSERT_EQ(herd.groups.size(), 29u);

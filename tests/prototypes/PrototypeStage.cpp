@@ -112,6 +112,14 @@ cv::Mat PrototypeStage::Picture() {
   return cv::imread(path, cv::IMREAD_COLOR);
 }
 
+TrackedDevice::TrackedDevice(float x) {
+  DeviceRecord device;
+  device.position[0] = x;
+  entry->renderer.devices.push_back(device);
+}
+
+TrackedDevice::~TrackedDevice() { entry->renderer.devices.clear(); }
+
 bool HasContent(const cv::Mat& picture) {
   if (picture.empty()) return false;
   double low[3], high[3];

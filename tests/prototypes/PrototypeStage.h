@@ -47,6 +47,13 @@ class OnStage : public Base {
   void SetUp() override { ASSERT_TRUE(PrototypeStage::Get().Ready()) << PrototypeStage::Get().StartOutput(); }
 };
 
+// While it lives, the renderer tracks one device at x (as the stereo path's poll would leave it).
+class TrackedDevice {
+ public:
+  explicit TrackedDevice(float x);
+  ~TrackedDevice();
+};
+
 // True when the picture holds more than one colour.
 bool HasContent(const cv::Mat& picture);
 // The mean absolute difference of two pictures of equal size, over all channels.

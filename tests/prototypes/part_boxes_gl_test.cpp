@@ -83,6 +83,52 @@ TEST(BoxesScene, PlaysAndFollowsItsClock) {
   EXPECT_NE(boxes.screenDiff[0] * boxes.screenDiff[0] + boxes.screenDiff[2] * boxes.screenDiff[2], 0.0f);
 }
 
+// Pixels of the pure magenta the moon square shows in the test below.
+int MagentaPixels(const cv::Mat& picture) {
+  int n = 0;
+  for (int y = 0; y < picture.rows; ++y)
+    for (int x = 0; x < picture.cols; ++x) {
+      const cv::Vec3b c = picture.at<cv::Vec3b>(y, x);
+      n += c[2] > 150 && c[0] > 150 && c[1] < 100 ? 1 : 0;
+    }
+  return n;
+}
+
+// Face culling stays on after the cubes: the moon square (wound counter-clockwise seen from +z) shows
+// from the camera's side of the orbit in front of it and is culled from the other side.
+TEST(BoxesScene, TheMoonSquareIsSeenFromItsFrontOnly) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  ASSERT_TRUE(stage.Ready()) << stage.StartOutput();
+  Part_Boxes boxes;
+  stage.Load(&boxes);
+  GLuint magenta = 0;
+  glGenTextures(1, &magenta);
+  glBindTexture(GL_TEXTURE_2D, magenta);
+  const unsigned char texel[4] = {255, 0, 255, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  boxes.moon.Id = magenta;
+  oxu::test::TakeGLErrors();
+  const struct {
+    float angle;  // the orbit angle at scene time 0: the eye at (3 sin a, 1, 3 cos a)
+    bool front;
+  } views[] = {{0.0f, true}, {1.0f, true}, {3.1415927f, false}, {2.0f, false}, {-2.2f, false}};
+  for (const auto& v : views) {
+    engine.MouseX2 = v.angle;
+    boxes.time = 0;
+    stage.Frame(0.0f);
+    const int shown = MagentaPixels(stage.Picture());
+    if (v.front) {
+      EXPECT_GT(shown, 100) << "angle " << v.angle;
+    } else {
+      EXPECT_EQ(shown, 0) << "angle " << v.angle;
+    }
+  }
+  engine.MouseX2 = 0;
+  EXPECT_EQ(oxu::test::GLErrorText(), "");
+  glDeleteTextures(1, &magenta);
+}
+
 TEST(BoxesScene, OnTheDesktopSpaceIsLeftAlone) {
   PrototypeStage& stage = PrototypeStage::Get();
   ASSERT_TRUE(stage.Ready()) << stage.StartOutput();
@@ -93,6 +139,20 @@ TEST(BoxesScene, OnTheDesktopSpaceIsLeftAlone) {
   EXPECT_TRUE(engine.Keys[44]);
   EXPECT_EQ(out.find("f_Material1.cpp"), std::string::npos) << out;
   engine.Keys[44] = false;
+}
+
+TEST(BoxesScene, WithATrackedDeviceSpaceRebuildsTheMaterialOnce) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  ASSERT_TRUE(stage.Ready()) << stage.StartOutput();
+  Part_Boxes boxes;
+  stage.Load(&boxes);
+  const oxu::test::TrackedDevice device(-0.5f);
+  engine.Keys[44] = true;
+  const std::string out = stage.Frame();
+  EXPECT_FALSE(engine.Keys[44]);
+  EXPECT_NE(out.find("Boxes/f_Material1.cpp"), std::string::npos) << out;
+  EXPECT_FLOAT_EQ(engine.Aux[1], -0.5f);
+  EXPECT_EQ(stage.Frame().find("f_Material1.cpp"), std::string::npos) << "once per key-down";
 }
 
 }  // namespace

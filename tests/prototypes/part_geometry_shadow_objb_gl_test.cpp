@@ -97,6 +97,7 @@ TEST_P(LitModelPlays, DrawsAShadedPictureAtAnyWheelAndActsOnSpace) {
   const std::string output = stage.Frame();
   EXPECT_FALSE(engine.Keys[44]);
   EXPECT_NE(output.find("f_Material1.cpp"), std::string::npos) << output;
+  EXPECT_EQ(output.find("\x1b["), std::string::npos) << "no terminal escape in redirected output";
   if (GetParam().resetsClock) {
     EXPECT_FLOAT_EQ(scene->time, 0.0f);
   } else {

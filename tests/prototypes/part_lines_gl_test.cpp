@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -199,6 +200,24 @@ TEST_F(LinesScenes, PointFieldIsBlurredAndMovesWithTheClock) {
   ASSERT_TRUE(oxu::test::HasContent(a));
   EXPECT_GT(oxu::test::MeanDifference(a, b), 0.0);
   EXPECT_FLOAT_EQ(points.time, 2.5f);
+}
+
+// With a tracked device Space is cleared and nothing is rebuilt; the device's x is published.
+TEST_F(LinesScenes, WithATrackedDeviceSpaceIsClearedWithoutAReload) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  Part_Lines lines;
+  Part_Lines2 points;
+  for (BlurredScene* scene : std::initializer_list<BlurredScene*>{&lines, &points}) {
+    stage.Load(scene);
+    const oxu::test::TrackedDevice device(0.75f);
+    engine.Keys[44] = true;
+    const std::string out = stage.Frame();
+    EXPECT_FALSE(engine.Keys[44]);
+    EXPECT_EQ(out.find("f_blur.cpp"), std::string::npos) << "no reload: " << out;
+    EXPECT_FLOAT_EQ(engine.Aux[1], 0.75f);
+  }
+  engine.Keys[44] = false;
+  engine.Aux[1] = 0;
 }
 
 TEST_F(LinesScenes, OnTheDesktopSpaceIsLeftAlone) {

@@ -1,10 +1,23 @@
-// The flying-figure particle scene played in process through the render loop: its particles move and
-// are drawn, Space rebuilds the compute programs and storage without leaking the earlier set and puts
-// the clock back to 0; the scrub and dispatch rules as tables.
+// The flying-figure particle scene played in process through the render loop over fields the test
+// writes itself: its particles drift along the curl field and nowhere else, each after the delay its
+// Voronoi order gives it; Space rebuilds the compute programs and storage without leaking the earlier
+// set, puts the clock back to 0 and starts the particles again on the figure; the post and compute
+// passes get the pointer's live height and its copy as "PosY"; the scrub and dispatch rules as tables.
+//
+// Every case plays a few frames at a coarse step (the particles' motion shows after a second of the
+// scene clock), and the statue source, which the frame never reads, is sampled from a small stand-in:
+// the scene's million particles stay, but loading and playing fit a loaded machine under the sanitizers.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <vector>
 
+#include "content/ObjbMesh.h"
 #include "engine/Data_Interface.h"
 #include "prototypes/Part_ParticleShadowHug.h"
 #include "tests/prototypes/PrototypeStage.h"
@@ -12,6 +25,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using oxu::test::PrototypeStage;
 
 TEST(HugRules, ScrubAndGroups) {
@@ -27,29 +41,146 @@ TEST(HugRules, ScrubAndGroups) {
     EXPECT_EQ(Part_ParticleShadowHug::GroupsAlong(c.cells), c.groups) << c.cells;
 }
 
-class HugScene : public oxu::test::OnStage<::testing::Test> {};
+constexpr int kFieldTexels = 128 * 256 * 128;
+constexpr int kMapSide = 16;
+
+// A velocity field of one vector everywhere, as "velocity.dat" holds it (three float32 per texel).
+std::vector<float> UniformField(float x, float y, float z) {
+  std::vector<float> field(3 * static_cast<size_t>(kFieldTexels));
+  for (size_t i = 0; i < field.size(); i += 3) {
+    field[i] = x;
+    field[i + 1] = y;
+    field[i + 2] = z;
+  }
+  return field;
+}
+
+bool WriteFile(const fs::path& path, const void* data, size_t bytes) {
+  std::FILE* file = std::fopen(path.string().c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool ok = std::fwrite(data, 1, bytes, file) == bytes;
+  return std::fclose(file) == 0 && ok;
+}
+
+class HugScene : public oxu::test::OnStage<::testing::Test> {
+ protected:
+  void SetUp() override {
+    OnStage::SetUp();
+    if (HasFatalFailure()) return;
+    const fs::path root = PrototypeStage::Get().Root();
+    resources_ = root / "resources";
+    statue_ = root / "c" / "temp" / "agalma3.objb";
+    fs::create_directories(resources_);
+    for (const fs::path& p : {statue_, fs::path(statue_.string() + "comp")})
+      if (fs::exists(p)) fs::rename(p, p.string() + ".kept");
+    content::ObjbMesh standIn;
+    standIn.groups.push_back({{0, 0, 0, 0.001f, 0, 0, 0, 0.001f, 0}, {0, 0, 1, 0, 0, 1, 0, 0, 1},
+                              {1, 1, 1, 1, 1, 1, 1, 1, 1}, {0, 1, 2}});
+    ASSERT_TRUE(content::WriteObjb(statue_.string(), standIn));
+  }
+
+  void TearDown() override {
+    std::error_code ignored;
+    for (const fs::path& p : {statue_, fs::path(statue_.string() + "comp")}) {
+      fs::remove(p, ignored);
+      if (fs::exists(p.string() + ".kept")) fs::rename(p.string() + ".kept", p, ignored);
+    }
+    for (const char* name : {"velocity.dat", "voronoimap.bin"}) fs::remove(resources_ / name, ignored);
+  }
+
+  // The fields the scene loads: one flow vector everywhere, and a Voronoi order map whose value (in
+  // the file's units, 1e4 per unit of order) is given for each column of a 16 x 16 map.
+  void WriteFields(float x, float y, float z, const std::function<float(int column)>& order) {
+    const std::vector<float> field = UniformField(x, y, z);
+    ASSERT_TRUE(WriteFile(resources_ / "velocity.dat", field.data(), field.size() * sizeof(float)));
+    std::vector<float> map(2 + kMapSide * kMapSide);
+    const int32_t size[2] = {kMapSide, kMapSide};
+    std::memcpy(map.data(), size, sizeof(size));
+    for (int row = 0; row < kMapSide; ++row)
+      for (int column = 0; column < kMapSide; ++column) map[2 + row * kMapSide + column] = order(column);
+    ASSERT_TRUE(WriteFile(resources_ / "voronoimap.bin", map.data(), map.size() * sizeof(float)));
+  }
+
+  // The particle positions of the compute pass's first buffer, four floats a particle.
+  static std::vector<float> Positions(const Part_ParticleShadowHug& scene) {
+    std::vector<float> out(4 * static_cast<size_t>(scene.compute.width) * scene.compute.height);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, scene.compute.storageBuffer0);
+    glGetBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(out.size() * sizeof(float)), out.data());
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    return out;
+  }
+
+  // Each particle's surface sample, four floats a particle, from the flying source.
+  static std::vector<float> Homes(const Part_ParticleShadowHug& scene) {
+    return oxu::test::ReadTextureRGBAFloat(scene.flyingSource.positionTexture);
+  }
+
+  // The mean offset of the particles of the grid columns [from, to) from their samples.
+  struct Offset {
+    double x = 0, y = 0, z = 0;
+    double moved = 0;  // share of those particles off their sample by more than 0.01
+  };
+  static Offset MeanOffset(const std::vector<float>& positions, const std::vector<float>& homes, int from, int to) {
+    Offset o;
+    const int width = Part_ParticleShadowHug::kGridSize;
+    int n = 0;
+    for (int row = 0; row < width; ++row)
+      for (int column = from; column < to; ++column) {
+        const size_t i = 4 * (static_cast<size_t>(row) * width + column);
+        const double dx = positions[i] - homes[i], dy = positions[i + 1] - homes[i + 1],
+                     dz = positions[i + 2] - homes[i + 2];
+        o.x += dx;
+        o.y += dy;
+        o.z += dz;
+        o.moved += std::sqrt(dx * dx + dy * dy + dz * dz) > 0.01 ? 1 : 0;
+        ++n;
+      }
+    o.x /= n;
+    o.y /= n;
+    o.z /= n;
+    o.moved /= n;
+    return o;
+  }
+
+  fs::path resources_;
+  fs::path statue_;
+};
+
+float Uniform(GLuint program, const char* name) {
+  float value = -1000;
+  glGetUniformfv(program, glGetUniformLocation(program, name), &value);
+  return value;
+}
 
 TEST_F(HugScene, ParticlesMoveAndSpaceRebuildsWithoutLeaking) {
+  WriteFields(0, 0, 1, [](int) { return 0.0f; });
+  if (HasFatalFailure()) return;
   PrototypeStage& stage = PrototypeStage::Get();
   Part_ParticleShadowHug scene;
   stage.Load(&scene);
   oxu::test::TakeGLErrors();
-  // The times the end-to-end run captures at: a still camera and a cloud that only trembled left
-  // these two pictures identical.
-  for (int i = 0; i < 2; ++i) stage.Frame();
-  ASSERT_FLOAT_EQ(scene.time, 0.5f);
+  stage.Frame(1.0f);
   const cv::Mat first = stage.Picture();
-  for (int i = 0; i < 5; ++i) stage.Frame();
-  ASSERT_FLOAT_EQ(scene.time, 1.75f);
+  stage.Frame(1.0f);
+  stage.Frame(1.0f);
+  ASSERT_FLOAT_EQ(scene.time, 3.0f);
   const cv::Mat later = stage.Picture();
   EXPECT_EQ(oxu::test::GLErrorText(), "");
-  ASSERT_TRUE(oxu::test::HasContent(first));
-  // A figure that only trembles changes a few edge pixels by a level or two (a mean near 0.0002);
-  // the beating wings and the moving light change the figure itself.
-  EXPECT_GT(oxu::test::MeanDifference(first, later), 0.05);
   EXPECT_FLOAT_EQ(engine.Aux[0], scene.time);
 
-  // Live names of each kind: a reload that does not release the earlier set leaves more of them.
+  // Carried along +z (across the picture) by the field, and only along it.
+  const std::vector<float> homes = Homes(scene);
+  ASSERT_EQ(homes.size(), 4u * Part_ParticleShadowHug::kGridSize * Part_ParticleShadowHug::kGridSize);
+  const Offset drift = MeanOffset(Positions(scene), homes, 0, Part_ParticleShadowHug::kGridSize);
+  EXPECT_GT(drift.z, 0.8);
+  EXPECT_LT(std::abs(drift.x), 0.02);
+  EXPECT_LT(std::abs(drift.y), 0.02);
+  EXPECT_GT(drift.moved, 0.99) << "every particle drifts, the last rows and columns of the grid too";
+  ASSERT_TRUE(oxu::test::HasContent(first));
+  EXPECT_GT(oxu::test::MeanDifference(first, later), 0.05) << "the figure drifted across the picture";
+
+  // Space: new programs and storage in place of the old (live names of each kind stay as many), the
+  // clock at 0, and the particles back on the figure. With the field stilled they stay there.
   const auto live = [](GLboolean (*isName)(GLuint)) {
     int n = 0;
     for (GLuint name = 1; name < 4096; ++name) n += isName(name) ? 1 : 0;
@@ -59,16 +190,48 @@ TEST_F(HugScene, ParticlesMoveAndSpaceRebuildsWithoutLeaking) {
   const auto isTexture = +[](GLuint n) { return glIsTexture(n); };
   const auto isProgram = +[](GLuint n) { return glIsProgram(n); };
   const int buffers = live(isBuffer), textures = live(isTexture), programs = live(isProgram);
-  ASSERT_NE(scene.compute.storageBuffer0, 0u);
+  const std::vector<float> still = UniformField(0, 0, 0);
+  glBindTexture(GL_TEXTURE_3D, scene.compute.curlTexture);
+  glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, 128, 256, 128, GL_RGB, GL_FLOAT, still.data());
+  glBindTexture(GL_TEXTURE_3D, 0);
   engine.Keys[44] = true;
-  stage.Frame();
+  stage.Frame(1.0f);
   EXPECT_FALSE(engine.Keys[44]);
   EXPECT_FLOAT_EQ(scene.time, 0.0f);
   EXPECT_NE(scene.compute.storageBuffer0, 0u);
   EXPECT_EQ(live(isBuffer), buffers);
   EXPECT_EQ(live(isTexture), textures);
   EXPECT_EQ(live(isProgram), programs);
+  stage.Frame(1.0f);
+  stage.Frame(1.0f);
+  const Offset rest = MeanOffset(Positions(scene), homes, 0, Part_ParticleShadowHug::kGridSize);
+  EXPECT_EQ(rest.moved, 0.0) << "without a field nothing moves a particle off the figure";
   EXPECT_EQ(oxu::test::GLErrorText(), "");
+}
+
+TEST_F(HugScene, VoronoiOrderDelaysTheDriftAndEachPassGetsItsPointerHeight) {
+  // Grid columns 0 to 499 read order 0, columns 500 on order 0.25, half a cycle later.
+  WriteFields(0, 1, 0, [](int column) { return column < kMapSide / 2 ? 0.0f : 2500.0f; });
+  if (HasFatalFailure()) return;
+  PrototypeStage& stage = PrototypeStage::Get();
+  Part_ParticleShadowHug scene;
+  stage.Load(&scene);
+  engine.MouseY = 2.0f;
+  engine.MouseY2 = -3.0f;
+  oxu::test::TakeGLErrors();
+  stage.Frame(1.0f);
+  stage.Frame(1.0f);
+  EXPECT_EQ(oxu::test::GLErrorText(), "");
+  EXPECT_FLOAT_EQ(Uniform(scene.post.Program, "PosY"), 2.0f) << "the post pass reads the live value";
+  EXPECT_FLOAT_EQ(Uniform(scene.compute.program, "PosY"), -3.0f) << "the compute pass reads the copy";
+  engine.MouseY = engine.MouseY2 = 0;
+
+  const std::vector<float> positions = Positions(scene), homes = Homes(scene);
+  const int half = Part_ParticleShadowHug::kGridSize / 2;
+  const Offset early = MeanOffset(positions, homes, 0, half);
+  const Offset late = MeanOffset(positions, homes, half, Part_ParticleShadowHug::kGridSize);
+  EXPECT_GT(early.y, 0.5) << "order 0 is loose after a second and rises with the field";
+  EXPECT_EQ(late.moved, 0.0) << "order 0.25 is still held two seconds in";
 }
 
 }  // namespace

@@ -1,14 +1,21 @@
 // The sea scene played in process through the render loop: a real picture that follows its clock,
-// Space rebuilds the sea programs while restarting the clock, and the camera
-// keeps a defined orientation where the eye sits under the point it looks at.
+// the sea's light circling at its radius and height, Space rebuilds the sea programs while restarting
+// the clock, the camera keeps a defined orientation where the eye sits under the point it looks at,
+// and the two passes its frame does not run: the screen-space pass over the eye picture and the
+// stroke pass that has nothing to draw.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/Data_Interface.h"
+#include "engine/VREngine2.h"
+#include "math/TMat4.h"
 #include "prototypes/Part_Sea.h"
+#include "render/DrawHelpers.h"
 #include "tests/prototypes/PrototypeStage.h"
 #include "tests/support/GLTestContext.h"
 
@@ -69,6 +76,94 @@ TEST_F(SeaScene, DrawsARealPictureThatFollowsItsClock) {
   EXPECT_FLOAT_EQ(engine.Aux[0], sea.time);
   engine.MouseX2 = 0;
   engine.MouseY2 = 0;
+}
+
+// The light matrix the sea program was last given, against the one of a light circling 2.5 units out
+// and 4 up at 0.2 radian per second, looking at the origin with up (0, 1, 0).
+TEST_F(SeaScene, TheSeaIsLitFromItsCircleFourUnitsUp) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  Part_Sea sea;
+  engine.MouseX2 = 3;
+  engine.MouseY2 = 2;
+  stage.Load(&sea);
+  for (int i = 0; i < 3; ++i) stage.Frame(1.0f);
+  engine.MouseX2 = 0;
+  engine.MouseY2 = 0;
+  ASSERT_FLOAT_EQ(sea.time, 3.0f);
+  float given[16];
+  const GLint location = glGetUniformLocation(sea.seaMaterial.Program, "LightMVP");
+  ASSERT_GE(location, 0);
+  glGetUniformfv(sea.seaMaterial.Program, location, given);
+
+  TMat4 projection;
+  std::copy(engine.Projection, engine.Projection + 16, projection.m);
+  const double angle = 0.2 * 3.0;
+  TMat4 expected;
+  glActiveTexture(GL_TEXTURE0);
+  glMatrixMode(GL_TEXTURE);
+  ComputeLightMatrix(&expected, TVector(static_cast<float>(2.5 * std::sin(angle)), 4, static_cast<float>(2.5 * std::cos(angle))),
+                     TVector(0, 0, 0), TVector(0, 1, 0), projection);
+  glMatrixMode(GL_MODELVIEW);
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(given[i], expected.m[i], 1e-4f * (1 + std::fabs(expected.m[i]))) << i;
+  EXPECT_EQ(oxu::test::GLErrorText(), "");
+}
+
+// PostProcess draws eye target 0's picture through the screen-space program into the bound target,
+// given the clock, the window size and the pointer; DrawStrokes, with no stroke program loaded and
+// no stroke points made, draws nothing, raises no error and leaves blending as it was.
+TEST_F(SeaScene, TheUncalledPassesDrawWhatTheyAreGiven) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  Part_Sea sea;
+  engine.MouseX2 = 3;
+  engine.MouseY2 = 2;
+  stage.Load(&sea);
+  stage.Frame(0.5f);
+  engine.MouseX2 = 0;
+  engine.MouseY2 = 0;
+  VREngine2* renderer = engine.Renderer;
+  ASSERT_NE(renderer, nullptr);
+  engine.MouseX = 40;  // the pointer's glow far off the picture
+  engine.MouseY = -2;
+  const std::vector<float> eyePicture = oxu::test::ReadTextureRGBAFloat(renderer->targets[0].framebuffer.ColorTextures[0]);
+  oxu::test::TakeGLErrors();
+
+  renderer->BeginFullTarget();
+  glClearColor(1, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  sea.PostProcess();
+  renderer->ResolveFullTarget();
+  const std::vector<float> drawn = oxu::test::ReadTextureRGBAFloat(renderer->targets[VREngine2::kFullSlot].framebuffer.ColorTextures[0]);
+  ASSERT_EQ(drawn.size(), eyePicture.size()) << "the full-size target is as large as the eye target";
+  double difference = 0, spread = 0;
+  for (size_t i = 0; i < drawn.size(); i += 4)
+    for (int c = 0; c < 3; ++c) {
+      difference += std::fabs(drawn[i + c] - eyePicture[i + c]);
+      spread += std::fabs(eyePicture[i + c] - eyePicture[c]);
+    }
+  EXPECT_GT(spread, 1.0) << "the eye picture is not one colour";
+  EXPECT_LT(difference / (drawn.size() / 4 * 3), 0.05) << "the eye picture, not the magenta clear";
+  const GLuint program = sea.screenSpace.Program;
+  float resolution[3] = {0, 0, 0}, mouse[3] = {0, 0, 0}, clock = -1;
+  glGetUniformfv(program, glGetUniformLocation(program, "resolution"), resolution);
+  glGetUniformfv(program, glGetUniformLocation(program, "mouse"), mouse);
+  glGetUniformfv(program, glGetUniformLocation(program, "time"), &clock);
+  engine.MouseX = engine.MouseY = 0;
+  EXPECT_EQ(resolution[0], static_cast<float>(engine.Width));
+  EXPECT_EQ(resolution[1], static_cast<float>(engine.Height));
+  EXPECT_EQ(mouse[0], 40.0f);
+  EXPECT_EQ(mouse[1], -2.0f);
+  EXPECT_FLOAT_EQ(clock, sea.time);
+
+  renderer->BeginFullTarget();
+  glClearColor(1, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  sea.DrawStrokes();
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  renderer->ResolveFullTarget();
+  const std::vector<float> strokes = oxu::test::ReadTextureRGBAFloat(renderer->targets[VREngine2::kFullSlot].framebuffer.ColorTextures[0]);
+  for (size_t i = 0; i < strokes.size(); i += 4)
+    ASSERT_TRUE(strokes[i] == 1 && strokes[i + 1] == 0 && strokes[i + 2] == 1) << "pixel " << i / 4 << " was drawn";
+  EXPECT_EQ(oxu::test::GLErrorText(), "");
 }
 
 TEST_F(SeaScene, SpaceRebuildsTheSeaProgramsAndRestartsTheClock) {

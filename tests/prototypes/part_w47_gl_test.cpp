@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/Data_Interface.h"
 #include "engine/VREngine2.h"
+#include "prototypes/Part_Boxes.h"
 #include "prototypes/Part_W47.h"
 #include "tests/prototypes/PrototypeStage.h"
 #include "tests/support/GLTestContext.h"
@@ -29,6 +32,55 @@ TEST(W47Rules, PlayAreaAndBoat) {
   EXPECT_FLOAT_EQ(main.m[3], 4.0f);
   EXPECT_NEAR(mirrored.m[7] - main.m[7], 0.05f, 1e-6f);
   EXPECT_NE(Part_W47::BoatMatrix(0, -1.15f).m[6], Part_W47::BoatMatrix(2, -1.15f).m[6]);
+}
+
+// The two opening routines of the pier scenes' geometry passes (the boxes scene's and the pier's):
+// each clears the bound target to opaque black and sets the lit state; only the pier's sets the
+// smoothing hints.
+TEST(PierOpenings, ClearTheTargetAndSetTheLitState) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  ASSERT_TRUE(stage.Ready()) << stage.StartOutput();
+  Part_W47Pier pier;
+  const struct {
+    const char* name;
+    std::function<void()> open;
+    GLint hints;
+  } cases[] = {{"Part_W47Pier::ClearTarget", [&] { pier.ClearTarget(); }, GL_NICEST},
+               {"ClearBoxesTarget", [] { ClearBoxesTarget(); }, GL_FASTEST}};
+  VREngine2* renderer = engine.Renderer;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    renderer->BeginFullTarget();
+    glClearColor(1, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glDisable(GL_LINE_SMOOTH);
+    glEnable(GL_POLYGON_SMOOTH);
+    glHint(GL_LINE_SMOOTH_HINT, GL_FASTEST);
+    glHint(GL_POLYGON_SMOOTH_HINT, GL_FASTEST);
+    oxu::test::TakeGLErrors();
+    c.open();
+    float clear[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_EQ(clear[0] + clear[1] + clear[2], 0.0f);
+    EXPECT_EQ(clear[3], 1.0f);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(oxu::test::GetInteger(GL_BLEND_SRC_RGB), GL_SRC_ALPHA);
+    EXPECT_EQ(oxu::test::GetInteger(GL_BLEND_DST_RGB), GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_TRUE(glIsEnabled(GL_LINE_SMOOTH));
+    EXPECT_FALSE(glIsEnabled(GL_POLYGON_SMOOTH));
+    EXPECT_EQ(oxu::test::GetInteger(GL_LINE_SMOOTH_HINT), c.hints);
+    EXPECT_EQ(oxu::test::GetInteger(GL_POLYGON_SMOOTH_HINT), c.hints);
+    EXPECT_EQ(oxu::test::GLErrorText(), "");
+    glDisable(GL_BLEND);
+    renderer->ResolveFullTarget();
+    const std::vector<float> pixels =
+        oxu::test::ReadTextureRGBAFloat(renderer->targets[VREngine2::kFullSlot].framebuffer.ColorTextures[0]);
+    ASSERT_FALSE(pixels.empty());
+    for (size_t i = 0; i < pixels.size(); i += 4)
+      ASSERT_TRUE(pixels[i] == 0 && pixels[i + 1] == 0 && pixels[i + 2] == 0 && pixels[i + 3] == 1) << "pixel " << i / 4;
+  }
 }
 
 // The scene moves the eye (offset, far plane, head record): the stage gets them back for later tests.
