@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <opencv2/highgui.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -67,13 +68,22 @@ void HeadlessImageWindows::ShowImage(const std::string& name, const cv::Mat& ima
   }
   if (imageFolder_.empty() || image.empty()) return;
   const std::string path = ImagePath(name);
+  // Written beside its place and then renamed over it, so a reader of the folder (a test watching a
+  // tool that runs on) always finds a whole picture.
+  const std::filesystem::path target = ResolvePath(path);
+  const std::filesystem::path partial = target.parent_path() / ("." + target.filename().string() + ".part.png");
   bool written = false;
   try {
-    written = cv::imwrite(ResolvePath(path), WritableImage(image));
+    written = cv::imwrite(partial.string(), WritableImage(image));
   } catch (const cv::Exception&) {
     written = false;
   }
-  if (!written) std::printf("Windows: %s: cannot write the image of window \"%s\"\n", path.c_str(), name.c_str());
+  std::error_code error;
+  if (written) std::filesystem::rename(partial, target, error);
+  if (!written || error) {
+    std::filesystem::remove(partial, error);
+    std::printf("Windows: %s: cannot write the image of window \"%s\"\n", path.c_str(), name.c_str());
+  }
 }
 
 void HeadlessImageWindows::CreateTrackbar(const std::string& bar, const std::string& window, int* value,

@@ -21,6 +21,11 @@ constexpr double kSurfaceTolerance = 0.0025;
 
 double RandomUnit() { return oxu::NextRandom() / 32767.0; }
 
+// A preview background byte: int(byte 2 of a colour texel x its depth + 60), held to a byte.
+uint8_t PreviewShade(uint8_t colourByte, float depth) {
+  return static_cast<uint8_t>(std::clamp(static_cast<int>(colourByte * depth + 60), 0, 255));
+}
+
 // A pair (u, v) inside the unit disc, drawn until it lands there.
 void DiscPair(double& u, double& v) {
   do {
@@ -41,7 +46,7 @@ TVector Unit(double x, double y, double z) {
 TVector AOViewOffset(bool random, bool jitter, int pass, float threshold, double radius) {
   if (!random) {
     const float a = static_cast<float>(0.0002 * pass);
-    return Unit(std::sin(a), 5 * a + 2, std::cos(a)) * static_cast<float>(radius);
+    return Unit(std::sin(a), 5 * a + 2, std::cos(a));
   }
   double u, v;
   DiscPair(u, v);
@@ -67,32 +72,33 @@ int AOPixel(double ndc, int extent) {
   return std::clamp(pixel, 1, std::max(1, extent - 2));
 }
 
-void TAOBaker::Init(unsigned size, uint8_t showPreview) {
+void TAOBaker::Init(unsigned size, uint8_t show) {
   const int side = static_cast<int>(size);
-  show = showPreview;
+  showPreview = show;
   // Created once per size: a batch calls Init before every mesh.
-  if (target.ResolveFramebuffer != 0 && target.Width == side && largeTexture != 0) return;
-  target.Create(side, side, 0);
-  depth.assign(static_cast<size_t>(side) * side, 0.0f);
-  scratch.assign(static_cast<size_t>(side) * side * 4, 0);
-  preview = cv::Mat::zeros(side, side, CV_8UC3);
+  if (bakeTarget.ResolveFramebuffer != 0 && bakeTarget.Width == side && previewTexture != 0) return;
+  bakeTarget.Create(side, side, 0);
+  depthValues.assign(static_cast<size_t>(side) * side, 0.0f);
+  colourValues.assign(static_cast<size_t>(side) * side * 4, 0);
+  previewImage = cv::Mat::zeros(side, side, CV_8UC3);
   largeTarget.Create(kLargeSize, kLargeSize, 4);
   glEnable(GL_MULTISAMPLE);
-  for (auto& buffer : largeBuffers) buffer.assign(static_cast<size_t>(kLargeSize) * kLargeSize * 4, 0);
+  for (std::vector<uint8_t>* buffer : {&largeColourA, &largeColourB})
+    buffer->assign(static_cast<size_t>(kLargeSize) * kLargeSize * 4, 0);
   largeImage = cv::Mat::zeros(kLargeSize, kLargeSize, CV_8UC3);
-  if (largeTexture == 0) glGenTextures(1, &largeTexture);
-  glBindTexture(GL_TEXTURE_2D, largeTexture);
+  if (previewTexture == 0) glGenTextures(1, &previewTexture);
+  glBindTexture(GL_TEXTURE_2D, previewTexture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kLargeSize, kLargeSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  target.Unbind();
+  bakeTarget.Unbind();
 }
 
 AOView TAOBaker::BeginView(const TVector& boxMin, const TVector& boxMax, bool random, int pass, float threshold) {
-  const int w = target.Width, h = target.Height;
-  target.AttachColorTexture(1, target.ColorTextures[0]);
+  const int w = bakeTarget.Width, h = bakeTarget.Height;
+  bakeTarget.AttachColorTexture(1, bakeTarget.ColorTextures[0]);
   glDisable(GL_MULTISAMPLE);
   glViewport(0, 0, w, h);
   glClearColor(0, 0, 0, 1);
@@ -131,17 +137,17 @@ bool TAOBaker::SeesPoint(const AOView& view, float x, float y, float z, int* pix
   const double ex = m[0] * x + m[4] * y + m[8] * z + m[12];
   const double ey = m[1] * x + m[5] * y + m[9] * z + m[13];
   const double ez = m[2] * x + m[6] * y + m[10] * z + m[14];
-  const int w = target.Width, h = target.Height;
+  const int w = bakeTarget.Width, h = bakeTarget.Height;
   const int px = AOPixel(ex / view.radius, w), py = AOPixel(ey / view.radius, h);
   *pixel = w * py + px;
   const double own = -ez / (4 * view.radius);
-  return std::fabs(own - depth[static_cast<size_t>(*pixel)]) < kSurfaceTolerance;
+  return std::fabs(own - depthValues[static_cast<size_t>(*pixel)]) < kSurfaceTolerance;
 }
 
 void TAOBaker::ShowProgress(int label, int pass, int passes) {
-  if (!show) return;
+  if (!showPreview) return;
   if (options.previewEvery > 0 && pass % options.previewEvery == 0) {
-    oxu::ProgramImageWindows().ShowImage("AO calculations", preview);
+    oxu::ProgramImageWindows().ShowImage("AO calculations", previewImage);
     oxu::ProgramImageWindows().WaitKey(1);
   }
   if (options.progressEvery > 0 && pass % options.progressEvery == 0)
@@ -150,7 +156,7 @@ void TAOBaker::ShowProgress(int label, int pass, int passes) {
 
 bool TAOBaker::Bake(TShader* program, TPointCloud* cloud, bool random, int passes, int label, uint8_t /*flag*/,
                     float fraction) {
-  if (cloud == nullptr || cloud->count <= 0 || passes < 1 || depth.empty()) return false;
+  if (cloud == nullptr || cloud->count <= 0 || passes < 1 || depthValues.empty()) return false;
   oxu::SeedRandom(kBakeSeed);
   program->Bind();
   const size_t n = static_cast<size_t>(cloud->count);
@@ -159,7 +165,7 @@ bool TAOBaker::Bake(TShader* program, TPointCloud* cloud, bool random, int passe
   cloud->colours = std::make_unique<float[]>(3 * n);  // zeroed: the directions are summed into it
   std::vector<double> directionSums(3 * n, 0.0);
   const float threshold = static_cast<float>(passes) * fraction;
-  const int w = target.Width, h = target.Height;
+  const int w = bakeTarget.Width, h = bakeTarget.Height;
   float* points = cloud->points.get();
 
   for (int j = 0; j < passes; ++j) {
@@ -177,10 +183,10 @@ bool TAOBaker::Bake(TShader* program, TPointCloud* cloud, bool random, int passe
     glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
     cloud->Draw(1.0f, false);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, w, h, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    glReadPixels(0, 0, w, h, GL_DEPTH_COMPONENT, GL_FLOAT, depthValues.data());
 
-    uint8_t* shown = preview.data;
-    RebuildPreview();
+    uint8_t* shown = previewImage.data;
+    RebuildCloudPreview();
     for (size_t i = 0; i < n; ++i) {
       const float* p = &points[4 * i];
       int pixel = 0;
@@ -195,7 +201,7 @@ bool TAOBaker::Bake(TShader* program, TPointCloud* cloud, bool random, int passe
           directionSums[3 * i + 2] += view.look.z;
         }
       }
-      if (show) shown[3 * pixel + (seen ? 0 : 1)] = 255;
+      if (showPreview) shown[3 * pixel + (seen ? 0 : 1)] = 255;
     }
     ShowProgress(label, j, passes);
   }
@@ -216,18 +222,28 @@ bool TAOBaker::Bake(TShader* program, TPointCloud* cloud, bool random, int passe
   return true;
 }
 
-void TAOBaker::RebuildPreview() {
-  if (!show) return;
-  uint8_t* shown = preview.data;
-  const size_t pixels = static_cast<size_t>(target.Width) * target.Height;
+void TAOBaker::RebuildCloudPreview() {
+  if (!showPreview) return;
+  uint8_t* shown = previewImage.data;
+  const size_t pixels = static_cast<size_t>(bakeTarget.Width) * bakeTarget.Height;
   for (size_t k = 0; k + 3 < pixels; ++k) {
-    shown[3 * k] = static_cast<uint8_t>(std::clamp(static_cast<int>(scratch[4 * k + 2] * depth[k] + 60), 0, 255));
+    shown[3 * k] = PreviewShade(colourValues[4 * k + 2], depthValues[k]);
     shown[3 * k + 1] = 0;
   }
 }
 
+void TAOBaker::RebuildMeshPreview() {
+  if (!showPreview) return;
+  uint8_t* shown = previewImage.data;
+  const size_t pixels = static_cast<size_t>(bakeTarget.Width) * bakeTarget.Height;
+  for (size_t j = 0; j + 3 < pixels; j += 2) {
+    shown[3 * j] = PreviewShade(colourValues[4 * j + 2], depthValues[j]);
+    shown[3 * (j + 1)] = 0;
+  }
+}
+
 bool TAOBaker::Bake(TMesh* mesh, bool random, int viewCount, int group, bool sumDirections, float upperShare) {
-  if (mesh == nullptr || viewCount < 1 || depth.empty()) return false;
+  if (mesh == nullptr || viewCount < 1 || depthValues.empty()) return false;
   oxu::SeedRandom(kBakeSeed);
   const int groupCount = std::clamp(mesh->groupCount, 0, TMesh::kMaxGroups);
   auto selected = [&](int gi) {
@@ -252,8 +268,10 @@ bool TAOBaker::Bake(TMesh* mesh, bool random, int viewCount, int group, bool sum
     glDisable(GL_LIGHTING);
     mesh->Draw(group);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, target.Width, target.Height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
-    RebuildPreview();
+    glReadPixels(0, 0, bakeTarget.Width, bakeTarget.Height, GL_DEPTH_COMPONENT, GL_FLOAT, depthValues.data());
+    // The background is drawn afresh only on the passes that show the preview; the marks of the
+    // passes between build up on it.
+    if (options.previewEvery > 0 && i % options.previewEvery == 0) RebuildMeshPreview();
     for (int gi = 0; gi < groupCount; ++gi) {
       if (!selected(gi)) continue;
       TMeshGroup& g = mesh->groups[gi];
@@ -268,7 +286,7 @@ bool TAOBaker::Bake(TMesh* mesh, bool random, int viewCount, int group, bool sum
           sum[1] += view.look.y;
           sum[2] += view.look.z;
         }
-        if (show) preview.data[3 * pixel] = 255;
+        if (showPreview) previewImage.data[3 * pixel] = 255;
       }
     }
     ShowProgress(group, i, viewCount);

@@ -6,12 +6,16 @@
 // where it is open.
 //
 // Design: one class serves the point-cloud bake of the town scenes and the mesh bake of the walker
-// baker scene. The view set-up (a box's centre and half diagonal r, glOrtho(-r, r, -r, r, 0, 4r), the
-// eye on the sphere of radius r) and the visibility test of one element against the read-back depth
+// baker scene. The view set-up (a box's centre and half diagonal r, glOrtho(-r, r, -r, r, 0, 4r), a
+// random view's eye on the sphere of radius r, a fixed view's one unit from the centre) and the
+// visibility test of one element against the read-back depth
 // are shared (BeginView, SeesPoint); what differs is held in AOBakeOptions: the jitter of the
 // upper-hemisphere views, which views sum directions, how often the preview and the progress line
 // appear. The cloud bake is Bake(program, cloud, ...); the mesh bake is an overload over a TMesh
-// that walks vertices instead of points with the same two steps. Process-wide switches (the town
+// that walks vertices instead of points with the same two steps. The two draw the preview's
+// background differently: the cloud bake every pass over every pixel (channel 0 from the depth,
+// channel 1 cleared), the mesh bake on the passes it shows the preview, over every second pixel
+// (channel 0 of pixel j from the depth, channel 0 of pixel j + 1 cleared). Process-wide switches (the town
 // scene's jitter flag, the walker baker's preview source) stay in their scene's file and reach the
 // baker through the options.
 //
@@ -20,6 +24,8 @@
 //   B: an upper-hemisphere direction, (us, |2vs|, |1 - 2q|) normalised and turned 90 degrees about
 //      +y, or with jitter normalize(1, 1 + e2, e1), e1 and e2 in [-0.2, 0.2];
 //   pass j uses B while float(j) <= passes x fraction, A after.
+// Without random views pass j looks along -normalize(sin a, 5a + 2, cos a), a = 0.0002 j, from one
+// unit away.
 //
 // Threads: Init and Bake make GL calls: render thread only. A bake leaves the target's resolve
 // framebuffer bound, no program, the matrices as the last view set them and depth test on.
@@ -40,8 +46,8 @@ class TPointCloud;
 struct AOBakeOptions {
   bool jitter = false;           // B views jittered around (1, 1, 0)
   bool sumEveryView = true;      // every view that sees an element adds its direction; false: only A views
-  int previewEvery = 1;          // with show: the preview window refreshed every this many passes
-  int progressEvery = 1;         // with show: the progress line printed every this many passes
+  int previewEvery = 1;          // with showPreview: the preview window refreshed every this many passes
+  int progressEvery = 1;         // with showPreview: the progress line printed every this many passes
 };
 
 // One view of a bake: what the visibility test needs.
@@ -51,8 +57,8 @@ struct AOView {
   TVector look;          // unit viewing direction, from the eye towards the centre
 };
 
-// The eye's offset from the box centre at pass j (unit length times r for the random views). Draws
-// from the thread's generator. Pure but for that.
+// The eye's offset from the box centre at pass j: r long for the random views, 1 long for the fixed
+// ones. Draws from the thread's generator (the random views only). Pure but for that.
 TVector AOViewOffset(bool random, bool jitter, int pass, float threshold, double radius);
 // Column (or row) of a normalised device coordinate on a target `extent` pixels wide, held to
 // 1 .. extent - 2 so the test never reads the outermost pixel.
@@ -60,15 +66,15 @@ int AOPixel(double ndc, int extent);
 
 class TAOBaker {
  public:
-  TFrameBuffer target;
-  TFrameBuffer largeTarget;
-  GLuint largeTexture = 0;
-  uint8_t show = 0;
-  std::vector<float> depth;     // size x size, one view's depth, bottom row first
-  std::vector<uint8_t> scratch; // size x size x 4, zero: the preview's background reads it
-  cv::Mat preview;              // size x size, 8-bit, 3 channels
-  std::vector<uint8_t> largeBuffers[2];
-  cv::Mat largeImage;
+  TFrameBuffer bakeTarget;           // size x size, single-sample: the views draw into its resolve framebuffer
+  TFrameBuffer largeTarget;          // 2048 x 2048, 4 samples; not used by the bakes
+  GLuint previewTexture = 0;         // RGBA 2048 x 2048; not used by the bakes
+  uint8_t showPreview = 0;           // the progress window and lines
+  std::vector<float> depthValues;    // size x size, one view's depth, bottom row first
+  std::vector<uint8_t> colourValues; // size x size x 4, zero: the preview's background reads it
+  cv::Mat previewImage;              // size x size, 8-bit, 3 channels: the progress window's image
+  std::vector<uint8_t> largeColourA, largeColourB;  // 2048 x 2048 x 4 each; not used
+  cv::Mat largeImage;                // 2048 x 2048, 8-bit, 3 channels; not used
   AOBakeOptions options;
 
   // Creates the targets, arrays, images and texture on the first call and again only when the size
@@ -97,8 +103,10 @@ class TAOBaker {
   // Pixel index of (x, y, z) under the view and whether it is the surface seen there.
   bool SeesPoint(const AOView& view, float x, float y, float z, int* pixel) const;
   void ShowProgress(int label, int pass, int passes);
-  // Rebuilds the preview's background from the depth just read back.
-  void RebuildPreview();
+  // The preview's background from the depth just read back, in the cloud bake's and the mesh bake's
+  // form.
+  void RebuildCloudPreview();
+  void RebuildMeshPreview();
 };
 
 // The town tools' bake of one file: loads the ".ascb" cloud `input` (centred on the origin), uploads

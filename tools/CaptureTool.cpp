@@ -1,5 +1,6 @@
 #include "tools/CaptureTool.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "engine/Data_Interface.h"
@@ -26,11 +27,35 @@ void MinimiseEngineWindow(Data_Interface* engine, oxu::ImageWindows& windows) {
   windows.MinimiseProgramWindow(engine && engine->Renderer ? engine->Renderer->window : nullptr);
 }
 
-int PromptInteger(const char* prompt, int fallback) {
+std::optional<int> PromptInteger(const char* prompt, std::string* why, std::FILE* input) {
   std::fputs(prompt, stdout);
   std::fflush(stdout);
+  std::string line;
+  bool anyCharacter = false;
+  for (int c = std::fgetc(input); c != EOF; c = std::fgetc(input)) {
+    anyCharacter = true;
+    if (c == '\n') break;
+    line += static_cast<char>(c);
+  }
+  auto says = [why](std::string what) {
+    if (why) *why = std::move(what);
+    return std::nullopt;
+  };
+  if (!anyCharacter) return says("end of input");
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; };
+  std::size_t first = 0, end = line.size();
+  while (first < end && blank(line[first])) ++first;
+  while (end > first && blank(line[end - 1])) --end;
+  if (first == end) return says("a blank line");
   int value = 0;
-  if (std::scanf("%d", &value) == 1) return value;
-  std::printf("\n(no answer: %d)\n", fallback);
-  return fallback;
+  const char* begin = line.data() + first;
+  const char* last = line.data() + end;
+  const auto [stop, error] = std::from_chars(begin, last, value);
+  if (error != std::errc() || stop != last) return says("\"" + line.substr(first, end - first) + "\" is not a number");
+  return value;
+}
+
+void WaitForNonBlankCharacter(std::FILE* input) {
+  char answer = 0;
+  if (std::fscanf(input, " %c", &answer) < 1) answer = 0;
 }

@@ -1,7 +1,11 @@
 // What the capture tools share besides the capture itself: their scene shape, minimising the
-// program's window while a tool owns the screen, and the console's integer prompt. Called on the
+// program's window while a tool owns the screen, and the console's prompt and wait. Called on the
 // tool's own thread.
 #pragma once
+#include <cstdio>
+#include <optional>
+#include <string>
+
 #include "engine/Part.h"
 #include "platform/ImageWindows.h"
 
@@ -32,6 +36,12 @@ class CaptureToolScene : public Part {
 // (nothing when there is no engine or renderer).
 void MinimiseEngineWindow(Data_Interface* engine, oxu::ImageWindows& windows = oxu::ProgramImageWindows());
 
-// The console's integer answer to `prompt` (printed without a line end): the first integer standard
-// input gives, or `fallback` when it gives none (end of input, or no number).
-int PromptInteger(const char* prompt, int fallback);
+// The console's integer answer to `prompt` (printed on standard output without a line end, then
+// flushed): the integer that the next line of `input` holds, blanks around it allowed. Nothing when
+// there is no such line (end of input), when it is blank or when it holds anything but one integer;
+// *why then says which ("end of input", "a blank line", "\"<the line>\" is not a number").
+std::optional<int> PromptInteger(const char* prompt, std::string* why, std::FILE* input = stdin);
+
+// Waits for one non-blank character on `input` (blanks and line ends before it are skipped); end of
+// input ends the wait.
+void WaitForNonBlankCharacter(std::FILE* input = stdin);

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "engine/Data_Interface.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 #include "engine/VREngine2.h"
 #include "render/DrawHelpers.h"
 
@@ -39,30 +41,44 @@ std::string Part_AOBaker::MeshPath(int n) {
   return path;
 }
 
+bool Part_AOBaker::BakeMeshFile(const std::string& source) {
+  auto mesh = std::make_unique<TMesh>();
+  mesh->LoadObj(source, true);
+  const std::string path = source + "b";
+  long vertices = 0;
+  for (int gi = 0; gi < std::clamp(mesh->groupCount, 0, TMesh::kMaxGroups); ++gi) vertices += mesh->groups[gi].vertexCount;
+  if (vertices <= 0) {
+    // An empty bake would replace a good walker with nothing.
+    std::printf("AO baker: %s: no mesh with vertices; %s is left as it was\n", source.c_str(), path.c_str());
+    return false;
+  }
+  allGroups = true;
+  baker.Init(kBakeSize, 1);
+  LoadPreviewSource();
+  if (allGroups) {
+    baker.Bake(mesh.get(), true, kViews, -1, true, kUpperShare);
+  } else {
+    for (int k = 0; k < mesh->groupCount; ++k) baker.Bake(mesh.get(), true, kViews, k, true, kUpperShare);
+  }
+  std::printf("==============================================> %s\n", path.c_str());
+  if (!mesh->SaveObjb(path, true, true)) return false;
+  // A quantized copy left beside the old file would be read in place of the new one.
+  std::error_code ignored;
+  std::filesystem::remove(oxu::ResolvePath(path + "comp"), ignored);
+  return true;
+}
+
 void Part_AOBaker::Init() {
   time = 0.0f;
   meshPaths.clear();
   for (int n = kFirstMesh; n <= kLastMesh; ++n) meshPaths.push_back(MeshPath(n));
   baker.options.previewEvery = 20;
   baker.options.progressEvery = 5;
-  for (const std::string& source : meshPaths) {
-    auto mesh = std::make_unique<TMesh>();
-    mesh->LoadObj(source, true);
-    allGroups = true;
-    baker.Init(kBakeSize, 1);
-    LoadPreviewSource();
-    if (allGroups) {
-      baker.Bake(mesh.get(), true, kViews, -1, true, kUpperShare);
-    } else {
-      for (int k = 0; k < mesh->groupCount; ++k) baker.Bake(mesh.get(), true, kViews, k, true, kUpperShare);
-    }
-    const std::string path = source + "b";
-    std::printf("==============================================> %s\n", path.c_str());
-    // A quantized copy left beside the old file would be read in place of the new one.
-    if (mesh->SaveObjb(path, true, true)) {
-      std::error_code ignored;
-      std::filesystem::remove(oxu::ResolvePath(path + "comp"), ignored);
-    }
+  bool everyMeshWritten = true;
+  for (const std::string& source : meshPaths) everyMeshWritten = BakeMeshFile(source) && everyMeshWritten;
+  if (!everyMeshWritten) {
+    std::fflush(stdout);
+    oxu::ExitProcess(1);
   }
   for (TMesh* mesh : bakedMeshes) delete mesh;
   bakedMeshes.clear();

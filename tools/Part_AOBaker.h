@@ -7,8 +7,11 @@
 // over the ground grid (left button: the baked occlusion; right button: a light turning over the
 // baked directions).
 //
-// A missing source mesh loads as an empty mesh and writes a file without groups; the preview draws
-// nothing while no baked mesh holds a group.
+// A source that gives no mesh with vertices (missing, unreadable, random bytes, cut short before its
+// first face) is not baked: its ".objb" is left as it was and one line names the source. The batch
+// goes on with the others, and when it has refused a source or could not write a result it ends the
+// run with code 1 once every other mesh is written. The preview draws nothing while no baked mesh
+// holds a group.
 #pragma once
 #include <string>
 #include <vector>
@@ -38,6 +41,10 @@ class Part_AOBaker : public PrototypeScene {
   Part_AOBaker& operator=(const Part_AOBaker&) = delete;
 
   void Init() override;
+  // One mesh of the batch: loads the OBJ `source` with GPU groups, bakes it and writes source + "b".
+  // False, writing nothing, when the source gives no mesh with vertices (after one line naming it),
+  // and false when the result cannot be written (the writer names the file).
+  bool BakeMeshFile(const std::string& source);
   void LoadShaders() override {}
   void RenderScene(Data_Interface*, bool) override {}
   void Render(Data_Interface* engine) override;

@@ -1,7 +1,6 @@
 #include "tools/Part_KinectRecorder.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -69,14 +68,6 @@ RecorderPointTexels EmptyTexels(cv::Size size) {
   texels.positions.assign(4 * static_cast<std::size_t>(size.area()), 0.0f);
   texels.colours.assign(4 * static_cast<std::size_t>(size.area()), 0.0f);
   return texels;
-}
-
-// The numbered folder name as the recorder writes it ("%d"): its number, or nothing.
-std::optional<int> FolderNumber(const std::string& name) {
-  int number = 0;
-  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
-  if (error != std::errc() || end != name.data() + name.size() || std::to_string(number) != name) return std::nullopt;
-  return number;
 }
 
 // (Re)specifies an RGBA32F texture of the set's size from texels.
@@ -213,30 +204,6 @@ RecorderPointTexels InfraredBackdropPoints(const cv::Mat& infrared8, int farMm) 
   return texels;
 }
 
-std::string PlayedRecordingFolder(const std::string& root) {
-  if (oxu::CountRecordingFrames(root, 1) > 0) return root;
-  std::error_code error;
-  std::filesystem::directory_iterator entries(oxu::ResolvePath(root), error);
-  std::string newest = root;
-  std::optional<std::pair<std::filesystem::file_time_type, int>> newestKey;
-  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-    if (!entries->is_directory(error)) continue;
-    const std::optional<int> number = FolderNumber(entries->path().filename().string());
-    if (!number) continue;
-    const std::string folder = root + std::to_string(*number) + "//";
-    const std::filesystem::path first = oxu::ResolvePath(oxu::DepthFramePath(folder, 0));
-    if (!std::filesystem::is_regular_file(first, error)) continue;
-    const std::filesystem::file_time_type written = std::filesystem::last_write_time(first, error);
-    if (error) continue;
-    const std::pair<std::filesystem::file_time_type, int> key(written, *number);
-    if (!newestKey || key > *newestKey) {
-      newestKey = key;
-      newest = folder;
-    }
-  }
-  return newest;
-}
-
 Part_KinectRecorder::~Part_KinectRecorder() { delete capture; }
 
 oxu::ImageWindows& Part_KinectRecorder::Windows() const { return windows ? *windows : oxu::ProgramImageWindows(); }
@@ -248,8 +215,18 @@ void Part_KinectRecorder::Start() {
 }
 
 void Part_KinectRecorder::AskDirectory() {
-  recordingDirectory =
-      presetDirectory ? *presetDirectory : PromptInteger("Give me directory position (1-16) : ", kDefaultDirectory);
+  if (presetDirectory) {
+    recordingDirectory = *presetDirectory;
+    return;
+  }
+  std::string why;
+  const std::optional<int> number = PromptInteger("Give me directory position (1-16) : ", &why);
+  if (!number) {
+    // No folder was named: nothing may be deleted or written on a guess.
+    std::printf("\nRecorder: no folder number on standard input (%s); nothing is deleted or written\n", why.c_str());
+    oxu::ExitProcess(1);
+  }
+  recordingDirectory = *number;
 }
 
 void Part_KinectRecorder::Record() {
@@ -394,9 +371,7 @@ void Part_KinectRecorder::ComputeVelocity(std::string depthPathFormat) {
 void Part_KinectRecorder::Play(bool collectPaths) {
   oxu::ImageWindows& w = Windows();
   MinimiseEngineWindow(ToolEngine(), w);
-  const std::string folder = PlayedRecordingFolder(kRecordingRoot);
-  if (folder != kRecordingRoot)
-    std::printf("Playing the newest recording, %s (no frames lie in %s)\n", folder.c_str(), kRecordingRoot);
+  const std::string folder = kRecordingRoot;
   const int n = oxu::CountRecordingFrames(folder);
   std::vector<std::string> depthPaths, velocityPaths;
   if (collectPaths) {
@@ -408,13 +383,21 @@ void Part_KinectRecorder::Play(bool collectPaths) {
   w.NamedWindow("Depth", oxu::kWindowAutosize);
   if (n == 0) {
     std::printf("NO FILES!\n");
+    std::fflush(stdout);
+    WaitForNonBlankCharacter();
     oxu::ExitProcess(0);
   }
+  // The reader names a velocity frame it cannot read; that frame is not read again, so the line comes
+  // once a run, not once a pass.
+  std::vector<bool> velocityUnreadable(static_cast<std::size_t>(n), false);
   for (int c = 0;; c = (c + 1) % n) {
     std::printf("CurrentFrame: %d\n", c);
     const cv::Mat depthFrame = oxu::LoadRecordingFrame(collectPaths ? depthPaths[c] : oxu::DepthFramePath(folder, c));
-    const cv::Mat velocityFrame =
-        oxu::LoadRecordingFrame(collectPaths ? velocityPaths[c] : oxu::VelocityFramePath(folder, c));
+    cv::Mat velocityFrame;
+    if (!velocityUnreadable[c]) {
+      velocityFrame = oxu::LoadRecordingFrame(collectPaths ? velocityPaths[c] : oxu::VelocityFramePath(folder, c));
+      velocityUnreadable[c] = velocityFrame.empty();
+    }
     if (!depthFrame.empty()) w.ShowImage("Depth", depthFrame);
     if (!velocityFrame.empty()) w.ShowImage("Vel", velocityFrame);
     if (w.WaitKey(1) == oxu::kKeyEscape) oxu::ExitProcess(0);

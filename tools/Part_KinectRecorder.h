@@ -6,11 +6,12 @@
 // "Error" (background tolerance, millimetres) and "iBlobSize" (smallest blob kept, pixels). Keys:
 // '1' widens the learned background band by this frame, 'a' switches recording on, 's' off, Esc
 // computes the velocity frames of the recording and ends the process with code 0. While recording,
-// frame s (from 0) is written to "c://kinect_recordings//<n>//D_%05d.tiff", n being the number given
-// at the prompt (its default, 1, when standard input gives none). A run starts by deleting the
-// folder's old frames D_00000.tiff, D_00001.tiff ... up to the first missing; a folder that does not
-// exist is made first. A sensor that gives no depth frame for KinectCapture::kFrameWaitSeconds ends the
-// run with code 1 and a line saying so.
+// frame s (from 0) is written to "c://kinect_recordings//<n>//D_%05d.tiff", n being the number the
+// next line of standard input gives at the prompt. When it gives none (end of input, a blank line, no
+// number) the recorder says so in one line and ends with code 1 before it deletes or writes anything.
+// A run starts by deleting the folder's old frames D_00000.tiff, D_00001.tiff ... up to the first
+// missing; a folder that does not exist is made first. A sensor that gives no depth frame for
+// KinectCapture::kFrameWaitSeconds ends the run with code 1 and a line saying so.
 //
 // Played as a scene, the recorder runs one pass of its loop a frame (on the first frame the prompt and
 // the start of the recording) and then draws its scene body: the live points of that pass, the kept
@@ -22,10 +23,11 @@
 // still velocity frame (every pixel 128, 128, 0) so the numbering keeps no gap.
 //
 // The players (PlayRecording, PlayRecordingRoot) show the frames lying directly in
-// "c://kinect_recordings//" in a loop in "Depth" and "Vel" until Esc, then end with code 0. When no
-// frame lies there they play the newest recording of the numbered folders instead (the one whose
-// frame 0 was written last), so a recording plays as the recorder left it; with no frame anywhere
-// they print "NO FILES!" and end with code 0 at once.
+// "c://kinect_recordings//" (and nowhere else: a recording plays once its frames are copied up
+// there) in a loop in "Depth" and "Vel" until Esc, then end with code 0. With no frame there they
+// print "NO FILES!", wait for one non-blank character on standard input (end of input ends the
+// wait) and end with code 0. A velocity frame that cannot be read is reported once, on the pass that
+// first meets it, and not read again that run; "Vel" keeps its previous picture for it.
 //
 // The tools run on the calling thread (the render thread when played as a scene), through the
 // program's window layer (or the one set in `windows`). The players and Start and Record never return.
@@ -74,7 +76,6 @@ struct RecorderPointTexels {
 class Part_KinectRecorder : public CaptureToolScene {
  public:
   enum class Tool { None, Recorder, PlayRecording, PlayRecordingRoot };
-  static constexpr int kDefaultDirectory = 1;
   static constexpr const char* kRecordingRoot = "c://kinect_recordings//";
   static constexpr const char* kShaderFolder = "../shaders/KinectRecorder/";
 
@@ -177,8 +178,3 @@ RecorderPointTexels ForegroundPoints(const cv::Mat& recorderFrame);
 // Every pixel of an infrared image (CV_8UC1) as a grey point on the plane farMm away from the sensor
 // (held to 0.5 m to 4.5 m), the picture the foreground stands before.
 RecorderPointTexels InfraredBackdropPoints(const cv::Mat& infrared8, int farMm);
-
-// The folder the players read: the recordings' root (`root`, "c://kinect_recordings//") when its frame
-// 0 is there; else the numbered folder "<root><n>//" (n as the recorder writes it) whose frame 0 was
-// written last, the larger number when two were written at once; the root when none holds a frame 0.
-std::string PlayedRecordingFolder(const std::string& root);

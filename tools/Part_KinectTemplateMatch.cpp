@@ -49,10 +49,6 @@ bool Fits(const cv::Mat& templ, const cv::Mat& image) {
   return false;
 }
 
-void EndOnEscape(int key) {
-  if (key == oxu::kKeyEscape) oxu::ExitProcess(0);
-}
-
 cv::Ptr<cv::ORB> MakeOrb(int wtaK) { return cv::ORB::create(1000, 1.2f, 8, 31, 0, wtaK, cv::ORB::HARRIS_SCORE, 31); }
 
 struct OrbTemplate {
@@ -115,35 +111,39 @@ void Part_KinectTemplateMatch::StartCapture() {
   frameHeight = 424;
 }
 
+oxu::ImageWindows& Part_KinectTemplateMatch::Windows() const {
+  return windows ? *windows : oxu::ProgramImageWindows();
+}
+
 void Part_KinectTemplateMatch::Run() { TrackTemplateImages(); }
 
 void Part_KinectTemplateMatch::TrackOrbLive() {
-  oxu::ImageWindows& windows = oxu::ProgramImageWindows();
-  MinimiseEngineWindow(ToolEngine());
+  oxu::ImageWindows& w = Windows();
+  MinimiseEngineWindow(ToolEngine(), w);
   cv::Mat templ = LoadTemplate("c://temp//template.bmp", cv::IMREAD_COLOR);
-  for (const char* name : {"Display window", "Kinect", "QKinect"}) windows.NamedWindow(name, oxu::kWindowResizable);
+  for (const char* name : {"Display window", "Kinect", "QKinect"}) w.NamedWindow(name, oxu::kWindowResizable);
   StartCapture();
   cv::Mat frame = cv::Mat::zeros(frameHeight, frameWidth, CV_8UC1);
   const cv::Ptr<cv::ORB> orb = MakeOrb(2);
-  const OrbTemplate t = DescribeTemplate(*orb, templ, windows);
+  const OrbTemplate t = DescribeTemplate(*orb, templ, w);
   for (;;) {
     capture->WaitForDepthFrame(1000, 1000, "Template match");
     capture->UpdateInfrared();
     if (capture->infrared8.size() == frame.size()) capture->infrared8.copyTo(frame);
-    MatchOrb(*orb, t, frame, [](float d, float largest) { return d < 0.5f * largest; }, windows);
-    EndOnEscape(windows.WaitKey(1));
+    MatchOrb(*orb, t, frame, [](float d, float largest) { return d < 0.5f * largest; }, w);
+    w.WaitKey(1);
   }
 }
 
 void Part_KinectTemplateMatch::TrackOrbImages() {
-  oxu::ImageWindows& windows = oxu::ProgramImageWindows();
-  MinimiseEngineWindow(ToolEngine());
+  oxu::ImageWindows& w = Windows();
+  MinimiseEngineWindow(ToolEngine(), w);
   cv::Mat templ = LoadTemplate("c://temp//template2.bmp", cv::IMREAD_COLOR);
   cv::resize(templ, templ, cv::Size(std::max(templ.cols / 2, 1), std::max(templ.rows / 2, 1)), 0, 0, cv::INTER_LINEAR);
   std::printf("width: %d, %d\n", templ.cols, templ.rows);
-  for (const char* name : {"Display window", "Kinect", "QKinect"}) windows.NamedWindow(name, oxu::kWindowResizable);
+  for (const char* name : {"Display window", "Kinect", "QKinect"}) w.NamedWindow(name, oxu::kWindowResizable);
   const cv::Ptr<cv::ORB> orb = MakeOrb(4);
-  const OrbTemplate t = DescribeTemplate(*orb, templ, windows);
+  const OrbTemplate t = DescribeTemplate(*orb, templ, w);
   std::printf("1\n");
   for (int c = 0;;) {
     c += 1;
@@ -152,38 +152,42 @@ void Part_KinectTemplateMatch::TrackOrbImages() {
     if (!picture.empty()) {
       frameWidth = picture.cols;
       frameHeight = picture.rows;
-      MatchOrb(*orb, t, picture, [](float d, float) { return d < 200.0f; }, windows);
+      MatchOrb(*orb, t, picture, [](float d, float) { return d < 200.0f; }, w);
     }
-    EndOnEscape(windows.WaitKey(0));
+    w.WaitKey(0);
   }
 }
 
 void Part_KinectTemplateMatch::TrackTemplateImages() {
-  oxu::ImageWindows& windows = oxu::ProgramImageWindows();
-  MinimiseEngineWindow(ToolEngine());
+  oxu::ImageWindows& w = Windows();
+  MinimiseEngineWindow(ToolEngine(), w);
   cv::Mat templ = LoadTemplate("c://temp//template2.png", cv::IMREAD_GRAYSCALE);
   cv::resize(templ, templ,
              cv::Size(std::max(static_cast<int>(templ.cols / 2.1), 1), std::max(static_cast<int>(templ.rows / 2.1), 1)),
              0, 0, cv::INTER_AREA);
   cv::flip(templ, templ, 0);
   std::printf("width: %d, %d\n", templ.cols, templ.rows);
-  for (const char* name : {"Display window", "Kinect", "Kinect2"}) windows.NamedWindow(name, oxu::kWindowResizable);
-  windows.ShowImage("Display window", templ);
+  for (const char* name : {"Display window", "Kinect", "Kinect2"}) w.NamedWindow(name, oxu::kWindowResizable);
+  w.ShowImage("Display window", templ);
   for (int c = 1;;) {
     c += 1;
     cv::Mat picture = LoadSequencePicture(c);
     c %= kSequenceLength;
-    EndOnEscape(picture.empty() ? windows.WaitKey(0) : MatchTemplateRepeated(templ, picture));
+    if (picture.empty()) {
+      w.WaitKey(0);
+    } else {
+      MatchTemplateRepeated(templ, picture);
+    }
   }
 }
 
-int Part_KinectTemplateMatch::MatchTemplateRepeated(const cv::Mat& templ, cv::Mat& image) {
-  oxu::ImageWindows& windows = oxu::ProgramImageWindows();
+void Part_KinectTemplateMatch::MatchTemplateRepeated(const cv::Mat& templ, cv::Mat& image) {
+  oxu::ImageWindows& w = Windows();
   const cv::Mat untouched = image.clone();
   cv::Mat flipped;
   cv::flip(templ, flipped, 0);
   oxu::ClearConsole();
-  windows.WaitKey(1);
+  w.WaitKey(1);
   StretchContrast(image);
   if (Fits(templ, image)) {
     cv::Mat result;
@@ -197,26 +201,26 @@ int Part_KinectTemplateMatch::MatchTemplateRepeated(const cv::Mat& templ, cv::Ma
       cv::rectangle(image, at, at + cv::Point(templ.cols, templ.rows), cv::Scalar::all(200), 1, cv::LINE_8);
     }
   }
-  windows.ShowImage("Kinect", image);
-  windows.ShowImage("Kinect2", untouched);
-  return windows.WaitKey(0);
+  w.ShowImage("Kinect", image);
+  w.ShowImage("Kinect2", untouched);
+  w.WaitKey(0);
 }
 
 void Part_KinectTemplateMatch::TrackTemplateMultiScale() {
-  oxu::ImageWindows& windows = oxu::ProgramImageWindows();
-  MinimiseEngineWindow(ToolEngine());
+  oxu::ImageWindows& w = Windows();
+  MinimiseEngineWindow(ToolEngine(), w);
   int nearCm = 0, farCm = 70, errorMm = 10, blobSize = 5, red = 10;
-  windows.NamedWindow("Depth", oxu::kWindowResizable);
-  windows.CreateTrackbar("Near", "Depth", &nearCm, 400);
-  windows.CreateTrackbar("Far", "Depth", &farCm, 400);
-  windows.CreateTrackbar("Error", "Depth", &errorMm, 100);
-  windows.CreateTrackbar("iBlobSize", "Depth", &blobSize, 300);
-  windows.CreateTrackbar("iRed", "Depth", &red, 10);
+  w.NamedWindow("Depth", oxu::kWindowResizable);
+  w.CreateTrackbar("Near", "Depth", &nearCm, 400);
+  w.CreateTrackbar("Far", "Depth", &farCm, 400);
+  w.CreateTrackbar("Error", "Depth", &errorMm, 100);
+  w.CreateTrackbar("iBlobSize", "Depth", &blobSize, 300);
+  w.CreateTrackbar("iRed", "Depth", &red, 10);
   const cv::Mat templ = LoadTemplate("c://temp//template.bmp", cv::IMREAD_GRAYSCALE);
   cv::Mat half;
   cv::resize(templ, half, cv::Size(std::max(static_cast<int>(templ.cols * 0.5), 1), std::max(static_cast<int>(templ.rows * 0.5), 1)),
              0, 0, cv::INTER_LANCZOS4);
-  windows.ShowImage("Template", half);
+  w.ShowImage("Template", half);
   StartCapture();
   cv::Point bestAt(0, 0);
   cv::Size bestSize(0, 0);
@@ -233,8 +237,8 @@ void Part_KinectTemplateMatch::TrackTemplateMultiScale() {
       cv::Mat scaled;
       cv::resize(templ, scaled, size, 0, 0, cv::INTER_LINEAR);
       const char window[3] = {'b', static_cast<char>('0' + i), '\0'};
-      windows.ShowImage(window, scaled);
-      windows.WaitKey(1);
+      w.ShowImage(window, scaled);
+      w.WaitKey(1);
       if (scaled.cols > infrared.cols || scaled.rows > infrared.rows) continue;
       cv::Mat result;
       cv::matchTemplate(infrared, scaled, result, cv::TM_CCOEFF_NORMED);
@@ -254,11 +258,11 @@ void Part_KinectTemplateMatch::TrackTemplateMultiScale() {
       cv::circle(infrared, bestAt, 4, cv::Scalar(0), 1, cv::LINE_8);
       cv::circle(infrared, bestAt, 5, cv::Scalar(255), 1, cv::LINE_8);
       cv::rectangle(infrared, bestAt, bestAt + cv::Point(bestSize.width, bestSize.height), cv::Scalar(255), 1, cv::LINE_8);
-      windows.ShowImage("IR", infrared);
+      w.ShowImage("IR", infrared);
     }
-    const int key = windows.WaitKey(1);
+    const int key = w.WaitKey(1);
     if (key != -1) std::printf("key: %d\n", key);
-    EndOnEscape(key);
+    if (key == oxu::kKeyEscape) oxu::ExitProcess(0);
   }
 }
 

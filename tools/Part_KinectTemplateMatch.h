@@ -6,14 +6,16 @@
 //   TrackTemplateImages      (Run) repeated template matches of "c://temp//template2.png" (scaled by
 //                            1 / 2.1, upside down) and its upright twin on the sequence, from picture 2
 //   TrackTemplateMultiScale  "c://temp//template.bmp" at ten scales matched on the live infrared
-// Each prints "Pos: x, y", "match: <score>" or "Max error: <score>   -> <scale>" lines. Esc at any of
-// their key waits ends the process with code 0. A template that cannot be read ends the run with code
-// 1 after one line naming the file; a picture that cannot be read is named in one line and skipped; a
-// template larger than the picture it is searched in is not matched there (the repeated match says so
-// in one line; the multi-scale search skips such scales).
+// Each prints "Pos: x, y", "match: <score>" or "Max error: <score>   -> <scale>" lines. The first three
+// loop for ever and have no exit of their own: their key waits only advance (Esc like any other key),
+// and the program ends them from outside (its window closed, Ctrl-C or SIGTERM: code 0). Esc ends
+// TrackTemplateMultiScale and the process with code 0. A template that cannot be read ends the run with
+// code 1 after one line naming the file; a picture that cannot be read is named in one line and
+// skipped; a template larger than the picture it is searched in is not matched there (the repeated
+// match says so in one line; the multi-scale search skips such scales).
 //
-// Runs on the calling thread (the render thread when played as a scene: Run on the first Render) and
-// never returns.
+// Runs on the calling thread (the render thread when played as a scene: Run on the first Render)
+// through the program's window layer (or the one set in `windows`) and never returns.
 #pragma once
 #include <string>
 
@@ -30,18 +32,20 @@ class Part_KinectTemplateMatch : public CaptureToolScene {
   [[noreturn]] void TrackTemplateImages();
   [[noreturn]] void TrackTemplateMultiScale();
   // One repeated-match pass over `image` (CV_8UC1, changed: contrast stretched, rectangles drawn);
-  // returns the key that ended its wait.
-  int MatchTemplateRepeated(const cv::Mat& templ, cv::Mat& image);
-
+  // returns after a key press.
+  void MatchTemplateRepeated(const cv::Mat& templ, cv::Mat& image);
 
   KinectCapture* capture = nullptr;
   int frameWidth = 512, frameHeight = 424;
+  // The window layer the experiments use instead of the program's, when set.
+  oxu::ImageWindows* windows = nullptr;
 
  protected:
   void RunTool() override;
 
  private:
   void StartCapture();
+  oxu::ImageWindows& Windows() const;
 };
 
 // The stretch of a picture before repeated matching: v := trunc(clamp(float(v x 1.5) - 128, 0, 255)).

@@ -198,16 +198,18 @@ cv::Mat VoronoiDisplayImage(const std::vector<int32_t>& order, int width, int he
     return image;
 }
 
-void ShowVoronoiMap(const std::vector<int32_t>& order, int width, int height, oxu::ImageWindows& windows) {
+int ShowVoronoiCycle(const std::vector<int32_t>& order, int width, int height, int threshold,
+                     oxu::ImageWindows& windows) {
     const int64_t pixels = static_cast<int64_t>(width) * height;
-    int threshold = 0;
-    for (;;) {
-        threshold += kDisplayStep;
-        const cv::Mat image = VoronoiDisplayImage(order, width, height, threshold);
-        if (threshold > pixels) threshold = 0;
-        windows.ShowImage(kDisplayWindow, image);
-        if (windows.WaitKey(1) == oxu::kKeyEscape) return;
-    }
+    threshold += kDisplayStep;
+    const cv::Mat image = VoronoiDisplayImage(order, width, height, threshold);
+    windows.ShowImage(kDisplayWindow, image);
+    windows.WaitKey(1);
+    return threshold > pixels ? 0 : threshold;
+}
+
+void ShowVoronoiMap(const std::vector<int32_t>& order, int width, int height, oxu::ImageWindows& windows) {
+    for (int threshold = 0;;) threshold = ShowVoronoiCycle(order, width, height, threshold, windows);
 }
 
 int RunVoronoiTool(oxu::ImageWindows& windows) {
@@ -216,5 +218,4 @@ int RunVoronoiTool(oxu::ImageWindows& windows) {
     const std::vector<int32_t> order = ComputeVoronoiOrder(options);
     if (!WriteVoronoiMap(order, options)) return 1;
     ShowVoronoiMap(order, options.width, options.height, windows);
-    return 0;
 }

@@ -45,11 +45,17 @@ bool BuildVoronoiMap(const VoronoiMapOptions& options);
 // times 5 modulo 256; 8-bit, one channel, height x width.
 cv::Mat VoronoiDisplayImage(const std::vector<int32_t>& order, int width, int height, int threshold);
 
-// The display loop: each cycle raises the threshold by 500 (back to 0 once it passed width x height,
-// after that cycle's image), shows the image in the window "Voronoi map" and waits 1 ms for a key;
-// Esc ends it.
-void ShowVoronoiMap(const std::vector<int32_t>& order, int width, int height, oxu::ImageWindows& windows);
+// One cycle of the display: raises `threshold` by 500, shows the image of that threshold in the window
+// "Voronoi map" and waits 1 ms for a key, which it does not look at. Returns the threshold the next
+// cycle starts from: the raised one, or 0 once it passed width x height.
+int ShowVoronoiCycle(const std::vector<int32_t>& order, int width, int height, int threshold,
+                     oxu::ImageWindows& windows);
+
+// The display loop: cycles from threshold 0 for ever. Keys are not looked at (Esc too only lets the
+// next cycle run); the program ends it from outside (its window closed, Ctrl-C or SIGTERM).
+[[noreturn]] void ShowVoronoiMap(const std::vector<int32_t>& order, int width, int height,
+                                 oxu::ImageWindows& windows);
 
 // The tool: the built-in 1024 x 1024 map with 350 seeds into "..//resources//VoronoiMap.bin", then the
-// display loop until Esc. Returns 0, or 1 (showing nothing) when the file cannot be written.
+// display loop for ever. Returns only when the file cannot be written: 1, showing nothing.
 int RunVoronoiTool(oxu::ImageWindows& windows);

@@ -1,15 +1,21 @@
 // The depth recorder, its players and the infrared post experiment run by the program in place of a
 // scene, on the simulated sensor and headless windows with scripted keys: the recorder writes as many
-// depth and velocity frames as frames it recorded, draws its live points while it records, and ends
-// with code 0; the players play that recording as the recorder left it, and say "NO FILES!" and end
-// with code 0 when there is none; the infrared experiment times one flow a frame until Esc; the
-// template experiment finds the generated marker in the generated pictures.
+// depth and velocity frames as frames it recorded into the folder named on standard input, draws its
+// live points while it records, and ends with code 0, while without a folder number it touches
+// nothing and ends with code 1; the players play the frames copied up into the recordings' root, and
+// say "NO FILES!" and end with code 0 when there are none there; the infrared experiment times one
+// flow a frame until Esc; the template experiment finds the generated marker in the generated
+// pictures, on and on, until SIGTERM ends the program with code 0.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <opencv2/core.hpp>
@@ -84,18 +90,11 @@ std::vector<std::string> With(std::vector<std::string> environment, std::initial
   return environment;
 }
 
-TEST(KinectRecorderRun, RecordsNFramesDrawingItsLivePointsThenThePlayersPlayThemWhereTheyLie) {
+TEST(KinectRecorderRun, RecordsNFramesIntoTheNamedFolderThenThePlayersPlayThemFromTheRoot) {
   const ScratchTree tree;
   const fs::path folder = tree.Recordings() / "9";
   fs::create_directories(folder);
   oxu::test::TempDir pictures;
-
-  // The players with nothing recorded anywhere say so and end.
-  for (const char* player : {"Part_KinectRecorder.PlayRecording", "Part_KinectRecorder.PlayRecordingRoot"}) {
-    const ProgramRun empty = RunProgram(With(kHeadlessSim, {std::string("OXU_SCENE=") + player}), "", tree.Bin());
-    EXPECT_EQ(empty.exitCode, 0) << player << "\n" << empty.output;
-    EXPECT_NE(empty.output.find("NO FILES!"), std::string::npos) << player << "\n" << empty.output;
-  }
   // An older, longer recording in the folder: the new run replaces it.
   for (int k = 0; k < 6; ++k) std::ofstream(folder / FrameName("D_", k)) << "old";
 
@@ -109,12 +108,14 @@ TEST(KinectRecorderRun, RecordsNFramesDrawingItsLivePointsThenThePlayersPlayThem
   EXPECT_NE(record.output.find("RECORDING @ [0] => c://kinect_recordings//9//D_00000.tiff"), std::string::npos)
       << record.output;
   constexpr int kFrames = 4;
+  std::vector<std::string> written;
   for (int k = 0; k < kFrames; ++k) {
     for (const char* prefix : {"D_", "Dv"}) {
       const cv::Mat frame = cv::imread((folder / FrameName(prefix, k)).string(), cv::IMREAD_UNCHANGED);
       ASSERT_FALSE(frame.empty()) << prefix << k << "\n" << record.output;
       EXPECT_EQ(frame.type(), CV_8UC3);
       EXPECT_EQ(frame.size(), cv::Size(512, 424));
+      written.push_back(oxu::test::ReadTextFile((folder / FrameName(prefix, k)).string()));
     }
   }
   for (const char* prefix : {"D_", "Dv"}) EXPECT_FALSE(fs::exists(folder / FrameName(prefix, kFrames))) << prefix;
@@ -124,20 +125,46 @@ TEST(KinectRecorderRun, RecordsNFramesDrawingItsLivePointsThenThePlayersPlayThem
   EXPECT_EQ(drawn.size(), cv::Size(320, 180));
   EXPECT_TRUE(HasContent(drawn));
 
-  // The recording plays from its own folder, in a loop until Esc.
+  // Without a folder number the recorder says so and ends with code 1, the recording untouched.
+  const ProgramRun unnamed = RunProgram(With(kHeadlessSim, {"OXU_SCENE=Part_KinectRecorder", "OXU_KEYS=a,b"}), "",
+                                        tree.Bin());
+  EXPECT_EQ(unnamed.exitCode, 1) << unnamed.output;
+  EXPECT_NE(unnamed.output.find("Recorder: no folder number on standard input (end of input); nothing is deleted or "
+                                "written"),
+            std::string::npos)
+      << unnamed.output;
+  EXPECT_EQ(unnamed.output.find("RECORDING @"), std::string::npos) << unnamed.output;
+  for (int k = 0, i = 0; k < kFrames; ++k)
+    for (const char* prefix : {"D_", "Dv"}) EXPECT_EQ(oxu::test::ReadTextFile((folder / FrameName(prefix, k)).string()), written[i++]) << prefix << k;
+
+  // The players read the root only: the recording in its folder is not theirs.
+  for (const char* player : {"Part_KinectRecorder.PlayRecording", "Part_KinectRecorder.PlayRecordingRoot"}) {
+    const ProgramRun empty = RunProgram(With(kHeadlessSim, {std::string("OXU_SCENE=") + player}), "", tree.Bin());
+    EXPECT_EQ(empty.exitCode, 0) << player << "\n" << empty.output;
+    EXPECT_NE(empty.output.find("NO FILES!"), std::string::npos) << player << "\n" << empty.output;
+    EXPECT_EQ(empty.output.find("CurrentFrame: "), std::string::npos) << player << "\n" << empty.output;
+  }
+
+  // Copied up into the root (velocity frame 2 left behind), the recording plays in a loop until Esc.
+  for (int k = 0; k < kFrames; ++k)
+    for (const char* prefix : {"D_", "Dv"})
+      if (std::string(prefix) == "D_" || k != 2)
+        fs::copy_file(folder / FrameName(prefix, k), tree.Recordings() / FrameName(prefix, k));
   oxu::test::TempDir windows;
   for (const char* player : {"Part_KinectRecorder.PlayRecording", "Part_KinectRecorder.PlayRecordingRoot"}) {
     const ProgramRun play =
-        RunProgram(With(kHeadlessSim, {std::string("OXU_SCENE=") + player, "OXU_KEYS=x,x,x,x,x",
+        RunProgram(With(kHeadlessSim, {std::string("OXU_SCENE=") + player, "OXU_KEYS=x,x,x,x,x,x,x,x,x",
                                        "OXU_WINDOWS_DIR=" + windows.Path().string()}),
                    "", tree.Bin());
     EXPECT_EQ(play.exitCode, 0) << player << "\n" << play.output;
-    EXPECT_NE(play.output.find("Playing the newest recording, c://kinect_recordings//9//"), std::string::npos)
-        << player << "\n" << play.output;
     const std::size_t last = play.output.find("CurrentFrame: 3");
     ASSERT_NE(last, std::string::npos) << player << "\n" << play.output;
     EXPECT_NE(play.output.find("CurrentFrame: 0", last), std::string::npos) << player << "\n" << play.output;
-    // Esc came on the loop's sixth frame: frame 1 is the one last shown.
+    // Frame 2 came twice; its missing velocity frame is named once.
+    std::size_t named = 0;
+    for (std::size_t at = play.output.find("Dv00002.tiff"); at != std::string::npos; at = play.output.find("Dv00002.tiff", at + 1)) ++named;
+    EXPECT_EQ(named, 1u) << player << "\n" << play.output;
+    // Esc came on the loop's tenth frame: frame 1 is the one last shown.
     const cv::Mat shown = cv::imread((windows.Path() / "Depth.png").string(), cv::IMREAD_UNCHANGED);
     const cv::Mat frame1 = cv::imread((folder / FrameName("D_", 1)).string(), cv::IMREAD_UNCHANGED);
     ASSERT_FALSE(shown.empty()) << player;
@@ -163,16 +190,76 @@ TEST(InfraredPostRun, TimesTheFlowOfEveryFrameAndEndsWithZeroOnEscape) {
   EXPECT_NE(run.output.find("key: 27"), std::string::npos) << run.output;
 }
 
-TEST(TemplateMatchRun, FindsTheGeneratedMarkerUprightAndUpsideDownAndEndsWithZeroOnEscape) {
-  const ProgramRun run =
-      RunProgram(With(kHeadlessSim, {"OXU_SCENE=Part_KinectTemplateMatch", "OXU_KEYS=x,x"}), "");
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("width: 80, 60\n"), std::string::npos) << run.output;
+// How many of the output's "match: " lines score above 0.99.
+int StrongMatches(const std::string& output) {
   int strong = 0;
-  for (std::size_t at = run.output.find("\nmatch: "); at != std::string::npos; at = run.output.find("\nmatch: ", at + 1))
-    if (std::stod(run.output.substr(at + 8)) > 0.99) ++strong;
-  // Both copies of the marker in each of the two pictures shown.
-  EXPECT_GE(strong, 4) << run.output;
+  for (std::size_t at = output.find("\nmatch: "); at != std::string::npos; at = output.find("\nmatch: ", at + 1))
+    if (std::stod(output.substr(at + 8)) > 0.99) ++strong;
+  return strong;
+}
+
+// The template experiment has no exit of its own: keys, Esc among them, only bring the next picture.
+// Once it has found both copies of the marker in two pictures and its windows show them, SIGTERM ends
+// the program with code 0.
+TEST(TemplateMatchRun, FindsTheGeneratedMarkerUprightAndUpsideDownUntilSigtermEndsItWithZero) {
+  oxu::test::TempDir windows;
+  const fs::path base = fs::temp_directory_path() / ("oxu_template_e2e_" + std::to_string(getpid()));
+  const std::string outputPath = base.string() + ".log";
+  const std::vector<std::string> environment =
+      With(kHeadlessSim, {"OXU_SCENE=Part_KinectTemplateMatch", "OXU_KEYS=x,esc,x",
+                          "OXU_WINDOWS_DIR=" + windows.Path().string()});
+  const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, outputPath, [&] {
+    if (chdir(OXU_RUNTIME_BIN) != 0) _exit(126);
+    for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
+  });
+  ASSERT_GT(pid, 0);
+  // A picture gives at most eight "match: " lines: more than sixteen strong ones are three pictures at
+  // least, past the Esc that the second picture's wait returned.
+  std::optional<int> ended;
+  const bool running = oxu::test::WaitUntilReady(
+      pid,
+      [&] {
+        const std::string output = oxu::test::ReadTextFile(outputPath);
+        return StrongMatches(output) > 16 && fs::exists(windows.Path() / "Kinect.png") &&
+               fs::exists(windows.Path() / "Kinect2.png");
+      },
+      std::chrono::seconds(120), &ended);
+  // A child that ended by itself is reaped already: only a running one is signalled.
+  const std::optional<int> code =
+      ended ? std::nullopt : oxu::test::StopChild(pid, SIGTERM, std::chrono::seconds(60));
+  const std::string output = oxu::test::ReadTextFile(outputPath);
+  fs::remove(outputPath);
+  ASSERT_TRUE(running) << (ended ? "the experiment ended by itself\n" : "no matches in time\n") << output;
+  EXPECT_EQ(code, 0) << output;
+  EXPECT_NE(output.find("width: 80, 60\n"), std::string::npos) << output;
+
+  // The windows (each file whole, but the two pictures' files may come from neighbouring pictures):
+  // the template as it is searched for, halved; one of the sequence's pictures as it came; and one
+  // stretched (v x 1.5 - 128) with the found places framed in 200.
+  const cv::Mat templ = cv::imread((windows.Path() / "Display_window.png").string(), cv::IMREAD_UNCHANGED);
+  ASSERT_FALSE(templ.empty());
+  EXPECT_EQ(templ.size(), cv::Size(80, 60));
+  const cv::Mat plain = cv::imread((windows.Path() / "Kinect2.png").string(), cv::IMREAD_UNCHANGED);
+  const cv::Mat searched = cv::imread((windows.Path() / "Kinect.png").string(), cv::IMREAD_UNCHANGED);
+  ASSERT_FALSE(plain.empty());
+  ASSERT_FALSE(searched.empty());
+  bool plainIsAPicture = false, searchedIsFramed = false;
+  for (int k = 1; k <= 30; ++k) {
+    char name[64];
+    std::snprintf(name, sizeof name, "stream%03d_00001RGB.png", k);
+    const cv::Mat picture =
+        cv::imread((fs::path(OXU_RUNTIME_BIN) / ".." / "c" / "QuillPNG" / name).string(), cv::IMREAD_GRAYSCALE);
+    if (picture.empty() || picture.size() != plain.size() || picture.size() != searched.size()) continue;
+    plainIsAPicture = plainIsAPicture || cv::norm(picture, plain, cv::NORM_INF) == 0;
+    cv::Mat stretched = picture.clone();
+    for (auto it = stretched.begin<uint8_t>(); it != stretched.end<uint8_t>(); ++it)
+      *it = static_cast<uint8_t>(std::clamp(static_cast<float>(*it * 1.5) - 128.0f, 0.0f, 255.0f));
+    const cv::Mat framed = searched != stretched;
+    searchedIsFramed = searchedIsFramed ||
+                       (cv::countNonZero(framed) > 2 * (80 + 60) && cv::countNonZero(framed & (searched != 200)) == 0);
+  }
+  EXPECT_TRUE(plainIsAPicture) << "\"Kinect2\" shows no picture of the sequence";
+  EXPECT_TRUE(searchedIsFramed) << "\"Kinect\" shows no stretched picture with two framed places";
 }
 
 }  // namespace

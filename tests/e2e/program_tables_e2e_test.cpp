@@ -1,16 +1,20 @@
 // The program run with one scene in place of the show (OXU_SCENE) and with a tool (OXU_TOOL): a
 // scene played alone ends with code 0 right after its last capture, pictures taken on its own clock;
-// the map builder writes its map, shows it through the window layer (headless and highgui) and ends
-// with code 0; names the program does not have end the run with code 2 and the list of the names it
-// has, as do malformed window settings.
+// the map builder writes its map and shows it through the window layer (headless and highgui) for
+// ever, keys (Esc too) changing nothing, until SIGTERM or Ctrl-C ends the program with code 0; names
+// the program does not have end the run with code 2 and the list of the names it has, as do malformed
+// window settings.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -108,43 +112,82 @@ std::optional<MapFile> ReadMapFile(const fs::path& path) {
 // The map builder writes into resources/, which scenes played beside it read: it runs in a tree of its own.
 fs::path MapPath(const oxu::test::ScratchRuntime& tree) { return tree.Root() / "resources" / "VoronoiMap.bin"; }
 
-TEST(ToolAlone, TheMapBuilderWritesItsMapAndEndsWithZeroUnderHeadlessWindows) {
+// The threshold of a display picture of the map: the multiple of 500 from which its lit pixels were
+// drawn (the smallest at or above the largest value shown), checked against every pixel; nothing when
+// the picture is not the map's at any threshold.
+std::optional<int> DisplayThreshold(const cv::Mat& shown, const MapFile& map) {
+  if (shown.type() != CV_8UC1 || shown.cols != map.width || shown.rows != map.height) return std::nullopt;
+  int largest = 0;
+  for (int y = 0; y < shown.rows; ++y)
+    for (int x = 0; x < shown.cols; ++x) {
+      const int v = static_cast<int>(map.values[static_cast<size_t>(y) * map.width + x]);
+      if (shown.at<uint8_t>(y, x) != 0) largest = std::max(largest, v);
+    }
+  const int threshold = std::max(500, (largest + 499) / 500 * 500);
+  for (int y = 0; y < shown.rows; ++y)
+    for (int x = 0; x < shown.cols; ++x) {
+      const int v = static_cast<int>(map.values[static_cast<size_t>(y) * map.width + x]);
+      if (shown.at<uint8_t>(y, x) != (v > 0 && v <= threshold ? v * 5 % 256 : 0)) return std::nullopt;
+    }
+  return threshold;
+}
+
+std::string WaitingLog(const char* name) {
+  return (fs::temp_directory_path() / ("oxu_program_e2e_" + std::string(name) + "_" + std::to_string(getpid()) + ".log"))
+      .string();
+}
+
+// Headless, the display runs on past its keys (Esc among them) and past the end of the list (Esc for
+// ever): the picture grows cycle after cycle, until SIGTERM ends the program with code 0.
+TEST(ToolAlone, TheMapBuilderShowsItsMapUntilSigtermEndsItWithZeroUnderHeadlessWindows) {
   ScratchFolder windows;
   const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {"resources"});
-  const fs::path mapPath = MapPath(tree);
-  // Two keys, then Esc: three display cycles, the last at a threshold of 1500.
-  const ProgramRun run = RunProgram({"OXU_AUTORUN=320x180", "OXU_TOOL=RunVoronoiTool", "OXU_WINDOWS=headless",
-                                     "OXU_WINDOWS_DIR=" + windows.Path().string(), "OXU_KEYS=a,space"},
-                                    std::chrono::seconds(300), tree.Bin());
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("Voronoi total : 349/ 350"), std::string::npos) << run.output;
-  const std::optional<MapFile> map = ReadMapFile(mapPath);
+  const fs::path mapPath = MapPath(tree), bin = tree.Bin();
+  const std::string outputPath = WaitingLog("map_headless");
+  const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, outputPath, [&] {
+    if (chdir(bin.c_str()) != 0) _exit(126);
+    for (const char* entry : {"OXU_AUTORUN=320x180", "OXU_TOOL=RunVoronoiTool", "OXU_WINDOWS=headless",
+                              "OXU_KEYS=esc,a,esc", "SDL_AUDIODRIVER=dummy"})
+      putenv(const_cast<char*>(entry));
+    setenv("OXU_WINDOWS_DIR", windows.Path().c_str(), 1);
+  });
+  ASSERT_GT(pid, 0);
+  const fs::path shownPath = windows.Path() / "Voronoi_map.png";
+  // The map is written before the first picture is shown; the fourth cycle is past every key.
+  std::optional<MapFile> map;
+  std::optional<int> threshold, ended;
+  const bool running = oxu::test::WaitUntilReady(
+      pid,
+      [&] {
+        if (!fs::exists(shownPath)) return false;
+        if (!map) map = ReadMapFile(mapPath);
+        threshold = map ? DisplayThreshold(cv::imread(shownPath.string(), cv::IMREAD_UNCHANGED), *map) : std::nullopt;
+        return threshold && *threshold >= 2000;
+      },
+      std::chrono::seconds(300), &ended);
+  // A child that ended by itself is reaped already: only a running one is signalled.
+  const std::optional<int> code =
+      ended ? std::nullopt : oxu::test::StopChild(pid, SIGTERM, std::chrono::seconds(60));
+  const std::string output = oxu::test::ReadTextFile(outputPath);
+  fs::remove(outputPath);
+  ASSERT_TRUE(running) << (ended ? "the tool ended by itself\n" : "no fourth cycle in time\n") << output;
+  EXPECT_EQ(code, 0) << output;
+  EXPECT_NE(output.find("Voronoi total : 349/ 350"), std::string::npos) << output;
+  EXPECT_EQ(output.find("Tool RunVoronoiTool: ended"), std::string::npos) << output;
   ASSERT_TRUE(map.has_value()) << mapPath;
   EXPECT_EQ(map->width, 1024);
   EXPECT_EQ(map->height, 1024);
-  const cv::Mat shown = cv::imread((windows.Path() / "Voronoi_map.png").string(), cv::IMREAD_UNCHANGED);
-  ASSERT_FALSE(shown.empty()) << run.output;
-  ASSERT_EQ(shown.type(), CV_8UC1);
-  ASSERT_EQ(shown.cols, map->width);
-  ASSERT_EQ(shown.rows, map->height);
-  int mismatched = 0, lit = 0;
-  for (int y = 0; y < shown.rows; ++y)
-    for (int x = 0; x < shown.cols; ++x) {
-      const int v = static_cast<int>(map->values[static_cast<size_t>(y) * map->width + x]);
-      const int expected = v > 0 && v <= 1500 ? v * 5 % 256 : 0;
-      if (shown.at<uint8_t>(y, x) != expected) ++mismatched;
-      if (expected) ++lit;
-    }
-  EXPECT_EQ(mismatched, 0);
-  EXPECT_GT(lit, map->width * map->height / 4);
+  // The last picture is whole and drawn from the map at some threshold.
+  const cv::Mat last = cv::imread(shownPath.string(), cv::IMREAD_UNCHANGED);
+  EXPECT_TRUE(DisplayThreshold(last, *map).has_value());
+  EXPECT_GT(cv::countNonZero(last), 0);
 }
 
 // The same tool on OpenCV's own windows, from the program's render thread: its window shows on the
-// display and Esc pressed in it ends the tool.
-TEST(ToolAlone, TheMapBuilderShowsItsWindowThroughHighguiAndEndsOnEscape) {
+// display, Esc pressed in it changes nothing, and Ctrl-C (SIGINT) ends the program with code 0.
+TEST(ToolAlone, TheMapBuilderShowsItsWindowThroughHighguiUntilCtrlCEndsItWithZero) {
   if (oxu::test::RunCommand("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
-  const std::string outputPath =
-      (fs::temp_directory_path() / ("oxu_program_e2e_highgui_" + std::to_string(getpid()) + ".log")).string();
+  const std::string outputPath = WaitingLog("map_highgui");
   const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {"resources"});
   const fs::path bin = tree.Bin();
   const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, outputPath, [&] {
@@ -155,18 +198,23 @@ TEST(ToolAlone, TheMapBuilderShowsItsWindowThroughHighguiAndEndsOnEscape) {
   });
   ASSERT_GT(pid, 0);
   const std::string window = oxu::test::WaitForWindow("Voronoi map", pid, std::chrono::seconds(120));
-  std::optional<int> status;
-  for (int attempt = 0; attempt < 40 && !status && !window.empty(); ++attempt) {
+  for (int press = 0; press < 5 && !window.empty(); ++press)
     oxu::test::RunCommand("xdotool key --window " + window + " Escape 2>/dev/null");
-    status = oxu::test::WaitForChild(pid, std::chrono::milliseconds(500));
-  }
-  if (!status) oxu::test::KillChild(pid);
+  // Still showing a while after the keys.
+  std::optional<int> ended;
+  const auto start = std::chrono::steady_clock::now();
+  const bool running = oxu::test::WaitUntilReady(
+      pid, [&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(3); }, std::chrono::seconds(10),
+      &ended);
+  // A child that ended by itself is reaped already: only a running one is signalled.
+  const std::optional<int> code =
+      ended ? std::nullopt : oxu::test::StopChild(pid, SIGINT, std::chrono::seconds(60));
   const std::string output = oxu::test::ReadTextFile(outputPath);
   fs::remove(outputPath);
   ASSERT_FALSE(window.empty()) << "no window \"Voronoi map\"\n" << output;
-  ASSERT_TRUE(status.has_value()) << "the tool did not end on Esc\n" << output;
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << output;
-  EXPECT_NE(output.find("Tool RunVoronoiTool: ended with code 0"), std::string::npos) << output;
+  EXPECT_TRUE(running) << "the tool ended on its keys\n" << output;
+  EXPECT_EQ(code, 0) << output;
+  EXPECT_EQ(output.find("Tool RunVoronoiTool: ended"), std::string::npos) << output;
 }
 
 struct UnknownCase {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ScratchRuntime.h"
 
 namespace {
 
@@ -199,6 +200,57 @@ TEST(AOBakerAlone, BakesTheSixWalkersAndEndsWithZero) {
       anySeen = anySeen || z > 0;
     }
     EXPECT_TRUE(anySeen);
+  }
+}
+
+// A walker source of random bytes gives no mesh: the baker leaves its ".objb" as it was, names the
+// source, bakes the five others and ends the run with code 1.
+TEST(AOBakerAlone, AWalkerOfRandomBytesKeepsItsMeshFileAndTheRunEndsWithOne) {
+  const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {"c"});
+  const fs::path source = fs::path(OXU_RUNTIME_BIN) / ".." / "c" / "walkers2";
+  const fs::path walkers = tree.Root() / "c" / "walkers2";
+  fs::create_directories(walkers);
+  for (int n = 52; n <= 56; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "mesh.%04d.obj", n);
+    fs::copy_file(source / name, walkers / name);
+  }
+  std::string noise(8192, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+  std::FILE* file = std::fopen((walkers / "mesh.0051.obj").string().c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(noise.data(), 1, noise.size(), file);
+  std::fclose(file);
+  const std::string old = "an older walker, kept byte for byte";
+  file = std::fopen((walkers / "mesh.0051.objb").string().c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs(old.c_str(), file);
+  std::fclose(file);
+
+  const fs::path log = fs::temp_directory_path() / ("oxu_aobaker_noise_e2e_" + std::to_string(getpid()) + ".log");
+  const fs::path bin = tree.Bin();
+  const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, log.string(), [&] {
+    if (chdir(bin.c_str()) != 0) _exit(126);
+    for (const char* entry : {"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.25", "OXU_WINDOWS=headless",
+                              "OXU_SCENE=Part_AOBaker", "SDL_AUDIODRIVER=dummy"})
+      putenv(const_cast<char*>(entry));
+  });
+  const std::optional<int> status = oxu::test::WaitForChild(pid, std::chrono::seconds(300));
+  if (!status) oxu::test::KillChild(pid);
+  const std::string output = oxu::test::ReadTextFile(log.string());
+  fs::remove(log);
+  ASSERT_TRUE(status.has_value()) << output;
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << output;
+  EXPECT_NE(output.find("AO baker: c://walkers2//mesh.0051.obj: no mesh with vertices; "
+                        "c://walkers2//mesh.0051.objb is left as it was\n"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(oxu::test::ReadTextFile((walkers / "mesh.0051.objb").string()), old);
+  for (int n = 52; n <= 56; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "mesh.%04d.objb", n);
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(NormalZs(walkers / name).empty());
   }
 }
 

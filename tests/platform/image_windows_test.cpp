@@ -19,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <opencv2/imgcodecs.hpp>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -250,6 +251,10 @@ TEST_F(HeadlessWindowsTest, KeepsTheLastImageOfEachWindowAndWritesItWhenAFolderI
     ASSERT_FALSE(floatFile.empty()) << windows.ImagePath("AO calculations");
     EXPECT_EQ(floatFile.at<uint8_t>(0, 0), 128);
     EXPECT_EQ(windows.ImagePath("AO calculations"), folder.string() + "/AO_calculations.png");
+    // Each picture is written aside and renamed into place: nothing else is left in the folder.
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"AO_calculations.png", "Depth.png", "Vel.png"}));
     EXPECT_TRUE(ContextIsCurrentAndWorks());
   });
 }

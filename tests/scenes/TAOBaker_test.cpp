@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -37,7 +38,9 @@ TEST(AOViewOffset, ViewsStandOnTheSphereOfTheBoxAndUpperViewsLookDown) {
     const bool upper = pass <= 100;
     const TVector d = AOViewOffset(true, false, pass, 100.0f, r);
     EXPECT_NEAR(d.Length(), r, 1e-4);
-    if (upper) EXPECT_GE(d.y, -1e-6);
+    if (upper) {
+      EXPECT_GE(d.y, -1e-6);
+    }
   }
 }
 
@@ -54,11 +57,20 @@ TEST(AOViewOffset, JitteredUpperViewsStayNearTheDiagonal) {
   }
 }
 
-TEST(AOViewOffset, FixedViewsTurnSlowlyAtTheBoxRadius) {
-  const TVector first = AOViewOffset(false, false, 0, 0, 2.0);
-  EXPECT_NEAR(first.Length(), 2.0, 1e-5);
-  EXPECT_NEAR(first.x, 0, 1e-6);
-  EXPECT_GT(first.y, first.z);
+TEST(AOViewOffset, FixedViewsStandOneUnitFromTheCentreWhateverTheBoxAndTurnSlowly) {
+  struct Case {
+    int pass;
+    double radius;
+  };
+  for (const Case c : {Case{0, 2.0}, Case{0, 0.25}, Case{5000, 40.0}}) {
+    SCOPED_TRACE(c.pass);
+    const TVector d = AOViewOffset(false, false, c.pass, 0, c.radius);
+    const double a = static_cast<float>(0.0002 * c.pass);
+    const double x = std::sin(a), y = 5 * a + 2, z = std::cos(a), length = std::sqrt(x * x + y * y + z * z);
+    EXPECT_NEAR(d.x, x / length, 1e-6);
+    EXPECT_NEAR(d.y, y / length, 1e-6);
+    EXPECT_NEAR(d.z, z / length, 1e-6);
+  }
 }
 
 // A closed shell of points on the unit sphere (a Fibonacci lattice), every point valued 1, and one
@@ -220,10 +232,10 @@ TEST_F(TAOBakerMeshGL, FiveViewsGiveStepsOfOneFifthAndRepeat) {
     }
 
   // Re-initialised at the same size, the baker keeps its targets and bakes the same values.
-  const GLuint framebuffer = baker.target.ResolveFramebuffer, texture = baker.largeTexture;
+  const GLuint framebuffer = baker.bakeTarget.ResolveFramebuffer, texture = baker.previewTexture;
   baker.Init(64, 0);
-  EXPECT_EQ(baker.target.ResolveFramebuffer, framebuffer);
-  EXPECT_EQ(baker.largeTexture, texture);
+  EXPECT_EQ(baker.bakeTarget.ResolveFramebuffer, framebuffer);
+  EXPECT_EQ(baker.previewTexture, texture);
   ASSERT_TRUE(baker.Bake(&cube, true, 5, -1, true, 0.7f));
   EXPECT_EQ(Occlusion(cube), first);
 }
@@ -241,6 +253,59 @@ TEST_F(TAOBakerMeshGL, TheWrittenFileCarriesOcclusionInTheNormalsZ) {
   for (int gi = 0; gi < back.groupCount; ++gi)
     for (int k = 0; k < back.groups[gi].vertexCount; ++k) read.push_back(back.groups[gi].normals[3 * k + 2]);
   EXPECT_EQ(read, baked);
+}
+
+// The progress picture of a mesh bake, on the passes it is shown (every 20th in the batch): its
+// background drawn afresh over every second pixel (channel 0 from the colour byte and the depth,
+// channel 0 of the next pixel cleared, the other channels untouched); between those passes every
+// view only adds its marks (255) of the vertices it sees.
+TEST_F(TAOBakerMeshGL, ThePreviewBackgroundIsEverySecondPixelAndOnlyOnTheShownPasses) {
+  setenv("OXU_WINDOWS", "headless", 1);
+  baker.Init(64, 1);
+  baker.options.previewEvery = 20;
+  std::fill(baker.colourValues.begin(), baker.colourValues.end(), uint8_t{100});
+  const size_t pixels = 64 * 64;
+  auto channel = [&](size_t j, int c) { return baker.previewImage.data[3 * j + c]; };
+  auto shade = [&](size_t j) { return static_cast<uint8_t>(std::min(255, static_cast<int>(100 * baker.depthValues[j] + 60))); };
+
+  // One view: the background of that view.
+  baker.previewImage.setTo(cv::Scalar(77, 77, 77));
+  ASSERT_TRUE(baker.Bake(&cube, true, 1, -1, true, 0.7f));
+  std::vector<uint8_t> firstView(pixels);
+  int marks = 0;
+  for (size_t j = 0; j < pixels; ++j) {
+    SCOPED_TRACE(j);
+    firstView[j] = channel(j, 0);
+    ASSERT_EQ(channel(j, 1), 77);
+    ASSERT_EQ(channel(j, 2), 77);
+    if (channel(j, 0) == 255) {
+      ++marks;  // a seen corner (the background never reaches 255)
+    } else if (j - j % 2 + 3 >= pixels) {
+      ASSERT_EQ(channel(j, 0), 77);  // the pairs end three pixels before the last
+    } else if (j % 2 == 0) {
+      ASSERT_EQ(channel(j, 0), shade(j));
+    } else {
+      ASSERT_EQ(channel(j, 0), 0);
+    }
+  }
+  EXPECT_GT(marks, 0);
+  EXPECT_LE(marks, 8);
+
+  // Two views (the same first one): the second is not a shown pass, so the background stays the first
+  // view's and its marks stay, while the depth read back is the second view's.
+  baker.previewImage.setTo(cv::Scalar(77, 77, 77));
+  ASSERT_TRUE(baker.Bake(&cube, true, 2, -1, true, 0.7f));
+  int secondViewDiffers = 0;
+  for (size_t j = 0; j + 3 < pixels; j += 2) {
+    SCOPED_TRACE(j);
+    if (firstView[j] == 255) {
+      ASSERT_EQ(channel(j, 0), 255);
+    } else if (channel(j, 0) != 255) {
+      ASSERT_EQ(channel(j, 0), firstView[j]);
+      secondViewDiffers += shade(j) != firstView[j];
+    }
+  }
+  EXPECT_GT(secondViewDiffers, 0) << "the two views show the cube alike: the test cannot tell them apart";
 }
 
 TEST_F(TAOBakerMeshGL, NoViewsOrNoSphereViews) {

@@ -36,6 +36,34 @@ void KillChild(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
+bool WaitUntilReady(pid_t pid, const std::function<bool()>& ready, std::chrono::milliseconds timeout,
+                    std::optional<int>* ended) {
+  if (pid <= 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      if (ended) *ended = status;
+      return false;
+    }
+    if (ready()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+std::optional<int> StopChild(pid_t pid, int signal, std::chrono::milliseconds timeout) {
+  if (pid <= 0) return std::nullopt;
+  kill(pid, signal);
+  const std::optional<int> status = WaitForChild(pid, timeout);
+  if (!status) {
+    KillChild(pid);
+    return std::nullopt;
+  }
+  if (!WIFEXITED(*status)) return std::nullopt;
+  return WEXITSTATUS(*status);
+}
+
 std::string RunCommand(const std::string& command) {
   std::string out;
   if (std::FILE* pipe = popen(command.c_str(), "r")) {

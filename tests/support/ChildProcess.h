@@ -22,6 +22,17 @@ std::optional<int> WaitForChild(pid_t pid, std::chrono::milliseconds timeout);
 // Kills the child and reaps it; a failed start (pid <= 0) is left alone.
 void KillChild(pid_t pid);
 
+// For a child that runs until it is stopped: checks `ready` every 100 ms while the child runs, up to
+// `timeout`. True when it held with the child still running; false when the time ran out or the
+// child ended first (its wait status then in *ended, when given; the child is reaped then and must
+// not be signalled).
+bool WaitUntilReady(pid_t pid, const std::function<bool()>& ready, std::chrono::milliseconds timeout,
+                    std::optional<int>* ended = nullptr);
+
+// Sends `signal` to the child and waits up to `timeout` for it to end: its exit code, or nothing when
+// a signal ended it or it did not end in time (it is killed then).
+std::optional<int> StopChild(pid_t pid, int signal, std::chrono::milliseconds timeout);
+
 // Runs a shell command; its standard output without trailing newlines.
 std::string RunCommand(const std::string& command);
 

@@ -4,14 +4,19 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "assets/DepthRecording.h"
 #include "platform/ImageWindows.h"
 #include "platform/Paths.h"
 #include "platform/Sensor.h"
 #include "tests/prototypes/PrototypeStage.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/SimulatedRecorder.h"
@@ -177,6 +182,7 @@ class RecordingFolderTest : public ::testing::Test {
 
   static constexpr const char* kFolder = "c://kinect_recordings//3//";
 
+ public:
   // A frame whose infrared is a bright square at (x0, 20) on black.
   static cv::Mat Frame(cv::Size size, int x0) {
     cv::Mat depth(size, CV_16UC1, cv::Scalar(1500)), infrared(size, CV_8UC1, cv::Scalar(0));
@@ -185,6 +191,7 @@ class RecordingFolderTest : public ::testing::Test {
     return oxu::PackDepthFrame(depth, infrared);
   }
 
+ protected:
   oxu::test::TempDir tree_;
   std::filesystem::path old_;
 };
@@ -221,51 +228,154 @@ TEST_F(RecordingFolderTest, MovingSquareFlowsRightThenBackAndOddSizedFramesStayS
   EXPECT_FALSE(std::filesystem::exists("../c/kinect_recordings/3/Dv00003.tiff"));
 }
 
-// The players' folder: the root while frame 0 lies there, else the numbered folder written last.
-TEST_F(RecordingFolderTest, PlayersTakeTheRootElseTheNumberedFolderWrittenLast) {
+// A run of a tool that ends the process, in a child of the test (fork: the same scratch tree): its
+// standard input read from `input`, its standard output and error written to a log the test reads.
+// The exit code is checked by the caller's death test; this gives the statement and the log path.
+class ToolChild {
+ public:
+  explicit ToolChild(const std::filesystem::path& folder) : log_((folder / "tool.log").string()), input_((folder / "tool.in").string()) {}
+  // Makes the child's standard input `text` and its output the log. Call first in the child.
+  void Redirect(const std::string& text) const {
+    if (std::FILE* in = std::fopen(input_.c_str(), "w")) {
+      std::fputs(text.c_str(), in);
+      std::fclose(in);
+    }
+    if (!std::freopen(input_.c_str(), "r", stdin) || !std::freopen(log_.c_str(), "w", stdout) ||
+        dup2(STDOUT_FILENO, STDERR_FILENO) < 0)
+      std::abort();
+  }
+  std::string Log() const { return oxu::test::ReadTextFile(log_); }
+
+ private:
+  std::string log_, input_;
+};
+
+int Occurrences(const std::string& text, const std::string& what) {
+  int count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+// Without a folder number on standard input the recorder deletes nothing, writes nothing, says so in
+// one line and ends with code 1, whatever the frames of the folder it might have meant.
+TEST_F(RecordingFolderTest, WithoutAFolderNumberTheRecorderEndsWithOneAndEveryFrameStays) {
   namespace fs = std::filesystem;
-  const fs::path recordings = tree_.Path() / "c" / "kinect_recordings";
-  const auto now = fs::file_time_type::clock::now();
-  struct Folder {
-    std::string name;
-    int secondsAgo;  // when its frame 0 was written; -1: it has none
-  };
-  struct Case {
-    const char* what;
-    std::vector<Folder> folders;
-    bool rootHasFrames;
-    std::string played;
-  };
-  const Case cases[] = {
-      {"nothing anywhere", {}, false, "c://kinect_recordings//"},
-      {"the root first", {{"1", 5}}, true, "c://kinect_recordings//"},
-      {"the newer of two", {{"1", 50}, {"9", 5}}, false, "c://kinect_recordings//9//"},
-      {"newer, not larger", {{"2", 5}, {"12", 50}}, false, "c://kinect_recordings//2//"},
-      {"a tie goes to the larger number", {{"4", 5}, {"3", 5}}, false, "c://kinect_recordings//4//"},
-      {"negative numbers are the recorder's too", {{"-2", 5}, {"3", 50}}, false, "c://kinect_recordings//-2//"},
-      {"folders without frame 0 and other names do not count",
-       {{"8", -1}, {"07", 1}, {"x", 1}, {"5 ", 1}, {"6", 30}},
-       false,
-       "c://kinect_recordings//6//"},
-  };
-  const cv::Mat frame = Frame({32, 32}, 4);
-  for (const Case& c : cases) {
-    fs::remove_all(recordings);
-    fs::create_directories(recordings);
-    if (c.rootHasFrames) {
-      // The root's frames play even when a numbered folder was written later.
-      ASSERT_TRUE(oxu::WriteRecordingFrame("c://kinect_recordings//D_00000.tiff", frame));
-      fs::last_write_time(recordings / "D_00000.tiff", now - std::chrono::seconds(100));
+  const fs::path root = tree_.Path() / "c" / "kinect_recordings";
+  std::vector<fs::path> frames;
+  for (const char* folder : {"1", "3"})
+    for (int k = 0; k < 3; ++k)
+      for (const char* prefix : {"D_", "Dv"}) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%05d.tiff", prefix, k);
+        fs::create_directories(root / folder);
+        frames.push_back(root / folder / name);
+        std::ofstream(frames.back()) << "frame";
+      }
+  const ToolChild child(tree_.Path());
+  for (const char* input : {"", "\n3\n", "three\n"}) {
+    SCOPED_TRACE(input);
+    EXPECT_EXIT(
+        {
+          child.Redirect(input);
+          oxu::HeadlessImageWindows windows({'a', 'x'}, "");
+          Part_KinectRecorder recorder(Part_KinectRecorder::Tool::Recorder);
+          recorder.windows = &windows;
+          recorder.Start();
+        },
+        ::testing::ExitedWithCode(1), "");
+    const std::string log = child.Log();
+    EXPECT_EQ(Occurrences(log, "Recorder: no folder number on standard input ("), 1) << log;
+    EXPECT_NE(log.find("nothing is deleted or written"), std::string::npos) << log;
+    for (const fs::path& frame : frames) {
+      EXPECT_EQ(oxu::test::ReadTextFile(frame.string()), "frame") << frame;
     }
-    for (const Folder& f : c.folders) {
-      fs::create_directories(recordings / f.name);
-      // A later frame alone does not make a recording.
-      const int first = f.secondsAgo < 0 ? 1 : 0;
-      const fs::path path = recordings / f.name / (first ? "D_00001.tiff" : "D_00000.tiff");
-      ASSERT_TRUE(oxu::WriteRecordingFrame(path.string(), frame)) << path;
-      fs::last_write_time(path, now - std::chrono::seconds(f.secondsAgo < 0 ? 0 : f.secondsAgo));
-    }
-    EXPECT_EQ(PlayedRecordingFolder("c://kinect_recordings//"), c.played) << c.what;
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2) << "no folder was made";
+  }
+}
+
+using PlayerOperation = void (Part_KinectRecorder::*)();
+constexpr PlayerOperation kPlayers[] = {&Part_KinectRecorder::PlayRecording, &Part_KinectRecorder::PlayRecordingRoot};
+
+// The players read "c://kinect_recordings//" only: a recording in a numbered folder is not played
+// ("NO FILES!", then the wait for a character, which the end of input ends, and code 0).
+TEST_F(RecordingFolderTest, PlayersWithNoFrameInTheRootSayNoFilesAndEndWithZero) {
+  const ToolChild child(tree_.Path());
+  for (const PlayerOperation play : kPlayers) {
+    EXPECT_EXIT(
+        {
+          child.Redirect("");
+          // A recording the recorder left in its folder.
+          for (int k = 0; k < 2; ++k)
+            if (!oxu::WriteRecordingFrame(oxu::DepthFramePath(kFolder, k), Frame({32, 32}, 4))) std::abort();
+          oxu::HeadlessImageWindows windows({'x', 'x'}, "");
+          Part_KinectRecorder player;
+          player.windows = &windows;
+          (player.*play)();
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(child.Log(), "NO FILES!\n");
+  }
+}
+
+// Headless windows with seven keys before Esc that print, at each wait, which of the velocity frames
+// (by number, "?" for none of them) "Vel" shows.
+class WatchedVelocity : public oxu::HeadlessImageWindows {
+ public:
+  explicit WatchedVelocity(const std::vector<cv::Mat>& frames)
+      : HeadlessImageWindows({'x', 'x', 'x', 'x', 'x', 'x', 'x'}, ""), frames_(frames) {}
+  int WaitKey(int delay) override {
+    const oxu::HeadlessWindow* vel = Window("Vel");
+    std::string shown = "?";
+    for (size_t k = 0; k < frames_.size(); ++k)
+      if (vel && !frames_[k].empty() && vel->lastImage.size() == frames_[k].size() &&
+          cv::norm(vel->lastImage, frames_[k], cv::NORM_INF) == 0)
+        shown = std::to_string(k);
+    std::printf("Vel shows %s\n", shown.c_str());
+    return HeadlessImageWindows::WaitKey(delay);
+  }
+
+ private:
+  const std::vector<cv::Mat>& frames_;
+};
+
+// Three frames in the root, velocity frame 1 missing; the player runs until its Esc.
+[[noreturn]] void PlayRootWithoutVelocityFrameOne(PlayerOperation play) {
+  const char* root = Part_KinectRecorder::kRecordingRoot;
+  std::vector<cv::Mat> velocity(3);
+  for (int k = 0; k < 3; ++k) {
+    if (!oxu::WriteRecordingFrame(oxu::DepthFramePath(root, k), RecordingFolderTest::Frame({32, 32}, 4 + k))) std::abort();
+    if (k == 1) continue;
+    velocity[k] = RecordingFolderTest::Frame({32, 32}, 10 * k);
+    if (!oxu::WriteRecordingFrame(oxu::VelocityFramePath(root, k), velocity[k])) std::abort();
+  }
+  WatchedVelocity windows(velocity);
+  Part_KinectRecorder player;
+  player.windows = &windows;
+  (player.*play)();
+  std::abort();
+}
+
+// The players loop over the root's frames until Esc; a velocity frame that cannot be read is named
+// once in the run, not on every pass, and "Vel" keeps the picture before it.
+TEST_F(RecordingFolderTest, PlayersLoopOverTheRootAndNameAMissingVelocityFrameOnce) {
+  const ToolChild child(tree_.Path());
+  for (const PlayerOperation play : kPlayers) {
+    EXPECT_EXIT(
+        {
+          child.Redirect("");
+          PlayRootWithoutVelocityFrameOne(play);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const std::string log = child.Log();
+    // Seven keys, then Esc: eight frames shown, frame 1 three times.
+    EXPECT_EQ(Occurrences(log, "CurrentFrame: "), 8) << log;
+    EXPECT_EQ(Occurrences(log, "CurrentFrame: 1\n"), 3) << log;
+    EXPECT_EQ(Occurrences(log, "Dv00001.tiff"), 1) << log;
+    EXPECT_EQ(Occurrences(log, "Recording: "), 1) << log;
+    std::string shown;
+    for (size_t at = log.find("Vel shows "); at != std::string::npos; at = log.find("Vel shows ", at + 1))
+      shown += log.substr(at + 10, 1);
+    EXPECT_EQ(shown, "00200200") << log;
   }
 }
 

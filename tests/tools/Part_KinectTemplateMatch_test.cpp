@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 
+#include "platform/ImageWindows.h"
 #include "tests/support/StdoutCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -31,16 +37,14 @@ std::vector<double> Scores(const std::string& output) {
 
 class TemplateMatchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setenv("OXU_WINDOWS", "headless", 1);
-    unsetenv("OXU_KEYS");
-  }
+  void SetUp() override { tool.windows = &windows; }
   // One repeated match with the output captured.
-  std::string Match(const cv::Mat& templ, cv::Mat& picture, int* key) {
+  std::string Match(const cv::Mat& templ, cv::Mat& picture) {
     oxu::test::StdoutCapture capture;
-    *key = tool.MatchTemplateRepeated(templ, picture);
+    tool.MatchTemplateRepeated(templ, picture);
     return capture.Stop();
   }
+  oxu::HeadlessImageWindows windows{{}, ""};
   Part_KinectTemplateMatch tool;
 };
 
@@ -52,9 +56,7 @@ TEST_F(TemplateMatchTest, FindsTheUprightAndTheUpsideDownTemplateAndFramesThem) 
   templ.copyTo(picture(cv::Rect(20, 15, templ.cols, templ.rows)));
   flipped.copyTo(picture(cv::Rect(70, 40, templ.cols, templ.rows)));
   const cv::Mat original = picture.clone();
-  int key = 0;
-  const std::string output = Match(templ, picture, &key);
-  EXPECT_EQ(key, 27);
+  const std::string output = Match(templ, picture);
   // Passes 0 and 1 find each copy exactly; later passes find them again through the drawn frames.
   const std::vector<double> scores = Scores(output);
   ASSERT_GE(scores.size(), 2u) << output;
@@ -67,26 +69,127 @@ TEST_F(TemplateMatchTest, FindsTheUprightAndTheUpsideDownTemplateAndFramesThem) 
   EXPECT_EQ(picture.at<uint8_t>(40, 70), 200);
   EXPECT_EQ(picture.at<uint8_t>(15 + 4, 20 + 4),
             static_cast<uint8_t>(static_cast<float>(original.at<uint8_t>(19, 24) * 1.5) - 128.0f));
+  // "Kinect" shows the searched picture with its frames, "Kinect2" the picture as it came.
+  EXPECT_EQ(cv::norm(windows.Window("Kinect")->lastImage, picture, cv::NORM_INF), 0);
+  EXPECT_EQ(cv::norm(windows.Window("Kinect2")->lastImage, original, cv::NORM_INF), 0);
 }
 
+// Without the template in it, or too small to hold it, a picture gets no "match: " line and no frame:
+// it comes back (and is shown) only stretched, every pixel of 90 as 7.
 TEST_F(TemplateMatchTest, APictureWithoutTheTemplateOrTooSmallForItHasNoMatch) {
   struct Case {
     const char* name;
-    cv::Mat picture;
-    const char* says;
+    cv::Size size;
+    bool tooSmall;
   };
   const Case cases[] = {
-      {"plain picture", cv::Mat(60, 60, CV_8UC1, cv::Scalar(90)), ""},
-      {"too narrow", cv::Mat(40, 11, CV_8UC1, cv::Scalar(90)), "does not fit"},
-      {"too low", cv::Mat(9, 40, CV_8UC1, cv::Scalar(90)), "does not fit"},
+      {"plain picture", {60, 60}, false},
+      {"too narrow", {11, 40}, true},
+      {"too low", {40, 9}, true},
   };
   for (const Case& c : cases) {
-    cv::Mat picture = c.picture.clone();
-    int key = 0;
-    const std::string output = Match(Template(), picture, &key);
-    EXPECT_TRUE(Scores(output).empty()) << c.name << output;
-    EXPECT_NE(output.find(c.says), std::string::npos) << c.name << output;
-    EXPECT_EQ(key, 27) << c.name;
+    SCOPED_TRACE(c.name);
+    cv::Mat picture(c.size, CV_8UC1, cv::Scalar(90));
+    const std::string output = Match(Template(), picture);
+    EXPECT_TRUE(Scores(output).empty()) << output;
+    EXPECT_EQ(output.find("does not fit") != std::string::npos, c.tooSmall) << output;
+    const cv::Mat stretched(c.size, CV_8UC1, cv::Scalar(7));
+    EXPECT_EQ(cv::norm(picture, stretched, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(windows.Window("Kinect")->lastImage, stretched, cv::NORM_INF), 0);
+  }
+}
+
+// The experiments on their own windows, in a child of the test (fork: the scratch tree of the
+// fixture): each key wait of a picture experiment logs which picture its window shows, and the
+// `limit`-th wait ends the child with code 3. The picture experiments and the live ORB one thus show
+// that Esc (all the headless windows give) only advances them; the multi-scale search ends on it.
+class ExperimentRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(tree_.Path() / "bin");
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(tree_.Path() / "bin");
+  }
+  void TearDown() override { std::filesystem::current_path(old_); }
+  // The fixture files, written in the child: the templates (a textured patch) and pictures 1 to 30
+  // of the sequence, picture k a plain grey of 8 k.
+  static void WriteFixture() {
+    std::filesystem::create_directories("../c/temp");
+    std::filesystem::create_directories("../c/QuillPNG");
+    cv::Mat patch(21, 42, CV_8UC3);
+    for (int y = 0; y < patch.rows; ++y)
+      for (int x = 0; x < patch.cols; ++x) patch.at<cv::Vec3b>(y, x) = cv::Vec3b::all(static_cast<uint8_t>((x * 29 + y * 71) % 256));
+    for (const char* name : {"template.bmp", "template2.bmp", "template2.png"})
+      if (!cv::imwrite(std::string("../c/temp/") + name, patch)) std::abort();
+    for (int k = 1; k <= 30; ++k) {
+      char name[64];
+      std::snprintf(name, sizeof name, "../c/QuillPNG/stream%03d_00001RGB.png", k);
+      if (!cv::imwrite(name, cv::Mat(48, 64, CV_8UC3, cv::Scalar::all(8 * k)))) std::abort();
+    }
+  }
+  oxu::test::TempDir tree_;
+  std::filesystem::path old_;
+};
+
+// Headless windows that log, at every wait without a timeout, the picture the watched window shows
+// (its grey level / 8), and end the process with code 3 at the limit-th counted wait.
+class CountedWaits : public oxu::HeadlessImageWindows {
+ public:
+  CountedWaits(std::string watched, int limit) : HeadlessImageWindows({}, ""), watched_(std::move(watched)), limit_(limit) {}
+  int WaitKey(int delay) override {
+    const int key = HeadlessImageWindows::WaitKey(delay);
+    if (watched_.empty() || delay <= 0) {
+      if (const oxu::HeadlessWindow* window = Window(watched_))
+        shown_ += " " + std::to_string(static_cast<int>(cv::mean(window->lastImage)[0]) / 8);
+      if (++waits_ == limit_) {
+        std::fprintf(stderr, "shown:%s\n", shown_.c_str());
+        std::fflush(nullptr);
+        std::_Exit(3);
+      }
+    }
+    return key;
+  }
+
+ private:
+  std::string watched_, shown_;
+  int limit_, waits_ = 0;
+};
+
+TEST_F(ExperimentRun, EscOnlyAdvancesTheEndlessExperimentsAndEndsTheMultiScaleSearch) {
+  using Experiment = void (Part_KinectTemplateMatch::*)();
+  std::string orbSequence = "shown:", templateSequence = "shown:";
+  for (int k = 1; k <= 32; ++k) orbSequence += " " + std::to_string((k - 1) % 30 + 1);
+  for (int k = 2; k <= 32; ++k) templateSequence += " " + std::to_string((k - 1) % 30 + 1);
+  struct Case {
+    const char* name;
+    Experiment run;
+    const char* watched;  // "": every wait counts, nothing is logged
+    int limit;
+    int exitCode;
+    std::string log;  // what standard error ends with
+  };
+  const Case cases[] = {
+      // One picture a key, 30 then 1 again.
+      {"TrackOrbImages", &Part_KinectTemplateMatch::TrackOrbImages, "Kinect", 32, 3, orbSequence},
+      // One picture a key from picture 2 on ("Kinect2" shows each as it came).
+      {"TrackTemplateImages", &Part_KinectTemplateMatch::TrackTemplateImages, "Kinect2", 31, 3, templateSequence},
+      // The live image a frame, on and on.
+      {"TrackOrbLive", &Part_KinectTemplateMatch::TrackOrbLive, "", 5, 3, "shown:"},
+      // Esc at the end of its first frame (after the ten scales' waits) ends it with code 0.
+      {"TrackTemplateMultiScale", &Part_KinectTemplateMatch::TrackTemplateMultiScale, "", 12, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          setenv("OXU_SENSOR", "sim", 1);
+          WriteFixture();
+          CountedWaits windows(c.watched, c.limit);
+          Part_KinectTemplateMatch tool;
+          tool.windows = &windows;
+          (tool.*c.run)();
+        },
+        ::testing::ExitedWithCode(c.exitCode), c.log.empty() ? std::string() : c.log + "\n$");
   }
 }
 

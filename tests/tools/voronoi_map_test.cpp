@@ -162,20 +162,20 @@ TEST(VoronoiDisplay, ShowsValuesUpToTheThresholdTimesFiveModulo256) {
     EXPECT_EQ(cv::countNonZero(VoronoiDisplayImage(order, 4, 3, 500)), 0);
 }
 
-TEST(VoronoiDisplay, LoopRaisesTheThresholdWrapsPastTheMapAndEndsOnEscape) {
+TEST(VoronoiDisplay, CyclesRaiseTheThresholdAndWrapPastTheMapWhateverTheKeys) {
     const int width = 40, height = 30;  // 1200 pixels: thresholds 500, 1000, 1500 (then 0), 500, ...
     const std::vector<int32_t> order = Ramp(width, height);
-    struct Case {
-        std::vector<int> keys;  // before Esc
-        int threshold;          // of the last image shown
-    };
-    for (const Case& c : {Case{{}, 500}, Case{{'a'}, 1000}, Case{{'a', 32}, 1500}, Case{{'a', 32, 13}, 500}}) {
-        oxu::HeadlessImageWindows windows(c.keys, "");
-        ShowVoronoiMap(order, width, height, windows);
+    // No key list: every wait returns Esc, which the display does not look at.
+    oxu::HeadlessImageWindows windows({}, "");
+    int threshold = 0;
+    for (int shown : {500, 1000, 1500, 500, 1000}) {
+        SCOPED_TRACE(shown);
+        threshold = ShowVoronoiCycle(order, width, height, threshold, windows);
+        EXPECT_EQ(threshold, shown == 1500 ? 0 : shown);
         const oxu::HeadlessWindow* window = windows.Window("Voronoi map");
         ASSERT_NE(window, nullptr);
-        const cv::Mat expected = VoronoiDisplayImage(order, width, height, c.threshold);
-        EXPECT_EQ(cv::countNonZero(window->lastImage != expected), 0) << "after " << c.keys.size() << " keys";
+        const cv::Mat expected = VoronoiDisplayImage(order, width, height, shown);
+        EXPECT_EQ(cv::countNonZero(window->lastImage != expected), 0);
     }
 }
 
