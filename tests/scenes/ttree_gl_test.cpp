@@ -91,7 +91,7 @@ TEST_F(TTreeGL, UploadsWholePassesWhileAWorkerRegrows) {
   int wanted = 0, newPasses = 0;
   // A pass takes the worker far fewer frames than this; the bound only keeps a worker that never
   // regrows from hanging the test.
-  constexpr int kFrameLimit = 20000;
+  constexpr int kFrameLimit = 2000;
   for (int frame = 0; frame < kFrameLimit && newPasses < 4; ++frame) {
     tree.Upload();
     const std::vector<float> texels = TextureTexels(tree.texture);
