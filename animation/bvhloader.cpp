@@ -107,8 +107,14 @@ void bvhloader::LoadText(const std::string& name, std::string_view text) {
 
 std::string bvhloader::FinishMotion(const std::string& name) {
   if (channelIndex != 0 || jointIndex != 0) {
-    // The values stop inside a frame: the joints that already took it give it back.
-    for (int j = 0; j < jointIndex; ++j) joints[static_cast<size_t>(j)]->frames.pop_back();
+    // The values stop inside a frame: the joints that already took it give it back, and its values
+    // leave the count with it.
+    int dropped = channelIndex;
+    for (int j = 0; j < jointIndex; ++j) {
+      joints[static_cast<size_t>(j)]->frames.pop_back();
+      dropped += static_cast<int>(joints[static_cast<size_t>(j)]->channels.size());
+    }
+    valueCount -= dropped;
     oxu::ReportLoadError("Motion", name, "the last frame is cut short; it is dropped");
     channelIndex = jointIndex = 0;
     ResetAccumulators();
@@ -189,6 +195,12 @@ bool bvhloader::ApplyKeyword(std::string_view token) {
   } else if (token == "Frame") {
     state = 9;
   } else if (token == "Time:") {
+    // The rest pose is built at the first frame time; another one would append a second rest
+    // frame to every joint in the middle of its motion.
+    if (!joints.empty()) {
+      Fail("a second \"Frame Time:\" after the motion began");
+      return true;
+    }
     state = 10;
   } else {
     return false;

@@ -13,11 +13,11 @@
 // What a file must hold, and what happens otherwise:
 //   - cannot be opened: "File "<path>" not found." on standard output, then fileNotFound is thrown;
 //   - no ROOT before the first hierarchy statement, a ROOT without children, no "Frame Time:"
-//     header, a ROOT or JOINT without channels, joints nested deeper than kMaxDepth, or a joint
-//     tree changed after the motion began: "Motion: <path>: <fault>" on standard error, then
-//     fileMalformed is thrown;
-//   - a motion section that ends inside a frame: that frame is dropped from every joint and
-//     "Motion: <path>: ..." says so; the rest of the motion is kept.
+//     header, a ROOT or JOINT without channels, joints nested deeper than kMaxDepth, a joint tree
+//     changed after the motion began, or a second "Frame Time:" after it began: "Motion: <path>:
+//     <fault>" on standard error, then fileMalformed is thrown;
+//   - a motion section that ends inside a frame: that frame is dropped from every joint (its values
+//     from valueCount too) and "Motion: <path>: ..." says so; the rest of the motion is kept.
 // After a load every node that has children holds frameCount matrices (frameCount >= 1).
 // Non-numeric values read as 0; channel names not in the table are skipped; "Frames:" is stored
 // only and replaced by the number of frames the data holds.
@@ -61,7 +61,7 @@ class bvhloader {
   int offsetIndex = 0;
   int channelIndex = 0;
   int jointIndex = 0;
-  int valueCount = 0;
+  int valueCount = 0;  // motion values of the frames kept
   int pendingChannels = 0;
   Matrix4 translation;
   Matrix4 rotationY;

@@ -1,6 +1,7 @@
 #include "assets/CameraPath.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "assets/BinaryReader.h"
@@ -60,6 +61,14 @@ bool CameraPath::LoadBytes(const uint8_t* data, size_t size, std::string_view na
     in.Read(z);
     in.Read(first);
     in.Read(second);
+    // A not-a-number or an infinity would spread through the smoothing into every curve point.
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || !std::isfinite(first) || !std::isfinite(second)) {
+      positions.clear();
+      channel1.clear();
+      channel2.clear();
+      oxu::ReportLoadError("Camera path", name, "record " + std::to_string(r) + " holds a value that is not finite");
+      return false;
+    }
     positions.emplace_back(x, y, z);
     channel1.push_back(first);
     channel2.push_back(second);

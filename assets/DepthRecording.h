@@ -21,9 +21,9 @@
 // caller gives one, of the expected size. A bad file gets one line "Recording: <file>: <what>" on
 // standard error and an empty image.
 //
-// CPU-only: any thread may pack, write and read frames of its own. While a frame decodes, the
-// decoder's messages to std::cerr are held back (decodes take turns), so no other thread should write
-// to std::cerr during a decode; the system decodes recordings on the render thread or a tool's own.
+// CPU-only: any thread may pack, write and read frames of its own, several at once. A frame is
+// decoded by a TIFF reader with its own message sink: the image library's messages about a bad frame
+// end up in that frame's one line and touch no process-wide stream or handler.
 #pragma once
 #include <cstddef>
 #include <cstdint>

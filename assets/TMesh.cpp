@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <sstream>
 
 void (*loadProgressCallback)(double step, unsigned count) = nullptr;
 
@@ -27,6 +28,19 @@ uint16_t QuantizeOverRange(float p, float min, float max) {
 
 float RestoreOverRange(uint16_t q, float min, float max) {
   return static_cast<float>(q) / 65535.0f * (max - min) + min;
+}
+
+bool QuantizableBox(const float box[6]) {
+  for (int a = 0; a < 3; ++a) {
+    if (!std::isfinite(box[a]) || !std::isfinite(box[3 + a]) || !std::isfinite(box[3 + a] - box[a])) return false;
+  }
+  return true;
+}
+
+std::string BoxText(const float box[6]) {
+  std::ostringstream text;
+  text << "(" << box[0] << ", " << box[1] << ", " << box[2] << ") to (" << box[3] << ", " << box[4] << ", " << box[5] << ")";
+  return text.str();
 }
 
 TMesh::TMesh() = default;

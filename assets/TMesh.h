@@ -11,7 +11,10 @@
 //     uint16[3V] positions over the box, uint16[3V] normals ((n + 2) / 4), uint8[3V] colours,
 //     int32[I] indices.
 // A bad file prints one line naming it and the fault, leaves the mesh without groups (or without
-// an OBJ model) and makes the loader return false; nothing is read past a file's end.
+// an OBJ model) and makes the loader return false; nothing is read past a file's end. A cache is bad
+// too when its box is not finite (a corner or an extent infinite or not a number): LoadObjb then
+// reads the ".objb" file instead and writes the cache anew, and it writes no cache for a mesh whose
+// own box is not finite.
 //
 // Threads: loads with MeshUpload::CpuOnly are CPU-only and safe on a loader thread (the groups get
 // CPU arrays only; UploadGroups later creates their GPU objects on the render thread). Loads with
@@ -187,3 +190,8 @@ uint8_t QuantizeLow8(double value);
 uint16_t QuantizeOverRange(float p, float min, float max);
 // The position of a stored word over a box axis, q / 65535 x (max - min) + min.
 float RestoreOverRange(uint16_t q, float min, float max);
+// Whether a box (min x, y, z, then max x, y, z) can carry quantized positions: its six corner values
+// and its three extents max - min are all finite, so every position restored over it is finite.
+bool QuantizableBox(const float box[6]);
+// The box as "(x, y, z) to (x, y, z)" for the loaders' messages.
+std::string BoxText(const float box[6]);

@@ -215,6 +215,7 @@ bool TMesh::ReadCacheBytes(const uint8_t* data, size_t size, std::string_view na
   std::string reason;
   if (!in.Read(g) || !in.ReadArray(box, 6)) return FailLoad(name, "shorter than the 28-byte header");
   if (!ReadGroupCount(in, g, &reason)) return FailLoad(name, reason);
+  if (!QuantizableBox(box)) return FailLoad(name, "its box " + BoxText(box) + " is not finite");
   bbMin = TVector(box[0], box[1], box[2]);
   bbMax = TVector(box[3], box[4], box[5]);
   const float range[3] = {box[3] - box[0], box[4] - box[1], box[5] - box[2]};
@@ -269,13 +270,20 @@ bool TMesh::LoadObjb(const std::string& path, float loadScale, bool forceRaw, Me
     if (!ReadObjbBytes(file.Data(), file.Size(), path, forceRaw ? loadScale : 1.0f)) return false;
   }
   if (!forceRaw) {
-    const std::vector<uint8_t> bytes = BuildCacheBytes();
-    if (oxu::WriteWholeFileAtomically(cachePath, bytes, &reason)) {
-      // The mesh is what the cache holds, read from the very bytes just published, so this load
-      // and every later one agree whatever other loads of the path do meanwhile.
-      ReadCacheBytes(bytes.data(), bytes.size(), cachePath);
+    const float box[6] = {bbMin.x, bbMin.y, bbMin.z, bbMax.x, bbMax.y, bbMax.z};
+    if (!QuantizableBox(box)) {
+      // Positions quantized over such a box would not come back, and the cache would be refused.
+      oxu::ReportLoadError("Mesh cache", cachePath,
+                           "not written: the box " + BoxText(box) + " is not finite; keeping the mesh as read from " + path);
     } else {
-      oxu::ReportLoadError("Mesh cache", cachePath, reason + "; keeping the mesh as read from " + path);
+      const std::vector<uint8_t> bytes = BuildCacheBytes();
+      if (oxu::WriteWholeFileAtomically(cachePath, bytes, &reason)) {
+        // The mesh is what the cache holds, read from the very bytes just published, so this load
+        // and every later one agree whatever other loads of the path do meanwhile.
+        ReadCacheBytes(bytes.data(), bytes.size(), cachePath);
+      } else {
+        oxu::ReportLoadError("Mesh cache", cachePath, reason + "; keeping the mesh as read from " + path);
+      }
     }
     ApplyScale(loadScale);
   }

@@ -104,6 +104,7 @@ bool TPointCloud::ReadCompressedBytes(const uint8_t* data, size_t size, std::str
     return Fail(name, std::to_string(n) + " points need " + std::to_string(8 * static_cast<uint64_t>(n)) +
                           " bytes, the file has " + std::to_string(in.Remaining()));
   }
+  if (!QuantizableBox(box)) return Fail(name, "its box " + BoxText(box) + " is not finite");
   Allocate(n);
   bbMin = TVector(box[0], box[1], box[2]);
   bbMax = TVector(box[3], box[4], box[5]);

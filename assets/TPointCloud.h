@@ -7,7 +7,8 @@
 //     the box and the value word (value x 65535 / 10, so values 0 to 10 survive); no colours.
 //   text point list: the count, then per point x, z, y, raw value (stored as 10x, 10y, 10z, raw / 600).
 // A bad or missing file prints one line naming it and the fault, leaves the cloud empty (count 0,
-// no arrays, zero box) and makes the loader return false.
+// no arrays, zero box) and makes the loader return false. A quantized file is bad too when its box
+// is not finite (a corner or an extent infinite or not a number).
 //
 // Threads: the loads, saves and the crop are CPU-only; Upload and Draw need the render thread.
 #pragma once

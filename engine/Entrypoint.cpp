@@ -131,3 +131,12 @@ std::string Entrypoint::StatusLine() const {
   print(text.data(), text.size() + 1);
   return text;
 }
+
+void Entrypoint::PresentFrame(VREngine2& renderer) {
+  renderer.BeforePresent();
+  renderer.Present();
+}
+
+void Entrypoint::ClearFrame(VREngine2& renderer) { renderer.ClearMultisample(); }
+
+void Entrypoint::IdleStep() {}

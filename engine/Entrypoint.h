@@ -10,6 +10,7 @@
 
 #include "engine/Prototype_Part.h"
 #include "engine/VREngine2.h"
+#include "math/TMat4.h"
 
 struct Data_Interface;
 class Part;
@@ -37,12 +38,21 @@ class Entrypoint : public Prototype_Part {
   // The console status text (time, mouse, wheel, frame rate, Aux[0], toggle, touchpad travel).
   std::string StatusLine() const;
 
+  // Render thread: the end of a stereo frame, VREngine2::BeforePresent then VREngine2::Present.
+  static void PresentFrame(VREngine2& renderer);
+  // Render thread: the stereo frame's clear state, VREngine2::ClearMultisample.
+  static void ClearFrame(VREngine2& renderer);
+  // A step with nothing to do; any thread.
+  static void IdleStep();
+
   // Start-up settings: written by the program entry and the dialog before Init, read by the render
   // thread.
   bool fullscreen = false;
   int width = 1280;
   int height = 720;
   bool vrEnabled = false;
+  // Two matrices set to the identity at construction; nothing reads them.
+  TMat4 matrices[2];
   VREngine2 renderer;
   // Set by the render thread once the current scene's Init and PostInit are done.
   bool started = false;

@@ -91,7 +91,7 @@ bool VREngine2::OpenContext(const char* who) {
     return false;
   }
   glGetError();  // GLEW's initialisation may leave an error behind
-  if (!oxu::CheckGLContext(kBInitNoVR)) return false;
+  if (!oxu::CheckGLContext(who)) return false;
 
   // Servers without swap control (Xvfb among them) refuse any interval; the program then simply
   // swaps without waiting, so this is a warning and the start-up goes on.

@@ -15,6 +15,11 @@
 namespace {
 
 constexpr const char* kBInit = "VREngine2::BInit";
+// The interface versions this renderer is written against; a runtime that does not offer one of
+// them refuses it and the start-up fails.
+constexpr const char* kSystemVersion = "IVRSystem_012";
+constexpr const char* kRenderModelsVersion = "IVRRenderModels_005";
+constexpr const char* kCompositorVersion = "IVRCompositor_015";
 constexpr int kCompanionWidth = 1134;
 constexpr int kCompanionHeight = 1260;
 
@@ -59,7 +64,7 @@ void FillDeviceRecord(DeviceRecord& record, const Matrix4& pose) {
 
 bool VREngine2::BInit() {
   int error = oxu::kVRInitErrorNone;
-  vrSystem = oxu::VRInit(&error);
+  vrSystem = oxu::VRInit(kSystemVersion, &error);
   if (!vrSystem) {
     ReportRuntimeFailure("Unable to init VR runtime: " + oxu::VRInitErrorDescription(error));
     return false;
@@ -77,11 +82,10 @@ bool VREngine2::BInit() {
     std::fflush(stdout);
     return fail();
   }
-  vrRenderModels = oxu::VRGetRenderModels();
+  vrRenderModels = oxu::VRGetRenderModels(kRenderModelsVersion, &error);
   if (!vrRenderModels) {
     fail();
-    ReportRuntimeFailure("Unable to get render model interface: " +
-                         oxu::VRInitErrorDescription(oxu::kVRInitErrorInterfaceVersion));
+    ReportRuntimeFailure("Unable to get render model interface: " + oxu::VRInitErrorDescription(error));
     return false;
   }
   windowWidth = kCompanionWidth;
@@ -125,7 +129,7 @@ bool VREngine2::InitGL() {
 }
 
 bool VREngine2::InitCompositor() {
-  vrCompositor = oxu::VRGetCompositor();
+  vrCompositor = oxu::VRGetCompositor(kCompositorVersion);
   if (!vrCompositor) {
     LogPrintf("Compositor initialization failed. See log file for details\n");
     return false;

@@ -257,6 +257,15 @@ class SimRuntime final : public VRSystem, public VRCompositor, public VRRenderMo
 };
 
 std::unique_ptr<SimRuntime> running;
+
+// A version string is the interface's name, an underscore and its version number.
+constexpr const char* kSystemInterface = "IVRSystem_";
+constexpr const char* kRenderModelsInterface = "IVRRenderModels_";
+constexpr const char* kCompositorInterface = "IVRCompositor_";
+
+bool NamesInterface(const char* version, const char* interface) {
+  return version && std::strncmp(version, interface, std::strlen(interface)) == 0;
+}
 VRSimulation startSettings;
 std::optional<VRBackend> chosenBackend;
 
@@ -337,7 +346,7 @@ VRBackend CurrentVRBackend() {
 
 void SetVRBackend(VRBackend backend) { chosenBackend = backend; }
 
-VRSystem* VRInit(int* error) {
+VRSystem* VRInit(const char* systemVersion, int* error) {
   auto fail = [&](int code) -> VRSystem* {
     if (error) *error = code;
     return nullptr;
@@ -346,13 +355,24 @@ VRSystem* VRInit(int* error) {
   if (CurrentVRBackend() == VRBackend::None) return fail(kVRInitErrorNoHeadset);
   running = std::make_unique<SimRuntime>();
   running->sim = startSettings;
+  if (!VRIsInterfaceVersionValid(systemVersion) || !NamesInterface(systemVersion, kSystemInterface)) {
+    VRShutdown();
+    return fail(kVRInitErrorInterfaceVersion);
+  }
   if (error) *error = kVRInitErrorNone;
   return running.get();
+}
+
+bool VRIsInterfaceVersionValid(const char* version) {
+  if (!running || !version) return false;
+  const std::vector<std::string>& offered = running->sim.interfaceVersions;
+  return std::find(offered.begin(), offered.end(), version) != offered.end();
 }
 
 std::string VRInitErrorDescription(int error) {
   switch (error) {
     case kVRInitErrorNone: return "No error (0)";
+    case kVRInitErrorNotRunning: return "The runtime is not running (109)";
     case kVRInitErrorInterfaceVersion: return "Interface version not found (105)";
     case kVRInitErrorNoHeadset: return "No headset is connected (108)";
     case kVRInitErrorAlreadyRunning: return "The runtime is already running (110)";
@@ -360,12 +380,29 @@ std::string VRInitErrorDescription(int error) {
   }
 }
 
-VRRenderModels* VRGetRenderModels() {
-  return running && running->sim.renderModelsAvailable ? running.get() : nullptr;
+namespace {
+
+// The running runtime when it offers the version and the version is one of the interface asked for,
+// else null with the reason in *error.
+SimRuntime* OfferedInterface(const char* version, const char* interface, int* error) {
+  int code = kVRInitErrorNone;
+  if (!running) {
+    code = kVRInitErrorNotRunning;
+  } else if (!VRIsInterfaceVersionValid(version) || !NamesInterface(version, interface)) {
+    code = kVRInitErrorInterfaceVersion;
+  }
+  if (error) *error = code;
+  return code == kVRInitErrorNone ? running.get() : nullptr;
 }
 
-VRCompositor* VRGetCompositor() {
-  return running && running->sim.compositorAvailable ? running.get() : nullptr;
+}  // namespace
+
+VRRenderModels* VRGetRenderModels(const char* version, int* error) {
+  return OfferedInterface(version, kRenderModelsInterface, error);
+}
+
+VRCompositor* VRGetCompositor(const char* version, int* error) {
+  return OfferedInterface(version, kCompositorInterface, error);
 }
 
 void VRShutdown() {

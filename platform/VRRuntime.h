@@ -12,6 +12,13 @@
 //                     compositor that records every submitted image.
 // The simulation advances one frame per WaitGetPoses. Everything runs on the caller's thread; the
 // renderer calls it from the render thread only.
+//
+// Interfaces are asked for by version string, as a VR runtime hands them out: the system interface
+// when the runtime starts, the render-model and compositor interfaces afterwards. A runtime offers
+// the versions it was built with and refuses any other, or one of another interface than the one
+// asked for (kVRInitErrorInterfaceVersion); the simulated
+// runtime offers "IVRSystem_012", "IVRRenderModels_005" and "IVRCompositor_015" unless a test takes
+// one away (VRSimulation::interfaceVersions).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -47,6 +54,7 @@ constexpr uint64_t VRButtonMask(int bit) { return uint64_t{1} << bit; }
 
 // Start-up errors.
 constexpr int kVRInitErrorNone = 0;
+constexpr int kVRInitErrorNotRunning = 109;
 constexpr int kVRInitErrorInterfaceVersion = 105;
 constexpr int kVRInitErrorNoHeadset = 108;
 constexpr int kVRInitErrorAlreadyRunning = 110;
@@ -168,13 +176,19 @@ VRBackend VRBackendFromSetting(const char* setting, std::string* error);
 VRBackend CurrentVRBackend();
 void SetVRBackend(VRBackend backend);
 
-// Starts the runtime. The system interface, or null with the reason in *error.
-VRSystem* VRInit(int* error);
+// Starts the runtime and asks it for the system interface of systemVersion. The interface, or null
+// with the reason in *error; a version the runtime refuses shuts it down again (error
+// kVRInitErrorInterfaceVersion).
+VRSystem* VRInit(const char* systemVersion, int* error);
 // The English text of a start-up error.
 std::string VRInitErrorDescription(int error);
-// The runtime's other interfaces; null when the runtime is not running or does not offer them.
-VRRenderModels* VRGetRenderModels();
-VRCompositor* VRGetCompositor();
+// Whether the running runtime offers the interface of this version string; false when none runs.
+bool VRIsInterfaceVersionValid(const char* version);
+// The runtime's other interfaces of the given version; null, with the reason in *error when given,
+// when the runtime is not running (kVRInitErrorNotRunning) or refuses the version
+// (kVRInitErrorInterfaceVersion).
+VRRenderModels* VRGetRenderModels(const char* version, int* error = nullptr);
+VRCompositor* VRGetCompositor(const char* version, int* error = nullptr);
 // Shuts the runtime down; its interfaces are gone afterwards. Harmless when it is not running.
 void VRShutdown();
 bool VRIsRunning();
@@ -206,8 +220,9 @@ class VRSimulation {
   std::string trackingSystemName = "oxu-sim";
   std::string serialNumber = "SIM-0001";
   bool inputFocusCaptured = false;
-  bool renderModelsAvailable = true;
-  bool compositorAvailable = true;
+  // The interface versions the runtime offers; a test removes or changes one to play a runtime of
+  // another version.
+  std::vector<std::string> interfaceVersions = {"IVRSystem_012", "IVRRenderModels_005", "IVRCompositor_015"};
   // How many asks a model or texture load answers "still loading" before it is ready; a negative
   // value never finishes.
   int loadDelay = 2;

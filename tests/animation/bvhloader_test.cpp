@@ -100,6 +100,22 @@ TEST(BvhLoaderTest, EachRotationChannelTurnsRightHandedByItsValue) {
   }
 }
 
+TEST(BvhLoaderTest, ThreeAnglesTurnByZThenXThenYAfterThePosition) {
+  // Declared in another order; each rotation channel 90 degrees. Worked by hand with column vectors,
+  // M = T(1, 2, 3) Rz(90) Rx(90) Ry(90): x goes by Ry onto -z, by Rx onto +y, by Rz onto -x; y stays
+  // under Ry, goes onto +z by Rx and stays under Rz; z goes onto +x by Ry, stays under Rx and goes onto
+  // +y by Rz.
+  const std::string text =
+      "HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 6 Yrotation Xposition Zrotation Yposition Xrotation Zposition "
+      "End Site { OFFSET 0 1 0 } } MOTION Frames: 1 Frame Time: 0.1 90 1 90 2 90 3";
+  const Matrix4 m = LoadMotion(text)->root->frames[1];
+  const float expected[16] = {-1, 0, 0, 0,  // column 0: where x goes
+                              0,  0, 1, 0,  // column 1: y
+                              0,  1, 0, 0,  // column 2: z
+                              1,  2, 3, 1};
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], expected[i], 1e-5f) << "element " << i;
+}
+
 TEST(BvhLoaderTest, NamedJointsGetTheirPartMeshesWithoutTheMirror) {
   const std::string text =
       "HIERARCHY ROOT LeftKnee { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation "
@@ -187,6 +203,10 @@ TEST(BvhLoaderTest, BrokenFilesAreRejectedWithALineNamingTheFault) {
       {"childless root replaced in the motion",
        "HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation End Site { OFFSET 0 1 0 } }" + tail + " ROOT other",
        "a second ROOT after the motion began"},
+      {"frame time again in the motion",
+       "HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation End Site { OFFSET 0 1 0 } }" + tail +
+           " Frame Time: 0.1 4 5 6",
+       "a second \"Frame Time:\" after the motion began"},
       {"joint added in the motion",
        "HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation End Site { OFFSET 0 1 0 } }" + tail +
            " JOINT late { OFFSET 0 1 0 End Site { OFFSET 0 1 0 } }",
@@ -226,6 +246,18 @@ TEST(BvhLoaderTest, CutLastFrameIsDroppedFromEveryJoint) {
   EXPECT_EQ(motion->frameCount, 3);
   for (const bvhjoint* joint : motion->joints) EXPECT_EQ(joint->frames.size(), 3u) << joint->name;
   EXPECT_EQ(motion->root->frames[2][12], 4.0f) << "the whole frames are kept";
+}
+
+TEST(BvhLoaderTest, ACutFrameLeavesTheBodyPartCount) {
+  // One whole frame of nine values and seven of a second: the summary counts 9 / (3 x 2) - 1 = 0.
+  const std::string text = oxu::test::ChainMotion({"chest"}, 1, [](int, int c) { return c; }) + "7 8 9 0 0 0 1\n";
+  std::string out;
+  testing::internal::CaptureStderr();
+  auto motion = LoadMotion(text, &out);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(motion->frameCount, 2);
+  EXPECT_EQ(motion->valueCount, 9);
+  EXPECT_NE(out.find("framesNum = 2\nframetime = 0.1\n0 bodyparts\n"), std::string::npos) << out;
 }
 
 TEST(BvhLoaderTest, MotionWithoutFramesKeepsTheRestPose) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "assets/CameraPath.h"
 #include "tests/assets/AssetTestFiles.h"
@@ -134,4 +136,42 @@ TEST(CameraPathTest, BadAndMissingFilesAreReported) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(path.Load(dir.File("long.sav").c_str()));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("40000 records, more than"), std::string::npos);
+}
+
+TEST(CameraPathTest, ARecordWithAValueThatIsNotFiniteRefusesTheFile) {
+  // Byte offsets of the five fields in a record, and the values that are refused there.
+  struct Case {
+    int record;
+    size_t field;  // 0, 4, 8: x, y, z (float); 12, 20: the two channels (double)
+    double value;
+  };
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  const Case cases[] = {{0, 0, nan}, {41, 4, -inf}, {99, 8, inf}, {7, 12, nan}, {63, 20, -inf}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "record " << c.record << " field " << c.field);
+    std::vector<uint8_t> bytes = Records(100);
+    uint8_t* at = bytes.data() + 28 * c.record + c.field;
+    if (c.field < 12) {
+      const float f = static_cast<float>(c.value);
+      std::memcpy(at, &f, sizeof f);
+    } else {
+      std::memcpy(at, &c.value, sizeof c.value);
+    }
+    TempFolder dir;
+    const std::string file = dir.File("try1.sav");
+    WriteBytes(file, bytes);
+    CameraPath path;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(path.Load(file.c_str()));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Camera path: " + file + ": record " + std::to_string(c.record) + " holds a value that is not finite"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    // What a scene holds after a missing file: no records and empty curves.
+    EXPECT_TRUE(path.positions.empty());
+    EXPECT_TRUE(path.channel1.empty());
+    EXPECT_TRUE(path.channel2.empty());
+    for (const TSpline* curve : {&path.positionCurve, &path.channel1Curve, &path.channel2Curve}) EXPECT_EQ(curve->count, 0);
+  }
 }

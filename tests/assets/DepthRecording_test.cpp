@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <iostream>
+#include <sstream>
 #include <limits>
 #include <set>
 
 #include <opencv2/imgcodecs.hpp>
+#include <tiffio.h>
 
 #include "tests/assets/AssetTestFiles.h"
 
@@ -202,6 +206,41 @@ TEST(DepthRecordingTest, BadFilesGiveAnEmptyFrameAndOneLineNamingTheFile) {
     EXPECT_NE(error.find(c.what), std::string::npos) << error;
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
   }
+}
+
+// What a decode may find of the process-wide state: the image library's global error handler, and
+// the std::cerr buffer it saw when the handler ran.
+std::streambuf* cerrSeenByTheLibrary = nullptr;
+int globalTiffErrors = 0;
+void CountGlobalTiffError(const char*, const char*, va_list) {
+  ++globalTiffErrors;
+  cerrSeenByTheLibrary = std::cerr.rdbuf();
+}
+
+TEST(DepthRecordingTest, ADecodeKeepsTheLibrarysMessagesToItsOwnSink) {
+  // A frame whose one strip lies past the end of the file: the library reports the failed read.
+  const std::vector<uint8_t> good = Encode(cv::Mat(6, 8, CV_8UC3, cv::Scalar(1, 2, 3)));
+  std::vector<uint8_t> stray = good;
+  const size_t directory = good[4] | good[5] << 8 | good[6] << 16 | static_cast<size_t>(good[7]) << 24;
+  for (size_t e = 0; e < static_cast<size_t>(good[directory] | good[directory + 1] << 8); ++e) {
+    uint8_t* entry = &stray[directory + 2 + 12 * e];
+    if (entry[0] == 0x11 && entry[1] == 1) entry[11] = 0x40;
+  }
+  ASSERT_FALSE(oxu::DecodeRecordingFrame(good.data(), good.size(), "good.tiff").empty());
+  const TIFFErrorHandler saved = TIFFSetErrorHandler(CountGlobalTiffError);
+  std::ostringstream errors;
+  std::streambuf* const cerr = std::cerr.rdbuf(errors.rdbuf());
+  globalTiffErrors = 0;
+  const cv::Mat frame = oxu::DecodeRecordingFrame(stray.data(), stray.size(), "stray.tiff");
+  std::cerr.rdbuf(cerr);
+  TIFFSetErrorHandler(saved);
+  EXPECT_TRUE(frame.empty());
+  EXPECT_EQ(globalTiffErrors, 0) << "the library's global handler ran, with std::cerr "
+                                 << (cerrSeenByTheLibrary == errors.rdbuf() ? "as the program set it" : "swapped");
+  // The library's message is part of the frame's one line, on the program's std::cerr as it was.
+  const std::string line = errors.str();
+  EXPECT_EQ(line.rfind("Recording: stray.tiff: cannot be decoded (", 0), 0u) << line;
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
 }
 
 TEST(DepthRecordingTest, FramesThatCannotBeWrittenAreReportedInOneLine) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -297,6 +298,11 @@ std::vector<uint8_t> WithInt(std::vector<uint8_t> bytes, size_t offset, int32_t 
   return bytes;
 }
 
+std::vector<uint8_t> WithFloat(std::vector<uint8_t> bytes, size_t offset, float value) {
+  std::memcpy(bytes.data() + offset, &value, 4);
+  return bytes;
+}
+
 std::vector<uint8_t> Truncated(std::vector<uint8_t> bytes, size_t cut) {
   bytes.resize(bytes.size() - cut);
   return bytes;
@@ -362,7 +368,11 @@ TEST(MeshObjbTest, BadCacheBytesAreRejected) {
                {WithInt(cache, 0, 300), "holds 300 groups"},
                {WithInt(cache, 28, 100), "need"},
                {Truncated(cache, 1), "need"},
-               {WithInt(cache, kCacheIndices + 4, 7), "index 7"}};
+               {WithInt(cache, kCacheIndices + 4, 7), "index 7"},
+               // The box: minimum x, y, z at bytes 4, 8, 12, maximum at 16, 20, 24.
+               {WithFloat(cache, 4, std::nanf("")), "its box (nan, 0, -1) to (2, 4, 1) is not finite"},
+               {WithFloat(cache, 20, INFINITY), "is not finite"},
+               {WithFloat(WithFloat(cache, 12, -3e38f), 24, 3e38f), "is not finite"}};
   for (const auto& c : cases) {
     TMesh mesh;
     testing::internal::CaptureStderr();
@@ -372,4 +382,50 @@ TEST(MeshObjbTest, BadCacheBytesAreRejected) {
     EXPECT_NE(err.find(c.reason), std::string::npos) << err;
     EXPECT_EQ(mesh.groupCount, 0);
   }
+}
+
+TEST(MeshObjbTest, CacheWithABoxThatIsNotFiniteIsReportedAndTheMeshReadFromItsFile) {
+  TempFolder dir;
+  const std::string path = dir.File("tri.objb");
+  WriteBytes(path, BuildObjb({Triangle()}, true, true));
+  TMesh first;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(first.LoadObjb(path, 1.0f, false, MeshUpload::CpuOnly));
+  testing::internal::GetCapturedStdout();
+  const std::vector<uint8_t> good = ReadBytes(path + "comp");
+  ASSERT_EQ(good.size(), kCacheSize);
+  WriteBytes(path + "comp", WithFloat(good, 16, std::nanf("")));
+
+  TMesh mesh;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(mesh.LoadObjb(path, 1.0f, false, MeshUpload::CpuOnly));
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(err.find("Mesh: " + path + "comp: its box (0, 0, -1) to (nan, 4, 1) is not finite"), std::string::npos) << err;
+  EXPECT_NE(out.find("BB: 0, 0, -1, 2, 4, 1\n"), std::string::npos) << "the raw file is read: " << out;
+  EXPECT_EQ(ReadBytes(path + "comp"), good) << "the cache is written anew";
+  EXPECT_EQ(mesh.groupCount, 1);
+  EXPECT_EQ(mesh.bbMax.x, 2.0f);
+  EXPECT_EQ(Positions(mesh), Positions(first));
+}
+
+TEST(MeshObjbTest, MeshWhoseBoxIsNotFiniteIsKeptAsReadWithoutACache) {
+  TempFolder dir;
+  const std::string path = dir.File("far.objb");
+  ObjbGroup far = Triangle();
+  far.positions[3] = INFINITY;
+  WriteBytes(path, BuildObjb({far}, true, true));
+  TMesh mesh;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(mesh.LoadObjb(path, 1.0f, false, MeshUpload::CpuOnly));
+  const std::string err = testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  EXPECT_NE(err.find("Mesh cache: " + path + "comp: not written: the box (0, 0, -1) to (inf, 4, 1) is not finite"),
+            std::string::npos)
+      << err;
+  EXPECT_FALSE(std::filesystem::exists(path + "comp"));
+  EXPECT_EQ(mesh.groupCount, 1);
+  EXPECT_EQ(mesh.groups[0].positions[6], 1.0f) << "full-precision raw value";
 }

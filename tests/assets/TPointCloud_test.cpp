@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "assets/TPointCloud.h"
@@ -17,6 +18,16 @@ std::vector<uint8_t> Ascb(const std::vector<float>& points, const std::vector<fl
   out.Write<int32_t>(static_cast<int32_t>(points.size() / 4));
   out.WriteArray(points.data(), points.size());
   out.WriteArray(colours.data(), colours.size());
+  return out.Bytes();
+}
+
+// A quantized file of one point (all words 0) over the box given as min x, y, z, max x, y, z.
+std::vector<uint8_t> QuantizedWithBox(const std::vector<float>& box) {
+  oxu::BinaryWriter out;
+  out.Write<int32_t>(1);
+  out.WriteArray(box.data(), box.size());
+  const uint16_t words[4] = {0, 0, 0, 0};
+  out.WriteArray(words, 4);
   return out.Bytes();
 }
 
@@ -139,6 +150,11 @@ TEST(PointCloudTest, BadFilesLeaveAnEmptyCloud) {
          b[0] = 2;
          return b;
        }(), false, true, "2 points need 16 bytes, the file has 8"},
+      {"nan.ascbcomp", QuantizedWithBox({0, std::nanf(""), 0, 1, 1, 1}), false, true,
+       "its box (0, nan, 0) to (1, 1, 1) is not finite"},
+      {"inf.ascbcomp", QuantizedWithBox({0, 0, 0, 1, 1, -INFINITY}), false, true, "its box (0, 0, 0) to (1, 1, -inf) is not finite"},
+      {"wide.ascbcomp", QuantizedWithBox({-3e38f, 0, 0, 3e38f, 1, 1}), false, true,
+       "its box (-3e+38, 0, 0) to (3e+38, 1, 1) is not finite"},
       {"t1.txt", {'x'}, true, false, "no point count"},
       {"t2.txt", {'2', '\n', '1', ' ', '2', ' ', '3', ' ', '4', '\n', '1', ' ', 'y', ' ', '0', ' ', '0', '\n'}, true, false,
        "point 1 of 2 is missing or malformed"},

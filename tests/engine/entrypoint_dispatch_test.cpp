@@ -52,6 +52,19 @@ class DispatchTest : public ::testing::Test {
   Entrypoint entry_;
 };
 
+TEST(EntrypointConstruction, HoldsTheDesktopSettingsTwoIdentityMatricesAndNoEngine) {
+  const Entrypoint entry;
+  EXPECT_FALSE(entry.quitRequest);
+  EXPECT_FALSE(entry.fullscreen);
+  EXPECT_EQ(entry.width, 1280);
+  EXPECT_EQ(entry.height, 720);
+  EXPECT_FALSE(entry.vrEnabled);
+  for (const TMat4& m : entry.matrices) {
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(m.m[i], i % 5 == 0 ? 1.0f : 0.0f) << "element " << i;
+  }
+  EXPECT_EQ(entry.engine, nullptr);
+}
+
 TEST_F(DispatchTest, KeyOneActsOncePerPressAndKeyTwoIsOnlyCleared) {
   engine.Keys[30] = true;
   engine.Keys[31] = true;

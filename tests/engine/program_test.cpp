@@ -1,7 +1,8 @@
 // The program `oxu` as a whole: started without the dialog (OXU_AUTORUN), it opens the window
 // titled "Oxu Brenlo 3D - " and ends with exit code 0 on Escape; a renderer that cannot start ends
 // it with a non-zero code instead of leaving the main loop running without a window, and so does a
-// context that lacks what the program calls, with a line naming what is missing.
+// context that lacks what the program calls, with a line naming what is missing and the start-up
+// (desktop or headset) that found it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,6 +114,22 @@ TEST_F(ProgramTest, AContextWithoutComputeShadersOrImageCopiesEndsTheProgramNami
                            "image copies (OpenGL 4.3 or GL_ARB_copy_image)"}) {
     EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
   }
+}
+
+TEST_F(ProgramTest, OnTheHeadsetTheContextCheckNamesTheStereoStartUp) {
+  if (RunCommand("glxinfo -B 2>/dev/null | grep 'OpenGL version string'").find("Mesa") == std::string::npos) {
+    GTEST_SKIP() << "the driver is not Mesa (or glxinfo is missing)";
+  }
+  std::string log;
+  const std::optional<int> status =
+      RunToItsEnd({"OXU_AUTORUN=320x180", "OXU_VR=sim", "MESA_GL_VERSION_OVERRIDE=4.2COMPAT",
+                   "MESA_EXTENSION_OVERRIDE=-GL_ARB_compute_shader"},
+                  "vrnocompute", 60, &log);
+  ASSERT_TRUE(status.has_value()) << "the program kept running\n" << log;
+  ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status << "\n" << log;
+  EXPECT_NE(WEXITSTATUS(*status), 0) << log;
+  EXPECT_NE(log.find("VREngine2::BInit - The OpenGL context (4.2"), std::string::npos) << log;
+  EXPECT_EQ(log.find("BInitNoVR"), std::string::npos) << log;
 }
 
 }  // namespace

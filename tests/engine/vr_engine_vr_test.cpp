@@ -5,9 +5,12 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/Entrypoint.h"
 #include "engine/VREngine2.h"
 #include "platform/VRRuntime.h"
 #include "tests/support/StdoutCapture.h"
@@ -237,6 +240,29 @@ TEST_F(HeadsetTest, PresentSubmitsTheRightEyeThenTheLeftFromTheirSpareTextures) 
   }
 }
 
+TEST_F(HeadsetTest, TheEntrypointsFrameStepsClearAndPresentThroughTheRenderer) {
+  glClearColor(0.25f, 0.5f, 0.75f, 0.5f);
+  glDisable(GL_MULTISAMPLE);
+  Entrypoint::ClearFrame(*renderer);
+  GLfloat clear[4] = {};
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  EXPECT_EQ(std::vector<GLfloat>(clear, clear + 4), (std::vector<GLfloat>{0, 0, 0, 1}));
+  EXPECT_TRUE(glIsEnabled(GL_MULTISAMPLE));
+
+  renderer->UpdatePoses();
+  glClearColor(0.25f, 0.5f, 0.75f, 0.5f);
+  oxu::test::StdoutCapture capture;
+  Entrypoint::PresentFrame(*renderer);
+  capture.Stop();
+  const auto& submits = oxu::VRSim()->submits;
+  ASSERT_EQ(submits.size(), 2u) << "both eyes, right first";
+  EXPECT_EQ(submits[0].eye, 1);
+  EXPECT_EQ(submits[1].eye, 0);
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  EXPECT_EQ(std::vector<GLfloat>(clear, clear + 4), (std::vector<GLfloat>{0, 0, 0, 1})) << "Present leaves black";
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(HeadsetTest, WithTheFocusCapturedElsewhereTheDeviceListStays) {
   Frame();
   ASSERT_EQ(renderer->devices.size(), 2u);
@@ -318,7 +344,7 @@ TEST_F(HeadsetTest, CleanupReleasesTheModelsTextureOnceItsBuffersExist) {
   EXPECT_EQ(unused.texture, 12345u);
   unused.texture = 0;
 
-  oxu::VRRenderModels* models = oxu::VRGetRenderModels();
+  oxu::VRRenderModels* models = oxu::VRGetRenderModels("IVRRenderModels_005");
   oxu::VRSim()->loadDelay = 0;
   oxu::VRRenderModelData* data = nullptr;
   oxu::VRTextureMap* map = nullptr;
@@ -387,23 +413,29 @@ TEST(HeadsetStartUp, UnreadableNamesLeaveTheTitleWithItsTwoBlanks) {
   oxu::SetVRBackend(oxu::VRBackend::None);
 }
 
-// Start-up failures on the simulated runtime: each says why, and none leaves the runtime running.
-TEST(HeadsetStartFailure, AFailureAfterTheRuntimeStartedShutsItDown) {
+// Start-up failures on the simulated runtime: each says why, and none leaves the runtime running. A
+// runtime that does not offer one of the three interface versions the renderer asks for refuses it.
+TEST(HeadsetStartFailure, ARefusedInterfaceVersionEndsTheStartUpAndShutsTheRuntimeDown) {
   struct Case {
-    bool renderModels, compositor;
+    const char* missing;
     const char* line;
   };
   const Case cases[] = {
-      {false, true, "VREngine2::BInit - VR_Init Failed: Unable to get render model interface: "},
-      {true, false, "Compositor initialization failed. See log file for details\nVREngine2::BInit - Failed to initialize VR Compositor!\n"},
+      {"IVRSystem_012", "VREngine2::BInit - VR_Init Failed: Unable to init VR runtime: Interface version not found (105)\n"},
+      {"IVRRenderModels_005",
+       "VREngine2::BInit - VR_Init Failed: Unable to get render model interface: Interface version not found (105)\n"},
+      {"IVRCompositor_015", "Compositor initialization failed. See log file for details\nVREngine2::BInit - Failed to initialize VR Compositor!\n"},
   };
   oxu::VRShutdown();
   oxu::SetVRBackend(oxu::VRBackend::Sim);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
+    SCOPED_TRACE(c.missing);
     oxu::VRSimStartSettings() = oxu::VRSimulation();
-    oxu::VRSimStartSettings().renderModelsAvailable = c.renderModels;
-    oxu::VRSimStartSettings().compositorAvailable = c.compositor;
+    std::vector<std::string>& offered = oxu::VRSimStartSettings().interfaceVersions;
+    const auto at = std::find(offered.begin(), offered.end(), c.missing);
+    ASSERT_NE(at, offered.end());
+    // The runtime of a neighbouring version: the same interface one version on.
+    *at = std::string(c.missing, std::strlen(c.missing) - 1) + "9";
     VREngine2* renderer = NewKeptRenderer();
     oxu::test::StdoutCapture capture;
     EXPECT_FALSE(renderer->BInit());
@@ -411,6 +443,7 @@ TEST(HeadsetStartFailure, AFailureAfterTheRuntimeStartedShutsItDown) {
     EXPECT_NE(out.find(c.line), std::string::npos) << out;
     EXPECT_FALSE(oxu::VRIsRunning());
     EXPECT_EQ(renderer->vrSystem, nullptr);
+    EXPECT_EQ(renderer->vrRenderModels, nullptr);
   }
   oxu::VRSimStartSettings() = oxu::VRSimulation();
   oxu::SetVRBackend(oxu::VRBackend::None);

@@ -37,7 +37,7 @@ class VRRuntimeTest : public ::testing::Test {
   oxu::VRSystem* StartSim() {
     oxu::SetVRBackend(oxu::VRBackend::Sim);
     int error = -1;
-    oxu::VRSystem* system = oxu::VRInit(&error);
+    oxu::VRSystem* system = oxu::VRInit("IVRSystem_012", &error);
     EXPECT_EQ(error, oxu::kVRInitErrorNone);
     return system;
   }
@@ -46,28 +46,64 @@ class VRRuntimeTest : public ::testing::Test {
 TEST_F(VRRuntimeTest, WithoutHeadsetTheStartFailsWithItsReasonAndNothingRuns) {
   oxu::SetVRBackend(oxu::VRBackend::None);
   int error = 0;
-  EXPECT_EQ(oxu::VRInit(&error), nullptr);
+  EXPECT_EQ(oxu::VRInit("IVRSystem_012", &error), nullptr);
   EXPECT_EQ(error, oxu::kVRInitErrorNoHeadset);
   EXPECT_NE(oxu::VRInitErrorDescription(error).find("headset"), std::string::npos);
   EXPECT_FALSE(oxu::VRIsRunning());
-  EXPECT_EQ(oxu::VRGetCompositor(), nullptr);
-  EXPECT_EQ(oxu::VRGetRenderModels(), nullptr);
+  EXPECT_EQ(oxu::VRGetCompositor("IVRCompositor_015"), nullptr);
+  EXPECT_EQ(oxu::VRGetRenderModels("IVRRenderModels_005"), nullptr);
   EXPECT_EQ(oxu::VRSim(), nullptr);
 }
 
 TEST_F(VRRuntimeTest, SimStartsOnceAndShutsDownWithItsInterfaces) {
   ASSERT_NE(StartSim(), nullptr);
   EXPECT_TRUE(oxu::VRIsRunning());
-  EXPECT_NE(oxu::VRGetCompositor(), nullptr);
-  EXPECT_NE(oxu::VRGetRenderModels(), nullptr);
+  EXPECT_NE(oxu::VRGetCompositor("IVRCompositor_015"), nullptr);
+  EXPECT_NE(oxu::VRGetRenderModels("IVRRenderModels_005"), nullptr);
   int error = 0;
-  EXPECT_EQ(oxu::VRInit(&error), nullptr);
+  EXPECT_EQ(oxu::VRInit("IVRSystem_012", &error), nullptr);
   EXPECT_EQ(error, oxu::kVRInitErrorAlreadyRunning);
   oxu::VRShutdown();
   EXPECT_FALSE(oxu::VRIsRunning());
-  EXPECT_EQ(oxu::VRGetCompositor(), nullptr);
+  EXPECT_EQ(oxu::VRGetCompositor("IVRCompositor_015"), nullptr);
   EXPECT_EQ(oxu::VRSim(), nullptr);
   oxu::VRShutdown();  // harmless when not running
+}
+
+TEST_F(VRRuntimeTest, InterfacesAreOfferedByTheirVersionStringsOnly) {
+  oxu::SetVRBackend(oxu::VRBackend::Sim);
+  int error = 0;
+  for (const char* refused : {"IVRSystem_011", "IVRSystem_0120", "ivrsystem_012", "", "IVRCompositor_015"}) {
+    SCOPED_TRACE(refused);
+    EXPECT_EQ(oxu::VRInit(refused, &error), nullptr);
+    EXPECT_EQ(error, oxu::kVRInitErrorInterfaceVersion);
+    EXPECT_FALSE(oxu::VRIsRunning()) << "a refused system version shuts the runtime down again";
+  }
+  EXPECT_EQ(oxu::VRGetCompositor("IVRCompositor_015", &error), nullptr);
+  EXPECT_EQ(error, oxu::kVRInitErrorNotRunning);
+
+  ASSERT_NE(oxu::VRInit("IVRSystem_012", &error), nullptr);
+  EXPECT_EQ(error, oxu::kVRInitErrorNone);
+  EXPECT_TRUE(oxu::VRIsInterfaceVersionValid("IVRRenderModels_005"));
+  EXPECT_FALSE(oxu::VRIsInterfaceVersionValid("IVRRenderModels_006"));
+  EXPECT_EQ(oxu::VRGetRenderModels("IVRRenderModels_004", &error), nullptr);
+  EXPECT_EQ(error, oxu::kVRInitErrorInterfaceVersion);
+  EXPECT_EQ(oxu::VRGetCompositor("IVRCompositor_014", &error), nullptr);
+  EXPECT_EQ(error, oxu::kVRInitErrorInterfaceVersion);
+  EXPECT_EQ(oxu::VRGetRenderModels("IVRCompositor_015", &error), nullptr) << "an offered version of another interface";
+  EXPECT_EQ(error, oxu::kVRInitErrorInterfaceVersion);
+  EXPECT_TRUE(oxu::VRIsRunning()) << "a refused later interface leaves the runtime running";
+  EXPECT_NE(oxu::VRGetRenderModels("IVRRenderModels_005", &error), nullptr);
+  EXPECT_NE(oxu::VRGetCompositor("IVRCompositor_015", &error), nullptr);
+  EXPECT_EQ(error, oxu::kVRInitErrorNone);
+
+  // A runtime of another version offers other strings.
+  oxu::VRShutdown();
+  oxu::VRSimStartSettings().interfaceVersions = {"IVRSystem_019", "IVRRenderModels_005", "IVRCompositor_015"};
+  EXPECT_EQ(oxu::VRInit("IVRSystem_012", &error), nullptr);
+  EXPECT_EQ(error, oxu::kVRInitErrorInterfaceVersion);
+  EXPECT_NE(oxu::VRInit("IVRSystem_019", &error), nullptr);
+  oxu::VRSimStartSettings() = oxu::VRSimulation();
 }
 
 TEST_F(VRRuntimeTest, SimHasAHeadsetTwoControllersAndTwoBaseStations) {
@@ -107,7 +143,7 @@ TEST_F(VRRuntimeTest, StringPropertiesAskForTheLengthThenFillTheBuffer) {
 
 TEST_F(VRRuntimeTest, PosesAdvanceOneFrameAtATimeAndTheHeadsetMovesSlowly) {
   ASSERT_NE(StartSim(), nullptr);
-  oxu::VRCompositor* compositor = oxu::VRGetCompositor();
+  oxu::VRCompositor* compositor = oxu::VRGetCompositor("IVRCompositor_015");
   oxu::VRTrackedPose first[oxu::kVRMaxTrackedDevices], second[oxu::kVRMaxTrackedDevices];
   compositor->WaitGetPoses(first, oxu::kVRMaxTrackedDevices);
   compositor->WaitGetPoses(second, oxu::kVRMaxTrackedDevices);
@@ -165,7 +201,7 @@ TEST_F(VRRuntimeTest, FirstControllerFollowsTheButtonScript) {
 
 TEST_F(VRRuntimeTest, ModelLoadsAnswerStillLoadingThenHandOutTexturedModels) {
   ASSERT_NE(StartSim(), nullptr);
-  oxu::VRRenderModels* models = oxu::VRGetRenderModels();
+  oxu::VRRenderModels* models = oxu::VRGetRenderModels("IVRRenderModels_005");
   oxu::VRRenderModelData* model = nullptr;
   int answers = 0;
   int answer = oxu::kVRLoadStillLoading;
@@ -195,7 +231,7 @@ TEST_F(VRRuntimeTest, ModelLoadsAnswerStillLoadingThenHandOutTexturedModels) {
 
 TEST_F(VRRuntimeTest, SubmitRecordsEachEyeWithItsFrame) {
   ASSERT_NE(StartSim(), nullptr);
-  oxu::VRCompositor* compositor = oxu::VRGetCompositor();
+  oxu::VRCompositor* compositor = oxu::VRGetCompositor("IVRCompositor_015");
   oxu::VRTrackedPose poses[oxu::kVRMaxTrackedDevices];
   compositor->WaitGetPoses(poses, oxu::kVRMaxTrackedDevices);
   oxu::VRTexture texture;

@@ -50,21 +50,63 @@ TEST_F(TTreeGL, FirstUploadMakesTheTextureLaterOnesRefillIt) {
   EXPECT_NO_GL_ERROR();
 }
 
-TEST_F(TTreeGL, UploadsWholePassesWhileAWorkerRegrows) {
+// The load-time pass, and the pass a growing thread makes for the clock time t after it: the same
+// seeds and branch counter on any thread, so grown here without a thread.
+std::vector<float> LoadTimePass() {
+  TTree tree;
+  tree.Generate(-1, 0.0f, 0, 0.0f, nullptr);
+  return tree.CopyTexels();
+}
+
+std::vector<float> PassAt(float t) {
   TTree tree;
   tree.Generate(-1, 0.0f, 0, 0.0f, nullptr);
   TreeClock clock;
-  clock.time = 5.0f;
+  clock.time = t;
+  clock.stop = true;  // one pass
+  tree.Generate(0, 0.0f, 0, 0.0f, &clock);
+  return tree.CopyTexels();
+}
+
+// The texture holds this pass, to half-float precision.
+bool Holds(const std::vector<float>& uploaded, const std::vector<float>& pass) {
+  for (size_t i = 0; i < pass.size(); ++i) {
+    if (std::fabs(uploaded[i] - pass[i]) > std::fabs(pass[i]) * 2e-3f + 2e-3f) return false;
+  }
+  return true;
+}
+
+TEST_F(TTreeGL, UploadsWholePassesWhileAWorkerRegrows) {
+  // The clock moves between 5 s and 10 s as each new pass shows up in the texture; every upload must
+  // be one whole pass (the load-time one or a pass for one of the two times), never a mixture.
+  const float times[2] = {5.0f, 10.0f};
+  const std::vector<float> loadTime = LoadTimePass(), passes[2] = {PassAt(times[0]), PassAt(times[1])};
+  ASSERT_FALSE(Holds(passes[0], passes[1]));
+  TTree tree;
+  tree.Generate(-1, 0.0f, 0, 0.0f, nullptr);
+  ASSERT_TRUE(Holds(tree.CopyTexels(), loadTime));
+  TreeClock clock;
+  clock.time = times[0];
   std::thread worker([&] { tree.Generate(0, 0.0f, 0, 0.0f, &clock); });
-  for (int frame = 0; frame < 20; ++frame) {
+  int wanted = 0, newPasses = 0;
+  // A pass takes the worker far fewer frames than this; the bound only keeps a worker that never
+  // regrows from hanging the test.
+  constexpr int kFrameLimit = 2000;
+  for (int frame = 0; frame < kFrameLimit && newPasses < 4; ++frame) {
     tree.Upload();
     const std::vector<float> texels = TextureTexels(tree.texture);
-    ASSERT_EQ(texels[3], 3.0f) << "frame " << frame << ": the first row is a whole pass's deepest branch";
-    ASSERT_EQ(texels[4 * TTree::kColumns * (TTree::kRows - 1) + 3], 0.0f) << "frame " << frame;
+    const bool isWanted = Holds(texels, passes[wanted]);
+    ASSERT_TRUE(isWanted || Holds(texels, passes[1 - wanted]) || (newPasses == 0 && Holds(texels, loadTime)))
+        << "frame " << frame << ": the texture holds no whole pass";
+    if (isWanted) {
+      ++newPasses;
+      wanted = 1 - wanted;
+      clock.time = times[wanted];
+    }
   }
-  clock.time = TTree::kLastGrowthTime;
+  clock.stop = true;
   worker.join();
-  EXPECT_EQ(tree.time, TTree::kLastGrowthTime);
+  EXPECT_EQ(newPasses, 4) << "the texture took a new pass each time the clock moved";
   EXPECT_NO_GL_ERROR();
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <thread>
 
 #include "engine/Data_Interface.h"
@@ -18,6 +19,17 @@ TVector Texel(const std::vector<float>& texels, int row, int column) {
 
 float TexelDepth(const std::vector<float>& texels, int row, int column) {
   return texels[4 * (TTree::kColumns * row + column) + 3];
+}
+
+// Polls in 1 ms sleeps until done() holds; false if it never does. The bound lies far beyond any
+// pass and only keeps a worker that never regrows from hanging the suite.
+template <typename Done>
+bool WaitUntil(Done done) {
+  for (int poll = 0; poll < 60000; ++poll) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
 }
 
 }  // namespace
@@ -138,11 +150,27 @@ TEST(TTree, WorkersRunUntilTheClockReachesTheLastGrowthTimeOrAreStopped) {
     EXPECT_TRUE(workers.Started());
   }
   {
-    // The clock never reaches the end: destroying the workers stops and joins them.
+    // The clock stays short of the end: the workers go on regrowing each time it moves, until
+    // destroying them stops them after their pass and joins them.
     TTree trees[2];
-    TreeWorkers workers;
-    workers.Start(&engine, trees, 2, 0.0f);
-    while (!trees[1].HasTexels()) std::this_thread::yield();
+    {
+      TreeWorkers workers;
+      ASSERT_TRUE(workers.Start(&engine, trees, 2, 0.0f));
+      for (float t : {4.0f, 8.0f}) {
+        while (!trees[0].HasTexels() || !trees[1].HasTexels()) std::this_thread::yield();
+        const std::vector<float> before[2] = {trees[0].CopyTexels(), trees[1].CopyTexels()};
+        workers.clock.time = t;
+        for (int i = 0; i < 2; ++i) {
+          ASSERT_TRUE(WaitUntil([&] { return trees[i].CopyTexels() != before[i]; })) << "tree " << i << " at " << t << " s";
+        }
+      }
+    }
+    // Joined: their fields are read here without a race, each the whole pass for the last time.
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(trees[i].time, 8.0f) << i;
+      EXPECT_EQ(trees[i].index, i);
+      EXPECT_EQ(trees[i].branches.size(), static_cast<size_t>(TTree::kRows)) << i;
+    }
   }
 }
 

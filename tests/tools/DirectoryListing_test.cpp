@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 class DirectoryListingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"b.txt", "A.dat", "c", "notes.TXT"}) std::ofstream(dir.Path() / name) << "x";
+    // "!read.me" and "-dash" sort before "." by their bytes: the dot entries still come first.
+    for (const char* name : {"b.txt", "A.dat", "c", "notes.TXT", "!read.me", "-dash"}) std::ofstream(dir.Path() / name) << "x";
     fs::create_directory(dir.Path() / "Sub");
   }
 
@@ -45,9 +46,9 @@ class DirectoryListingTest : public ::testing::Test {
 TEST_F(DirectoryListingTest, PatternsChooseTheEntriesInTheirFixedOrder) {
   using Names = std::vector<std::string>;
   const std::pair<std::string, Names> cases[] = {
-      {"/*.*", {".", "..", "A.dat", "b.txt", "c", "notes.TXT", "Sub"}},
-      {"/*", {".", "..", "A.dat", "b.txt", "c", "notes.TXT", "Sub"}},
-      {"\\*.*", {".", "..", "A.dat", "b.txt", "c", "notes.TXT", "Sub"}},
+      {"/*.*", {".", "..", "!read.me", "-dash", "A.dat", "b.txt", "c", "notes.TXT", "Sub"}},
+      {"/*", {".", "..", "!read.me", "-dash", "A.dat", "b.txt", "c", "notes.TXT", "Sub"}},
+      {"\\*.*", {".", "..", "!read.me", "-dash", "A.dat", "b.txt", "c", "notes.TXT", "Sub"}},
       {"/*.txt", {"b.txt", "notes.TXT"}},
       {"/?.*", {"..", "A.dat", "b.txt"}},
       {"/s*", {"Sub"}},
@@ -64,12 +65,12 @@ TEST_F(DirectoryListingTest, PatternsChooseTheEntriesInTheirFixedOrder) {
 TEST_F(DirectoryListingTest, EntriesKnowDirectoriesAndJoinThePrefixAsGiven) {
   std::vector<DirEntry> list;
   List(Root() + "/*.*", "c:\\x", list);
-  ASSERT_EQ(list.size(), 7u);
+  ASSERT_EQ(list.size(), 9u);
   for (const DirEntry& e : list) {
     const bool folder = e.name == "." || e.name == ".." || e.name == "Sub";
     EXPECT_EQ(e.isDirectory, folder) << e.name;
   }
-  EXPECT_EQ(list[2].path, "c:\\xA.dat");
+  EXPECT_EQ(list[4].path, "c:\\xA.dat");
 }
 
 TEST_F(DirectoryListingTest, ANewListingReplacesTheOldAndMissingFoldersGiveNothing) {
