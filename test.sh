@@ -19,26 +19,21 @@ run_ctest() {
   xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir "$1" --output-on-failure --no-tests=error \
     -j "$(oxu_jobs)" "${@:2}"
 }
-
-# The end-to-end runs play the whole program on the shared virtual display. A run that fails is run
-# once more, and the log names every test that passed only then, so a flaky run is seen, not hidden.
-run_e2e() {
-  if run_ctest "$1" -L e2e -j 1; then return 0; fi
-  local failed
-  failed=$(sed 's/^[0-9]*://' "$1/Testing/Temporary/LastTestsFailed.log" | tr '\n' ' ')
-  echo "test.sh: end-to-end tests failed, running them once more: $failed"
-  run_ctest "$1" --rerun-failed -j 1
-  echo "test.sh: WARNING: these end-to-end tests passed only on their second run: $failed"
-  e2e_second_run="$failed"
+# Prints how long the stage that has just ended took, from the script's own clock.
+stage_started=$SECONDS
+stage_done() {
+  echo "test.sh: $1 took $((SECONDS - stage_started)) s"
+  stage_started=$SECONDS
 }
-e2e_second_run=""
 
 oxu_build build/asan -- -DOXU_SANITIZE=ON -DOXU_UNIT_TESTS=ON
 run_ctest build/asan
+stage_done "the sanitizer build and its unit and GL tests"
 
 if [ -f tests/tsan/CMakeLists.txt ]; then
   oxu_build build/tsan tests/tsan/all -- -DOXU_TSAN=ON -DOXU_UNIT_TESTS=ON
   TSAN_OPTIONS=halt_on_error=1 run_ctest build/tsan -L tsan
+  stage_done "the thread sanitizer build and its tests"
 fi
 
 if [ -f tests/fuzz/CMakeLists.txt ]; then
@@ -49,14 +44,13 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
     ls -l build/fuzz/tests/fuzz/crashes/ || true
     exit 1
   fi
+  stage_done "the fuzz build and its fuzzers"
 fi
 
 if [ -f tests/e2e/CMakeLists.txt ]; then
   oxu_build build/release -- -DCMAKE_BUILD_TYPE=Release -DOXU_UNIT_TESTS=OFF -DOXU_E2E_TESTS=ON
   build/release/content/oxu_content build/release/runtime
-  run_e2e build/release
-fi
-
-if [ -n "$e2e_second_run" ]; then
-  echo "test.sh: passed, but these end-to-end tests passed only on their second run: $e2e_second_run"
+  # The end-to-end runs play the whole program on the shared virtual display, one at a time.
+  run_ctest build/release -L e2e -j 1
+  stage_done "the release build, the content and the end-to-end runs"
 fi

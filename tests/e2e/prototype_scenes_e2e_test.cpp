@@ -105,7 +105,7 @@ TEST(PrototypeLooping, TheRecordingSceneStillShowsItsPictureLongAfterItsStart) {
   fs::create_directories(frames);
   std::string output;
   const std::optional<int> status =
-      RunProgram({"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=2", "OXU_WINDOWS=headless", "OXU_SCENE=Part_KinectEffectBetween",
+      RunProgram({"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=5", "OXU_WINDOWS=headless", "OXU_SCENE=Part_KinectEffectBetween",
                   "OXU_CAPTURE=" + frames.string() + ":45"},
                  log, &output);
   const cv::Mat late = cv::imread((frames / "frame_45.png").string(), cv::IMREAD_COLOR);

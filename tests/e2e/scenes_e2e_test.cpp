@@ -1,7 +1,9 @@
-// Each production scene played alone through the program (OXU_SCENE) at a small size on a fixed step,
-// from its loading to its own end: the run ends with code 0 when the scene finishes (or, for the town
-// scene, which never finishes, right after its last picture), and the pictures taken at three times
-// of its clock are real pictures, different from each other.
+// Each production scene played alone through the program (OXU_SCENE) at a small size on a coarse fixed
+// step, from its loading to three times of its clock: the run ends with code 0 right after the last
+// picture, and the three pictures are real pictures, different from each other. The steps are chosen
+// so that each capture time is the clock of a frame (or lies just below it) and a run is about ten
+// frames: the scenes draw millions of points a frame on the software rasteriser. That a scene finishes
+// at its end is checked in process (tests/scenes/scene_render_loop_test.cpp).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -24,22 +26,20 @@ namespace fs = std::filesystem;
 struct SceneRun {
   const char* scene;
   const char* step;
-  std::vector<std::string> times;  // the capture times; a last one past the end never comes
-  bool finishes = true;            // false: the run ends after the last capture instead
+  std::vector<std::string> times;  // the capture times, all before the scene's end
 };
 
 void PrintTo(const SceneRun& run, std::ostream* os) { *os << run.scene; }
 
 class SceneEndToEnd : public ::testing::TestWithParam<SceneRun> {};
 
-TEST_P(SceneEndToEnd, PlaysAloneToItsEndWithDifferentRealPictures) {
+TEST_P(SceneEndToEnd, PlaysAloneToItsLastPictureWithDifferentRealPictures) {
   const SceneRun& c = GetParam();
   const fs::path frames = fs::temp_directory_path() / ("oxu_scene_e2e_" + std::string(c.scene) + "_" + std::to_string(getpid()));
   fs::remove_all(frames);
   fs::create_directories(frames);
   std::string list;
   for (const std::string& t : c.times) list += (list.empty() ? "" : ",") + t;
-  if (c.finishes) list += ",1000";
   const std::vector<std::string> environment = {"OXU_AUTORUN=320x180", std::string("OXU_FIXED_STEP=") + c.step,
                                                 std::string("OXU_SCENE=") + c.scene, "OXU_WINDOWS=headless",
                                                 "OXU_CAPTURE=" + frames.string() + ":" + list};
@@ -54,8 +54,7 @@ TEST_P(SceneEndToEnd, PlaysAloneToItsEndWithDifferentRealPictures) {
   const std::string tail = output.size() > 3000 ? output.substr(output.size() - 3000) : output;
   ASSERT_TRUE(status && WIFEXITED(*status)) << tail;
   EXPECT_EQ(WEXITSTATUS(*status), 0) << tail;
-  EXPECT_NE(output.find(c.finishes ? "the scene is finished" : "the last capture is written"), std::string::npos)
-      << tail;
+  EXPECT_NE(output.find("the last capture is written"), std::string::npos) << tail;
 
   std::vector<cv::Mat> pictures;
   for (const std::string& t : c.times) {
@@ -82,15 +81,18 @@ TEST_P(SceneEndToEnd, PlaysAloneToItsEndWithDifferentRealPictures) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, SceneEndToEnd,
-    ::testing::Values(SceneRun{"Part_ParticleShadow", "1", {"-3", "6", "20"}},
-                      SceneRun{"Part_ParticleShadowSkull", "0.5", {"2", "8", "14"}},
-                      SceneRun{"Part_KinectEffect", "0.5", {"2", "9", "18"}},
-                      SceneRun{"Part_LidarAOStart", "0.5", {"3", "10", "22"}},
-                      SceneRun{"Part_ParticleShadowForest", "0.5", {"4", "16", "25"}},
-                      SceneRun{"Part_ParticleShadowRainbow", "0.5", {"3", "12", "24"}},
-                      SceneRun{"Part_DEMOLidarTree", "0.5", {"8", "27", "56"}},
-                      SceneRun{"Part_LidarAO", "0.5", {"10", "30", "46"}, false},
-                      SceneRun{"Part_ParticleShadowBoat", "2", {"8", "38", "60"}}),
+    // Clocks from 0 unless given; the skull, the rainbow and the boat run theirs 1.1 times the step.
+    ::testing::Values(SceneRun{"Part_ParticleShadow", "1.5", {"-3", "6", "19.5"}},  // from -4.5 s
+                      SceneRun{"Part_ParticleShadowSkull", "2", {"2", "8.5", "15"}},  // 2.2, 8.8, 15.4 s
+                      SceneRun{"Part_KinectEffect", "2", {"2", "10", "18"}},
+                      SceneRun{"Part_LidarAOStart", "2", {"4", "10", "22"}},
+                      // 0.75 times the step from 15 s to 21 s.
+                      SceneRun{"Part_ParticleShadowForest", "2", {"4", "16", "24"}},
+                      SceneRun{"Part_ParticleShadowRainbow", "2", {"2", "13", "24"}},  // 2.2, 13.2, 24.2 s
+                      SceneRun{"Part_DEMOLidarTree", "6", {"8", "26", "56"}},          // from -10 s
+                      // 1.2 times the step before 15 s: 9.6, 27.2 and 47.2 s.
+                      SceneRun{"Part_LidarAO", "4", {"9.5", "27", "47"}},
+                      SceneRun{"Part_ParticleShadowBoat", "8", {"6.5", "41.5", "59.5"}}),  // 6.8, 42, 59.6 s from -2
     [](const ::testing::TestParamInfo<SceneRun>& info) { return std::string(info.param.scene); });
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The program plays the show from its first frame to its end: run as the viewer's "Run ... " with a
-// 640 x 360 window (OXU_AUTORUN), a fixed time step so the run takes a known number of frames
-// (OXU_FIXED_STEP) and frames written at several scene times (OXU_CAPTURE), it must exit with code 0
+// 640 x 360 window (OXU_AUTORUN), a coarse fixed time step so the run takes a known, small number of
+// frames (OXU_FIXED_STEP) and frames written at several scene times (OXU_CAPTURE), it must exit with code 0
 // after 176 s of scene time, set the music back to its start on the first frame, and show pictures
 // that are neither blank nor the same from shot to shot. Space during the show sets it back to its
 // start (the key is pressed with xdotool on the test's display), and closing the program by signal ends
@@ -117,7 +117,9 @@ TEST(ShowEndToEnd, PlaysFromTheFirstFrameToItsEndAndExitsWithZero) {
     std::string captureList;
     for (const std::string& t : times) captureList += (captureList.empty() ? "" : ",") + t;
 
-    RunningProgram program({"OXU_AUTORUN=640x360", "OXU_FIXED_STEP=1",
+    // 1.75 s a frame (a power-of-two fraction, so the clock adds up exactly): 101 frames to 176.75 s.
+    constexpr double kStep = 1.75;
+    RunningProgram program({"OXU_AUTORUN=640x360", "OXU_FIXED_STEP=1.75",
                             "OXU_CAPTURE=" + frames.string() + ":" + captureList});
     ASSERT_TRUE(program.Started());
     const int exitCode = program.Wait();
@@ -126,8 +128,9 @@ TEST(ShowEndToEnd, PlaysFromTheFirstFrameToItsEndAndExitsWithZero) {
 
     EXPECT_EQ(exitCode, 0) << tail;
     const double end = NumberAfter(output, "Part_Other: the show is over at ");
+    // The first frame past 176 s ends it.
     EXPECT_GT(end, 176.0) << tail;
-    EXPECT_LE(end, 177.0) << tail;
+    EXPECT_LE(end, 176.0 + kStep) << tail;
     // The music starts 44 s into the track; the show's first frame sets it back to its start.
     const double music = NumberAfter(output, "Part_Other: music at ");
     EXPECT_GE(music, 0.0) << tail;

@@ -54,8 +54,9 @@ TEST(ShowOnHeadsetEndToEnd, PlaysInStereoToItsEndWithTwoRealDifferentPictures) {
   fs::remove_all(folder);
   fs::create_directories(folder);
   const HeadsetRun run = RunOnHeadset(folder,
-                               {"OXU_AUTORUN=640x360", "OXU_FIXED_STEP=1",
-                                "OXU_CAPTURE=" + folder.string() + ":20,42"},
+                               // 4 s a frame: 45 stereo frames to the show's end.
+                               {"OXU_AUTORUN=640x360", "OXU_FIXED_STEP=4",
+                                "OXU_CAPTURE=" + folder.string() + ":20,44"},
                                std::chrono::minutes(15));
   const std::string& text = run.output;
   const std::string& tail = run.tail;
@@ -66,7 +67,7 @@ TEST(ShowOnHeadsetEndToEnd, PlaysInStereoToItsEndWithTwoRealDifferentPictures) {
   EXPECT_NE(text.find("Part_Other: the show is over at "), std::string::npos) << tail;
 
   std::vector<cv::Mat> pictures;
-  for (const char* t : {"20", "42"}) {
+  for (const char* t : {"20", "44"}) {
     const fs::path path = folder / (std::string("frame_") + t + ".png");
     const cv::Mat picture = cv::imread(path.string(), cv::IMREAD_COLOR);
     ASSERT_FALSE(picture.empty()) << path << "\n" << tail;
@@ -82,7 +83,7 @@ TEST(ShowOnHeadsetEndToEnd, PlaysInStereoToItsEndWithTwoRealDifferentPictures) {
   cv::absdiff(pictures[0], pictures[1], difference);
   const cv::Scalar meanDifference = cv::mean(difference);
   EXPECT_GT((meanDifference[0] + meanDifference[1] + meanDifference[2]) / 3.0, 3.0)
-      << "the pictures at 20 s and 42 s look the same";
+      << "the pictures at 20 s and 44 s look the same";
   fs::remove_all(folder);
 }
 

@@ -297,7 +297,9 @@ TEST(AudioDevice, SdlDummyDriverPlaysOnItsOwnThread) {
     ASSERT_NE(handle, 0u) << error;
     ASSERT_TRUE(audio.Play(handle, false));
     uint64_t bytes = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    // The loop ends at the first pull; the deadline only bounds a device thread that never runs
+    // (a busy machine can starve it for seconds).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (bytes == 0 && std::chrono::steady_clock::now() < deadline) {
         // Calls from this thread while the device thread mixes.
         audio.Play(handle, false);

@@ -37,8 +37,9 @@ std::string OutputPath(const char* name) {
       .string();
 }
 
-// Runs the program with extra environment entries for up to `seconds`: its wait status (nothing when
-// it was still running and had to be killed), its output in *log.
+// Runs the program with extra environment entries for up to `seconds` (a bound on a hang, not on
+// speed: a sanitizer build on a busy machine can take minutes to start): its wait status (nothing
+// when it was still running and had to be killed), its output in *log.
 std::optional<int> RunToItsEnd(const std::vector<std::string>& environment, const char* name, int seconds,
                                std::string* log) {
   const std::string output = OutputPath(name);
@@ -64,7 +65,8 @@ TEST_F(ProgramTest, EscapeInTheWindowEndsTheProgramWithCodeZero) {
   const std::string output = OutputPath("escape");
   const pid_t pid = Launch({"OXU_AUTORUN=320x180"}, output);
   ASSERT_GT(pid, 0);
-  const std::string window = oxu::test::WaitForWindow("Oxu Brenlo 3D - ", pid, std::chrono::seconds(90));
+  // The waits below only bound a hang: a sanitizer build on a busy machine can take minutes to start.
+  const std::string window = oxu::test::WaitForWindow("Oxu Brenlo 3D - ", pid, std::chrono::seconds(150));
   if (window.empty()) {
     KillChild(pid);
     FAIL() << "no window titled \"Oxu Brenlo 3D - \"\n" << oxu::test::ReadTextFile(output);
@@ -74,7 +76,8 @@ TEST_F(ProgramTest, EscapeInTheWindowEndsTheProgramWithCodeZero) {
   // Other tests may open windows with the same title on this display, so the window is found by
   // the child's process id and the key is sent to that window alone (not to whichever window has
   // the focus); until the main loop sees it, it is sent again now and then.
-  for (int attempt = 0; attempt < 20 && !status; ++attempt) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!status && std::chrono::steady_clock::now() < giveUp) {
     RunCommand("xdotool key --window " + window + " Escape 2>/dev/null");
     status = WaitForChild(pid, std::chrono::milliseconds(500));
   }
@@ -90,7 +93,7 @@ TEST_F(ProgramTest, EscapeInTheWindowEndsTheProgramWithCodeZero) {
 TEST_F(ProgramTest, ARendererThatCannotStartEndsTheProgramWithAnError) {
   std::string log;
   const std::optional<int> status =
-      RunToItsEnd({"OXU_AUTORUN=320x180", "DISPLAY=:9999", "SDL_VIDEODRIVER=x11"}, "nodisplay", 20, &log);
+      RunToItsEnd({"OXU_AUTORUN=320x180", "DISPLAY=:9999", "SDL_VIDEODRIVER=x11"}, "nodisplay", 240, &log);
   ASSERT_TRUE(status.has_value()) << "the program kept running without a window\n" << log;
   ASSERT_TRUE(WIFEXITED(*status)) << log;
   EXPECT_NE(WEXITSTATUS(*status), 0) << log;
@@ -105,7 +108,7 @@ TEST_F(ProgramTest, AContextWithoutComputeShadersOrImageCopiesEndsTheProgramNami
   std::string log;
   const std::optional<int> status = RunToItsEnd({"OXU_AUTORUN=320x180", "MESA_GL_VERSION_OVERRIDE=4.2COMPAT",
                                                  "MESA_EXTENSION_OVERRIDE=-GL_ARB_compute_shader -GL_ARB_copy_image"},
-                                                "nocompute", 60, &log);
+                                                "nocompute", 240, &log);
   ASSERT_TRUE(status.has_value()) << "the program kept running\n" << log;
   ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status << "\n" << log;
   EXPECT_NE(WEXITSTATUS(*status), 0) << log;

@@ -19,6 +19,9 @@
 namespace {
 
 constexpr const char* kProgram = "./oxu";
+// How long a program that should end is given before the test calls it hung: a sanitizer build on a
+// busy machine can take well over 20 s just to start.
+constexpr std::chrono::seconds kEndWait(120);
 
 using oxu::test::RunCommand;
 
@@ -55,7 +58,7 @@ protected:
     *pid = Launch(nullptr, output);
     // This child's window whose caption starts with six spaces (the show's window is "Oxu Brenlo 3D - "):
     // other tests may show their dialogs on the same display at the same time.
-    *window = oxu::test::WaitForWindow("^      [^ ].*Oxu Brenlo 3D", *pid, std::chrono::seconds(60));
+    *window = oxu::test::WaitForWindow("^      [^ ].*Oxu Brenlo 3D", *pid, std::chrono::seconds(120));
     if (!window->empty()) return ::testing::AssertionSuccess();
     WaitFor(*pid, std::chrono::milliseconds(0));
     return ::testing::AssertionFailure() << "the start-up dialog did not appear; output:\n"
@@ -89,7 +92,7 @@ TEST_F(StartupDialogProgramTest, EscapeQuitsWithCodeZeroBeforeAnyWindow) {
     std::string window;
     ASSERT_TRUE(LaunchDialog(output, &pid, &window));
     RunCommand("xdotool windowfocus --sync " + window + " key Escape 2>/dev/null");
-    ExpectQuitBeforeAnything(WaitFor(pid, std::chrono::seconds(20)), output);
+    ExpectQuitBeforeAnything(WaitFor(pid, kEndWait), output);
 }
 
 TEST_F(StartupDialogProgramTest, InterruptAndTerminateQuitWithCodeZeroBeforeAnyWindow) {
@@ -100,14 +103,14 @@ TEST_F(StartupDialogProgramTest, InterruptAndTerminateQuitWithCodeZeroBeforeAnyW
         std::string window;
         ASSERT_TRUE(LaunchDialog(output, &pid, &window));
         ASSERT_EQ(kill(pid, number), 0);
-        ExpectQuitBeforeAnything(WaitFor(pid, std::chrono::seconds(20)), output);
+        ExpectQuitBeforeAnything(WaitFor(pid, kEndWait), output);
     }
 }
 
 TEST_F(StartupProgramTest, MalformedAutorunEndsAtOnceWithOneLine) {
     const std::string output = dir.File("autorun.log");
     const pid_t pid = Launch("1280*720", output);
-    const auto status = WaitFor(pid, std::chrono::seconds(20));
+    const auto status = WaitFor(pid, kEndWait);
     ASSERT_TRUE(status);
     ASSERT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 2);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assets/DepthRecording.h"
+#include "platform/Paths.h"
 #include "prototypes/Part_KinectEffectBetween.h"
 #include "tests/prototypes/PrototypeStage.h"
 #include "tests/support/StdoutCapture.h"
@@ -101,9 +102,9 @@ TEST_F(KinectEffectBetweenScene, WithoutARecordingPlaysOnAnEmptyPictureAndStaysO
   EXPECT_FALSE(stage.Picture().empty());
 }
 
-// The depth recorder on the simulated sensor (a band to 2 m) writes folder 1 as it does in the
-// program (its loop, its frame writer, its velocity pass) up to frame 364; the scene plays frames 361
-// to 364 of it.
+// The depth recorder on the simulated sensor (a band to 2 m) writes four frames into folder 1 as it
+// does in the program (its loop, its frame writer, its velocity pass); numbered 361 to 364, the first
+// frames the scene plays (it never reads 0 to 360), they are what the scene plays.
 TEST_F(KinectEffectBetweenScene, PlaysTheFramesTheRecorderWrote) {
   namespace fs = std::filesystem;
   PrototypeStage& stage = PrototypeStage::Get();
@@ -115,7 +116,8 @@ TEST_F(KinectEffectBetweenScene, PlaysTheFramesTheRecorderWrote) {
       fs::remove_all(path, error);
     }
   } removeAfterwards{folder};
-  constexpr int kRecorded = 365;
+  constexpr int kRecorded = 4;
+  constexpr int kFirstPlayed = 361;
   {
     // 'a' and then a key for every further pass, then Esc.
     std::vector<int> keys(kRecorded, 'x');
@@ -131,6 +133,14 @@ TEST_F(KinectEffectBetweenScene, PlaysTheFramesTheRecorderWrote) {
     ASSERT_EQ(recorder.savedFrame(), kRecorded - 1);
   }
   ASSERT_EQ(oxu::CountRecordingFrames(Part_KinectEffectBetween::kRecording), kRecorded);
+  for (int n = kRecorded - 1; n >= 0; --n) {
+    const std::string depth = oxu::ResolvePath(oxu::DepthFramePath(Part_KinectEffectBetween::kRecording, n));
+    const std::string velocity = oxu::ResolvePath(oxu::VelocityFramePath(Part_KinectEffectBetween::kRecording, n));
+    ASSERT_TRUE(fs::exists(velocity)) << velocity;
+    fs::rename(depth, oxu::ResolvePath(oxu::DepthFramePath(Part_KinectEffectBetween::kRecording, kFirstPlayed + n)));
+    fs::rename(velocity,
+               oxu::ResolvePath(oxu::VelocityFramePath(Part_KinectEffectBetween::kRecording, kFirstPlayed + n)));
+  }
 
   Part_KinectEffectBetween scene;
   const std::string output = stage.Load(&scene);

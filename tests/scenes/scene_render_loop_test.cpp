@@ -62,16 +62,19 @@ struct SceneCase {
   float restart = 0.0f;  // the clock the reload key sets
 };
 
+// Coarse steps: a few frames carry each scene from its start past its end.
 const SceneCase kScenes[] = {
-    {"Part_ParticleShadowSkull", [] { return new Part_ParticleShadowSkull(); }, 1.0f, 16, 10.0f,
+    // 3.3 s of scene clock a frame: past 17.2 s after 6 frames.
+    {"Part_ParticleShadowSkull", [] { return new Part_ParticleShadowSkull(); }, 3.0f, 6, 10.0f,
      [](Part* p) { return static_cast<Part_ParticleShadowSkull*>(p)->compute1.program; }},
-    // 15 steps to 15 s, 8 of 0.75 s to 21 s, 9 more to 30 s.
-    {"Part_ParticleShadowForest", [] { return new Part_ParticleShadowForest(); }, 1.0f, 32, 10.0f,
+    // 5 steps to 15 s, 3 of 2.25 s to 21.75 s, 3 more past 29.85 s.
+    {"Part_ParticleShadowForest", [] { return new Part_ParticleShadowForest(); }, 3.0f, 11, 10.0f,
      [](Part* p) { return static_cast<Part_ParticleShadowForest*>(p)->treeCompute.program; }},
-    // 1.1 s of scene clock a frame: past 33.2 s after 31 frames.
-    {"Part_ParticleShadowRainbow", [] { return new Part_ParticleShadowRainbow(); }, 1.0f, 31, 10.0f,
+    // 3.3 s of scene clock a frame: past 33.2 s after 11 frames.
+    {"Part_ParticleShadowRainbow", [] { return new Part_ParticleShadowRainbow(); }, 3.0f, 11, 10.0f,
      [](Part* p) { return static_cast<Part_ParticleShadowRainbow*>(p)->compute.program; }},
-    {"Part_KinectEffect", [] { return new Part_KinectEffect(); }, 1.0f, 28, 5.0f,
+    // Past 27 s after 10 frames.
+    {"Part_KinectEffect", [] { return new Part_KinectEffect(); }, 3.0f, 10, 5.0f,
      [](Part* p) { return static_cast<Part_KinectEffect*>(p)->Compute1.program; }},
     // 8.8 s of scene clock a frame from -2 (its 4.2 million particles make every frame dear): past
     // 71.1 s after 9 frames.
@@ -104,60 +107,76 @@ double PictureMean(Entrypoint& e) {
   return pixels.empty() ? 0.0 : sum / (pixels.size() / 4 * 3);
 }
 
-TEST(SceneRenderLoop, EachSceneRunsItsFrameToItsEnd) {
+void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.name; }
+
+// One scene a test (each its own process, with its own loop), so that the scenes can run side by side.
+class SceneRenderLoopRun : public ::testing::TestWithParam<SceneCase> {};
+
+TEST_P(SceneRenderLoopRun, RunsItsFrameToItsEnd) {
   Loop& loop = TheLoop();
   ASSERT_TRUE(loop.ok);
-  for (const SceneCase& c : kScenes) {
-    SCOPED_TRACE(c.name);
-    Part* scene = LoadScene(loop, c.make);
-    loop.state.fixedStep = c.step;
-    int frames = 0;
-    double brightest = 0;
-    while (!scene->finished && frames < 200) {
-      oxu::RenderLoopFrame(*loop.entry, loop.state);
-      ++frames;
-      EXPECT_FLOAT_EQ(engine.Aux[0], scene->finished ? engine.Aux[0] : scene->time);
-      if (frames == 4) brightest = PictureMean(*loop.entry);
+  const SceneCase& c = GetParam();
+  Part* scene = LoadScene(loop, c.make);
+  loop.state.fixedStep = c.step;
+  int frames = 0;
+  double brightest = 0;
+  float drawnAt = 0;  // the clock of the last frame the scene drew
+  while (!scene->finished && frames < 200) {
+    oxu::RenderLoopFrame(*loop.entry, loop.state);
+    ++frames;
+    if (!scene->finished) {
+      EXPECT_FLOAT_EQ(engine.Aux[0], scene->time) << "frame " << frames << " publishes its clock";
+      drawnAt = scene->time;
     }
-    EXPECT_EQ(frames, c.framesToEnd);
-    EXPECT_GT(brightest, 0.5) << "the post pass shows a picture";
-    EXPECT_EQ(oxu::test::GLErrorText(), "");
-
-    // Finished: Update goes on counting, Render draws nothing, so the picture stays.
-    const double last = PictureMean(*loop.entry);
-    const int counted = scene->frameCount;
-    oxu::RenderLoopFrame(*loop.entry, loop.state);
-    EXPECT_EQ(scene->frameCount, counted + 1);
-    EXPECT_EQ(PictureMean(*loop.entry), last);
-
-    // A fresh run of the scene's clock: the reload key rebuilds the compute programs and sets the clock
-    // back to the scene's start in the frame it is seen (Update has already stepped it).
-    scene->finished = false;
-    scene->time = 5.0f;
-    const uint32_t before = c.computeProgram(scene);
-    engine.Keys[44] = true;
-    oxu::RenderLoopFrame(*loop.entry, loop.state);
-    EXPECT_FALSE(engine.Keys[44]);
-    EXPECT_FLOAT_EQ(scene->time, c.restart);
-    EXPECT_NE(c.computeProgram(scene), before);
-    EXPECT_FALSE(glIsProgram(before)) << "the replaced program is released";
-
-    // The left button sets the clock from the cursor and is consumed.
-    engine.MouseX = 1.0f;
-    engine.LeftButton = true;
-    oxu::RenderLoopFrame(*loop.entry, loop.state);
-    EXPECT_FALSE(engine.LeftButton);
-    EXPECT_FLOAT_EQ(scene->time, c.scrubbed);
-    engine.MouseX = -2.0f;
-    engine.LeftButton = true;
-    oxu::RenderLoopFrame(*loop.entry, loop.state);
-    EXPECT_FLOAT_EQ(scene->time, 0.0f) << "never below the scene's start";
-    engine.MouseX = 0.0f;
-    EXPECT_EQ(oxu::test::GLErrorText(), "");
-    engine.Parts[0] = nullptr;
+    if (frames == 4) brightest = PictureMean(*loop.entry);
   }
+  EXPECT_EQ(frames, c.framesToEnd);
+  EXPECT_GT(brightest, 0.5) << "the post pass shows a picture";
+  EXPECT_EQ(oxu::test::GLErrorText(), "");
+  // The frame whose Update passed the end renders nothing: the published clock stays the last one
+  // drawn, behind the scene's own.
+  EXPECT_FLOAT_EQ(engine.Aux[0], drawnAt);
+  EXPECT_LT(engine.Aux[0], scene->time);
+
+  // Finished: Update goes on counting, Render draws nothing, so the picture and the published clock
+  // stay.
+  const double last = PictureMean(*loop.entry);
+  const int counted = scene->frameCount;
+  oxu::RenderLoopFrame(*loop.entry, loop.state);
+  EXPECT_EQ(scene->frameCount, counted + 1);
+  EXPECT_EQ(PictureMean(*loop.entry), last);
+  EXPECT_FLOAT_EQ(engine.Aux[0], drawnAt);
+
+  // A fresh run of the scene's clock: the reload key rebuilds the compute programs and sets the clock
+  // back to the scene's start in the frame it is seen (Update has already stepped it).
+  scene->finished = false;
+  scene->time = 5.0f;
+  const uint32_t before = c.computeProgram(scene);
+  engine.Keys[44] = true;
+  oxu::RenderLoopFrame(*loop.entry, loop.state);
+  EXPECT_FALSE(engine.Keys[44]);
+  EXPECT_FLOAT_EQ(scene->time, c.restart);
+  EXPECT_NE(c.computeProgram(scene), before);
+  EXPECT_FALSE(glIsProgram(before)) << "the replaced program is released";
+
+  // The left button sets the clock from the cursor and is consumed.
+  engine.MouseX = 1.0f;
+  engine.LeftButton = true;
+  oxu::RenderLoopFrame(*loop.entry, loop.state);
+  EXPECT_FALSE(engine.LeftButton);
+  EXPECT_FLOAT_EQ(scene->time, c.scrubbed);
+  engine.MouseX = -2.0f;
+  engine.LeftButton = true;
+  oxu::RenderLoopFrame(*loop.entry, loop.state);
+  EXPECT_FLOAT_EQ(scene->time, 0.0f) << "never below the scene's start";
+  engine.MouseX = 0.0f;
+  EXPECT_EQ(oxu::test::GLErrorText(), "");
+  engine.Parts[0] = nullptr;
   loop.state.fixedStep.reset();
 }
+
+INSTANTIATE_TEST_SUITE_P(EachScene, SceneRenderLoopRun, ::testing::ValuesIn(kScenes),
+                         [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
 
 // The two lidar scenes, which set their cameras themselves: the lidar-tree scene from -10 s to its
 // end, the town scene (which never ends) far into its pull-back with its flow windows kept; both
@@ -169,6 +188,7 @@ TEST(SceneRenderLoop, TheLidarScenesPlayTheirClocksWithTheirOwnCameras) {
   struct Case {
     const char* name;
     std::function<Part*()> make;
+    float step;          // the fixed step of the run
     int frames;          // frames played; the lidar-tree scene is finished after exactly these
     bool finishes;
     float reloadedTime;  // the clock the reload key sets
@@ -176,16 +196,17 @@ TEST(SceneRenderLoop, TheLidarScenesPlayTheirClocksWithTheirOwnCameras) {
     float floor;         // the clock at MouseX -2
     std::function<uint32_t(Part*)> program;
   } cases[] = {
-      // 2 s a frame from -10 s: past 96 s after 54 frames.
-      {"Part_DEMOLidarTree", [] { return new Part_DEMOLidarTree(); }, 54, true, -10.0f, 12.0f, -10.0f,
+      // 6 s a frame from -10 s: past 96 s after 18 frames.
+      {"Part_DEMOLidarTree", [] { return new Part_DEMOLidarTree(); }, 6.0f, 18, true, -10.0f, 12.0f, -10.0f,
        [](Part* p) { return static_cast<Part_DEMOLidarTree*>(p)->postProgram.Program; }},
-      {"Part_LidarAO", [] { return new Part_LidarAO(); }, 30, false, 0.0f, 40.0f, 0.0f,
+      // 7.2 s a frame (1.2 times the step) to 21.6 s, then 6 s: 63.6 s after 10 frames.
+      {"Part_LidarAO", [] { return new Part_LidarAO(); }, 6.0f, 10, false, 0.0f, 40.0f, 0.0f,
        [](Part* p) { return static_cast<Part_LidarAO*>(p)->flowPostProgram.Program; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Part* scene = LoadScene(loop, c.make);
-    loop.state.fixedStep = 2.0f;
+    loop.state.fixedStep = c.step;
     int frames = 0;
     double brightest = 0;
     while (!scene->finished && frames < c.frames) {
