@@ -25,7 +25,7 @@ float TexelDepth(const std::vector<float>& texels, int row, int column) {
 // pass and only keeps a worker that never regrows from hanging the suite.
 template <typename Done>
 bool WaitUntil(Done done) {
-  for (int poll = 0; poll < 6000; ++poll) {
+  for (int poll = 0; poll < 2000; ++poll) {
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
