@@ -21,13 +21,13 @@ float TexelDepth(const std::vector<float>& texels, int row, int column) {
   return texels[4 * (TTree::kColumns * row + column) + 3];
 }
 
-// Polls in 1 ms sleeps until done() holds; false if it never does. The bound lies far beyond any
+// Polls in 10 ms sleeps until done() holds; false if it never does. The bound lies far beyond any
 // pass and only keeps a worker that never regrows from hanging the suite.
 template <typename Done>
 bool WaitUntil(Done done) {
-  for (int poll = 0; poll < 60000; ++poll) {
+  for (int poll = 0; poll < 2000; ++poll) {
     if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
 }
