@@ -108,7 +108,8 @@ void AddPerson(MeshBuilder& builder, const CrowdFigure& f, float detail) {
     for (float s : {-1.0f, 1.0f}) {
         AddLimb(builder, {at(0.055f * h * s, 0.52f * h, 0.0f), at(0.06f * h * s, 0.28f * h, 0.012f * h), at(0.065f * h * s, 0.045f * h, 0.0f)},
                 steps, sides, 0.07f * h, 0.04f * h, trousers);
-        AddLimb(builder, {at(0.065f * h * s, 0.03f * h, -0.01f * h), at(0.065f * h * s, 0.02f * h, 0.1f * h)}, std::max(1, steps / 2),
+        // The foot, its sole just clear of the ground (the sampler keeps nothing below it).
+        AddLimb(builder, {at(0.065f * h * s, 0.035f * h, -0.01f * h), at(0.065f * h * s, 0.03f * h, 0.1f * h)}, std::max(1, steps / 2),
                 sides, 0.03f * h, 0.025f * h, trousers * 0.5f);
     }
 

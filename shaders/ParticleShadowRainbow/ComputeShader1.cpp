@@ -100,7 +100,7 @@ void MoveParticle(uint i, uint gridWidth) {
     vec3 standing = body + vec3(0.045 * wave, 0.0, 0.03 * cos(1.3 * clock + 0.3 * body.x)) * body.y;
 
     float gather = smoothstep(0.0, 1.0, (clock - kGatherStart - order * kGatherSweep) * 0.9);
-    vec3 dust = vec3(body.x + jitter.x * 1.3, 0.04 + 0.25 * abs(jitter.y) + 0.05 * sin(clock + jitter.z * 6.0), body.z + jitter.z * 1.3);
+    vec3 dust = vec3(body.x + jitter.x * 1.3, 0.04 + 0.25 * abs(jitter.y), body.z + jitter.z * 1.3);
 
     // The stampede's wake: strongest as the front passes, fading over the twelve units behind it.
     float behind = body.z - (kStampedeFront - kStampedeSpeed * (clock - kStampedeStart));

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -54,9 +55,18 @@ TEST(RainbowCrowd, ManyPeopleStandApartOverTheWholeGroundFacingTheMiddle) {
 }
 
 TEST(RainbowCrowd, TheGridIsFilledJustOverOnceWhateverItsSize) {
-  for (const int64_t texels : {int64_t{40000}, int64_t{2024} * 2024}) {
+  const struct {
+    int64_t texels;
+    float detail;
+  } cases[] = {{40000, 1.0f}, {int64_t{2024} * 2024, 0.3f}};
+  const std::vector<content::CrowdFigure> people = content::CrowdLayout();
+  std::map<std::pair<int, int>, std::vector<size_t>> standing;  // people by the metre of ground
+  for (size_t p = 0; p < people.size(); ++p)
+    standing[{static_cast<int>(std::floor(people[p].x)), static_cast<int>(std::floor(people[p].z))}].push_back(p);
+  for (const auto& c : cases) {
+    const int64_t texels = c.texels;
     SCOPED_TRACE(texels);
-    const content::ObjbMesh crowd = content::BuildCrowd(116, texels, 1.02, 0.3f);
+    const content::ObjbMesh crowd = content::BuildCrowd(116, texels, 1.02, c.detail);
     ASSERT_EQ(crowd.groups.size(), 1u);
     const std::vector<int64_t> draws = crowd.Quantized().TriangleSampleDraws(116);
     int64_t total = 0;
@@ -70,14 +80,18 @@ TEST(RainbowCrowd, TheGridIsFilledJustOverOnceWhateverItsSize) {
     EXPECT_LT(bounds[4], 2.5f) << "people, not giants";
     EXPECT_GT(bounds[3] - bounds[0], 20.0f) << "the crowd keeps its size on a small grid";
     // Every person keeps triangles of their own, however few the grid takes.
-    const std::vector<content::CrowdFigure> people = content::CrowdLayout();
     std::vector<int> kept(people.size(), 0);
     const content::ObjbGroup& g = crowd.groups[0];
     for (size_t t = 0; t + 2 < g.indices.size(); t += 3) {
       float x = 0, z = 0;
-      for (int c = 0; c < 3; ++c) x += g.positions[3 * g.indices[t + c]] / 3, z += g.positions[3 * g.indices[t + c] + 2] / 3;
-      for (size_t p = 0; p < people.size(); ++p)
-        if (std::hypot(x - people[p].x, z - people[p].z) < 0.5f) ++kept[p];
+      for (int k = 0; k < 3; ++k) x += g.positions[3 * g.indices[t + k]] / 3, z += g.positions[3 * g.indices[t + k] + 2] / 3;
+      for (int dx = -1; dx <= 1; ++dx)
+        for (int dz = -1; dz <= 1; ++dz) {
+          const auto near = standing.find({static_cast<int>(std::floor(x)) + dx, static_cast<int>(std::floor(z)) + dz});
+          if (near == standing.end()) continue;
+          for (size_t p : near->second)
+            if (std::hypot(x - people[p].x, z - people[p].z) < 0.5f) ++kept[p];
+        }
     }
     EXPECT_EQ(std::count(kept.begin(), kept.end(), 0), 0);
   }
