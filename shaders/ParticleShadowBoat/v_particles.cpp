@@ -25,9 +25,8 @@ void main() {
     float distance = max(dot(depthRow, vec4(gl_Vertex.xyz, 1.0)), 0.05);
     // A hidden particle is put behind the camera, where it is clipped before it costs anything.
     gl_Position = gl_Vertex.w > 0.0 ? clip : vec4(0.0, 0.0, -2.0, 1.0);
-    // Sizes stay small: on the software rasteriser the points' fragments are most of a frame's cost.
-    float size = gl_Vertex.w * (ScreenSize / 1280.0) * clamp(9.0 / distance, 0.5, 2.0);
-    float pointSize = clamp(size, 1.0, 3.0);
+    float size = gl_Vertex.w * (ScreenSize / 1280.0) * clamp(10.0 / distance, 0.5, 2.2);
+    float pointSize = clamp(size * 1.15, 1.0, 4.0);
     gl_PointSize = pointSize;
     // The render height is the width over the camera's aspect, the ratio of the first two rows' lengths.
     float rowX = length(vec3(MVP[0][0], MVP[1][0], MVP[2][0]));
@@ -35,7 +34,7 @@ void main() {
     vec2 viewport = vec2(ScreenSize, ScreenSize * rowX / max(rowY, 1e-6));
     vCentre = vec3((clip.xy / max(abs(clip.w), 1e-6) * 0.5 + 0.5) * viewport, 2.0 / pointSize);
     // Points much smaller than a pixel keep most of their light as slightly dimmer pixels.
-    float coverage = clamp(size, 0.75, 1.0);
+    float coverage = clamp(size * 1.15, 0.75, 1.0);
     float fog = exp(-max(distance - 14.0, 0.0) * 0.05);
     vColour = vec4(colour.rgb * fog * coverage, colour.a * fog);
     vDepth = distance;
