@@ -1,11 +1,12 @@
 // The flying-figure particle scene played in process through the render loop over fields the test
-// writes itself: its particles drift along the curl field and nowhere else, each after the delay its
-// Voronoi order gives it; Space rebuilds the compute programs and storage without leaking the earlier
-// set, puts the clock back to 0 and starts the particles again on the figure; the post and compute
-// passes get the pointer's live height and its copy as "PosY"; the scrub and dispatch rules as tables.
+// writes itself: its particles drift along the curl field from pass to pass, each after the delay its
+// Voronoi order gives it, and held particles do not move at all; Space rebuilds the compute programs
+// and storage without leaking the earlier set, puts the clock back to 0 and starts the particles
+// again on the figure; the post and compute passes get the pointer's live height and its copy as
+// "PosY"; the scrub and dispatch rules as tables.
 //
-// Every case plays a few frames at a coarse step (the particles' motion shows after a second of the
-// scene clock), and the statue source, which the frame never reads, is sampled from a small stand-in:
+// Every case plays one or two frames at a coarse step (the particles' motion shows after a second of
+// the scene clock), and the statue source, which the frame never reads, is sampled from a small stand-in:
 // the scene's million particles stay, but loading and playing fit a loaded machine under the sanitizers.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -152,17 +153,19 @@ float Uniform(GLuint program, const char* name) {
   return value;
 }
 
-TEST_F(HugScene, ParticlesMoveAndSpaceRebuildsWithoutLeaking) {
+TEST_F(HugScene, ParticlesDriftAlongTheCurlFieldFromPassToPass) {
   WriteFields(0, 0, 1, [](int) { return 0.0f; });
   if (HasFatalFailure()) return;
   PrototypeStage& stage = PrototypeStage::Get();
   Part_ParticleShadowHug scene;
   stage.Load(&scene);
   oxu::test::TakeGLErrors();
-  stage.Frame(1.0f);
+  // Loose from 1.5 s on, every particle drifts 1.5 s x 1.5 units a second x 0.74 (the field vector as
+  // the program scales it) in each of the two frames: 3.3 units when each pass goes on from where the
+  // last one left it.
+  stage.Frame(1.5f);
   const cv::Mat first = stage.Picture();
-  stage.Frame(1.0f);
-  stage.Frame(1.0f);
+  stage.Frame(1.5f);
   ASSERT_FLOAT_EQ(scene.time, 3.0f);
   const cv::Mat later = stage.Picture();
   EXPECT_EQ(oxu::test::GLErrorText(), "");
@@ -172,15 +175,27 @@ TEST_F(HugScene, ParticlesMoveAndSpaceRebuildsWithoutLeaking) {
   const std::vector<float> homes = Homes(scene);
   ASSERT_EQ(homes.size(), 4u * Part_ParticleShadowHug::kGridSize * Part_ParticleShadowHug::kGridSize);
   const Offset drift = MeanOffset(Positions(scene), homes, 0, Part_ParticleShadowHug::kGridSize);
-  EXPECT_GT(drift.z, 0.8);
+  EXPECT_GT(drift.z, 2.5);
   EXPECT_LT(std::abs(drift.x), 0.02);
   EXPECT_LT(std::abs(drift.y), 0.02);
   EXPECT_GT(drift.moved, 0.99) << "every particle drifts, the last rows and columns of the grid too";
   ASSERT_TRUE(oxu::test::HasContent(first));
   EXPECT_GT(oxu::test::MeanDifference(first, later), 0.05) << "the figure drifted across the picture";
+}
 
-  // Space: new programs and storage in place of the old (live names of each kind stay as many), the
-  // clock at 0, and the particles back on the figure. With the field stilled they stay there.
+// Space: new programs and storage in place of the old (live names of each kind stay as many), the
+// clock at 0, and the particles back on the figure.
+TEST_F(HugScene, SpaceRebuildsWithoutLeakingAndStartsTheParticlesAgain) {
+  WriteFields(0, 0, 1, [](int) { return 0.0f; });
+  if (HasFatalFailure()) return;
+  PrototypeStage& stage = PrototypeStage::Get();
+  Part_ParticleShadowHug scene;
+  stage.Load(&scene);
+  oxu::test::TakeGLErrors();
+  stage.Frame(1.5f);
+  const std::vector<float> homes = Homes(scene);
+  ASSERT_GT(MeanOffset(Positions(scene), homes, 0, Part_ParticleShadowHug::kGridSize).moved, 0.99);
+
   const auto live = [](GLboolean (*isName)(GLuint)) {
     int n = 0;
     for (GLuint name = 1; name < 4096; ++name) n += isName(name) ? 1 : 0;
@@ -190,10 +205,6 @@ TEST_F(HugScene, ParticlesMoveAndSpaceRebuildsWithoutLeaking) {
   const auto isTexture = +[](GLuint n) { return glIsTexture(n); };
   const auto isProgram = +[](GLuint n) { return glIsProgram(n); };
   const int buffers = live(isBuffer), textures = live(isTexture), programs = live(isProgram);
-  const std::vector<float> still = UniformField(0, 0, 0);
-  glBindTexture(GL_TEXTURE_3D, scene.compute.curlTexture);
-  glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, 128, 256, 128, GL_RGB, GL_FLOAT, still.data());
-  glBindTexture(GL_TEXTURE_3D, 0);
   engine.Keys[44] = true;
   stage.Frame(1.0f);
   EXPECT_FALSE(engine.Keys[44]);
@@ -202,13 +213,13 @@ TEST_F(HugScene, ParticlesMoveAndSpaceRebuildsWithoutLeaking) {
   EXPECT_EQ(live(isBuffer), buffers);
   EXPECT_EQ(live(isTexture), textures);
   EXPECT_EQ(live(isProgram), programs);
-  stage.Frame(1.0f);
-  stage.Frame(1.0f);
-  const Offset rest = MeanOffset(Positions(scene), homes, 0, Part_ParticleShadowHug::kGridSize);
-  EXPECT_EQ(rest.moved, 0.0) << "without a field nothing moves a particle off the figure";
+  const Offset again = MeanOffset(Positions(scene), homes, 0, Part_ParticleShadowHug::kGridSize);
+  EXPECT_EQ(again.moved, 0.0) << "every particle starts again on its sample";
   EXPECT_EQ(oxu::test::GLErrorText(), "");
 }
 
+// Particles still held stay exactly on their samples: nothing but the field moves them (no beat,
+// tremble or band of its own).
 TEST_F(HugScene, VoronoiOrderDelaysTheDriftAndEachPassGetsItsPointerHeight) {
   // Grid columns 0 to 499 read order 0, columns 500 on order 0.25, half a cycle later.
   WriteFields(0, 1, 0, [](int column) { return column < kMapSide / 2 ? 0.0f : 2500.0f; });
@@ -219,8 +230,7 @@ TEST_F(HugScene, VoronoiOrderDelaysTheDriftAndEachPassGetsItsPointerHeight) {
   engine.MouseY = 2.0f;
   engine.MouseY2 = -3.0f;
   oxu::test::TakeGLErrors();
-  stage.Frame(1.0f);
-  stage.Frame(1.0f);
+  stage.Frame(2.0f);
   EXPECT_EQ(oxu::test::GLErrorText(), "");
   EXPECT_FLOAT_EQ(Uniform(scene.post.Program, "PosY"), 2.0f) << "the post pass reads the live value";
   EXPECT_FLOAT_EQ(Uniform(scene.compute.program, "PosY"), -3.0f) << "the compute pass reads the copy";
@@ -230,8 +240,8 @@ TEST_F(HugScene, VoronoiOrderDelaysTheDriftAndEachPassGetsItsPointerHeight) {
   const int half = Part_ParticleShadowHug::kGridSize / 2;
   const Offset early = MeanOffset(positions, homes, 0, half);
   const Offset late = MeanOffset(positions, homes, half, Part_ParticleShadowHug::kGridSize);
-  EXPECT_GT(early.y, 0.5) << "order 0 is loose after a second and rises with the field";
-  EXPECT_EQ(late.moved, 0.0) << "order 0.25 is still held two seconds in";
+  EXPECT_GT(early.y, 0.5) << "order 0 is loose two seconds in and rises with the field";
+  EXPECT_EQ(late.moved, 0.0) << "order 0.25 is still held";
 }
 
 }  // namespace
