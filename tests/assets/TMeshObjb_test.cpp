@@ -405,7 +405,7 @@ TEST(MeshObjbTest, CacheWithABoxThatIsNotFiniteIsReportedAndTheMeshReadFromItsFi
   EXPECT_NE(err.find("Mesh: " + path + "comp: its box (0, 0, -1) to (nan, 4, 1) is not finite"), std::string::npos) << err;
   EXPECT_NE(out.find("BB: 0, 0, -1, 2, 4, 1\n"), std::string::npos) << "the raw file is read: " << out;
   EXPECT_EQ(ReadBytes(path + "comp"), good) << "the cache is written anew";
-  EXPECT_EQ(mesh.groupCount, 1);
+  ASSERT_EQ(mesh.groupCount, 1);
   EXPECT_EQ(mesh.bbMax.x, 2.0f);
   EXPECT_EQ(Positions(mesh), Positions(first));
 }
@@ -426,6 +426,6 @@ TEST(MeshObjbTest, MeshWhoseBoxIsNotFiniteIsKeptAsReadWithoutACache) {
             std::string::npos)
       << err;
   EXPECT_FALSE(std::filesystem::exists(path + "comp"));
-  EXPECT_EQ(mesh.groupCount, 1);
+  ASSERT_EQ(mesh.groupCount, 1);
   EXPECT_EQ(mesh.groups[0].positions[6], 1.0f) << "full-precision raw value";
 }

@@ -17,12 +17,6 @@
 
 namespace {
 
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 // One poll of a controller: pressed and touched button bits, first axis.
 oxu::VRControllerState Poll(uint64_t pressed, uint64_t touched = 0, float x = 0, float y = 0) {
   oxu::VRControllerState s;
