@@ -46,7 +46,8 @@ bool Part_AOBaker::BakeMeshFile(const std::string& source) {
   mesh->LoadObj(source, true);
   const std::string path = source + "b";
   long vertices = 0;
-  for (int gi = 0; gi < std::clamp(mesh->groupCount, 0, TMesh::kMaxGroups); ++gi) vertices += mesh->groups[gi].vertexCount;
+  for (int gi = 0; gi < std::clamp(mesh->groupCount, 0, TMesh::kMaxGroups); ++gi)
+    vertices += mesh->groups[gi].vertexCount;
   if (vertices <= 0) {
     // An empty bake would replace a good walker with nothing.
     std::printf("AO baker: %s: no mesh with vertices; %s is left as it was\n", source.c_str(), path.c_str());

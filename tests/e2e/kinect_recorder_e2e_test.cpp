@@ -135,7 +135,8 @@ TEST(KinectRecorderRun, RecordsNFramesIntoTheNamedFolderThenThePlayersPlayThemFr
       << unnamed.output;
   EXPECT_EQ(unnamed.output.find("RECORDING @"), std::string::npos) << unnamed.output;
   for (int k = 0, i = 0; k < kFrames; ++k)
-    for (const char* prefix : {"D_", "Dv"}) EXPECT_EQ(oxu::test::ReadTextFile((folder / FrameName(prefix, k)).string()), written[i++]) << prefix << k;
+    for (const char* prefix : {"D_", "Dv"})
+      EXPECT_EQ(oxu::test::ReadTextFile((folder / FrameName(prefix, k)).string()), written[i++]) << prefix << k;
 
   // The players read the root only: the recording in its folder is not theirs.
   for (const char* player : {"Part_KinectRecorder.PlayRecording", "Part_KinectRecorder.PlayRecordingRoot"}) {
@@ -162,7 +163,9 @@ TEST(KinectRecorderRun, RecordsNFramesIntoTheNamedFolderThenThePlayersPlayThemFr
     EXPECT_NE(play.output.find("CurrentFrame: 0", last), std::string::npos) << player << "\n" << play.output;
     // Frame 2 came twice; its missing velocity frame is named once.
     std::size_t named = 0;
-    for (std::size_t at = play.output.find("Dv00002.tiff"); at != std::string::npos; at = play.output.find("Dv00002.tiff", at + 1)) ++named;
+    for (std::size_t at = play.output.find("Dv00002.tiff"); at != std::string::npos;
+         at = play.output.find("Dv00002.tiff", at + 1))
+      ++named;
     EXPECT_EQ(named, 1u) << player << "\n" << play.output;
     // Esc came on the loop's tenth frame: frame 1 is the one last shown.
     const cv::Mat shown = cv::imread((windows.Path() / "Depth.png").string(), cv::IMREAD_UNCHANGED);

@@ -133,8 +133,8 @@ std::optional<int> DisplayThreshold(const cv::Mat& shown, const MapFile& map) {
 }
 
 std::string WaitingLog(const char* name) {
-  return (fs::temp_directory_path() / ("oxu_program_e2e_" + std::string(name) + "_" + std::to_string(getpid()) + ".log"))
-      .string();
+  const std::string file = "oxu_program_e2e_" + std::string(name) + "_" + std::to_string(getpid()) + ".log";
+  return (fs::temp_directory_path() / file).string();
 }
 
 // Headless, the display runs on past its keys (Esc among them) and past the end of the list (Esc for

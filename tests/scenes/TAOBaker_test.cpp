@@ -266,7 +266,9 @@ TEST_F(TAOBakerMeshGL, ThePreviewBackgroundIsEverySecondPixelAndOnlyOnTheShownPa
   std::fill(baker.colourValues.begin(), baker.colourValues.end(), uint8_t{100});
   const size_t pixels = 64 * 64;
   auto channel = [&](size_t j, int c) { return baker.previewImage.data[3 * j + c]; };
-  auto shade = [&](size_t j) { return static_cast<uint8_t>(std::min(255, static_cast<int>(100 * baker.depthValues[j] + 60))); };
+  auto shade = [&](size_t j) {
+    return static_cast<uint8_t>(std::min(255, static_cast<int>(100 * baker.depthValues[j] + 60)));
+  };
 
   // One view: the background of that view.
   baker.previewImage.setTo(cv::Scalar(77, 77, 77));

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "tests/support/StdoutCapture.h"
 
@@ -61,7 +62,8 @@ TEST(CapturePromptTest, OnlyALineHoldingOneIntegerIsAnAnswer) {
 }
 
 TEST(CapturePromptTest, TheWaitTakesOneNonBlankCharacterOrTheEndOfInput) {
-  for (const auto& [text, leftOver] : {std::pair<const char*, const char*>{"  \n\t xy\n", "y\n"}, {"q", ""}, {" \n ", ""}, {"", ""}}) {
+  using Case = std::pair<const char*, const char*>;  // the input, what the next read finds
+  for (const auto& [text, leftOver] : {Case{"  \n\t xy\n", "y\n"}, Case{"q", ""}, Case{" \n ", ""}, Case{"", ""}}) {
     SCOPED_TRACE(text);
     auto input = InputOf(text);
     ASSERT_TRUE(input);

@@ -233,7 +233,8 @@ TEST_F(RecordingFolderTest, MovingSquareFlowsRightThenBackAndOddSizedFramesStayS
 // The exit code is checked by the caller's death test; this gives the statement and the log path.
 class ToolChild {
  public:
-  explicit ToolChild(const std::filesystem::path& folder) : log_((folder / "tool.log").string()), input_((folder / "tool.in").string()) {}
+  explicit ToolChild(const std::filesystem::path& folder)
+      : log_((folder / "tool.log").string()), input_((folder / "tool.in").string()) {}
   // Makes the child's standard input `text` and its output the log. Call first in the child.
   void Redirect(const std::string& text) const {
     if (std::FILE* in = std::fopen(input_.c_str(), "w")) {
@@ -343,7 +344,8 @@ class WatchedVelocity : public oxu::HeadlessImageWindows {
   const char* root = Part_KinectRecorder::kRecordingRoot;
   std::vector<cv::Mat> velocity(3);
   for (int k = 0; k < 3; ++k) {
-    if (!oxu::WriteRecordingFrame(oxu::DepthFramePath(root, k), RecordingFolderTest::Frame({32, 32}, 4 + k))) std::abort();
+    if (!oxu::WriteRecordingFrame(oxu::DepthFramePath(root, k), RecordingFolderTest::Frame({32, 32}, 4 + k)))
+      std::abort();
     if (k == 1) continue;
     velocity[k] = RecordingFolderTest::Frame({32, 32}, 10 * k);
     if (!oxu::WriteRecordingFrame(oxu::VelocityFramePath(root, k), velocity[k])) std::abort();

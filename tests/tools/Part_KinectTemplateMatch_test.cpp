@@ -118,7 +118,8 @@ class ExperimentRun : public ::testing::Test {
     std::filesystem::create_directories("../c/QuillPNG");
     cv::Mat patch(21, 42, CV_8UC3);
     for (int y = 0; y < patch.rows; ++y)
-      for (int x = 0; x < patch.cols; ++x) patch.at<cv::Vec3b>(y, x) = cv::Vec3b::all(static_cast<uint8_t>((x * 29 + y * 71) % 256));
+      for (int x = 0; x < patch.cols; ++x)
+        patch.at<cv::Vec3b>(y, x) = cv::Vec3b::all(static_cast<uint8_t>((x * 29 + y * 71) % 256));
     for (const char* name : {"template.bmp", "template2.bmp", "template2.png"})
       if (!cv::imwrite(std::string("../c/temp/") + name, patch)) std::abort();
     for (int k = 1; k <= 30; ++k) {
@@ -135,7 +136,8 @@ class ExperimentRun : public ::testing::Test {
 // (its grey level / 8), and end the process with code 3 at the limit-th counted wait.
 class CountedWaits : public oxu::HeadlessImageWindows {
  public:
-  CountedWaits(std::string watched, int limit) : HeadlessImageWindows({}, ""), watched_(std::move(watched)), limit_(limit) {}
+  CountedWaits(std::string watched, int limit)
+      : HeadlessImageWindows({}, ""), watched_(std::move(watched)), limit_(limit) {}
   int WaitKey(int delay) override {
     const int key = HeadlessImageWindows::WaitKey(delay);
     if (watched_.empty() || delay <= 0) {
