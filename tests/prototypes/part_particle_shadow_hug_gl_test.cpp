@@ -42,24 +42,14 @@ TEST(HugRules, ScrubAndGroups) {
     EXPECT_EQ(Part_ParticleShadowHug::GroupsAlong(c.cells), c.groups) << c.cells;
 }
 
-constexpr int kFieldTexels = 128 * 256 * 128;
 constexpr int kMapSide = 16;
 
-// A velocity field of one vector everywhere, as "velocity.dat" holds it (three float32 per texel).
-std::vector<float> UniformField(float x, float y, float z) {
-  std::vector<float> field(3 * static_cast<size_t>(kFieldTexels));
-  for (size_t i = 0; i < field.size(); i += 3) {
-    field[i] = x;
-    field[i + 1] = y;
-    field[i + 2] = z;
-  }
-  return field;
-}
-
-bool WriteFile(const fs::path& path, const void* data, size_t bytes) {
+// Writes `repeats` copies of `bytes` bytes of data into a new file at path.
+bool WriteFile(const fs::path& path, const void* data, size_t bytes, int repeats = 1) {
   std::FILE* file = std::fopen(path.string().c_str(), "wb");
   if (file == nullptr) return false;
-  const bool ok = std::fwrite(data, 1, bytes, file) == bytes;
+  bool ok = true;
+  for (int r = 0; r < repeats && ok; ++r) ok = std::fwrite(data, 1, bytes, file) == bytes;
   return std::fclose(file) == 0 && ok;
 }
 
@@ -92,8 +82,14 @@ class HugScene : public oxu::test::OnStage<::testing::Test> {
   // The fields the scene loads: one flow vector everywhere, and a Voronoi order map whose value (in
   // the file's units, 1e4 per unit of order) is given for each column of a 16 x 16 map.
   void WriteFields(float x, float y, float z, const std::function<float(int column)>& order) {
-    const std::vector<float> field = UniformField(x, y, z);
-    ASSERT_TRUE(WriteFile(resources_ / "velocity.dat", field.data(), field.size() * sizeof(float)));
+    // One row of 128 texels of three float32, written for every row of the 256 x 128 rows.
+    std::vector<float> row(3 * 128);
+    for (size_t i = 0; i < row.size(); i += 3) {
+      row[i] = x;
+      row[i + 1] = y;
+      row[i + 2] = z;
+    }
+    ASSERT_TRUE(WriteFile(resources_ / "velocity.dat", row.data(), row.size() * sizeof(float), 256 * 128));
     std::vector<float> map(2 + kMapSide * kMapSide);
     const int32_t size[2] = {kMapSide, kMapSide};
     std::memcpy(map.data(), size, sizeof(size));
