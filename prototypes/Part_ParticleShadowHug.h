@@ -1,8 +1,10 @@
 // A grid of 1000 x 1000 compute particles seeded from the surface of "c://temp//Flying1.objb", moved
 // through the curl and Voronoi fields and drawn as points, seen from a camera on the x axis whose
-// distance follows the mouse wheel. A statue source, a statue mesh and two more compute programs are
-// prepared and never used by the frame. Space rebuilds the compute programs (their storage released
-// first) and the point, post and material programs, and puts the clock back to 0.
+// distance follows the mouse wheel. The particles keep their state in the compute object's buffers
+// from pass to pass; the compute pass gets the pointer's height copy as "PosY", the post pass its live
+// value. A statue source, a statue mesh and two more compute programs are prepared and never used by
+// the frame. Space rebuilds the compute programs (their storage released first, so the particles start
+// again on the figure) and the point, post and material programs, and puts the clock back to 0.
 // Everything runs on the render thread.
 #pragma once
 #include "assets/ParticleComputeShader.h"
