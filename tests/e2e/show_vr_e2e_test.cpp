@@ -54,8 +54,9 @@ TEST(ShowOnHeadsetEndToEnd, PlaysInStereoToItsEndWithTwoRealDifferentPictures) {
   fs::remove_all(folder);
   fs::create_directories(folder);
   const HeadsetRun run = RunOnHeadset(folder,
-                               // 4 s a frame: 45 stereo frames to the show's end.
-                               {"OXU_AUTORUN=640x360", "OXU_FIXED_STEP=4",
+                               // 1 s a frame, the longest step the stereo loop takes as it is (a
+                               // longer one counts as 0.01 s): 177 stereo frames to the show's end.
+                               {"OXU_AUTORUN=640x360", "OXU_FIXED_STEP=1",
                                 "OXU_CAPTURE=" + folder.string() + ":20,44"},
                                std::chrono::minutes(15));
   const std::string& text = run.output;
