@@ -241,10 +241,6 @@ bool ContentGenerator::Run() {
         ObjbMesh mesh = show.build(options_.meshDetail);
         mesh.FrameAndFill(kShowMeshHalfSide, show.multiplier, texels, options_.meshFill);
         const std::string path = other + show.fileName;
-        // The mesh loader keeps a quantized copy beside the mesh and never checks it against the mesh;
-        // a stale copy must go with the mesh it was made from.
-        std::error_code ignored;
-        fs::remove(path + "comp", ignored);
         check(WriteObjb(path, mesh));
     });
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "content/BinaryWriter.h"
 
@@ -159,6 +161,10 @@ bool WriteObjb(const std::string& path, const ObjbMesh& mesh) {
             return false;
         }
     }
+    // The mesh loader keeps a quantized copy "<path>comp" beside the mesh and reads it in place of the
+    // mesh without comparing the two: a copy made from the mesh this one replaces must go with it.
+    std::error_code ignored;
+    std::filesystem::remove(path + "comp", ignored);
     BinaryWriter out(path);
     out.Write<int32_t>(groupCount);
     out.Write<int32_t>(1);

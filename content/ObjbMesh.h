@@ -61,7 +61,8 @@ constexpr int kMaxObjbGroups = 200;
 
 // Writes the mesh with colours and normals. False, after one error line naming the file, when the mesh
 // is not valid for the format (no group, more than 200 groups, array sizes that disagree, an index out
-// of its group) or the file cannot be written.
+// of its group) or the file cannot be written. A valid mesh first removes the loader's quantized copy
+// of the file it replaces ("<path>comp").
 bool WriteObjb(const std::string& path, const ObjbMesh& mesh);
 
 }  // namespace content

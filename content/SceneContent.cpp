@@ -67,12 +67,6 @@ int64_t GridTexels(int64_t side, double fraction) {
     return std::max<int64_t>(16, static_cast<int64_t>(std::llround(static_cast<double>(side * side) * fraction)));
 }
 
-// Writes the mesh and removes the quantized copy a loader may have left beside an older one.
-bool WriteMesh(const std::string& path, const ObjbMesh& mesh) {
-    std::error_code ignored;
-    fs::remove(path + "comp", ignored);
-    return WriteObjb(path, mesh);
-}
 
 void Translate(ObjbMesh& mesh, V3 by) {
     for (ObjbGroup& group : mesh.groups) {
@@ -715,7 +709,7 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
         oxu::ParallelFor(options.walkerFrames, options.threads, [&](int i) {
             ObjbMesh mesh = BuildWalkerFrame(i + 1, options.walkerFrames, detail);
             mesh.Scale(1.0f / kWalkerLoadScale);
-            if (!WriteMesh(WalkerFile(root, i + 1), mesh)) ok = false;
+            if (!WriteObjb(WalkerFile(root, i + 1), mesh)) ok = false;
         });
         // The statue stands on y 0 in the scene's units; its file is in units of 1 / 50.
         ObjbMesh statue = FillWithShells(
@@ -724,7 +718,7 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
         statue.Scale(1.0f / kStatueLoadScale);
         ObjbMesh island = BuildIsland(std::max(options.meshDetail, 0.1f));
         island.Scale(0.01f);
-        return ok && WriteMesh(fresh + "agalma3.objb", statue) && WriteMesh(fresh + "island.objb", island);
+        return ok && WriteObjb(fresh + "agalma3.objb", statue) && WriteObjb(fresh + "island.objb", island);
     }
     if (name == "ParticleShadowSkull scene") {
         const int64_t texels = GridTexels(kSkullGrid, options.sceneFill);
@@ -733,7 +727,7 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
         Translate(statue, V3{-1.0f, -1.3f, 0.0f});
         ObjbMesh head = FillWithShells([](MeshBuilder& b, float s) { CurlyHead(b, s); }, 20 * 25, texels, fill);
         Translate(head, V3{1.7f, 2.1f, 0.0f});
-        return WriteMesh(fresh + "agalma3cut.objb", statue) && WriteMesh(fresh + "cupidhead.objb", head);
+        return WriteObjb(fresh + "agalma3cut.objb", statue) && WriteObjb(fresh + "cupidhead.objb", head);
     }
     if (name == "ParticleShadowForest scene") {
         // The particle figure stands between the two trees; the two figure meshes are drawn 1.34 times
@@ -751,14 +745,14 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
         DrapedFigure(standing, 1.0f, 1.7f, false, V3{0.2f, 0.2f, 0.22f});
         // The scene steps through 29 groups.
         const int walkFrames = 29;
-        return WriteMesh(fresh + "standing.objb", figure) && WriteMesh(fresh + "standing3.objb", standing.Finish()) &&
-               WriteMesh(fresh + "buffalo.objb", BuildBuffaloWalk(walkFrames, std::max(options.meshDetail, 0.3f)));
+        return WriteObjb(fresh + "standing.objb", figure) && WriteObjb(fresh + "standing3.objb", standing.Finish()) &&
+               WriteObjb(fresh + "buffalo.objb", BuildBuffaloWalk(walkFrames, std::max(options.meshDetail, 0.3f)));
     }
     if (name == "ParticleShadowRainbow scene") {
         const float detail = std::max(options.meshDetail, 0.2f);
-        return WriteMesh(fresh + "people.objb",
+        return WriteObjb(fresh + "people.objb",
                          BuildCrowd(kCrowdMultiplier, GridTexels(kRainbowGrid, options.sceneFill), fill, detail)) &&
-               WriteMesh(fresh + "cheetah2.objb", BuildCheetahRun(kRunFrames, detail)) &&
+               WriteObjb(fresh + "cheetah2.objb", BuildCheetahRun(kRunFrames, detail)) &&
                WriteJpeg(fresh + "bg03.jpg", DrawMarble(options.marbleSize)) &&
                WriteJpeg(fresh + "city3.jpg", DrawCity(options.sceneImageSize)) &&
                WriteJpeg(fresh + "moon.jpg", DrawMoon(options.sceneImageSize));
@@ -774,11 +768,11 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
         MeshBuilder statue;
         statue.BeginGroup();
         DrapedFigure(statue, 1.0f, 1.1f, false, V3{0.1f, 0.1f, 0.1f}, 0.35f);
-        return WriteMesh(fresh + "sceneboat.objb", filled(BuildBoatScene(detail), kBoatMultiplier, kBoatGrid)) &&
-               WriteMesh(fresh + "gto.objb", filled(BuildCar(detail), kCarMultiplier, kBoatGrid)) &&
-               WriteMesh(fresh + "headsgarbled.objb", filled(BuildHeads(detail), kHeadsMultiplier, kBoatGrid)) &&
-               WriteMesh(fresh + "eyes.objb", filled(BuildEyes(detail), kEyesMultiplier, kEyesGrid)) &&
-               WriteMesh(fresh + "agalma3simple.objb", statue.Finish()) &&
+        return WriteObjb(fresh + "sceneboat.objb", filled(BuildBoatScene(detail), kBoatMultiplier, kBoatGrid)) &&
+               WriteObjb(fresh + "gto.objb", filled(BuildCar(detail), kCarMultiplier, kBoatGrid)) &&
+               WriteObjb(fresh + "headsgarbled.objb", filled(BuildHeads(detail), kHeadsMultiplier, kBoatGrid)) &&
+               WriteObjb(fresh + "eyes.objb", filled(BuildEyes(detail), kEyesMultiplier, kEyesGrid)) &&
+               WriteObjb(fresh + "agalma3simple.objb", statue.Finish()) &&
                WriteJpeg(fresh + "boattex.jpg", DrawBoatPaint(options.sceneImageSize)) &&
                WriteJpeg(fresh + "wood1.jpg", DrawWood(options.sceneImageSize, false));
     }
@@ -788,7 +782,7 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
         ObjbMesh plane = BuildLetterPlaneCloud(40 * 17, texels, fill, detail);
         ObjbMesh heart = BuildHeartCloud(35 * 17, texels, fill);
         Translate(heart, V3{0.0f, 0.05f, 0.2f});
-        return WriteMesh(fresh + "oxuplane.objb", plane) && WriteMesh(fresh + "foryourlove.objb", heart) &&
+        return WriteObjb(fresh + "oxuplane.objb", plane) && WriteObjb(fresh + "foryourlove.objb", heart) &&
                MakeRecording(options);
     }
     if (name == "Start scene") {
@@ -800,7 +794,7 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
         ObjbMesh heart = BuildHeartCloud(40 * 17, texels, fill);
         Translate(heart, V3{0.0f, 1.0f, 0.3f});
         const std::string temp = root + "/c/temp/";
-        return WriteMesh(temp + "oxuplane.objb", plane) && WriteMesh(temp + "foryourlove.objb", heart);
+        return WriteObjb(temp + "oxuplane.objb", plane) && WriteObjb(temp + "foryourlove.objb", heart);
     }
     if (name == "town clouds") return MakeTownClouds(options);
     if (name == "lidar scenes") {
@@ -810,8 +804,8 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
         MeshBuilder statue;
         statue.BeginGroup();
         DrapedFigure(statue, 1.0f, 2.4f, false, V3{0.88f, 0.85f, 0.8f}, 2.0f * detail);
-        return WriteMesh(fresh + "lidar4.objb", BuildScannedSite(detail)) && WriteMesh(fresh + "bird.objb", BuildBird()) &&
-               WriteMesh(fresh + "agalma2.objb", statue.Finish()) &&
+        return WriteObjb(fresh + "lidar4.objb", BuildScannedSite(detail)) && WriteObjb(fresh + "bird.objb", BuildBird()) &&
+               WriteObjb(fresh + "agalma2.objb", statue.Finish()) &&
                WriteImage(fresh + "floralPost.png", DrawFloralTile(std::max(64, options.sceneImageSize / 2)));
     }
     std::fprintf(stderr, "oxu_content: no scene asset group \"%s\"\n", name.c_str());

@@ -188,6 +188,23 @@ TEST_F(ObjbMeshTest, SystemLoaderReadsTheWrittenMesh) {
         for (size_t i = 0; i < want.indices.size(); ++i) EXPECT_EQ(got.indices[i], want.indices[i]);
     }
 }
+
+// The loader reads a mesh through its quantized copy once it has made one; a rewritten mesh must not
+// be shadowed by the copy of the mesh it replaced.
+TEST_F(ObjbMeshTest, RewrittenMeshIsReadInPlaceOfTheCopyOfTheOldOne) {
+    ASSERT_TRUE(content::WriteObjb(Path("m.objb"), TwoGroups(1.0f, 1.0f)));
+    {
+        TMesh first;
+        ASSERT_TRUE(first.LoadObjb(Path("m.objb"), 1.0f, false, MeshUpload::CpuOnly));
+    }
+    ASSERT_TRUE(std::filesystem::exists(Path("m.objbcomp"))) << "the loader made no quantized copy";
+    ASSERT_TRUE(content::WriteObjb(Path("m.objb"), TwoGroups(5.0f, 3.0f)));
+    TMesh second;
+    ASSERT_TRUE(second.LoadObjb(Path("m.objb"), 1.0f, false, MeshUpload::CpuOnly));
+    ASSERT_EQ(second.groupCount, 2);
+    EXPECT_NEAR(second.groups[0].positions[3], 5.0f, 1e-3f);
+    EXPECT_NEAR(second.groups[0].positions[7], 3.0f, 1e-3f);
+}
 #endif
 
 }  // namespace
