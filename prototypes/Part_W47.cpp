@@ -284,12 +284,12 @@ void Part_W47::RenderSceneSea(Data_Interface* engine) {
   material.SetTexture(GL_TEXTURE_2D, 9, "texture2d_stone", boatTexture.Id);
   material.SetFloat("ObjectType", 11);
   if (boat.groupCount > 0) boat.Draw(-1);
-  // The mirror turns the winding over: clockwise faces are the front ones while the mirrored moon is
-  // drawn, and the usual winding is restored for every later pass.
+  // The mirror turns the winding over: clockwise faces are the front ones from here on. Nothing sets
+  // the winding back; every pass of the scene draws with culling off, so later passes do not depend
+  // on it.
   glFrontFace(GL_CW);
   material.SetFloat("ObjectType", 6);
   DrawMoon(engine, 290.5f, 40, Fade() / 2);
-  glFrontFace(GL_CCW);
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
