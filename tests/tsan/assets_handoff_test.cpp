@@ -1,14 +1,18 @@
 // Loader-thread hand-offs of the asset types: meshes loaded from one path by several threads at once
-// (the cache is written and published while others read it), and particle sources sampled on
-// loader threads and read by the joining thread.
+// (the cache is written and published while others read it), particle sources sampled on loader
+// threads and read by the joining thread, and recording frames decoded on several threads while
+// another writes to std::cerr.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <iostream>
 #include <vector>
 
 #include "assets/BinaryReader.h"
+#include "assets/DepthRecording.h"
 #include "assets/TextureObject.h"
 
 namespace {
@@ -68,4 +72,83 @@ TEST(AssetsHandoffTest, ConcurrentLoadsOfOnePathAndLoaderThreadSampling) {
   const TMeshGroup& doubled = sources[1].mesh.groups[0];
   for (int k = 0; k < 3 * unit.vertexCount; ++k) ASSERT_FLOAT_EQ(doubled.positions[k], 2 * unit.positions[k]) << k;
   std::filesystem::remove_all(folder);
+}
+
+namespace {
+
+// An uncompressed TIFF of three 8-bit channels in one strip at stripOffset (the pixels follow the
+// directory; an offset past the end makes a frame whose data cannot be read). Written by hand: the
+// image library's encoders bring in other libraries' threads and locks that this suite is not about.
+std::vector<uint8_t> RgbTiff(const std::vector<uint8_t>& rgb, uint16_t width, uint16_t height, uint32_t stripOffset) {
+  oxu::BinaryWriter out;
+  out.WriteArray(reinterpret_cast<const uint8_t*>("II"), 2);
+  out.Write<uint16_t>(42);
+  out.Write<uint32_t>(8);
+  const uint32_t bitsAt = 8 + 2 + 10 * 12 + 4, pixelsAt = bitsAt + 6;
+  const struct {
+    uint16_t tag, type;
+    uint32_t value;
+  } entries[10] = {{256, 3, width},        {257, 3, height},   {258, 3, bitsAt},
+                   {259, 3, 1},            {262, 3, 2},        {273, 4, stripOffset ? stripOffset : pixelsAt},
+                   {277, 3, 3},            {278, 3, height},   {279, 4, 3u * width * height},
+                   {284, 3, 1}};
+  out.Write<uint16_t>(10);
+  for (const auto& e : entries) {
+    out.Write(e.tag);
+    out.Write(e.type);
+    out.Write<uint32_t>(e.tag == 258 ? 3 : 1);
+    if (e.type == 3 && e.tag != 258) {
+      out.Write<uint16_t>(static_cast<uint16_t>(e.value));
+      out.Write<uint16_t>(0);
+    } else {
+      out.Write(e.value);
+    }
+  }
+  out.Write<uint32_t>(0);
+  for (int i = 0; i < 3; ++i) out.Write<uint16_t>(8);
+  out.WriteArray(rgb.data(), rgb.size());
+  return out.Bytes();
+}
+
+// The frame holds the file's pixels, red, green and blue as channels 2, 1 and 0 in memory.
+bool HoldsPixels(const cv::Mat& frame, const std::vector<uint8_t>& rgb) {
+  if (frame.empty() || frame.total() * 3 != rgb.size()) return false;
+  for (size_t i = 0; i < frame.total(); ++i) {
+    if (frame.ptr<cv::Vec3b>()[i] != cv::Vec3b(rgb[3 * i + 2], rgb[3 * i + 1], rgb[3 * i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(AssetsHandoffTest, RecordingFramesDecodeOnSeveralThreadsWhileAnotherWritesErrors) {
+  const uint16_t width = 16, height = 12;
+  std::vector<uint8_t> rgb(3u * width * height);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(7 * i);
+  const std::vector<uint8_t> good = RgbTiff(rgb, width, height, 0);
+  const std::vector<uint8_t> cut = RgbTiff(rgb, width, height, 0x40000000);
+  testing::internal::CaptureStderr();
+  std::atomic<bool> decoding{true};
+  std::thread writer([&] {
+    for (int line = 0; decoding.load(); ++line) std::cerr << "writer line " << line << std::endl;
+  });
+  std::vector<char> whole(4, 0);
+  std::vector<std::thread> decoders;
+  for (size_t t = 0; t < whole.size(); ++t) {
+    decoders.emplace_back([&, t] {
+      bool same = true;
+      for (int round = 0; round < 20; ++round) {
+        same = same && HoldsPixels(oxu::DecodeRecordingFrame(good.data(), good.size(), "good.tiff"), rgb);
+        oxu::DecodeRecordingFrame(cut.data(), cut.size(), "cut.tiff");
+      }
+      whole[t] = same;
+    });
+  }
+  for (std::thread& t : decoders) t.join();
+  decoding = false;
+  writer.join();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  for (size_t t = 0; t < whole.size(); ++t) EXPECT_TRUE(whole[t]) << t;
+  EXPECT_NE(errors.find("Recording: cut.tiff: cannot be decoded"), std::string::npos);
+  EXPECT_NE(errors.find("writer line 0\n"), std::string::npos);
 }
