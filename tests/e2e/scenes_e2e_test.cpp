@@ -3,7 +3,8 @@
 // picture, and the three pictures are real pictures, different from each other. The steps are chosen
 // so that each capture time is the clock of a frame (or lies just below it) and a run is about ten
 // frames: the scenes draw millions of points a frame on the software rasteriser. That a scene finishes
-// at its end is checked in process (tests/scenes/scene_render_loop_test.cpp).
+// at its end is checked in process (tests/scenes/scene_render_loop_test.cpp), and here for the two
+// scenes that test leaves out.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -33,6 +34,32 @@ void PrintTo(const SceneRun& run, std::ostream* os) { *os << run.scene; }
 
 class SceneEndToEnd : public ::testing::TestWithParam<SceneRun> {};
 
+struct ProgramRun {
+  std::optional<int> status;
+  std::string output;
+  std::string tail;  // the end of the output, for failure messages
+};
+
+// Plays `scene` alone at 320 x 180 on a fixed step of `step` seconds with the settings `more` added,
+// its output in `folder`, for at most 500 s.
+ProgramRun PlayScene(const std::string& scene, const std::string& step, const fs::path& folder,
+                     const std::vector<std::string>& more) {
+  std::vector<std::string> environment = {"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=" + step, "OXU_SCENE=" + scene,
+                                          "OXU_WINDOWS=headless"};
+  environment.insert(environment.end(), more.begin(), more.end());
+  const std::string logPath = (folder / "run.log").string();
+  const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, logPath, [&] {
+    if (chdir(OXU_RUNTIME_BIN) != 0) _exit(126);
+    for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
+  });
+  ProgramRun run;
+  run.status = oxu::test::WaitForChild(pid, std::chrono::seconds(500));
+  if (!run.status) oxu::test::KillChild(pid);
+  run.output = oxu::test::ReadTextFile(logPath);
+  run.tail = run.output.size() > 3000 ? run.output.substr(run.output.size() - 3000) : run.output;
+  return run;
+}
+
 TEST_P(SceneEndToEnd, PlaysAloneToItsLastPictureWithDifferentRealPictures) {
   const SceneRun& c = GetParam();
   const fs::path frames = fs::temp_directory_path() / ("oxu_scene_e2e_" + std::string(c.scene) + "_" + std::to_string(getpid()));
@@ -40,18 +67,10 @@ TEST_P(SceneEndToEnd, PlaysAloneToItsLastPictureWithDifferentRealPictures) {
   fs::create_directories(frames);
   std::string list;
   for (const std::string& t : c.times) list += (list.empty() ? "" : ",") + t;
-  const std::vector<std::string> environment = {"OXU_AUTORUN=320x180", std::string("OXU_FIXED_STEP=") + c.step,
-                                                std::string("OXU_SCENE=") + c.scene, "OXU_WINDOWS=headless",
-                                                "OXU_CAPTURE=" + frames.string() + ":" + list};
-  const std::string logPath = (frames / "run.log").string();
-  const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, logPath, [&] {
-    if (chdir(OXU_RUNTIME_BIN) != 0) _exit(126);
-    for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
-  });
-  const std::optional<int> status = oxu::test::WaitForChild(pid, std::chrono::seconds(500));
-  if (!status) oxu::test::KillChild(pid);
-  const std::string output = oxu::test::ReadTextFile(logPath);
-  const std::string tail = output.size() > 3000 ? output.substr(output.size() - 3000) : output;
+  const ProgramRun run = PlayScene(c.scene, c.step, frames, {"OXU_CAPTURE=" + frames.string() + ":" + list});
+  const std::optional<int>& status = run.status;
+  const std::string& output = run.output;
+  const std::string& tail = run.tail;
   ASSERT_TRUE(status && WIFEXITED(*status)) << tail;
   EXPECT_EQ(WEXITSTATUS(*status), 0) << tail;
   EXPECT_NE(output.find("the last capture is written"), std::string::npos) << tail;
@@ -94,5 +113,28 @@ INSTANTIATE_TEST_SUITE_P(
                       SceneRun{"Part_LidarAO", "4", {"9.5", "27", "47"}},
                       SceneRun{"Part_ParticleShadowBoat", "8", {"6.5", "41.5", "59.5"}}),  // 6.8, 42, 59.6 s from -2
     [](const ::testing::TestParamInfo<SceneRun>& info) { return std::string(info.param.scene); });
+
+// The two scenes whose end no in-process test plays: the walking figure (over after 27 s, from -4.5 s)
+// and the town's opening (over after 33.6 s), each played with no capture until it finishes.
+TEST(SceneAloneToItsEnd, TheWalkingFigureAndTheTownOpeningEndWhenTheirClocksPassTheirEnds) {
+  struct Case {
+    const char* scene;
+    const char* step;
+    const char* over;  // the printed clock of the frame that finished the scene
+  } cases[] = {{"Part_ParticleShadow", "1.5", "28.500"}, {"Part_LidarAOStart", "2", "34.000"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    const fs::path folder = fs::temp_directory_path() / ("oxu_scene_end_" + std::string(c.scene) + "_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const ProgramRun run = PlayScene(c.scene, c.step, folder, {});
+    ASSERT_TRUE(run.status && WIFEXITED(*run.status)) << run.tail;
+    EXPECT_EQ(WEXITSTATUS(*run.status), 0) << run.tail;
+    EXPECT_NE(run.output.find(std::string("Scene run: over at scene time ") + c.over + ": the scene is finished"),
+              std::string::npos)
+        << run.tail;
+    fs::remove_all(folder);
+  }
+}
 
 }  // namespace

@@ -60,8 +60,11 @@ protected:
     // other tests may show their dialogs on the same display at the same time.
     *window = oxu::test::WaitForWindow("^      [^ ].*Oxu Brenlo 3D", *pid, std::chrono::seconds(120));
     if (!window->empty()) return ::testing::AssertionSuccess();
-    WaitFor(*pid, std::chrono::milliseconds(0));
-    return ::testing::AssertionFailure() << "the start-up dialog did not appear; output:\n"
+    const std::optional<int> status = WaitFor(*pid, std::chrono::milliseconds(0));
+    return ::testing::AssertionFailure() << "the start-up dialog did not appear in 120 s ("
+                                         << (status ? "the program ended, wait status " + std::to_string(*status)
+                                                    : std::string("the program was still running"))
+                                         << "); output:\n"
                                          << oxu::test::ReadTextFile(output);
 }
 

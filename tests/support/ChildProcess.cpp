@@ -82,6 +82,10 @@ std::string WaitForWindow(const std::string& namePattern, pid_t pid, std::chrono
   for (;;) {
     const std::string window = RunCommand(search);
     if (!window.empty() || std::chrono::steady_clock::now() >= deadline) return window;
+    // A child that has ended shows no window: say so at once, and leave it for the caller to reap.
+    siginfo_t info{};
+    if (pid > 0 && waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+      return "";
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
 }

@@ -38,7 +38,7 @@ std::string RunCommand(const std::string& command);
 
 // Waits up to `timeout` for a window whose name matches `namePattern` (a regular expression, as
 // xdotool takes it) and, when pid is above 0, that belongs to that process: the first such window's
-// id, or "" when none appeared in time. Other programs' windows come and go on the shared display,
+// id, or "" when none appeared in time or the process ended first (it is left unreaped). Other programs' windows come and go on the shared display,
 // and a search that meets one going away fails at once; such a search is simply made again.
 std::string WaitForWindow(const std::string& namePattern, pid_t pid, std::chrono::milliseconds timeout);
 
