@@ -33,6 +33,14 @@ uint16_t WordAt(const std::vector<uint8_t>& bytes, size_t offset) {
   return w;
 }
 
+// Loads the mesh with its two box lines kept off the test's output.
+bool LoadQuietly(TMesh& mesh, const std::string& path, float scale, bool forceRaw, MeshUpload upload) {
+  testing::internal::CaptureStdout();
+  const bool ok = mesh.LoadObjb(path, scale, forceRaw, upload);
+  testing::internal::GetCapturedStdout();
+  return ok;
+}
+
 std::vector<float> Positions(const TMesh& mesh, int group = 0) {
   const TMeshGroup& g = mesh.groups[group];
   return std::vector<float>(g.positions.get(), g.positions.get() + 3 * g.vertexCount);
@@ -97,9 +105,7 @@ TEST(MeshObjbTest, LaterLoadsReadOnlyTheCacheAndPrintNothing) {
   const std::string path = dir.File("tri.objb");
   WriteBytes(path, BuildObjb({Triangle()}, true, true));
   TMesh first;
-  testing::internal::CaptureStdout();
-  ASSERT_TRUE(first.LoadObjb(path, 1.0f, false, MeshUpload::CpuOnly));
-  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(LoadQuietly(first, path, 1.0f, false, MeshUpload::CpuOnly));
   std::filesystem::remove(path);
 
   TMesh second;
@@ -116,9 +122,7 @@ TEST(MeshObjbTest, ForcedRawLoadNeverTouchesTheCache) {
   WriteBytes(path, BuildObjb({Triangle()}, true, true));
   {
     TMesh mesh;
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(mesh.LoadObjb(path, 0.5f, true, MeshUpload::CpuOnly));
-    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(LoadQuietly(mesh, path, 0.5f, true, MeshUpload::CpuOnly));
     EXPECT_FALSE(std::filesystem::exists(path + "comp"));
     EXPECT_EQ(Positions(mesh), (std::vector<float>{0, 0, -0.5f, 1, 2, 0.5f, 0.5f, 0.5f, 0}));
     EXPECT_FLOAT_EQ(mesh.bbMax.y, 2.0f);
@@ -128,9 +132,7 @@ TEST(MeshObjbTest, ForcedRawLoadNeverTouchesTheCache) {
   const std::vector<uint8_t> other = {1, 2, 3};
   WriteBytes(path + "comp", other);
   TMesh mesh;
-  testing::internal::CaptureStdout();
-  ASSERT_TRUE(mesh.LoadObjb(path, 1.0f, true, MeshUpload::CpuOnly));
-  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(LoadQuietly(mesh, path, 1.0f, true, MeshUpload::CpuOnly));
   EXPECT_FLOAT_EQ(mesh.groups[0].positions[6], 1.0f);
   EXPECT_EQ(ReadBytes(path + "comp"), other);
 }
@@ -163,9 +165,7 @@ TEST(MeshObjbTest, FlatAxisStoresZeroAndRestoresTheMinimum) {
   for (int k = 0; k < 3; ++k) g.positions[3 * k + 2] = 5.0f;
   WriteBytes(path, BuildObjb({g}, true, true));
   TMesh mesh;
-  testing::internal::CaptureStdout();
-  ASSERT_TRUE(mesh.LoadObjb(path, 1.0f, false, MeshUpload::CpuOnly));
-  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(LoadQuietly(mesh, path, 1.0f, false, MeshUpload::CpuOnly));
   const std::vector<uint8_t> cache = ReadBytes(path + "comp");
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(WordAt(cache, kPositionWords + 2 * (3 * k + 2)), 0) << k;
@@ -180,9 +180,7 @@ TEST(MeshObjbTest, BoxSeedStaysWhereNoVertexPassesIt) {
   for (int k = 0; k < 3; ++k) g.positions[3 * k] = 200000.0f + static_cast<float>(k);
   WriteBytes(path, BuildObjb({g}, false, false));
   TMesh mesh;
-  testing::internal::CaptureStdout();
-  ASSERT_TRUE(mesh.LoadObjb(path, 1.0f, true, MeshUpload::CpuOnly));
-  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(LoadQuietly(mesh, path, 1.0f, true, MeshUpload::CpuOnly));
   EXPECT_EQ(mesh.bbMin.x, 100000.0f);
   EXPECT_EQ(mesh.bbMax.x, 200002.0f);
   // Without colour arrays in the file, every colour is 0 x 0.5 + 0.5.
@@ -389,9 +387,7 @@ TEST(MeshObjbTest, CacheWithABoxThatIsNotFiniteIsReportedAndTheMeshReadFromItsFi
   const std::string path = dir.File("tri.objb");
   WriteBytes(path, BuildObjb({Triangle()}, true, true));
   TMesh first;
-  testing::internal::CaptureStdout();
-  ASSERT_TRUE(first.LoadObjb(path, 1.0f, false, MeshUpload::CpuOnly));
-  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(LoadQuietly(first, path, 1.0f, false, MeshUpload::CpuOnly));
   const std::vector<uint8_t> good = ReadBytes(path + "comp");
   ASSERT_EQ(good.size(), kCacheSize);
   WriteBytes(path + "comp", WithFloat(good, 16, std::nanf("")));
