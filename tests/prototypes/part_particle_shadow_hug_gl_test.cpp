@@ -98,6 +98,16 @@ class HugScene : public oxu::test::OnStage<::testing::Test> {
     ASSERT_TRUE(WriteFile(resources_ / "voronoimap.bin", map.data(), map.size() * sizeof(float)));
   }
 
+  // Loads the scene over a flow of one unit along +z with every particle free at once (order 0),
+  // clearing the GL errors of loading. False when the fields could not be written.
+  bool LoadInFlowAlongZ(Part_ParticleShadowHug& scene) {
+    WriteFields(0, 0, 1, [](int) { return 0.0f; });
+    if (HasFatalFailure()) return false;
+    PrototypeStage::Get().Load(&scene);
+    oxu::test::TakeGLErrors();
+    return true;
+  }
+
   // The particle positions of the compute pass's first buffer, four floats a particle.
   static std::vector<float> Positions(const Part_ParticleShadowHug& scene) {
     std::vector<float> out(4 * static_cast<size_t>(scene.compute.width) * scene.compute.height);
@@ -150,12 +160,9 @@ float Uniform(GLuint program, const char* name) {
 }
 
 TEST_F(HugScene, ParticlesDriftAlongTheCurlFieldFromPassToPass) {
-  WriteFields(0, 0, 1, [](int) { return 0.0f; });
-  if (HasFatalFailure()) return;
   PrototypeStage& stage = PrototypeStage::Get();
   Part_ParticleShadowHug scene;
-  stage.Load(&scene);
-  oxu::test::TakeGLErrors();
+  if (!LoadInFlowAlongZ(scene)) return;
   // Loose from 1.5 s on, every particle drifts 1.5 s x 1.5 units a second x 0.74 (the field vector as
   // the program scales it) in each of the two frames: 3.3 units when each pass goes on from where the
   // last one left it.
@@ -182,12 +189,9 @@ TEST_F(HugScene, ParticlesDriftAlongTheCurlFieldFromPassToPass) {
 // Space: new programs and storage in place of the old (live names of each kind stay as many), the
 // clock at 0, and the particles back on the figure.
 TEST_F(HugScene, SpaceRebuildsWithoutLeakingAndStartsTheParticlesAgain) {
-  WriteFields(0, 0, 1, [](int) { return 0.0f; });
-  if (HasFatalFailure()) return;
   PrototypeStage& stage = PrototypeStage::Get();
   Part_ParticleShadowHug scene;
-  stage.Load(&scene);
-  oxu::test::TakeGLErrors();
+  if (!LoadInFlowAlongZ(scene)) return;
   stage.Frame(1.5f);
   const std::vector<float> homes = Homes(scene);
   ASSERT_GT(MeanOffset(Positions(scene), homes, 0, Part_ParticleShadowHug::kGridSize).moved, 0.99);
