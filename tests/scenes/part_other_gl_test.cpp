@@ -181,19 +181,7 @@ TEST_F(PartOtherGL, ParticlesInTheEyeTargetHideWhatIsDrawnBehindThemAfterwards) 
 
     renderer_.BeginEyeTarget(0);
     scene.DrawParticles(&engine_, false);  // at window depth 0.5
-    glUseProgram(0);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_DEPTH_TEST);
-    glColor4f(1, 0, 0, 1);
-    glBegin(GL_QUADS);  // at window depth 0.75
-    glVertex3f(-1, -1, 0.5f);
-    glVertex3f(1, -1, 0.5f);
-    glVertex3f(1, 1, 0.5f);
-    glVertex3f(-1, 1, 0.5f);
-    glEnd();
+    oxu::test::DrawRedQuad(0.5f);  // at window depth 0.75
     renderer_.ResolveEyeTarget(0);
     oxu::test::TakeGLErrors();  // the light matrix's unbalanced pop, as in every frame
 

@@ -119,24 +119,6 @@ TEST_F(ComputeReloadGL, RebuildingReleasesTheStorageItReplaces) {
   EXPECT_NO_GL_ERROR();
 }
 
-// An opaque red quad over the whole target at clip depth z, drawn with the fixed pipeline, the depth
-// test on.
-void DrawOpaqueQuad(float z) {
-  glUseProgram(0);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glEnable(GL_DEPTH_TEST);
-  glColor4f(1, 0, 0, 1);
-  glBegin(GL_QUADS);
-  glVertex3f(-1, -1, z);
-  glVertex3f(1, -1, z);
-  glVertex3f(1, 1, z);
-  glVertex3f(-1, 1, z);
-  glEnd();
-}
-
 class ParticleDrawGL : public GLTest {};
 
 TEST_F(ParticleDrawGL, LeavesNoArrayBufferTheVertexArrayOffAndPointsSmoothAtProgramSize) {
@@ -190,7 +172,7 @@ TEST_F(ParticleDrawGL, PointsInTheEyeTargetHideWhatIsDrawnBehindThemAfterwards) 
   renderer.BeginEyeTarget(0);
   glUseProgram(program);
   oxu::DrawParticlePoints(buffer, 1);
-  DrawOpaqueQuad(0.5f);  // window depth 0.75
+  oxu::test::DrawRedQuad(0.5f);  // window depth 0.75
   renderer.ResolveEyeTarget(0);
 
   const std::vector<std::uint8_t> picture =

@@ -155,6 +155,22 @@ GLint GetIntegerIndexed(GLenum name, GLuint index) {
   return value;
 }
 
+void DrawRedQuad(float z) {
+  glUseProgram(0);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_DEPTH_TEST);
+  glColor4f(1, 0, 0, 1);
+  glBegin(GL_QUADS);
+  glVertex3f(-1, -1, z);
+  glVertex3f(1, -1, z);
+  glVertex3f(1, 1, z);
+  glVertex3f(-1, 1, z);
+  glEnd();
+}
+
 std::vector<std::uint8_t> ReadPixelsRGBA(int x, int y, int width, int height) {
   std::vector<std::uint8_t> pixels(static_cast<size_t>(width) * height * 4);
   glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

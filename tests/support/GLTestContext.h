@@ -38,6 +38,10 @@ std::string GLErrorText();
 GLint GetInteger(GLenum name);
 GLint GetIntegerIndexed(GLenum name, GLuint index);
 
+// An opaque red quad over the whole viewport at clip depth z (window depth 0.5 + z / 2), drawn with
+// the fixed pipeline: no program, identity matrices, depth test on (left on).
+void DrawRedQuad(float z);
+
 // RGBA bytes of a rectangle of the current read framebuffer, bottom row first.
 std::vector<std::uint8_t> ReadPixelsRGBA(int x, int y, int width, int height);
 // RGBA floats of a rectangle of the current read framebuffer, bottom row first.
