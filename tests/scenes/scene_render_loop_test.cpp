@@ -99,6 +99,21 @@ Part* LoadScene(Loop& loop, const std::function<Part*()>& make) {
   return scene;
 }
 
+// The left button scrubs the clock from the cursor and is consumed: at MouseX 1 the clock is
+// `scrubbed`, at MouseX -2 it is `floor` (never below the scene's start). The cursor is left at 0.
+void ExpectTheLeftButtonScrubs(Loop& loop, Part* scene, float scrubbed, float floor) {
+  engine.MouseX = 1.0f;
+  engine.LeftButton = true;
+  oxu::RenderLoopFrame(*loop.entry, loop.state);
+  EXPECT_FALSE(engine.LeftButton);
+  EXPECT_FLOAT_EQ(scene->time, scrubbed);
+  engine.MouseX = -2.0f;
+  engine.LeftButton = true;
+  oxu::RenderLoopFrame(*loop.entry, loop.state);
+  EXPECT_FLOAT_EQ(scene->time, floor) << "never below the scene's start";
+  engine.MouseX = 0.0f;
+}
+
 double PictureMean(Entrypoint& e) {
   const TFrameBuffer& fb = e.renderer.targets[VREngine2::kEyeSlotLeft].framebuffer;
   const std::vector<uint8_t> pixels = oxu::test::ReadTextureRGBA(fb.SpareTexture);
@@ -159,17 +174,7 @@ TEST_P(SceneRenderLoopRun, RunsItsFrameToItsEnd) {
   EXPECT_NE(c.computeProgram(scene), before);
   EXPECT_FALSE(glIsProgram(before)) << "the replaced program is released";
 
-  // The left button sets the clock from the cursor and is consumed.
-  engine.MouseX = 1.0f;
-  engine.LeftButton = true;
-  oxu::RenderLoopFrame(*loop.entry, loop.state);
-  EXPECT_FALSE(engine.LeftButton);
-  EXPECT_FLOAT_EQ(scene->time, c.scrubbed);
-  engine.MouseX = -2.0f;
-  engine.LeftButton = true;
-  oxu::RenderLoopFrame(*loop.entry, loop.state);
-  EXPECT_FLOAT_EQ(scene->time, 0.0f) << "never below the scene's start";
-  engine.MouseX = 0.0f;
+  ExpectTheLeftButtonScrubs(loop, scene, c.scrubbed, 0.0f);
   EXPECT_EQ(oxu::test::GLErrorText(), "");
   engine.Parts[0] = nullptr;
   loop.state.fixedStep.reset();
@@ -228,16 +233,7 @@ TEST(SceneRenderLoop, TheLidarScenesPlayTheirClocksWithTheirOwnCameras) {
     EXPECT_FLOAT_EQ(scene->time, c.reloadedTime);
     EXPECT_NE(c.program(scene), before) << "the programs are built again";
 
-    engine.MouseX = 1.0f;
-    engine.LeftButton = true;
-    oxu::RenderLoopFrame(*loop.entry, loop.state);
-    EXPECT_FALSE(engine.LeftButton);
-    EXPECT_FLOAT_EQ(scene->time, c.scrubbed);
-    engine.MouseX = -2.0f;
-    engine.LeftButton = true;
-    oxu::RenderLoopFrame(*loop.entry, loop.state);
-    EXPECT_FLOAT_EQ(scene->time, c.floor) << "never below the scene's start";
-    engine.MouseX = 0.0f;
+    ExpectTheLeftButtonScrubs(loop, scene, c.scrubbed, c.floor);
     EXPECT_EQ(oxu::test::GLErrorText(), "");
     engine.Parts[0] = nullptr;
   }
