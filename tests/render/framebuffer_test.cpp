@@ -57,12 +57,7 @@ class FrameBufferTest : public oxu::test::GLTest {
     glUniform4f(2, c2.r, c2.g, c2.b, c2.a);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_ALWAYS);
-    glBegin(GL_QUADS);
-    glVertex3f(-1, -1, z);
-    glVertex3f(1, -1, z);
-    glVertex3f(1, 1, z);
-    glVertex3f(-1, 1, z);
-    glEnd();
+    oxu::test::DrawFullQuad(z);
     glDisable(GL_DEPTH_TEST);
     glUseProgram(0);
   }

@@ -155,6 +155,15 @@ GLint GetIntegerIndexed(GLenum name, GLuint index) {
   return value;
 }
 
+void DrawFullQuad(float z) {
+  glBegin(GL_QUADS);
+  glVertex3f(-1, -1, z);
+  glVertex3f(1, -1, z);
+  glVertex3f(1, 1, z);
+  glVertex3f(-1, 1, z);
+  glEnd();
+}
+
 void DrawRedQuad(float z) {
   glUseProgram(0);
   glMatrixMode(GL_PROJECTION);
@@ -163,12 +172,7 @@ void DrawRedQuad(float z) {
   glLoadIdentity();
   glEnable(GL_DEPTH_TEST);
   glColor4f(1, 0, 0, 1);
-  glBegin(GL_QUADS);
-  glVertex3f(-1, -1, z);
-  glVertex3f(1, -1, z);
-  glVertex3f(1, 1, z);
-  glVertex3f(-1, 1, z);
-  glEnd();
+  DrawFullQuad(z);
 }
 
 std::vector<std::uint8_t> ReadPixelsRGBA(int x, int y, int width, int height) {

@@ -38,6 +38,9 @@ std::string GLErrorText();
 GLint GetInteger(GLenum name);
 GLint GetIntegerIndexed(GLenum name, GLuint index);
 
+// A quad over the whole viewport at clip depth z, in immediate mode with the state as it stands.
+void DrawFullQuad(float z);
+
 // An opaque red quad over the whole viewport at clip depth z (window depth 0.5 + z / 2), drawn with
 // the fixed pipeline: no program, identity matrices, depth test on (left on).
 void DrawRedQuad(float z);
