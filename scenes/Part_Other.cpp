@@ -53,17 +53,12 @@ bool AssetPresent(const char* path) {
   return false;
 }
 
-// With `mipmaps` the texture gets its smaller levels too (the post pass reads the credits' glow from
-// one of them).
-void LoadTexture(TTexture& texture, const char* path, GLint wrap, bool mipmaps = false) {
+// The image as TTexture makes it (GL_LINEAR, level 0 only), then the given wrap on both axes.
+void LoadTexture(TTexture& texture, const char* path, GLint wrap) {
   AssetPresent(path);
   texture.LoadFromFile(path, false);
   if (texture.Id == 0) return;
   glBindTexture(GL_TEXTURE_2D, texture.Id);
-  if (mipmaps) {
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
@@ -133,13 +128,17 @@ void Part_Other::Init() {
   if (engine->ProgressCallback) engine->ProgressCallback(1.0f);
   LoadShaders();
   std::printf("%s\n", std::string(88, '=').c_str());
-  LoadTexture(MarbleTexture, kMarbleFile, GL_REPEAT);
-  LoadTexture(Credit1Texture, kCredit1File, GL_CLAMP, true);
-  LoadTexture(Credit2Texture, kCredit2File, GL_CLAMP, true);
+  LoadImages();
   videoFrameReported_.assign(2500, 0);
   const char* timing = std::getenv("OXU_SHOW_TIMING");
   timingHook_ = timing && *timing && std::string(timing) != "0";
   initEnd_ = Milliseconds();
+}
+
+void Part_Other::LoadImages() {
+  LoadTexture(MarbleTexture, kMarbleFile, GL_REPEAT);
+  LoadTexture(Credit1Texture, kCredit1File, GL_CLAMP);
+  LoadTexture(Credit2Texture, kCredit2File, GL_CLAMP);
 }
 
 void Part_Other::LoaderThread(int) {

@@ -71,6 +71,9 @@ class Part_Other : public Part {
   // Builds the two compute programs (with new buffers and images at the grid size) and the four
   // programs of the member table. Called by Init and again on the reload key.
   void LoadShaders();
+  // The marble (wrap GL_REPEAT) and the two credit images (GL_CLAMP), each as TTexture makes it:
+  // GL_LINEAR filters and level 0 only. Part of Init.
+  void LoadImages();
   // Next video frame into the video texture, then the particle points into the current target.
   void RenderScene(Data_Interface* engine, bool lightPass);
   // RenderScene's GL state and the particle points, without the video frame and the input.

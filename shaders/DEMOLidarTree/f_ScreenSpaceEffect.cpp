@@ -17,21 +17,29 @@ uniform vec3 mouse;
 uniform mat4 MVP;
 in vec2 vUV;
 
+// p moved inside the texel centres of a texture of the given size: the resolved scene textures
+// repeat, and a linear read less than half a texel from an edge would blend in the opposite edge.
+vec2 Inside(vec2 p, vec2 size) {
+    vec2 edge = 0.5 / size;
+    return clamp(p, edge, 1.0 - edge);
+}
+
 float Grain(vec2 p, float t) { return fract(sin(dot(p + fract(t) * 17.0, vec2(12.9898, 78.233))) * 43758.5453); }
 
 void main() {
     vec2 texel = 1.0 / max(resolution.xy, vec2(1.0));
+    vec2 frame = vec2(textureSize(Texture1, 0));
     vec2 fromCentre = vUV - 0.5;
     vec2 split = fromCentre * texel * 6.0;
     vec3 colour;
-    colour.r = texture(Texture1, vUV + split).r;
+    colour.r = texture(Texture1, Inside(vUV + split, frame)).r;
     colour.g = texture(Texture1, vUV).g;
-    colour.b = texture(Texture1, vUV - split).b;
+    colour.b = texture(Texture1, Inside(vUV - split, frame)).b;
 
     vec3 bloom = vec3(0.0);
     for (int k = 0; k < 8; ++k) {
         float a = float(k) * 0.7853982 + 0.39;
-        vec3 tap = texture(Texture1, vUV + vec2(cos(a), sin(a)) * texel * 3.5).rgb;
+        vec3 tap = texture(Texture1, Inside(vUV + vec2(cos(a), sin(a)) * texel * 3.5, frame)).rgb;
         bloom += max(tap - 0.35, 0.0);
     }
     colour += bloom * 0.22;

@@ -12,8 +12,16 @@ uniform sampler2D TextureDepth;
 uniform float ttime;
 in vec2 vUV;
 
+// p moved inside the texel centres of a texture of the given size: the resolved scene textures
+// repeat, and a linear read less than half a texel from an edge would blend in the opposite edge.
+vec2 Inside(vec2 p, vec2 size) {
+    vec2 edge = 0.5 / size;
+    return clamp(p, edge, 1.0 - edge);
+}
+
 void main() {
-    vec2 texel = 1.0 / vec2(textureSize(Texture1, 0));
+    vec2 size = vec2(textureSize(Texture1, 0));
+    vec2 texel = 1.0 / size;
     vec3 colour = texture(Texture1, vUV).rgb;
     float depth = texture(TextureDepth, vUV).r;
     float crowd = 0.0;
@@ -25,7 +33,7 @@ void main() {
     vec3 bloom = texture(Texture2, vUV).rgb;
     for (int k = 0; k < 8; ++k) {
         float a = float(k) * 0.7853982;
-        bloom += texture(Texture2, vUV + vec2(cos(a), sin(a)) * texel * 4.0).rgb;
+        bloom += texture(Texture2, Inside(vUV + vec2(cos(a), sin(a)) * texel * 4.0, size)).rgb;
     }
     colour += bloom / 9.0 * 0.9;
     colour = pow(max(colour, 0.0), vec3(0.92, 1.0, 1.1)) * vec3(1.05, 1.0, 0.94);

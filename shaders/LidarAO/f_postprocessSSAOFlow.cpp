@@ -9,6 +9,13 @@ uniform sampler2D TextureFlow;
 uniform float ttime;
 in vec2 vUV;
 
+// p moved inside the texel centres of a texture of the given size: the resolved scene textures
+// repeat, and a linear read less than half a texel from an edge would blend in the opposite edge.
+vec2 Inside(vec2 p, vec2 size) {
+    vec2 edge = 0.5 / size;
+    return clamp(p, edge, 1.0 - edge);
+}
+
 void main() {
     vec2 size = vec2(textureSize(Texture1, 0));
     vec2 flow = (texture(TextureFlow, vUV).rg * 255.0 - 128.0) * 0.5;
@@ -16,7 +23,7 @@ void main() {
     vec2 step = flow * 4.0 / size * vec2(1.0, -1.0);
     vec3 colour = texture(Texture1, vUV).rgb;
     vec3 trail = vec3(0.0);
-    for (int k = 1; k <= 5; ++k) trail += texture(Texture1, vUV - step * float(k) * 0.4).rgb;
+    for (int k = 1; k <= 5; ++k) trail += texture(Texture1, Inside(vUV - step * float(k) * 0.4, size)).rgb;
     float motion = clamp(length(flow) * 0.25, 0.0, 1.0);
     colour = mix(colour, max(colour, trail / 5.0), 0.7);
     colour += vec3(0.25, 0.05, 0.03) * motion * (trail.r / 5.0);

@@ -7,11 +7,15 @@
 // Inputs: "Texture1" the scene colour, "Texture2" the particles' glow, "Texture3" eye distance (red,
 // 0..1 over 64 units) and glow amount (green), "TextureDepth" the depth buffer; "VideoTexture",
 // "Credit1", "Credit2" images whose first row is the picture's top, bytes in blue, green, red order;
-// "ttime" the scene time in seconds; "PosX", "PosY" the mouse. The credits may carry mipmaps (their
-// glow is read from a coarse level).
+// "ttime" the scene time in seconds; "PosX", "PosY" the mouse. The credits have level 0 only; their
+// glow is a ring of reads around the pixel.
+//
+// Every read away from the pixel's own texel (fringe, glow, occlusion, video blur, credit glow) is
+// kept inside the picture: the resolved scene textures repeat, and a linear read less than half a
+// texel from an edge already blends in the opposite edge.
 //
 // Cost: the software rasteriser takes every texture read of the program for every pixel (it skips no
-// branch), so the pass makes do with 23 reads, all at an explicit level (no derivatives to work out).
+// branch), so the pass makes do with 29 reads, all at an explicit level (no derivatives to work out).
 uniform sampler2D Texture1;
 uniform sampler2D Texture2;
 uniform sampler2D Texture3;
@@ -40,8 +44,27 @@ float VideoBackdrop(float t) {
            0.2 * Window(t, 155.5, 175.0, 0.8);
 }
 
-vec3 ImageColour(sampler2D image, vec2 uv, float level) {
-    return textureLod(image, vec2(uv.x, 1.0 - uv.y), level).bgr;
+// p moved inside the texel centres of a texture of the given size.
+vec2 Inside(vec2 p, vec2 size) {
+    vec2 edge = 0.5 / size;
+    return clamp(p, edge, 1.0 - edge);
+}
+
+vec3 ImageColour(sampler2D image, vec2 uv) {
+    return textureLod(image, vec2(uv.x, 1.0 - uv.y), 0.0).bgr;
+}
+
+// The soft light around an image's bright parts: the mean of four diagonal reads 5.5 texels out at
+// level 0, each blending the texels around it.
+vec3 ImageGlow(sampler2D image, vec2 uv) {
+    vec2 size = vec2(textureSize(image, 0));
+    vec2 p = vec2(uv.x, 1.0 - uv.y);
+    vec2 d = 5.5 / size;
+    vec3 sum = textureLod(image, Inside(p + vec2(d.x, d.y), size), 0.0).bgr +
+               textureLod(image, Inside(p + vec2(-d.x, d.y), size), 0.0).bgr +
+               textureLod(image, Inside(p + vec2(d.x, -d.y), size), 0.0).bgr +
+               textureLod(image, Inside(p - d, size), 0.0).bgr;
+    return sum * 0.25;
 }
 
 float Luminance(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
@@ -70,9 +93,9 @@ void main() {
     vec2 fromCentre = uv - 0.5;
     vec2 fringe = fromCentre * dot(fromCentre, fromCentre) * 0.012;
     vec3 scene;
-    scene.r = textureLod(Texture1, uv + fringe, 0.0).r;
+    scene.r = textureLod(Texture1, Inside(uv + fringe, size), 0.0).r;
     scene.g = textureLod(Texture1, uv, 0.0).g;
-    scene.b = textureLod(Texture1, uv - fringe, 0.0).b;
+    scene.b = textureLod(Texture1, Inside(uv - fringe, size), 0.0).b;
 
     // Glow: a ring of taps over the glow buffer alternating between a near and a far radius (the far
     // ones turned half a step), wide enough to read as light around the points. Each bilinear tap
@@ -83,7 +106,8 @@ void main() {
         float a = float(k) * 0.7853982 + float(k & 1) * 0.3926991;
         float radius = (k & 1) == 0 ? 3.5 : 10.5;
         float weight = (k & 1) == 0 ? 0.16 : 0.1;
-        bloom += textureLod(Texture2, uv + vec2(cos(a), sin(a)) * texel * radius * scale, 0.0).rgb * weight;
+        bloom += textureLod(Texture2, Inside(uv + vec2(cos(a), sin(a)) * texel * radius * scale, size), 0.0).rgb *
+                 weight;
     }
 
     // Soft occlusion: points standing in front of their neighbourhood darken what lies behind them.
@@ -93,7 +117,7 @@ void main() {
     for (int k = 0; k < 3; ++k) {
         float a = float(k) * 2.0943951 + 0.4;
         vec2 d = vec2(cos(a), sin(a)) * texel * 5.0 * scale;
-        float around = textureLod(Texture3, uv + d, 0.0).r * 64.0;
+        float around = textureLod(Texture3, Inside(uv + d, size), 0.0).r * 64.0;
         occlusion += clamp((distance - around) * 0.6, 0.0, 1.0) * step(0.001, around);
     }
     scene *= 1.0 - occlusion * 0.16;
@@ -101,8 +125,9 @@ void main() {
     // The video as a backdrop where no particle stands: duotone graded, a touch blurred and zoomed.
     float empty = step(0.99999, depth);
     vec2 videoUV = (uv - 0.5) * 0.94 + 0.5;
-    vec3 video = ImageColour(VideoTexture, videoUV + texel * vec2(1.5, 0.75), 0.0) * 0.5 +
-                 ImageColour(VideoTexture, videoUV - texel * vec2(1.5, 0.75), 0.0) * 0.5;
+    vec2 videoSize = vec2(textureSize(VideoTexture, 0));
+    vec3 video = ImageColour(VideoTexture, Inside(videoUV + texel * vec2(1.5, 0.75), videoSize)) * 0.5 +
+                 ImageColour(VideoTexture, Inside(videoUV - texel * vec2(1.5, 0.75), videoSize)) * 0.5;
     float videoLight = Luminance(video);
     vec3 duotone = mix(vec3(0.02, 0.05, 0.12), vec3(0.95, 0.55, 0.35), videoLight);
     vec3 backdrop = mix(duotone, video, 0.35) * VideoBackdrop(t) * (1.0 + pulse * 0.25);
@@ -113,14 +138,14 @@ void main() {
 
     colour += bloom * (1.1 + pulse * 0.35);
 
-    // Credits, with a little glow of their own (a coarse level of the image).
+    // Credits, with a little glow of their own.
     float credit1 = Window(t, 13.0, 18.8, 0.8);
     float credit2 = Window(t, 158.5, 170.5, 1.2);
     if (credit1 + credit2 > 0.0) {
-        vec3 c1 = ImageColour(Credit1, uv, 0.0);
-        vec3 c2 = ImageColour(Credit2, uv, 0.0);
-        vec3 halo1 = ImageColour(Credit1, uv, 3.0);
-        vec3 halo2 = ImageColour(Credit2, uv, 3.0);
+        vec3 c1 = ImageColour(Credit1, uv);
+        vec3 c2 = ImageColour(Credit2, uv);
+        vec3 halo1 = ImageGlow(Credit1, uv);
+        vec3 halo2 = ImageGlow(Credit2, uv);
         colour = colour * (1.0 - 0.5 * Luminance(c1) * credit1) + (c1 + halo1 * 0.3) * credit1;
         colour = colour * (1.0 - 0.5 * Luminance(c2) * credit2) + (c2 + halo2 * 0.3) * credit2;
     }

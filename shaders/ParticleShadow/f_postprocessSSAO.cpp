@@ -18,6 +18,13 @@ uniform float ttime;
 
 in vec2 vUV;
 
+// p moved inside the texel centres of a texture of the given size: the resolved scene textures
+// repeat, and a linear read less than half a texel from an edge would blend in the opposite edge.
+vec2 Inside(vec2 p, vec2 size) {
+    vec2 edge = 0.5 / size;
+    return clamp(p, edge, 1.0 - edge);
+}
+
 float Luminance(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
 float Grain(vec2 p, float t) {
@@ -36,6 +43,7 @@ void main() {
     vec2 size = max(resolution.xy, vec2(1.0));
     vec2 texel = 1.0 / size;
     float scale = size.y / 720.0;
+    vec2 frame = vec2(textureSize(Texture1, 0));
     vec3 scene = textureLod(Texture1, uv, 0.0).rgb;
 
     vec3 bloom = textureLod(Texture2, uv, 0.0).rgb * 0.3;
@@ -43,7 +51,8 @@ void main() {
         float a = float(k) * 0.7853982 + float(k & 1) * 0.3926991;
         float radius = (k & 1) == 0 ? 3.5 : 10.0;
         float weight = (k & 1) == 0 ? 0.15 : 0.1;
-        bloom += textureLod(Texture2, uv + vec2(cos(a), sin(a)) * texel * radius * scale, 0.0).rgb * weight;
+        bloom += textureLod(Texture2, Inside(uv + vec2(cos(a), sin(a)) * texel * radius * scale, frame), 0.0).rgb *
+                 weight;
     }
 
     float distance = textureLod(Texture3, uv, 0.0).r * 64.0;
@@ -51,7 +60,7 @@ void main() {
     for (int k = 0; k < 4; ++k) {
         float a = float(k) * 1.5707963 + 0.3;
         vec2 d = vec2(cos(a), sin(a)) * texel * 5.0 * scale;
-        float around = textureLod(Texture3, uv + d, 0.0).r * 64.0;
+        float around = textureLod(Texture3, Inside(uv + d, frame), 0.0).r * 64.0;
         occlusion += clamp((distance - around) * 0.5, 0.0, 1.0);
     }
     float depth = textureLod(TextureDepth, uv, 0.0).r;

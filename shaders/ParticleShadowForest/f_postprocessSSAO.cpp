@@ -24,6 +24,13 @@ in vec2 vUV;
 
 const float kMist = 0.8;
 
+// p moved inside the texel centres of a texture of the given size: the resolved scene textures
+// repeat, and a linear read less than half a texel from an edge would blend in the opposite edge.
+vec2 Inside(vec2 p, vec2 size) {
+    vec2 edge = 0.5 / size;
+    return clamp(p, edge, 1.0 - edge);
+}
+
 float BackgroundShare(vec3 distanceTexel) { return clamp(distanceTexel.b / kMist, 0.0, 1.0); }
 
 vec3 GlowAt(vec2 uv) {
@@ -53,14 +60,14 @@ void main() {
     vec3 bloom = GlowAt(uv) * 0.4;
     for (int k = 0; k < 4; ++k) {
         float a = float(k) * 1.5707963 + 0.4;
-        bloom += GlowAt(uv + vec2(cos(a), sin(a)) * texel * 6.0 * scale) * 0.15;
+        bloom += GlowAt(Inside(uv + vec2(cos(a), sin(a)) * texel * 6.0 * scale, size)) * 0.15;
     }
 
     float distance = DistanceAt(uv);
     float occlusion = 0.0;
     for (int k = 0; k < 4; ++k) {
         float a = float(k) * 1.5707963 + 1.1;
-        float around = DistanceAt(uv + vec2(cos(a), sin(a)) * texel * 3.0 * scale);
+        float around = DistanceAt(Inside(uv + vec2(cos(a), sin(a)) * texel * 3.0 * scale, size));
         occlusion += clamp((distance - around) * 0.6, 0.0, 1.0);
     }
     float depth = textureLod(TextureDepth, uv, 0.0).r;
