@@ -4,7 +4,6 @@
 #include <GL/glu.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -52,7 +51,6 @@ std::vector<std::string_view> Tokens(std::string_view line) {
 bool IsFiniteNumber(std::string_view token) {
   const std::string copy(token);
   char* end = nullptr;
-  errno = 0;
   const double value = std::strtod(copy.c_str(), &end);
   if (copy.empty() || end != copy.c_str() + copy.size()) return false;
   return std::isfinite(value) && std::isfinite(static_cast<float>(value));
