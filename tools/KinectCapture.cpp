@@ -35,8 +35,8 @@ void KinectCapture::WaitForDepthFrame(int nearMm, int farMm, const char* tool) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     UpdateDepth(nearMm, farMm);
     if (frameOk) return;
-    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > kFrameWaitSeconds) {
-      std::printf("%s: no depth frame from the sensor for %.0f s\n", tool, kFrameWaitSeconds);
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > frameWaitSeconds) {
+      std::printf("%s: no depth frame from the sensor for %g s\n", tool, frameWaitSeconds);
       oxu::ExitProcess(1);
     }
   }

@@ -74,10 +74,13 @@ class KinectCapture {
   void UpdateBodiesAndFaces();
 
   // The tools' frame wait: sleeps 1 ms and calls UpdateDepth until a frame comes. When none comes
-  // within kFrameWaitSeconds it prints "<tool>: no depth frame from the sensor for 10 s" and ends the
+  // within frameWaitSeconds it prints "<tool>: no depth frame from the sensor for 10 s" and ends the
   // process with code 1.
   static constexpr double kFrameWaitSeconds = 10.0;
+  double frameWaitSeconds = kFrameWaitSeconds;
   void WaitForDepthFrame(int nearMm, int farMm, const char* tool);
+  // Whether Init opened a depth stream of a known size: without one no depth frame can ever come.
+  bool HasDepthStream() const { return readers_[0] && depthWidth > 0 && depthHeight > 0; }
 
   // A face whose first vertex lies farther than this (metres) is drawn but not stored.
   static constexpr float kFarFaceZ = 2.0f;

@@ -8,18 +8,38 @@
 // baked directions).
 //
 // A source that gives no mesh with vertices (missing, unreadable, random bytes, cut short before its
-// first face) is not baked: its ".objb" is left as it was and one line names the source. The batch
-// goes on with the others, and when it has refused a source or could not write a result it ends the
-// run with code 1 once every other mesh is written. The preview draws nothing while no baked mesh
-// holds a group.
+// first face), or whose text is damaged (FindObjDamage), is not baked: its ".objb" is left as it was
+// and one line names the source (and the first bad line). The batch goes on with the others, and when
+// it has refused a source or could not write a result it ends the run with code 1 once every other
+// mesh is written. The preview draws nothing while no baked mesh holds a group.
 #pragma once
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assets/TMesh.h"
 #include "prototypes/PrototypeScene.h"
 #include "render/TShader.h"
 #include "scenes/TAOBaker.h"
+
+// The first line of OBJ text that the baker will not bake from (line numbers from 1; `text` as it
+// stands in the file, `what` saying what is wrong with it).
+struct ObjDamage {
+  int line = 0;
+  std::string text;
+  std::string what;
+};
+
+// Where OBJ text is damaged: a line that cannot be read whole, or text that ends in the middle of a
+// line (no line end after its last line, as a copy cut short leaves it). Lines that cannot be read
+// whole: a vertex ("v", "vn") with fewer than three numbers or a texture coordinate ("vt") with fewer
+// than two, a number that is not one or not finite in single precision, a face ("f") with fewer than
+// three corners, or a corner whose form differs from the face's first corner or whose index is 0 or
+// lies beyond the positions, texture coordinates or normals read before it (negative indices count
+// back from the last one). Comments, blank lines and other statements are not looked into.
+// Nothing when the text is sound. CPU only; any thread.
+std::optional<ObjDamage> FindObjDamage(std::string_view text);
 
 class Part_AOBaker : public PrototypeScene {
  public:
@@ -42,8 +62,8 @@ class Part_AOBaker : public PrototypeScene {
 
   void Init() override;
   // One mesh of the batch: loads the OBJ `source` with GPU groups, bakes it and writes source + "b".
-  // False, writing nothing, when the source gives no mesh with vertices (after one line naming it),
-  // and false when the result cannot be written (the writer names the file).
+  // False, writing nothing, when the source gives no mesh with vertices or is damaged (after one line
+  // naming it), and false when the result cannot be written (the writer names the file).
   bool BakeMeshFile(const std::string& source);
   void LoadShaders() override {}
   void RenderScene(Data_Interface*, bool) override {}

@@ -1,10 +1,13 @@
 #include "tools/Part_KinectRecorder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <iostream>
+#include <string_view>
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
@@ -42,6 +45,88 @@ void DeleteFrameRun(const std::string& folder, bool velocity) {
     std::filesystem::remove(path, error);
   }
 }
+
+// Whether a file name is that of a recording frame: "D_" or "Dv", five digits or more, ".tiff".
+bool IsFrameName(const std::string& name) {
+  static constexpr std::string_view kSuffix = ".tiff";
+  if (name.size() < 2 + 5 + kSuffix.size() || name[0] != 'D' || (name[1] != '_' && name[1] != 'v')) return false;
+  if (name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0) return false;
+  return std::all_of(name.begin() + 2, name.end() - static_cast<std::ptrdiff_t>(kSuffix.size()),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Ends the recorder's run with code 1 after its line about the folder.
+[[noreturn]] void FolderFailure(const std::string& folder, const std::string& what) {
+  std::printf("Recorder: %s: %s\n", folder.c_str(), what.c_str());
+  oxu::ExitProcess(1);
+}
+
+// Makes the folder of a new recording ready: made when missing, known to take files, and emptied of
+// every depth and velocity frame of earlier takes (past any gap in their numbers too, which a shorter
+// take would otherwise close up). Ends the run with code 1 after one line at the first failure.
+void PrepareRecordingFolder(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path resolved = oxu::ResolvePath(folder);
+  if (!fs::is_directory(resolved, error)) {
+    fs::create_directories(resolved, error);
+    if (!fs::is_directory(resolved)) {
+      FolderFailure(folder, "the folder cannot be made (" +
+                                (error ? error.message() : std::string("a file of that name is in the way")) + ")");
+    }
+  }
+  const fs::path probe = resolved / ".recorder_write_test";
+  if (std::FILE* file = std::fopen(probe.c_str(), "wb")) {
+    std::fclose(file);
+    fs::remove(probe, error);
+  } else {
+    FolderFailure(folder, std::string("the folder cannot be written (") + std::strerror(errno) + ")");
+  }
+  std::vector<fs::path> frames;
+  for (fs::directory_iterator it(resolved, error), end; !error && it != end; it.increment(error))
+    if (IsFrameName(it->path().filename().string())) frames.push_back(it->path());
+  if (error) FolderFailure(folder, "the folder cannot be read (" + error.message() + ")");
+  for (const fs::path& frame : frames) {
+    if (!fs::remove(frame, error) && error)
+      FolderFailure(folder, "the old frame " + frame.filename().string() + " cannot be deleted (" + error.message() + ")");
+  }
+}
+
+// A frame file as a player last failed to read it. The reader names a bad frame in its line each time
+// it is read, so a player reads a failed frame again only once its file has changed (copied in,
+// replaced): one line for each bad file, and a frame that turns good shows from the next pass on.
+class PlayedFrame {
+ public:
+  cv::Mat Load(const std::string& path) {
+    const Stamp now = StampOf(path);
+    if (failed_ && now == failedAs_) return cv::Mat();
+    cv::Mat frame = oxu::LoadRecordingFrame(path);
+    failed_ = frame.empty();
+    failedAs_ = now;
+    return frame;
+  }
+
+ private:
+  struct Stamp {
+    bool exists = false;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written{};
+    bool operator==(const Stamp&) const = default;
+  };
+  static Stamp StampOf(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path resolved = oxu::ResolvePath(path);
+    Stamp stamp;
+    stamp.exists = std::filesystem::exists(resolved, error);
+    if (!stamp.exists) return stamp;
+    stamp.size = std::filesystem::file_size(resolved, error);
+    stamp.written = std::filesystem::last_write_time(resolved, error);
+    return stamp;
+  }
+
+  bool failed_ = false;
+  Stamp failedAs_;
+};
 
 cv::Mat StillVelocityFrame(cv::Size size) { return cv::Mat(size, CV_8UC3, cv::Scalar(128, 128, 0)); }
 
@@ -249,22 +334,22 @@ void Part_KinectRecorder::BeginRecording() {
   w.CreateTrackbar("Error", "Depth", &errorMm, 100);
   w.CreateTrackbar("iBlobSize", "Depth", &blobSize, 1300);
 
-  // Old frames go only from a folder that is there; a missing one is made so the frames land.
-  std::error_code error;
-  const std::filesystem::path resolved = oxu::ResolvePath(folder_);
-  if (std::filesystem::is_directory(resolved, error)) {
-    DeleteFrameRun(folder_, false);
-  } else if (!std::filesystem::create_directories(resolved, error)) {
-    std::cerr << "Recorder: " << folder_ << ": the folder cannot be made (" << error.message() << ")\n";
-  }
-
   delete capture;
   capture = new KinectCapture();
+  capture->frameWaitSeconds = frameWaitSeconds;
   if (sensor) {
     capture->Init(std::move(sensor));
   } else {
     capture->Init();
   }
+  // The old take goes only once the sensor is known to give frames: a run that cannot record keeps it.
+  if (!capture->HasDepthStream()) {
+    std::printf("Recorder: no depth sensor to record from; nothing is deleted or written\n");
+    oxu::ExitProcess(1);
+  }
+  capture->WaitForDepthFrame(TrackbarMillimetres(nearCm), TrackbarMillimetres(farCm), "Recorder");
+  PrepareRecordingFolder(folder_);
+
   if (capture->depthWidth > 0) frameWidth = saveWidth = capture->depthWidth;
   if (capture->depthHeight > 0) frameHeight = saveHeight = capture->depthHeight;
   const cv::Size size(frameWidth, frameHeight);
@@ -324,7 +409,8 @@ bool Part_KinectRecorder::RecordFrame() {
     savedFrame_ += 1;
     const std::string path = oxu::DepthFramePath(folder_, savedFrame_);
     std::printf("RECORDING @ [%d] => %s\n", savedFrame_, path.c_str());
-    oxu::WriteRecordingFrame(path, saveImage_);
+    // The writer names the frame; a take with a hole in it is no recording.
+    if (!oxu::WriteRecordingFrame(path, saveImage_)) oxu::ExitProcess(1);
   } else {
     std::printf("Not recording @ [%d] => %d\n", savedFrame_, loopCount_);
   }
@@ -361,7 +447,7 @@ void Part_KinectRecorder::ComputeVelocity(std::string depthPathFormat) {
       }
       std::printf("Min/Max: %g, %g\n", minX, maxX);
     }
-    oxu::WriteRecordingFrame(oxu::VelocityFramePath(folder, k), velocity);
+    if (!oxu::WriteRecordingFrame(oxu::VelocityFramePath(folder, k), velocity)) oxu::ExitProcess(1);
     w.ShowImage("A", infraredView);
     w.ShowImage("Vel", velocity);
     w.WaitKey(1);
@@ -387,17 +473,13 @@ void Part_KinectRecorder::Play(bool collectPaths) {
     WaitForNonBlankCharacter();
     oxu::ExitProcess(0);
   }
-  // The reader names a velocity frame it cannot read; that frame is not read again, so the line comes
-  // once a run, not once a pass.
-  std::vector<bool> velocityUnreadable(static_cast<std::size_t>(n), false);
+  std::vector<PlayedFrame> depthFrames(static_cast<std::size_t>(n)), velocityFrames(static_cast<std::size_t>(n));
   for (int c = 0;; c = (c + 1) % n) {
     std::printf("CurrentFrame: %d\n", c);
-    const cv::Mat depthFrame = oxu::LoadRecordingFrame(collectPaths ? depthPaths[c] : oxu::DepthFramePath(folder, c));
-    cv::Mat velocityFrame;
-    if (!velocityUnreadable[c]) {
-      velocityFrame = oxu::LoadRecordingFrame(collectPaths ? velocityPaths[c] : oxu::VelocityFramePath(folder, c));
-      velocityUnreadable[c] = velocityFrame.empty();
-    }
+    const std::size_t k = static_cast<std::size_t>(c);
+    const cv::Mat depthFrame = depthFrames[k].Load(collectPaths ? depthPaths[k] : oxu::DepthFramePath(folder, c));
+    const cv::Mat velocityFrame =
+        velocityFrames[k].Load(collectPaths ? velocityPaths[k] : oxu::VelocityFramePath(folder, c));
     if (!depthFrame.empty()) w.ShowImage("Depth", depthFrame);
     if (!velocityFrame.empty()) w.ShowImage("Vel", velocityFrame);
     if (w.WaitKey(1) == oxu::kKeyEscape) oxu::ExitProcess(0);

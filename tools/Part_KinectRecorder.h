@@ -9,9 +9,13 @@
 // frame s (from 0) is written to "c://kinect_recordings//<n>//D_%05d.tiff", n being the number the
 // next line of standard input gives at the prompt. When it gives none (end of input, a blank line, no
 // number) the recorder says so in one line and ends with code 1 before it deletes or writes anything.
-// A run starts by deleting the folder's old frames D_00000.tiff, D_00001.tiff ... up to the first
-// missing; a folder that does not exist is made first. A sensor that gives no depth frame for
-// KinectCapture::kFrameWaitSeconds ends the run with code 1 and a line saying so.
+// A run opens the sensor and waits for its first depth frame before it touches the folder: with no
+// sensor, or none that gives a depth frame within KinectCapture::kFrameWaitSeconds, it ends with code 1
+// after a line saying so, the folder as it was. Then the folder is made when missing and emptied of
+// every depth and velocity frame of earlier takes at once, so a run ended any way (Esc, a signal, the
+// window closed, the capture hook) leaves frames of its own take only. A folder that cannot be made,
+// written or emptied, and a frame that cannot be written, end the run with code 1 after one line
+// naming it.
 //
 // Played as a scene, the recorder runs one pass of its loop a frame (on the first frame the prompt and
 // the start of the recording) and then draws its scene body: the live points of that pass, the kept
@@ -20,14 +24,16 @@
 //
 // The velocity pass (ComputeVelocity) writes Dv%05d.tiff frame k from the flow between the infrared
 // of frames k and (k + 1) mod n. A frame that cannot be read or is not the size of frame 0 gets a
-// still velocity frame (every pixel 128, 128, 0) so the numbering keeps no gap.
+// still velocity frame (every pixel 128, 128, 0) so the numbering keeps no gap. A velocity frame that
+// cannot be written ends the run with code 1 after the writer's line.
 //
 // The players (PlayRecording, PlayRecordingRoot) show the frames lying directly in
 // "c://kinect_recordings//" (and nowhere else: a recording plays once its frames are copied up
 // there) in a loop in "Depth" and "Vel" until Esc, then end with code 0. With no frame there they
 // print "NO FILES!", wait for one non-blank character on standard input (end of input ends the
-// wait) and end with code 0. A velocity frame that cannot be read is reported once, on the pass that
-// first meets it, and not read again that run; "Vel" keeps its previous picture for it.
+// wait) and end with code 0. A depth or velocity frame that cannot be read is named once, on the pass
+// that first meets it, and read again on a later pass once its file has changed (a frame copied in
+// later shows from then on); "Depth" and "Vel" keep their previous pictures for it meanwhile.
 //
 // The tools run on the calling thread (the render thread when played as a scene), through the
 // program's window layer (or the one set in `windows`). The players and Start and Record never return.
@@ -84,9 +90,9 @@ class Part_KinectRecorder : public CaptureToolScene {
 
   [[noreturn]] void Start();
   [[noreturn]] void Record();
-  // Steps of Record: BeginRecording makes the folder "c://kinect_recordings//<recordingDirectory>//"
-  // ready (old frames deleted), the "Depth" window with its trackbars, the capture and the working
-  // images; RecordFrame runs one pass of the loop (frame wait, cut, blob filter, windows, key, frame
+  // Steps of Record: BeginRecording makes the "Depth" window with its trackbars, the capture (waiting
+  // for its first depth frame), the folder "c://kinect_recordings//<recordingDirectory>//" ready (old
+  // takes deleted) and the working images, or ends the run with code 1; RecordFrame runs one pass of the loop (frame wait, cut, blob filter, windows, key, frame
   // written while recording) and returns false on Esc, whose frame is not written: the caller then
   // runs ComputeVelocity(depthPathFormat()) and ends.
   void BeginRecording();
@@ -118,6 +124,8 @@ class Part_KinectRecorder : public CaptureToolScene {
   oxu::ImageWindows* windows = nullptr;
   std::unique_ptr<oxu::SensorDevice> sensor;
   std::optional<int> presetDirectory;
+  // How long a pass waits for a depth frame before the run ends.
+  double frameWaitSeconds = KinectCapture::kFrameWaitSeconds;
 
   // The recorder's trackbar values and the frame it wrote last (-1 before the first).
   int nearCm = 0, farCm = 70, errorMm = 10, blobSize = 5;

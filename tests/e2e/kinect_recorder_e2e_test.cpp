@@ -1,8 +1,9 @@
 // The depth recorder, its players and the infrared post experiment run by the program in place of a
 // scene, on the simulated sensor and headless windows with scripted keys: the recorder writes as many
 // depth and velocity frames as frames it recorded into the folder named on standard input, draws its
-// live points while it records, and ends with code 0, while without a folder number it touches
-// nothing and ends with code 1; the players play the frames copied up into the recordings' root, and
+// live points while it records, and ends with code 0, while without a folder number or without a
+// sensor it touches nothing and ends with code 1, and a run ended early (the capture hook, SIGTERM)
+// leaves the frames of its own take only; the players play the frames copied up into the recordings' root, and
 // say "NO FILES!" and end with code 0 when there are none there; the infrared experiment times one
 // flow a frame until Esc; the template experiment finds the generated marker in the generated
 // pictures, on and on, until SIGTERM ends the program with code 0.
@@ -15,9 +16,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <optional>
@@ -174,6 +177,122 @@ TEST(KinectRecorderRun, RecordsNFramesIntoTheNamedFolderThenThePlayersPlayThemFr
     ASSERT_EQ(shown.size(), frame1.size());
     EXPECT_EQ(cv::norm(shown, frame1, cv::NORM_INF), 0) << player;
     EXPECT_TRUE(fs::exists(windows.Path() / "Vel.png")) << player;
+  }
+}
+
+// The frame files of a folder by name, with their bytes.
+std::map<std::string, std::string> FramesIn(const fs::path& folder) {
+  std::map<std::string, std::string> frames;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("D_", 0) == 0 || name.rfind("Dv", 0) == 0) frames[name] = oxu::test::ReadTextFile(entry.path().string());
+  }
+  return frames;
+}
+
+// With no sensor the recorder ends with code 1 after its line, at once, and the folder it was told
+// to record into keeps the earlier take whole.
+TEST(KinectRecorderRun, WithNoSensorTheRecorderEndsWithOneAndTheFolderKeepsItsTake) {
+  const ScratchTree tree;
+  const fs::path folder = tree.Recordings() / "2";
+  fs::create_directories(folder);
+  for (int k = 0; k < 3; ++k)
+    for (const char* prefix : {"D_", "Dv"}) std::ofstream(folder / FrameName(prefix, k)) << "an earlier take";
+  const ProgramRun run = RunProgram({"OXU_AUTORUN=320x180", "OXU_SENSOR=none", "OXU_WINDOWS=headless",
+                                     "SDL_AUDIODRIVER=dummy", "OXU_SCENE=Part_KinectRecorder", "OXU_KEYS=a,b"},
+                                    "2\n", tree.Bin());
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("Recorder: no depth sensor to record from; nothing is deleted or written\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("RECORDING @"), std::string::npos) << run.output;
+  int kept = 0;
+  for (const auto& [name, bytes] : FramesIn(folder)) kept += bytes == "an earlier take";
+  EXPECT_EQ(kept, 6);
+}
+
+int RecordedFrames(const std::string& output) {
+  int count = 0;
+  for (std::size_t at = output.find("RECORDING @ ["); at != std::string::npos; at = output.find("RECORDING @ [", at + 1))
+    ++count;
+  return count;
+}
+
+// A run ended before Esc (by the capture hook after its last picture, or by SIGTERM) never reaches
+// the velocity pass; the folder then holds the depth frames of the new take and nothing of the
+// earlier one: neither its velocity frames nor its frames past the new take's end or past a gap.
+TEST(KinectRecorderRun, ARunEndedEarlyLeavesTheFramesOfItsOwnTakeOnly) {
+  const ScratchTree tree;
+  const fs::path folder = tree.Recordings() / "2";
+  std::string keys = "OXU_KEYS=a";
+  for (int k = 0; k < 400; ++k) keys += ",b";
+  struct Case {
+    const char* name;
+    std::vector<std::string> environment;
+    bool bySignal;
+  };
+  oxu::test::TempDir pictures;
+  const Case cases[] = {
+      {"the capture hook", With(kHeadlessSim, {"OXU_SCENE=Part_KinectRecorder", keys, "OXU_FIXED_STEP=0.25",
+                                               "OXU_CAPTURE=" + pictures.Path().string() + ":0.75"}),
+       false},
+      {"SIGTERM", With(kHeadlessSim, {"OXU_SCENE=Part_KinectRecorder", keys}), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (int k : {0, 1, 2, 3, 4, 5, 40})
+      for (const char* prefix : {"D_", "Dv"}) std::ofstream(folder / FrameName(prefix, k)) << "an earlier take";
+    const fs::path base = fs::temp_directory_path() / ("oxu_kinect_early_e2e_" + std::to_string(getpid()));
+    const std::string outputPath = base.string() + ".log", inputPath = base.string() + ".in";
+    std::ofstream(inputPath) << "2\n";
+    const fs::path bin = tree.Bin();
+    const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, outputPath, [&] {
+      if (chdir(bin.c_str()) != 0) _exit(126);
+      const int in = open(inputPath.c_str(), O_RDONLY);
+      if (in < 0 || dup2(in, 0) < 0) _exit(126);
+      for (const std::string& entry : c.environment) putenv(const_cast<char*>(entry.c_str()));
+    });
+    ASSERT_GT(pid, 0);
+    std::optional<int> code;
+    if (c.bySignal) {
+      std::optional<int> ended;
+      const bool recording = oxu::test::WaitUntilReady(
+          pid,
+          [&] {
+            // Frame 3 of the new take: there, and neither missing nor the earlier take's any more.
+            const std::string frame = oxu::test::ReadTextFile((folder / FrameName("D_", 3)).string());
+            return !frame.empty() && frame != "an earlier take";
+          },
+          std::chrono::seconds(120), &ended);
+      ASSERT_TRUE(recording) << oxu::test::ReadTextFile(outputPath);
+      code = oxu::test::StopChild(pid, SIGTERM, std::chrono::seconds(60));
+    } else {
+      const std::optional<int> status = oxu::test::WaitForChild(pid, std::chrono::seconds(120));
+      if (!status) oxu::test::KillChild(pid);
+      if (status && WIFEXITED(*status)) code = WEXITSTATUS(*status);
+    }
+    const std::string output = oxu::test::ReadTextFile(outputPath);
+    fs::remove(outputPath);
+    fs::remove(inputPath);
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_EQ(output.find("Min/Max: "), std::string::npos) << "the velocity pass ran\n" << output;
+
+    // The depth frames the run said it wrote, numbered from 0; nothing else, and nothing of the
+    // earlier take. (A signal ends the program from its main thread while the recorder goes on: the
+    // last frame may be said but not begun, or begun after the output was flushed.)
+    const std::map<std::string, std::string> frames = FramesIn(folder);
+    const int recorded = RecordedFrames(output);
+    EXPECT_GE(recorded, c.bySignal ? 4 : 1) << output;
+    const int kept = static_cast<int>(frames.size());
+    EXPECT_TRUE(kept == recorded || (c.bySignal && std::abs(kept - recorded) == 1))
+        << kept << " of " << recorded << "\n" << output;
+    for (int k = 0; k < kept; ++k) {
+      const auto frame = frames.find(FrameName("D_", k));
+      ASSERT_NE(frame, frames.end()) << k;
+      EXPECT_NE(frame->second, "an earlier take") << k;
+    }
   }
 }
 

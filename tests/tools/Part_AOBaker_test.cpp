@@ -1,10 +1,12 @@
 // The walker baker's step for one mesh over a scratch drive C: a source that gives a mesh with
 // vertices is baked and written beside it; one that gives none (missing, random bytes, cut short
-// before its first face) leaves the old ".objb" byte for byte as it was and is named in one line.
+// before its first face), or whose text is damaged (cut in the middle of a line, a face or vertex
+// that cannot be read whole), leaves the old ".objb" byte for byte as it was and is named in one line.
 #include "tools/Part_AOBaker.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "assets/TMesh.h"
+#include "content/PrototypeAssets.h"
 #include "platform/Random.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/GLTestContext.h"
@@ -118,6 +121,112 @@ TEST_F(WalkerBakeTest, ASourceWithVerticesIsBakedIntoTheMeshFileInStepsOfOneFift
     }
   }
   EXPECT_EQ(vertices, 8);
+}
+
+// The check of the text alone: the first bad line, by number, and what is wrong with it.
+TEST(ObjDamageTest, NamesTheFirstLineThatCannotBeReadWholeOrThatTheTextEndsIn) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int line;          // 0: sound
+    const char* what;  // a part of the report
+  };
+  const char* const kHead = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\n";
+  const Case cases[] = {
+      {"every corner form, negative indices, comments and other statements",
+       "# a comment, f 1\no part\ns 1\nusemtl skin\n\n \t\r\nf 1 2 3 1\nf 1/1 2/1 3/1\nf 1/1/1 2/1/1 3/1/1\n"
+       "f 1//1 2//1 3//1\r\nf -3 -2 -1\nv 1 1 1 0.5 0.5 0.5\nf 4 1 2\n",
+       0, ""},
+      {"cut in the middle of a face line", "f 1 2", 6, "the text ends in the middle of this line"},
+      {"a last line that is whole but has no line end", "f 1 2 3", 6, "the text ends in the middle"},
+      {"a face of two corners", "f 1 2\n", 6, "a face of 2 corner(s)"},
+      {"a corner cut after its slash", "f 1/1 2/1 3/\n", 6, "a broken corner \"3/\""},
+      {"a corner that is not a number", "f 1 2 x\n", 6, "a broken corner \"x\""},
+      {"a corner of another form", "f 1/1 2/1 3\n", 6, "corner \"3\" of another form"},
+      {"a position past those read", "f 1 2 4\n", 6, "refers to position 4 of the 3 before it"},
+      {"a position counted back too far", "f -1 -2 -4\n", 6, "refers to position -4 of the 3"},
+      {"position 0", "f 0 1 2\n", 6, "refers to position 0"},
+      {"a normal not read yet", "f 1//2 2//1 3//1\n", 6, "refers to normal 2 of the 1 before it"},
+      {"a vertex of two numbers", "v 1 2\nf 1 2 3\n", 6, "a vertex with 2 number(s), not 3"},
+      {"a vertex that is not a number", "v 1 2 z\n", 6, "\"z\", not a finite number"},
+      {"a vertex that is not finite", "v 1 nan 2\n", 6, "\"nan\", not a finite number"},
+      {"a normal beyond single precision", "vn 1e39 0 0\n", 6, "\"1e39\", not a finite number"},
+      {"a texture coordinate of one number", "vt 0.5\n", 6, "a texture coordinate with 1 number(s), not 2"},
+  };
+  EXPECT_FALSE(FindObjDamage("").has_value());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = std::string(kHead) + c.text;
+    const std::optional<ObjDamage> damage = FindObjDamage(text);
+    if (c.line == 0) {
+      EXPECT_FALSE(damage.has_value()) << damage->line << " " << damage->what;
+      continue;
+    }
+    ASSERT_TRUE(damage.has_value());
+    EXPECT_EQ(damage->line, c.line);
+    EXPECT_NE(damage->what.find(c.what), std::string::npos) << damage->what;
+  }
+}
+
+// Where the generated walker (the content generator's mesh.0051.obj) holds its faces: the start of a
+// face line about halfway through the text.
+size_t FaceLineNearTheMiddle(const std::string& text) {
+  size_t at = text.find("\nf ", text.size() / 2);
+  return at == std::string::npos ? at : at + 1;
+}
+
+TEST_F(WalkerBakeTest, AGeneratedWalkerDamagedInItsTextLeavesTheOldMeshFileAsItWas) {
+  ASSERT_TRUE(content::WritePrototypeAssets(tree_.Path().string(), 16));
+  const fs::path obj = Walkers() / "mesh.0051.obj", objb = Walkers() / "mesh.0051.objb";
+  const std::string whole = oxu::test::ReadTextFile(obj.string());
+  const size_t face = FaceLineNearTheMiddle(whole);
+  ASSERT_NE(face, std::string::npos);
+  const size_t faceEnd = whole.find('\n', face);
+  const std::string faceLine = whole.substr(face, faceEnd - face);
+  const size_t secondCorner = faceLine.find(' ', faceLine.find(' ', 2) + 1);
+  ASSERT_NE(secondCorner, std::string::npos) << faceLine;
+  const size_t vertex = whole.find("\nv ", whole.size() / 4) + 1;
+  const auto lineOf = [&whole](size_t at) { return 1 + std::count(whole.begin(), whole.begin() + at, '\n'); };
+
+  // The whole walker bakes: the file the damaged copies must leave alone.
+  {
+    Part_AOBaker baker;
+    oxu::test::StdoutCapture output;
+    ASSERT_TRUE(baker.BakeMeshFile(Part_AOBaker::MeshPath(51))) << output.Stop();
+  }
+  const std::string good = oxu::test::ReadTextFile(objb.string());
+  ASSERT_FALSE(good.empty());
+
+  struct Case {
+    const char* name;
+    std::string text;
+    long line;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"cut in the middle of a face line", whole.substr(0, face + faceLine.size() / 2), lineOf(face),
+       "the text ends in the middle of this line (no line end after it)"},
+      {"a face line cut after its second corner, then a line end", whole.substr(0, face + secondCorner) + "\n",
+       lineOf(face), "cannot be read whole: a face of 2 corner(s)"},
+      {"a vertex that is not finite", whole.substr(0, vertex) + "v nan 0 0" + whole.substr(whole.find('\n', vertex)),
+       lineOf(vertex), "cannot be read whole: a vertex with \"nan\", not a finite number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(obj, c.text);
+    Part_AOBaker baker;
+    oxu::test::StdoutCapture output;
+    const bool baked = baker.BakeMeshFile(Part_AOBaker::MeshPath(51));
+    const std::string printed = output.Stop();
+    EXPECT_FALSE(baked);
+    EXPECT_EQ(oxu::test::ReadTextFile(objb.string()), good);
+    const std::string report = "AO baker: c://walkers2//mesh.0051.obj: line " + std::to_string(c.line) + " \"";
+    EXPECT_NE(printed.find(report), std::string::npos) << printed;
+    EXPECT_NE(printed.find(std::string("\": ") + c.what + "; c://walkers2//mesh.0051.objb is left as it was\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(printed.find("=====>"), std::string::npos) << printed;
+  }
 }
 
 }  // namespace

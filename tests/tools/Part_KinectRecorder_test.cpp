@@ -1,13 +1,22 @@
 #include "tools/Part_KinectRecorder.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -294,6 +303,137 @@ TEST_F(RecordingFolderTest, WithoutAFolderNumberTheRecorderEndsWithOneAndEveryFr
   }
 }
 
+// A sensor that opens with a depth size and never gives a frame.
+class SilentSensor : public oxu::SteppedSensorDevice {
+ public:
+  oxu::SensorResult Open() override {
+    MarkOpened(512, 424);
+    return oxu::SensorResult::Ok;
+  }
+  oxu::SensorResult AcquireFrame(oxu::SensorStream, std::unique_ptr<oxu::SensorFrame>&) override {
+    return oxu::SensorResult::NoFrame;
+  }
+  oxu::SensorResult AcquireBodies(std::array<oxu::SensorBody, oxu::kSensorBodySlots>&) override {
+    return oxu::SensorResult::NoFrame;
+  }
+  oxu::SensorResult OpenFaceTracker(int) override { return oxu::SensorResult::Failed; }
+  oxu::SensorResult FaceVertexCount(std::uint32_t&) override { return oxu::SensorResult::Failed; }
+  oxu::SensorResult SetFaceTrackingId(int, std::uint64_t) override { return oxu::SensorResult::Failed; }
+  oxu::SensorResult AcquireFace(int, oxu::SensorFace&) override { return oxu::SensorResult::NoFrame; }
+  oxu::SensorResult MapCameraToDepth(const oxu::SensorPoint3&, float&, float&) override {
+    return oxu::SensorResult::Failed;
+  }
+};
+
+// Every file under a folder with its bytes, by path relative to it.
+std::map<std::string, std::string> FilesUnder(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    files[std::filesystem::relative(entry.path(), folder).string()] =
+        entry.is_regular_file() ? oxu::test::ReadTextFile(entry.path().string()) : "<folder>";
+  return files;
+}
+
+// A recorder that cannot record, with no sensor or one that gives no depth frame, ends with code 1
+// after its line before it deletes anything: the earlier take stays whole, and a missing folder is
+// not made.
+TEST_F(RecordingFolderTest, WithoutADepthFrameTheRecorderEndsWithOneAndTheFolderStaysAsItWas) {
+  namespace fs = std::filesystem;
+  const fs::path root = tree_.Path() / "c" / "kinect_recordings";
+  for (int k = 0; k < 3; ++k)
+    for (const char* prefix : {"D_", "Dv"}) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%s%05d.tiff", prefix, k);
+      std::ofstream(root / "3" / name) << "an earlier take";
+    }
+  const std::map<std::string, std::string> before = FilesUnder(root);
+  struct Case {
+    const char* name;
+    std::unique_ptr<oxu::SensorDevice> (*sensor)();
+    const char* line;
+  };
+  const Case cases[] = {
+      {"no sensor", [] { return oxu::MakeNoSensor(); },
+       "Recorder: no depth sensor to record from; nothing is deleted or written\n"},
+      {"a sensor that gives no frame", [] { return std::unique_ptr<oxu::SensorDevice>(new SilentSensor()); },
+       "Recorder: no depth frame from the sensor for 0.05 s\n"},
+  };
+  const ToolChild child(tree_.Path());
+  for (const Case& c : cases) {
+    for (int folder : {3, 4}) {
+      SCOPED_TRACE(std::string(c.name) + ", folder " + std::to_string(folder));
+      EXPECT_EXIT(
+          {
+            child.Redirect(std::to_string(folder) + "\n");
+            oxu::HeadlessImageWindows windows({'a', 'x', 'x'}, "");
+            Part_KinectRecorder recorder(Part_KinectRecorder::Tool::Recorder);
+            recorder.windows = &windows;
+            recorder.sensor = c.sensor();
+            recorder.frameWaitSeconds = 0.05;
+            recorder.Start();
+          },
+          ::testing::ExitedWithCode(1), "");
+      const std::string log = child.Log();
+      EXPECT_EQ(Occurrences(log, c.line), 1) << log;
+      EXPECT_EQ(Occurrences(log, "RECORDING @"), 0) << log;
+      EXPECT_EQ(FilesUnder(root), before);
+    }
+  }
+}
+
+// A folder the recorder cannot make, empty or write into ends the run with code 1 at the first
+// failure, after one line naming it; nothing of the earlier take that was in the way is lost.
+TEST_F(RecordingFolderTest, AFolderThatCannotBeMadeEmptiedOrWrittenEndsTheRunWithOne) {
+  namespace fs = std::filesystem;
+  const fs::path root = tree_.Path() / "c" / "kinect_recordings";
+  struct Case {
+    const char* name;
+    void (*prepare)(const fs::path& folder);
+    bool replacedWhileRecording;  // the folder turns into a file after the run began
+    const char* line;
+  };
+  const Case cases[] = {
+      {"a file in the folder's place", [](const fs::path& folder) { std::ofstream(folder) << "not a folder"; }, false,
+       "Recorder: c://kinect_recordings//5//: the folder cannot be made ("},
+      {"an old frame that cannot be deleted",
+       [](const fs::path& folder) {
+         fs::create_directories(folder / "D_00001.tiff");
+         std::ofstream(folder / "D_00001.tiff" / "inside") << "kept";
+       },
+       false, "Recorder: c://kinect_recordings//5//: the old frame D_00001.tiff cannot be deleted ("},
+      {"a frame that cannot be written", [](const fs::path& folder) { fs::create_directories(folder); }, true,
+       "Recording: c://kinect_recordings//5//D_00000.tiff: cannot be written"},
+  };
+  const ToolChild child(tree_.Path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = root / "5";
+    fs::remove_all(folder);
+    c.prepare(folder);
+    EXPECT_EXIT(
+        {
+          child.Redirect("");
+          oxu::HeadlessImageWindows windows({'a', 'x', 'x', 'x'}, "");
+          Part_KinectRecorder recorder;
+          oxu::test::BeginSimulatedRecording(recorder, windows, 5);
+          if (c.replacedWhileRecording) {
+            fs::remove_all(folder);
+            std::ofstream(folder) << "not a folder";
+          }
+          while (recorder.RecordFrame()) {
+          }
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "");
+    const std::string log = child.Log();
+    EXPECT_EQ(Occurrences(log, c.line), 1) << log;
+    EXPECT_EQ(Occurrences(log, "c://kinect_recordings//5//"), c.replacedWhileRecording ? 2 : 1) << log;
+    EXPECT_EQ(Occurrences(log, "RECORDING @ [1]"), 0) << log;
+    EXPECT_EQ(Occurrences(log, "RECORDING @"), c.replacedWhileRecording ? 1 : 0) << log;
+  }
+  EXPECT_EQ(oxu::test::ReadTextFile((root / "5").string()), "not a folder");
+}
+
 using PlayerOperation = void (Part_KinectRecorder::*)();
 constexpr PlayerOperation kPlayers[] = {&Part_KinectRecorder::PlayRecording, &Part_KinectRecorder::PlayRecordingRoot};
 
@@ -318,12 +458,90 @@ TEST_F(RecordingFolderTest, PlayersWithNoFrameInTheRootSayNoFilesAndEndWithZero)
   }
 }
 
+// The bytes waiting in a pipe.
+int Waiting(int fd) {
+  int bytes = -1;
+  return ioctl(fd, FIONREAD, &bytes) == 0 ? bytes : -1;
+}
+
+// Reads from fd until `text` has come (true) or the writers have all gone (false).
+bool ReadUntil(int fd, const std::string& text, std::string& read) {
+  char buffer[256];
+  while (read.find(text) == std::string::npos) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    read.append(buffer, static_cast<size_t>(got));
+  }
+  return true;
+}
+
+// With no frame in the root, a player waits on its standard input (a pipe that stays open) through
+// blank lines for one non-blank character, then ends with code 0. The test knows the player has read
+// the blank lines when the pipe is empty again, and that it was still waiting after them when it
+// later takes the character out of the pipe: a player that ended on a blank line (or at once) leaves
+// the character unread.
+TEST_F(RecordingFolderTest, PlayersWithNoFilesWaitThroughBlankLinesForACharacter) {
+  // A player that has gone makes the write of the character fail rather than end the test.
+  struct IgnoredBrokenPipe {
+    void (*before)(int) = signal(SIGPIPE, SIG_IGN);
+    ~IgnoredBrokenPipe() { signal(SIGPIPE, before); }
+  } ignored;
+  for (const PlayerOperation play : kPlayers) {
+    int input[2], output[2];
+    ASSERT_EQ(pipe(input), 0);
+    ASSERT_EQ(pipe(output), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (dup2(input[0], STDIN_FILENO) < 0 || dup2(output[1], STDOUT_FILENO) < 0) _exit(126);
+      for (int fd : {input[0], input[1], output[0], output[1]}) close(fd);
+      oxu::HeadlessImageWindows windows({}, "");
+      Part_KinectRecorder player;
+      player.windows = &windows;
+      (player.*play)();
+      _exit(125);
+    }
+    close(input[0]);
+    close(output[1]);
+    std::string printed;
+    const bool waiting = ReadUntil(output[0], "NO FILES!\n", printed);
+    EXPECT_TRUE(waiting) << printed;
+    const std::string blank = "\n   \n\t\r\n\n";
+    ASSERT_EQ(write(input[1], blank.data(), blank.size()), static_cast<ssize_t>(blank.size()));
+    // The player has read them once none is left in the pipe; the child writes nothing meanwhile.
+    int status = 0;
+    pid_t ended = 0;
+    // (The deadline only keeps a player stuck before its read from holding the test for ever.)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Waiting(input[1]) > 0 && (ended = waitpid(pid, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+      sched_yield();
+    if (ended == 0 && Waiting(input[1]) > 0) {
+      ADD_FAILURE() << "the player did not read the blank lines";
+      kill(pid, SIGKILL);
+      ended = waitpid(pid, &status, 0);
+    }
+    // The character: a player still waiting takes it out of the pipe and ends.
+    const bool written = ended == 0 && write(input[1], "q", 1) == 1;
+    if (ended == 0) ended = waitpid(pid, &status, 0);
+    EXPECT_TRUE(written) << "the player ended before the character came";
+    EXPECT_EQ(Waiting(input[1]), 0) << "the player ended without reading the character";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ReadUntil(output[0], "\x01", printed);  // to the end of the child's output
+    EXPECT_EQ(printed, "NO FILES!\n");
+    close(input[1]);
+    close(output[0]);
+  }
+}
+
 // Headless windows with seven keys before Esc that print, at each wait, which of the velocity frames
-// (by number, "?" for none of them) "Vel" shows.
+// (by number, "?" for none of them) "Vel" shows, and that run `atFourthWait` at the fourth.
 class WatchedVelocity : public oxu::HeadlessImageWindows {
  public:
-  explicit WatchedVelocity(const std::vector<cv::Mat>& frames)
-      : HeadlessImageWindows({'x', 'x', 'x', 'x', 'x', 'x', 'x'}, ""), frames_(frames) {}
+  WatchedVelocity(const std::vector<cv::Mat>& frames, std::function<void()> atFourthWait)
+      : HeadlessImageWindows({'x', 'x', 'x', 'x', 'x', 'x', 'x'}, ""),
+        frames_(frames),
+        atFourthWait_(std::move(atFourthWait)) {}
   int WaitKey(int delay) override {
     const oxu::HeadlessWindow* vel = Window("Vel");
     std::string shown = "?";
@@ -332,52 +550,62 @@ class WatchedVelocity : public oxu::HeadlessImageWindows {
           cv::norm(vel->lastImage, frames_[k], cv::NORM_INF) == 0)
         shown = std::to_string(k);
     std::printf("Vel shows %s\n", shown.c_str());
+    if (++waits_ == 4) atFourthWait_();
     return HeadlessImageWindows::WaitKey(delay);
   }
 
  private:
   const std::vector<cv::Mat>& frames_;
+  std::function<void()> atFourthWait_;
+  int waits_ = 0;
 };
 
-// Three frames in the root, velocity frame 1 missing; the player runs until its Esc.
-[[noreturn]] void PlayRootWithoutVelocityFrameOne(PlayerOperation play) {
+// Three frames in the root: depth frame 2 damaged, velocity frame 1 missing until it is copied in at
+// the fourth wait (after frame 0 of the second pass). The player runs until its Esc.
+[[noreturn]] void PlayRootWithBadFrames(PlayerOperation play) {
   const char* root = Part_KinectRecorder::kRecordingRoot;
+  std::filesystem::remove(oxu::ResolvePath(oxu::VelocityFramePath(root, 1)));
   std::vector<cv::Mat> velocity(3);
   for (int k = 0; k < 3; ++k) {
     if (!oxu::WriteRecordingFrame(oxu::DepthFramePath(root, k), RecordingFolderTest::Frame({32, 32}, 4 + k)))
       std::abort();
-    if (k == 1) continue;
     velocity[k] = RecordingFolderTest::Frame({32, 32}, 10 * k);
-    if (!oxu::WriteRecordingFrame(oxu::VelocityFramePath(root, k), velocity[k])) std::abort();
+    if (k != 1 && !oxu::WriteRecordingFrame(oxu::VelocityFramePath(root, k), velocity[k])) std::abort();
   }
-  WatchedVelocity windows(velocity);
+  std::ofstream(oxu::ResolvePath(oxu::DepthFramePath(root, 2)), std::ios::trunc) << "not a frame";
+  WatchedVelocity windows(velocity, [&] {
+    if (!oxu::WriteRecordingFrame(oxu::VelocityFramePath(root, 1), velocity[1])) std::abort();
+  });
   Part_KinectRecorder player;
   player.windows = &windows;
   (player.*play)();
   std::abort();
 }
 
-// The players loop over the root's frames until Esc; a velocity frame that cannot be read is named
-// once in the run, not on every pass, and "Vel" keeps the picture before it.
-TEST_F(RecordingFolderTest, PlayersLoopOverTheRootAndNameAMissingVelocityFrameOnce) {
+// The players loop over the root's frames until Esc. A frame that cannot be read is named once in the
+// run, not on every pass, and its window keeps the picture before it; a velocity frame copied in
+// later shows from the next pass on.
+TEST_F(RecordingFolderTest, PlayersLoopOverTheRootNameABadFrameOnceAndShowOneCopiedInLater) {
   const ToolChild child(tree_.Path());
   for (const PlayerOperation play : kPlayers) {
     EXPECT_EXIT(
         {
           child.Redirect("");
-          PlayRootWithoutVelocityFrameOne(play);
+          PlayRootWithBadFrames(play);
         },
         ::testing::ExitedWithCode(0), "");
     const std::string log = child.Log();
-    // Seven keys, then Esc: eight frames shown, frame 1 three times.
+    // Seven keys, then Esc: eight frames shown, frames 1 and 2 three and two times.
     EXPECT_EQ(Occurrences(log, "CurrentFrame: "), 8) << log;
     EXPECT_EQ(Occurrences(log, "CurrentFrame: 1\n"), 3) << log;
+    EXPECT_EQ(Occurrences(log, "CurrentFrame: 2\n"), 2) << log;
     EXPECT_EQ(Occurrences(log, "Dv00001.tiff"), 1) << log;
-    EXPECT_EQ(Occurrences(log, "Recording: "), 1) << log;
+    EXPECT_EQ(Occurrences(log, "D_00002.tiff"), 1) << log;
+    EXPECT_EQ(Occurrences(log, "Recording: "), 2) << log;
     std::string shown;
     for (size_t at = log.find("Vel shows "); at != std::string::npos; at = log.find("Vel shows ", at + 1))
       shown += log.substr(at + 10, 1);
-    EXPECT_EQ(shown, "00200200") << log;
+    EXPECT_EQ(shown, "00201201") << log;
   }
 }
 
@@ -386,13 +614,22 @@ TEST_F(RecordingFolderTest, PlayersLoopOverTheRootAndNameAMissingVelocityFrameOn
 // under the position mask; Esc writes nothing; the velocity pass gives every frame its flow.
 TEST_F(RecordingFolderTest, RecorderWritesTheKeptForegroundOfEachRecordedPassOnTheSimulatedSensor) {
   namespace fs = std::filesystem;
-  // Frames of an older run, one past the new run's end.
-  for (int k = 0; k < 5; ++k) ASSERT_TRUE(oxu::WriteRecordingFrame(oxu::DepthFramePath(kFolder, k), Frame({32, 32}, 2)));
+  // An older take, one frame longer than the new one, its velocity frames, and a frame of it past a
+  // gap (which the new take's frames would join up to). All of it goes before the new take begins, so
+  // however the run ends no two takes lie side by side.
+  for (int k : {0, 1, 2, 3, 4, 6}) {
+    ASSERT_TRUE(oxu::WriteRecordingFrame(oxu::DepthFramePath(kFolder, k), Frame({32, 32}, 2)));
+    ASSERT_TRUE(oxu::WriteRecordingFrame(oxu::VelocityFramePath(kFolder, k), Frame({32, 32}, 2)));
+  }
+  std::ofstream(tree_.Path() / "c" / "kinect_recordings" / "3" / "notes.txt") << "kept";
   oxu::HeadlessImageWindows windows({'x', 'a', 'x', 's', 'x', 'a', 'x'}, "");
   Part_KinectRecorder recorder;
   oxu::test::StdoutCapture output;
   oxu::test::BeginSimulatedRecording(recorder, windows, 3);
-  EXPECT_FALSE(fs::exists(oxu::ResolvePath(oxu::DepthFramePath(kFolder, 0))));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(tree_.Path() / "c" / "kinect_recordings" / "3"))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"notes.txt"});
   const bool saves[] = {false, true, true, false, false, true, true};
   int written = 0;
   for (bool saved : saves) {
