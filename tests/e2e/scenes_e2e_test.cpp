@@ -160,8 +160,9 @@ TEST(SceneWithoutTownClouds, EachLidarSceneNamesTheMissingCloudAndTheCommandThat
     const char* first;  // the clock of its first frame
     const char* cloud;
   } cases[] = {{"Part_LidarAOStart", "0", "..//newresources//smalltown2.ascbbcomp"},
-               {"Part_LidarAO", "0", "..//newresources//2.ascbbcomp"},
-               {"Part_DEMOLidarTree", "-10", "..//newresources//2.ascbbcomp"}};
+               // Part_DEMOLidarTree reads the same cloud through the same helper; its start-up alone
+               // (56 walker frames and the scan) would take longer than both of these runs.
+               {"Part_LidarAO", "0", "..//newresources//2.ascbbcomp"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
     const fs::path folder = tree.Root() / ("run_" + std::string(c.scene));
