@@ -275,6 +275,7 @@ void RunRenderThread(bool (*startUp)(Entrypoint&, RenderLoopState&),
   if (e->runTool) {
     const int code = e->runTool(*e->engine);
     std::printf("Tool %s: ended with code %d\n", e->toolName.c_str(), code);
+    if (code == 0 && RunFailed()) std::printf("A picture could not be written (see above): the run ends with code 1\n");
     ExitProcess(code);
   }
   while (!state.soloRunOver) frame(*e, state);

@@ -87,7 +87,7 @@ void HeadlessImageWindows::ShowImage(const std::string& name, const cv::Mat& ima
     }
     if (written) std::filesystem::rename(partial, target, error);
     if (!written || error) {
-      reason = written ? "cannot be renamed into place: " + error.message() : "cannot be written";
+      reason = written ? "it cannot be renamed into place: " + error.message() : "the file cannot be written";
       std::filesystem::remove(partial, error);
     }
   }
@@ -96,8 +96,8 @@ void HeadlessImageWindows::ShowImage(const std::string& name, const cv::Mat& ima
   if (onWriteFailure_) onWriteFailure_();
   if (window.writeFailed) return;
   window.writeFailed = true;
-  std::printf("Windows: %s: the image of window \"%s\" %s (not reported again for this window)\n", path.c_str(),
-              name.c_str(), reason.c_str());
+  std::printf("Windows: %s: the image of window \"%s\" is not written: %s (not reported again for this window)\n",
+              path.c_str(), name.c_str(), reason.c_str());
   std::fflush(stdout);
 }
 
