@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and its content, and plays the show.
+# Installs what is missing, builds the program and its content (the generator, then the town chain of
+# the lidar scenes when its clouds are missing or out of date), and plays the show.
 # With a display the start-up dialog opens as usual. Without one (a server, a CI machine) the show runs
 # on a virtual display, the dialog is answered as "Run ... " would be with its defaults, and frames at a
 # few times of the show are written as PNG files into build/release/capture/.
@@ -17,6 +18,8 @@ if [ ! -x "$runtime/bin/oxu" ]; then
 fi
 if [ -x build/release/content/oxu_content ]; then
   build/release/content/oxu_content "$runtime"
+  # The lidar scenes' town clouds come from the program's own tool; the show plays without them.
+  oxu_town_clouds "$runtime" || echo "play.sh: the town clouds could not be made; the lidar scenes have no town"
 fi
 cd "$runtime/bin"
 if [ -n "${DISPLAY:-}" ]; then

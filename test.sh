@@ -3,7 +3,8 @@
 #   - unit and GL tests in a build with AddressSanitizer and UndefinedBehaviorSanitizer,
 #   - the thread hand-off tests in a ThreadSanitizer build,
 #   - the file-format fuzzers (clang, libFuzzer) for a short time each,
-#   - the end-to-end runs of the program in an optimised build.
+#   - the end-to-end runs of the program in an optimised build, whose runtime tree gets the content and
+#     the town clouds of the lidar scenes (left in build/release/runtime for playing any scene).
 # GL tests need a display: everything runs under one virtual X server.
 set -euo pipefail
 export OXU_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -50,6 +51,9 @@ fi
 if [ -f tests/e2e/CMakeLists.txt ]; then
   oxu_build build/release -- -DCMAKE_BUILD_TYPE=Release -DOXU_UNIT_TESTS=OFF -DOXU_E2E_TESTS=ON
   build/release/content/oxu_content build/release/runtime
+  # The lidar scenes' town clouds; the end-to-end fixture runs the same helper, which then finds
+  # them up to date.
+  oxu_town_clouds build/release/runtime
   # The end-to-end runs play the whole program on the shared virtual display, one at a time.
   run_ctest build/release -L e2e -j 1
   stage_done "the release build, the content and the end-to-end runs"

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -49,8 +50,12 @@ void CaptureDueFrames(Entrypoint& e, CapturePlan& plan, float sceneTime) {
     const std::string path = plan.directory + "/frame_" + point.label + ".png";
     if (CaptureFinishedPicture(e, path)) {
       std::printf("Capture: %s at scene time %.3f\n", path.c_str(), static_cast<double>(sceneTime));
-      std::fflush(stdout);
+    } else {
+      // The run goes on to its end, which then has code 1.
+      plan.notWritten += 1;
+      MarkRunFailed();
     }
+    std::fflush(stdout);
   }
 }
 
@@ -63,7 +68,10 @@ bool AllCaptured(const CapturePlan& plan) {
 // Ends the run of a scene played alone when it is over, with a line saying why.
 void EndSoloRunWhenDone(const Part& scene, RenderLoopState& state, float clock) {
   const char* reason = nullptr;
-  if (state.capture && AllCaptured(*state.capture)) reason = "the last capture is written";
+  if (state.capture && AllCaptured(*state.capture)) {
+    reason = state.capture->notWritten == 0 ? "the last capture is written"
+                                            : "the last capture time is reached, but a capture was not written";
+  }
   if (scene.finished) reason = "the scene is finished";
   if (!reason) return;
   std::printf("Scene run: over at scene time %.3f: %s\n", static_cast<double>(clock), reason);
@@ -131,6 +139,15 @@ bool CaptureFinishedPicture(Entrypoint& e, const std::string& path) {
   const int height = fb.Height;
   if (width <= 0 || height <= 0) {
     std::printf("Capture: %s not written: the render target is empty\n", path.c_str());
+    return false;
+  }
+  // The folder is made when it is missing, with its parents.
+  std::error_code folderError;
+  const std::filesystem::path folder = std::filesystem::path(ResolvePath(path)).parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder, folderError);
+  if (folderError) {
+    std::printf("Capture: %s not written: its folder cannot be made: %s\n", path.c_str(),
+                folderError.message().c_str());
     return false;
   }
   cv::Mat rgba(height, width, CV_8UC4);
@@ -258,6 +275,7 @@ void RunRenderThread(bool (*startUp)(Entrypoint&, RenderLoopState&),
   if (e->runTool) {
     const int code = e->runTool(*e->engine);
     std::printf("Tool %s: ended with code %d\n", e->toolName.c_str(), code);
+    if (code == 0 && RunFailed()) std::printf("A picture could not be written (see above): the run ends with code 1\n");
     ExitProcess(code);
   }
   while (!state.soloRunOver) frame(*e, state);

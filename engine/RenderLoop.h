@@ -7,10 +7,12 @@
 //   OXU_FIXED_STEP=S        every frame's time step is S seconds instead of the measured one;
 //   OXU_CAPTURE=DIR:T1,...  at the first frame whose scene time (engine Aux[0]) reaches each Ti,
 //                           slot 0's spare texture (the finished picture) is written as
-//                           DIR/frame_<Ti>.png.
+//                           DIR/frame_<Ti>.png (DIR and its parents made when missing). A picture
+//                           that cannot be written is reported in one line and the run, which goes
+//                           on, ends with code 1 (platform/Process.h, MarkRunFailed).
 // A scene played alone (Entrypoint::makeScene set, OXU_SCENE) is timed by its own clock instead
-// (SoloSceneClock; times below 0 allowed), and the loop ends, for an exit with code 0, once the
-// scene sets `finished` or right after the last capture picture is written.
+// (SoloSceneClock; times below 0 allowed), and the loop ends, for an exit with code 0 (1 when a
+// capture could not be written), once the scene sets `finished` or right after the last capture.
 #pragma once
 #include <optional>
 #include <string>
@@ -47,6 +49,7 @@ struct CapturePoint {
 struct CapturePlan {
   std::string directory;
   std::vector<CapturePoint> points;  // in the order given
+  int notWritten = 0;                // capture times reached whose picture could not be written
 };
 
 // Parses "DIR:T1,T2,..." (the last ':' separates the folder from the times). Times that are not
@@ -115,8 +118,8 @@ void RenderLoopFrame(Entrypoint& e, RenderLoopState& state);
 // times below 0 are taken when state.soloScene is set.
 void ReadRenderLoopHooks(RenderLoopState& state);
 
-// Writes slot 0's spare texture of e's renderer as a PNG file; false (with one line printed naming
-// the file) when it cannot be written. Render thread only.
+// Writes slot 0's spare texture of e's renderer as a PNG file, making its folder when missing; false
+// (with one line printed naming the file) when it cannot be written. Render thread only.
 bool CaptureFinishedPicture(Entrypoint& e, const std::string& path);
 
 }  // namespace oxu

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/Paths.h"
+#include "platform/Process.h"
 
 namespace oxu {
 
@@ -51,8 +52,9 @@ cv::Mat WritableImage(const cv::Mat& image) {
 
 }  // namespace
 
-HeadlessImageWindows::HeadlessImageWindows(std::vector<int> keys, std::string imageFolder)
-    : keys_(std::move(keys)), imageFolder_(std::move(imageFolder)) {}
+HeadlessImageWindows::HeadlessImageWindows(std::vector<int> keys, std::string imageFolder,
+                                           std::function<void()> onWriteFailure)
+    : keys_(std::move(keys)), imageFolder_(std::move(imageFolder)), onWriteFailure_(std::move(onWriteFailure)) {}
 
 void HeadlessImageWindows::NamedWindow(const std::string& name, int flags) {
   auto [it, created] = windows_.try_emplace(name);
@@ -69,21 +71,34 @@ void HeadlessImageWindows::ShowImage(const std::string& name, const cv::Mat& ima
   if (imageFolder_.empty() || image.empty()) return;
   const std::string path = ImagePath(name);
   // Written beside its place and then renamed over it, so a reader of the folder (a test watching a
-  // tool that runs on) always finds a whole picture.
+  // tool that runs on) always finds a whole picture. The folder is made when missing.
   const std::filesystem::path target = ResolvePath(path);
   const std::filesystem::path partial = target.parent_path() / ("." + target.filename().string() + ".part.png");
-  bool written = false;
-  try {
-    written = cv::imwrite(partial.string(), WritableImage(image));
-  } catch (const cv::Exception&) {
-    written = false;
-  }
+  std::string reason;
   std::error_code error;
-  if (written) std::filesystem::rename(partial, target, error);
-  if (!written || error) {
-    std::filesystem::remove(partial, error);
-    std::printf("Windows: %s: cannot write the image of window \"%s\"\n", path.c_str(), name.c_str());
+  std::filesystem::create_directories(target.parent_path(), error);
+  if (error) reason = "its folder cannot be made: " + error.message();
+  if (reason.empty()) {
+    bool written = false;
+    try {
+      written = cv::imwrite(partial.string(), WritableImage(image));
+    } catch (const cv::Exception&) {
+      written = false;
+    }
+    if (written) std::filesystem::rename(partial, target, error);
+    if (!written || error) {
+      reason = written ? "it cannot be renamed into place: " + error.message() : "the file cannot be written";
+      std::filesystem::remove(partial, error);
+    }
   }
+  if (reason.empty()) return;
+  ++writeFailures_;
+  if (onWriteFailure_) onWriteFailure_();
+  if (window.writeFailed) return;
+  window.writeFailed = true;
+  std::printf("Windows: %s: the image of window \"%s\" is not written: %s (not reported again for this window)\n",
+              path.c_str(), name.c_str(), reason.c_str());
+  std::fflush(stdout);
 }
 
 void HeadlessImageWindows::CreateTrackbar(const std::string& bar, const std::string& window, int* value,
@@ -318,7 +333,8 @@ ImageWindows& ProgramImageWindows() {
       settings = ImageWindowSettings{};
       settings->headless = !IsSet(std::getenv("DISPLAY")) && !IsSet(std::getenv("WAYLAND_DISPLAY"));
     }
-    if (settings->headless) return new HeadlessImageWindows(settings->keys, settings->imageFolder);
+    // An image that cannot be written ends the run with code 1 (the run goes on until then).
+    if (settings->headless) return new HeadlessImageWindows(settings->keys, settings->imageFolder, MarkRunFailed);
     return MakeHighguiImageWindows([] {
              if (ProgramAfterCall()) ProgramAfterCall()();
            }).release();

@@ -10,8 +10,10 @@
 //   it runs an after-call hook after each call, with which the render thread makes its GL context
 //   current again.
 // - headless: no window at all. It keeps the last image shown in each window (written as
-//   "<folder>/<window>.png" when an image folder is set), keeps trackbar positions, and its wait-key
-//   returns the keys of a list in order and then Esc, at once: nothing blocks.
+//   "<folder>/<window>.png" when an image folder is set; the folder and its parents are made when
+//   missing), keeps trackbar positions, and its wait-key returns the keys of a list in order and then
+//   Esc, at once: nothing blocks. An image that cannot be written is reported in one line, once per
+//   window, and counted; the program's instance then ends the run with code 1 (MarkRunFailed).
 //
 // The program's instance (ProgramImageWindows) is headless when there is no display (neither DISPLAY
 // nor WAYLAND_DISPLAY set) or OXU_WINDOWS=headless, highgui otherwise (or with OXU_WINDOWS=highgui);
@@ -73,12 +75,14 @@ struct HeadlessWindow {
   int x = 0, y = 0;
   int width = 0, height = 0;  // set by ResizeWindow, else the last image's size
   std::map<std::string, HeadlessTrackbar> trackbars;
+  bool writeFailed = false;  // an image of this window could not be written (reported once)
 };
 
 class HeadlessImageWindows : public ImageWindows {
  public:
   // keys: the codes WaitKey returns, in order, before Esc. An empty imageFolder writes no file.
-  HeadlessImageWindows(std::vector<int> keys, std::string imageFolder);
+  // onWriteFailure (may be empty) runs on every image that could not be written.
+  HeadlessImageWindows(std::vector<int> keys, std::string imageFolder, std::function<void()> onWriteFailure = {});
 
   void NamedWindow(const std::string& name, int flags) override;
   void ShowImage(const std::string& name, const cv::Mat& image) override;
@@ -94,6 +98,8 @@ class HeadlessImageWindows : public ImageWindows {
   // The window of that name; null when it was never created.
   const HeadlessWindow* Window(const std::string& name) const;
   int MinimiseCount() const { return minimiseCount_; }
+  // The images that could not be written, over all windows.
+  int WriteFailures() const { return writeFailures_; }
   // The file an image of window `name` is written to: the folder, then the name with every
   // character other than letters, digits, '-' and '_' made '_', then ".png".
   std::string ImagePath(const std::string& name) const;
@@ -103,7 +109,9 @@ class HeadlessImageWindows : public ImageWindows {
   std::vector<int> keys_;
   size_t nextKey_ = 0;
   std::string imageFolder_;
+  std::function<void()> onWriteFailure_;
   int minimiseCount_ = 0;
+  int writeFailures_ = 0;
 };
 
 // The highgui backend; afterCall (may be empty) runs after every call it passes to OpenCV.

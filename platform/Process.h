@@ -4,10 +4,21 @@
 // by returning from main or calling exit() would run static destructors underneath that thread.
 // ExitProcess flushes every C stream (standard output included) and the C++ standard streams, then
 // ends the process at once with `code`, running no destructors and no atexit handlers.
+//
+// A test hook that could not do its work (a capture picture or a window image that could not be
+// written) calls MarkRunFailed: the run goes on, and an exit with code 0 becomes code 1, whichever
+// thread ends the process and wherever (Esc, the show's end, a scene played alone, a tool, SIGTERM).
 #pragma once
 
 namespace oxu {
 
+// Exit code of a run that ended normally after MarkRunFailed.
+constexpr int kRunFailedExitCode = 1;
+
 [[noreturn]] void ExitProcess(int code);
+
+// From any thread: the run has failed; ExitProcess(0) then ends it with kRunFailedExitCode.
+void MarkRunFailed();
+bool RunFailed();
 
 }  // namespace oxu

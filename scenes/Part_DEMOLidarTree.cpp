@@ -14,6 +14,7 @@
 #include "render/DrawHelpers.h"
 #include "render/PointBuffer.h"
 #include "scenes/SceneFrame.h"
+#include "scenes/TownClouds.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ void Part_DEMOLidarTree::Init() {
   birdProgram.Load("../shaders/DEMOLidarTree/v_Material1Bird.cpp", "../shaders/DEMOLidarTree/f_Material1Agalma.cpp");
   LoadShaders();
 
-  if (townCloud.LoadCompressed("..//newresources//2.ascbb")) townCloud.Upload();
+  if (oxu::LoadTownCloud(townCloud, "..//newresources//2.ascbb", "Part_DEMOLidarTree")) townCloud.Upload();
   oxu::ReportProgress(engine, 2.0f);
   oxu::LoadRepeatingTexture(skyTexture, "c://temp//skybox.bmp", true, kScene);
   statueMesh.LoadObjb("..//newresources//agalma2.objb", 1.0f, false);

@@ -25,6 +25,7 @@
 #include "scenes/Part_LidarAOStart.h"
 #include "scenes/SceneFrame.h"
 #include "scenes/TAOBaker.h"
+#include "scenes/TownClouds.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ void Part_LidarAO::Init() {
   particleSource.Allocate(kGridSize, kGridSize);
   oxu::StartThreadInto(lidarAOLoader, &Part_LidarAO::LoaderThread);
   LoadShaders();
-  if (townCloud.LoadCompressed(std::string("..//newresources//2.ascb") + "b")) townCloud.Upload();
+  if (oxu::LoadTownCloud(townCloud, std::string("..//newresources//2.ascb") + "b", "Part_LidarAO")) townCloud.Upload();
 }
 
 void Part_LidarAO::LoaderThread() {

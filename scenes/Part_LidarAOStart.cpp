@@ -11,6 +11,7 @@
 #include "platform/Console.h"
 #include "render/DrawHelpers.h"
 #include "scenes/SceneFrame.h"
+#include "scenes/TownClouds.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void Part_LidarAOStart::Init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   }
   LoadShaders();
-  if (townCloud.LoadCompressed("..//newresources//smalltown2.ascbb")) townCloud.Upload();
+  if (oxu::LoadTownCloud(townCloud, "..//newresources//smalltown2.ascbb", "Part_LidarAOStart")) townCloud.Upload();
   oxu::ReportProgress(engine, 1.0f);
 }
 

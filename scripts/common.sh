@@ -11,3 +11,36 @@ oxu_build() {
   for x in "${targets[@]}"; do t+=(--target "$x"); done
   cmake --build "$dir" -j "$(oxu_jobs)" "${t[@]}"
 }
+
+# The town chain after the generator. The lidar scenes read town clouds that only the program's own
+# tool makes, with a GL context (OXU_TOOL=PrepareTownClouds: the crop's quarter, both occlusion bakes
+# and their quantized forms). It runs when one of its products is missing or older than one of its
+# inputs (the generator's two town clouds), on a virtual display where there is none, and otherwise
+# says that the clouds are up to date.
+# oxu_town_clouds <runtime-root> [program]   (the program is <runtime-root>/bin/oxu unless given)
+oxu_town_cloud_inputs=(newresources/smalltown.ascb c/temp/smalltown.ascb)
+oxu_town_cloud_products=(newresources/smalltown2.ascb newresources/2.ascbbcomp newresources/smalltown2.ascbbcomp)
+# Succeeds when the chain has to run in <runtime-root>.
+oxu_town_clouds_stale() {
+  local root=$1 product input
+  for product in "${oxu_town_cloud_products[@]}"; do
+    [ -f "$root/$product" ] || return 0
+    for input in "${oxu_town_cloud_inputs[@]}"; do
+      [ "$root/$input" -nt "$root/$product" ] && return 0
+    done
+  done
+  return 1
+}
+oxu_town_clouds() {
+  local root=$1 program=${2:-$1/bin/oxu}
+  if ! oxu_town_clouds_stale "$root"; then
+    echo "Town clouds: up to date in $root"
+    return 0
+  fi
+  program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
+  local display=()
+  [ -n "${DISPLAY:-}" ] || display=(xvfb-run -a -s '-screen 0 1920x1080x24')
+  echo "Town clouds: making them in $root (OXU_TOOL=PrepareTownClouds; about a minute on eight cores)"
+  (cd "$root/bin" && OXU_TOOL=PrepareTownClouds OXU_AUTORUN=320x180 OXU_WINDOWS=headless \
+    SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "${display[@]}" "$program")
+}

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <optional>
@@ -82,6 +83,58 @@ TEST(SceneAlone, TheShowPlayedAloneEndsWithZeroRightAfterItsLastCapture) {
     EXPECT_EQ(picture.cols, 320) << name;
     EXPECT_EQ(picture.rows, 180) << name;
   }
+}
+
+// The picture hooks make a missing folder (with its parents); a picture they cannot write (a file
+// stands in the folder's path) is reported, once per window for the window images, and the run goes
+// on to its own end, which then has code 1. The infrared experiment shows six windows a frame and
+// ends on Esc, here on its third frame; the town's opening is played alone to one capture.
+TEST(PictureHooks, MakeAMissingFolderAndEndTheRunWithOneWhenAPictureCannotBeWritten) {
+  ScratchFolder scratch;
+  const fs::path blocker = scratch.Path() / "a-file";
+  { std::ofstream(blocker) << "x"; }
+  const std::vector<std::string> infrared = {"OXU_AUTORUN=320x180", "OXU_SENSOR=sim", "OXU_WINDOWS=headless",
+                                             "OXU_SCENE=Part_IRPost", "OXU_KEYS=a,b"};
+  const char* windowNames[] = {"Other", "IR", "IRPost", "IRPost2", "IRRGB", "IRPostTrue"};
+
+  const fs::path made = scratch.Path() / "made" / "windows";
+  std::vector<std::string> environment = infrared;
+  environment.push_back("OXU_WINDOWS_DIR=" + made.string());
+  const ProgramRun madeRun = RunProgram(environment, std::chrono::seconds(120));
+  EXPECT_EQ(madeRun.exitCode, 0) << madeRun.output;
+  for (const char* name : windowNames)
+    EXPECT_FALSE(cv::imread((made / (std::string(name) + ".png")).string(), cv::IMREAD_UNCHANGED).empty()) << name;
+
+  const fs::path unwritable = blocker / "windows";
+  environment = infrared;
+  environment.push_back("OXU_WINDOWS_DIR=" + unwritable.string());
+  const ProgramRun blocked = RunProgram(environment, std::chrono::seconds(120));
+  EXPECT_EQ(blocked.exitCode, 1) << blocked.output;
+  EXPECT_NE(blocked.output.find("key: 27"), std::string::npos) << "not ended by its Esc\n" << blocked.output;
+  for (const char* name : windowNames) {
+    const std::string line = "Windows: " + (unwritable / name).string() + ".png: the image of window \"" + name + "\"";
+    const size_t first = blocked.output.find(line);
+    EXPECT_NE(first, std::string::npos) << name << "\n" << blocked.output;
+    EXPECT_EQ(blocked.output.find(line, first + 1), std::string::npos) << name << " reported twice\n" << blocked.output;
+  }
+
+  const fs::path frames = scratch.Path() / "made" / "frames";
+  const ProgramRun captured = RunProgram({"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.5", "OXU_SCENE=Part_LidarAOStart",
+                                          "OXU_CAPTURE=" + frames.string() + ":0.5"},
+                                         std::chrono::seconds(300));
+  EXPECT_EQ(captured.exitCode, 0) << captured.output;
+  EXPECT_FALSE(cv::imread((frames / "frame_0.5.png").string()).empty()) << captured.output;
+  const ProgramRun lost = RunProgram({"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.5", "OXU_SCENE=Part_LidarAOStart",
+                                      "OXU_CAPTURE=" + (blocker / "frames").string() + ":0.5"},
+                                     std::chrono::seconds(300));
+  EXPECT_EQ(lost.exitCode, 1) << lost.output;
+  EXPECT_NE(lost.output.find("Capture: " + (blocker / "frames").string() + "/frame_0.5.png not written"),
+            std::string::npos)
+      << lost.output;
+  EXPECT_NE(lost.output.find("Scene run: over at scene time 0.500: the last capture time is reached, but a capture "
+                             "was not written"),
+            std::string::npos)
+      << lost.output;
 }
 
 // The map file the builder writes into the runtime tree: int32 width and height, then float32 values.

@@ -4,7 +4,8 @@
 // so that each capture time is the clock of a frame (or lies just below it) and a run is about ten
 // frames: the scenes draw millions of points a frame on the software rasteriser. That a scene finishes
 // at its end is checked in process (tests/scenes/scene_render_loop_test.cpp), and here for the two
-// scenes that test leaves out.
+// scenes that test leaves out. Each lidar scene played in a tree without the town clouds that the
+// town chain makes names the missing file and the command that makes it.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ScratchRuntime.h"
 
 namespace {
 
@@ -41,15 +43,15 @@ struct ProgramRun {
 };
 
 // Plays `scene` alone at 320 x 180 on a fixed step of `step` seconds with the settings `more` added,
-// its output in `folder`, for at most 500 s.
+// its output in `folder`, for at most 500 s, in the runtime tree's bin/ (or in `bin`).
 ProgramRun PlayScene(const std::string& scene, const std::string& step, const fs::path& folder,
-                     const std::vector<std::string>& more) {
+                     const std::vector<std::string>& more, const fs::path& bin = OXU_RUNTIME_BIN) {
   std::vector<std::string> environment = {"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=" + step, "OXU_SCENE=" + scene,
                                           "OXU_WINDOWS=headless"};
   environment.insert(environment.end(), more.begin(), more.end());
   const std::string logPath = (folder / "run.log").string();
   const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, logPath, [&] {
-    if (chdir(OXU_RUNTIME_BIN) != 0) _exit(126);
+    if (chdir(bin.c_str()) != 0) _exit(126);
     for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
   });
   ProgramRun run;
@@ -134,6 +136,45 @@ TEST(SceneAloneToItsEnd, TheWalkingFigureAndTheTownOpeningEndWhenTheirClocksPass
               std::string::npos)
         << run.tail;
     fs::remove_all(folder);
+  }
+}
+
+// The town clouds come from the town chain, not from the generator. A tree with every other file of
+// the runtime's newresources/ but without the chain's quantized clouds: each lidar scene still plays
+// (to its first picture), and after the loader's line names the file, so does the scene's, with the
+// command that makes it.
+TEST(SceneWithoutTownClouds, EachLidarSceneNamesTheMissingCloudAndTheCommandThatMakesIt) {
+  const fs::path shared = fs::path(OXU_RUNTIME_BIN).parent_path() / "newresources";
+  const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {"newresources"});
+  for (const fs::directory_entry& entry : fs::directory_iterator(shared)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "2.ascbbcomp" || name == "smalltown2.ascbbcomp") continue;
+    const fs::path link = tree.Root() / "newresources" / name;
+    if (entry.is_directory())
+      fs::create_directory_symlink(entry.path(), link);
+    else
+      fs::create_symlink(entry.path(), link);
+  }
+  struct Case {
+    const char* scene;
+    const char* first;  // the clock of its first frame
+    const char* cloud;
+  } cases[] = {{"Part_LidarAOStart", "0", "..//newresources//smalltown2.ascbbcomp"},
+               // Part_DEMOLidarTree reads the same cloud through the same helper; its start-up alone
+               // (56 walker frames and the scan) would take longer than both of these runs.
+               {"Part_LidarAO", "0", "..//newresources//2.ascbbcomp"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    const fs::path folder = tree.Root() / ("run_" + std::string(c.scene));
+    fs::create_directories(folder);
+    const ProgramRun run = PlayScene(c.scene, "0.5", folder, {"OXU_CAPTURE=" + folder.string() + ":" + c.first},
+                                     tree.Bin());
+    ASSERT_TRUE(run.status && WIFEXITED(*run.status)) << run.tail;
+    EXPECT_EQ(WEXITSTATUS(*run.status), 0) << run.tail;
+    EXPECT_NE(run.output.find(std::string("Point cloud: ") + c.cloud + ": cannot be opened"), std::string::npos)
+        << run.output;
+    const std::string hint = std::string(c.scene) + ": " + c.cloud + " is missing: run OXU_TOOL=PrepareTownClouds ./oxu";
+    EXPECT_NE(run.output.find(hint), std::string::npos) << run.output;
   }
 }
 

@@ -16,6 +16,7 @@
 #include "engine/Entrypoint.h"
 #include "engine/Part.h"
 #include "engine/RenderLoop.h"
+#include "platform/Process.h"
 #include "render/DrawHelpers.h"
 #include "render/TShader.h"
 #include "tests/support/StdoutCapture.h"
@@ -428,13 +429,42 @@ TEST_F(RenderLoopTest, AScenePlayedAloneIsOverRightAfterItsLastCaptureOrWhenFini
   EXPECT_NE(out.find("the scene is finished"), std::string::npos) << out;
 }
 
-TEST_F(RenderLoopTest, CaptureIntoAMissingFolderSaysSoAndGoesOn) {
-  S().state.capture = oxu::ParseCaptureSetting("/nonexistent-oxu-folder/x:0", nullptr);
+// A missing capture folder is made with its parents. One that cannot be made (a file stands in its
+// path) is reported, the run goes on and is marked failed (its exit code becomes 1), and a scene
+// played alone ends after its last capture time saying that a capture was not written.
+TEST_F(RenderLoopTest, CaptureMakesAMissingFolderAndAPictureItCannotWriteFailsTheRun) {
+  oxu::test::TempDir dir;
+  S().scene->post = S().post;
+  const std::string nested = (dir.Path() / "made" / "here").string();
+  S().state.capture = oxu::ParseCaptureSetting(nested + ":0", nullptr);
+  oxu::test::StdoutCapture madeCapture;
+  Frame();
+  const std::string madeOut = madeCapture.Stop();
+  EXPECT_FALSE(cv::imread(nested + "/frame_0.png").empty()) << madeOut;
+  EXPECT_EQ(S().state.capture->notWritten, 0) << madeOut;
+
+  const std::string blocker = dir.Write("a-file", "x");
+  S().state.fixedStep = 0.5f;
+  S().scene->time = 0.0f;
+  S().state.soloScene = true;
+  S().state.soloClock = {};
+  S().state.soloRunOver = false;
+  S().state.capture = oxu::ParseCaptureSetting(blocker + "/x:0.5", nullptr);
   oxu::test::StdoutCapture capture;
   Frame();
+  const bool over = S().state.soloRunOver;
   const std::string out = capture.Stop();
-  EXPECT_NE(out.find("/nonexistent-oxu-folder/x/frame_0.png not written"), std::string::npos) << out;
-  EXPECT_EQ(S().scene->log, (std::vector<std::string>{"Update", "Render"}));
+  S().state.soloScene = false;
+  S().state.soloRunOver = false;
+  EXPECT_NE(out.find(blocker + "/x/frame_0.5.png not written: its folder cannot be made"), std::string::npos) << out;
+  EXPECT_EQ(S().scene->log, (std::vector<std::string>{"Update", "Render", "Update", "Render"}));
+  EXPECT_TRUE(oxu::RunFailed());
+  EXPECT_EQ(S().state.capture->notWritten, 1);
+  EXPECT_TRUE(over) << out;
+  EXPECT_NE(out.find("over at scene time 0.500: the last capture time is reached, but a capture was not written"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("the last capture is written"), std::string::npos) << out;
 }
 
 TEST_F(RenderLoopTest, LoaderProgressLeavesTheDefaultFramebufferAndNoProgram) {

@@ -11,10 +11,12 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -257,6 +259,43 @@ TEST_F(HeadlessWindowsTest, KeepsTheLastImageOfEachWindowAndWritesItWhenAFolderI
     EXPECT_EQ(names, (std::set<std::string>{"AO_calculations.png", "Depth.png", "Vel.png"}));
     EXPECT_TRUE(ContextIsCurrentAndWorks());
   });
+}
+
+// The image folder and its parents are made when missing; a folder that cannot be made (a file
+// stands in its path) is reported once per window however many frames show images, and every image
+// lost is counted and passed to the failure hook (the program's ends the run with code 1).
+TEST_F(HeadlessWindowsTest, MakesAMissingImageFolderAndReportsAnUnwritableOneOncePerWindow) {
+  const fs::path nested = folder / "made" / "here";
+  oxu::HeadlessImageWindows made({}, nested.string());
+  made.ShowImage("Depth", cv::Mat(2, 3, CV_8UC1, cv::Scalar(40)));
+  const cv::Mat written = cv::imread((nested / "Depth.png").string(), cv::IMREAD_UNCHANGED);
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(written.at<uint8_t>(1, 2), 40);
+  EXPECT_EQ(made.WriteFailures(), 0);
+
+  const fs::path blocker = folder / "a-file";
+  { std::ofstream(blocker) << "x"; }
+  int hookCalls = 0;
+  oxu::HeadlessImageWindows blocked({}, (blocker / "images").string(), [&] { ++hookCalls; });
+  oxu::test::StdoutCapture capture;
+  for (int frame = 0; frame < 3; ++frame) {
+    blocked.ShowImage("Depth", cv::Mat(2, 2, CV_8UC1, cv::Scalar(1)));
+    blocked.ShowImage("Vel", cv::Mat(2, 2, CV_8UC3, cv::Scalar(1, 2, 3)));
+  }
+  const std::string out = capture.Stop();
+  EXPECT_EQ(blocked.WriteFailures(), 6);
+  EXPECT_EQ(hookCalls, 6);
+  // The window still keeps its last image.
+  ASSERT_NE(blocked.Window("Vel"), nullptr);
+  EXPECT_EQ(blocked.Window("Vel")->lastImage.size(), cv::Size(2, 2));
+  const std::string depthLine = "Windows: " + blocked.ImagePath("Depth") + ": the image of window \"Depth\"";
+  const std::string velLine = "Windows: " + blocked.ImagePath("Vel") + ": the image of window \"Vel\"";
+  ASSERT_NE(out.find(depthLine), std::string::npos) << out;
+  EXPECT_EQ(out.find(depthLine, out.find(depthLine) + 1), std::string::npos) << "reported twice:\n" << out;
+  ASSERT_NE(out.find(velLine), std::string::npos) << out;
+  EXPECT_EQ(out.find(velLine, out.find(velLine) + 1), std::string::npos) << "reported twice:\n" << out;
+  EXPECT_NE(out.find("its folder cannot be made"), std::string::npos) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
 }
 
 TEST_F(HeadlessWindowsTest, TrackbarsStartAtTheirValueAndWriteItWhenMoved) {
