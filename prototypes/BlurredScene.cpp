@@ -20,11 +20,13 @@ bool BlurredScene::UpdateClearingEyeOffset(Data_Interface* engine) {
   return true;
 }
 
-void BlurredScene::BlurPass(TShader& blur) {
+void BlurredScene::BlurPass(TShader& blur) { BlurPassFrom(blur, eye == 0 ? 0 : 1); }
+
+void BlurredScene::BlurPassFrom(TShader& blur, int slot) {
   glClearColor(1, 1, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   blur.Bind();
-  blur.SetTexture(GL_TEXTURE_2D, 6, "Texture1", renderer->targets[eye == 0 ? 0 : 1].framebuffer.ColorTextures[0]);
+  blur.SetTexture(GL_TEXTURE_2D, 6, "Texture1", renderer->targets[slot].framebuffer.ColorTextures[0]);
   DrawFullscreenQuad();
 }
 

@@ -28,6 +28,8 @@ class BlurredScene : public PrototypeScene {
   bool UpdateClearingEyeOffset(Data_Interface* engine);
   // Clear (1, 1, 0, 1), the blur program with "Texture1" on unit 6 := the eye target's colour 0.
   void BlurPass(TShader& blur);
+  // The same over the resolved colour 0 of the eye target in `slot`, whichever eye is drawn.
+  void BlurPassFrom(TShader& blur, int slot);
   // BeginPostTarget twice, the post program over the eye target, "TextureBlur" on unit 26 := slot 5's
   // colour 0, "ttime", "ScreenDiff", the full-screen quad, EndPostTarget.
   void BlurPostPass(TShader& post);

@@ -115,7 +115,6 @@ void Part_Boxes::RenderScene(Data_Interface* engine, bool lightPass) {
     const TMat4 local = TMat4() * TMat4::Scale(TVec3(1, 1, 1));
     engine->FixedTextureShader->SetMat4("Local", local.m);
     engine->FixedTextureShader->SetTexture(GL_TEXTURE_2D, 0, "MyTexture", moon.Id);
-    glColor3f(1, 1, 1);
     glBegin(GL_QUADS);
     glTexCoord2f(0, 0);
     glVertex3f(-1, -1, 0);

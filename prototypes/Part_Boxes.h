@@ -5,6 +5,8 @@
 // group 2 of the pier, casts nothing), the eye pass, a blur into the quarter-size target and the
 // post pass that adds the blur as a glow. Face culling, turned on for the pier, stays on for the
 // cubes, the points, the ground grid and the moon square, which is seen from its front only (from +z).
+// The square sets no colour of its own: the moon shows in the colour the ground grid leaves current,
+// the blue of its last line.
 // On the desktop Space is left alone.
 #pragma once
 #include "assets/TMesh.h"

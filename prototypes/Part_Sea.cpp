@@ -89,7 +89,7 @@ void Part_Sea::Render(Data_Interface* engine) {
   ReloadKey(engine, true);
   EyePass(engine, false);
   renderer->BeginQuarterTarget();
-  BlurPass(blur);
+  BlurPass();
   renderer->ResolveQuarterTarget();
   RenderTargetSlot* slot = renderer->BeginPostTarget(eye);
   renderer->BindTargetTextures(slot, &post);
@@ -98,6 +98,8 @@ void Part_Sea::Render(Data_Interface* engine) {
   DrawFullscreenQuad();
   renderer->EndPostTarget(eye);
 }
+
+void Part_Sea::BlurPass() { BlurPassFrom(blur, VREngine2::kEyeSlotLeft); }
 
 void Part_Sea::DrawStrokes() { DrawStrokeSprites(stroke, time, viewProjection, renderer, strokeTexture, strokePoints); }
 

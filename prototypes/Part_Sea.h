@@ -41,6 +41,10 @@ class Part_Sea : public BlurredScene {
   void LoadShaders() override;
   void RenderScene(Data_Interface* engine, bool lightPass) override;
   void Render(Data_Interface* engine) override;
+  // Clear (1, 1, 0, 1), then the blur program over eye target 0's resolved colour 0 ("Texture1" on
+  // unit 6) for either eye: on the headset the right eye's glow, too, comes from the left eye's
+  // picture.
+  void BlurPass();
   // The stroke sprites over eye target 0 (called by nothing): the stroke program, texture and points.
   void DrawStrokes();
   // The screen-space program over eye target 0's picture into the bound target (called by nothing).

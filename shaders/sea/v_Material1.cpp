@@ -1,7 +1,10 @@
 #version 330 compatibility
-// Material of the sea scene (sea plane and statue): "Local" the row-major model matrix (arrives transposed, so it is
-// applied as vertex * Local), "MV" the camera's projection-view (the light's in the light pass),
-// "LightMVP" the light's for the shadow lookup.
+// Material of the sea scene (sea plane and statue), both mesh groups: normals at attribute 2, colours
+// at 3. "Local" the row-major model matrix (arrives transposed, so it is applied as vertex * Local),
+// "MV" the camera's projection-view (the light's in the light pass), "LightMVP" the light's for the
+// shadow lookup.
+layout(location = 2) in vec3 Normal;
+layout(location = 3) in vec3 Colour;
 uniform mat4 MV;
 uniform mat4 Local;
 uniform mat4 LightMVP;
@@ -15,9 +18,9 @@ out float vDistance;
 void main() {
     vec4 world = gl_Vertex * Local;
     gl_Position = MV * world;
-    vNormal = mat3(transpose(Local)) * gl_Normal;
+    vNormal = mat3(transpose(Local)) * Normal;
     vWorld = world.xyz;
-    vColour = gl_Color;
+    vColour = vec4(Colour, 1.0);
     vLight = LightMVP * world;
     vDistance = gl_Position.w;
 }

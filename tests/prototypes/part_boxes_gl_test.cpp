@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/Data_Interface.h"
+#include "engine/VREngine2.h"
 #include "platform/Random.h"
 #include "prototypes/Part_Boxes.h"
 #include "tests/prototypes/PrototypeStage.h"
@@ -83,50 +85,72 @@ TEST(BoxesScene, PlaysAndFollowsItsClock) {
   EXPECT_NE(boxes.screenDiff[0] * boxes.screenDiff[0] + boxes.screenDiff[2] * boxes.screenDiff[2], 0.0f);
 }
 
-// Pixels of the pure magenta the moon square shows in the test below.
-int MagentaPixels(const cv::Mat& picture) {
-  int n = 0;
-  for (int y = 0; y < picture.rows; ++y)
-    for (int x = 0; x < picture.cols; ++x) {
-      const cv::Vec3b c = picture.at<cv::Vec3b>(y, x);
-      n += c[2] > 150 && c[0] > 150 && c[1] < 100 ? 1 : 0;
+// The ground grid's last line colour, which it leaves current.
+constexpr float kGridColour[3] = {0.0f, 0.24f, 0.4f};
+constexpr unsigned char kMoonTexel[4] = {128, 64, 255, 255};
+
+struct SquarePixels {
+  int changed = 0;  // pixels that differ between the two pictures
+  int inColour = 0;  // of those, the ones in the moon texel's colour times the grid's
+};
+
+// The eye pictures of one view with the moon texture and with no texture (the square then draws
+// black): the pixels where they differ are the square's.
+SquarePixels CompareSquare(const std::vector<float>& textured, const std::vector<float>& black) {
+  float expected[3];
+  for (int c = 0; c < 3; ++c) expected[c] = kMoonTexel[c] / 255.0f * kGridColour[c];
+  SquarePixels n;
+  for (size_t i = 0; i + 3 < textured.size() && i + 3 < black.size(); i += 4) {
+    bool differs = false, match = true;
+    for (int c = 0; c < 3; ++c) {
+      differs = differs || textured[i + c] != black[i + c];
+      match = match && std::fabs(textured[i + c] - expected[c]) < 0.015f;
     }
+    n.changed += differs;
+    n.inColour += differs && match;
+  }
   return n;
 }
 
-// Face culling stays on after the cubes: the moon square (wound counter-clockwise seen from +z) shows
-// from the camera's side of the orbit in front of it and is culled from the other side.
-TEST(BoxesScene, TheMoonSquareIsSeenFromItsFrontOnly) {
+// The moon square sets no colour of its own: it shows its texture times the colour the ground grid
+// left current. Face culling stays on after the cubes: the square (wound counter-clockwise seen from
+// +z) shows from the camera's side of the orbit in front of it and is culled from the other side.
+TEST(BoxesScene, TheMoonSquareShowsInTheGridsColourFromItsFrontOnly) {
   PrototypeStage& stage = PrototypeStage::Get();
   ASSERT_TRUE(stage.Ready()) << stage.StartOutput();
   Part_Boxes boxes;
   stage.Load(&boxes);
-  GLuint magenta = 0;
-  glGenTextures(1, &magenta);
-  glBindTexture(GL_TEXTURE_2D, magenta);
-  const unsigned char texel[4] = {255, 0, 255, 255};
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+  GLuint moon = 0;
+  glGenTextures(1, &moon);
+  glBindTexture(GL_TEXTURE_2D, moon);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, kMoonTexel);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  boxes.moon.Id = magenta;
   oxu::test::TakeGLErrors();
+  auto eyePicture = [&](GLuint texture) {
+    boxes.moon.Id = texture;
+    boxes.time = 0;
+    stage.Frame(0.0f);
+    return oxu::test::ReadTextureRGBAFloat(engine.Renderer->targets[0].framebuffer.ColorTextures[0]);
+  };
   const struct {
     float angle;  // the orbit angle at scene time 0: the eye at (3 sin a, 1, 3 cos a)
     bool front;
   } views[] = {{0.0f, true}, {1.0f, true}, {3.1415927f, false}, {2.0f, false}, {-2.2f, false}};
   for (const auto& v : views) {
     engine.MouseX2 = v.angle;
-    boxes.time = 0;
-    stage.Frame(0.0f);
-    const int shown = MagentaPixels(stage.Picture());
+    const std::vector<float> textured = eyePicture(moon);
+    const SquarePixels square = CompareSquare(textured, eyePicture(0));
     if (v.front) {
-      EXPECT_GT(shown, 100) << "angle " << v.angle;
+      EXPECT_GT(square.changed, 100) << "angle " << v.angle;
+      // The outline blends with what lies behind, and the drifting points add to what lies under them.
+      EXPECT_GT(square.inColour, square.changed / 2) << "angle " << v.angle;
     } else {
-      EXPECT_EQ(shown, 0) << "angle " << v.angle;
+      EXPECT_EQ(square.changed, 0) << "angle " << v.angle;
     }
   }
   engine.MouseX2 = 0;
   EXPECT_EQ(oxu::test::GLErrorText(), "");
-  glDeleteTextures(1, &magenta);
+  glDeleteTextures(1, &moon);
 }
 
 TEST(BoxesScene, OnTheDesktopSpaceIsLeftAlone) {

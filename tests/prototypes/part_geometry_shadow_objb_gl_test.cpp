@@ -1,12 +1,14 @@
 // The two lit-model scenes: their camera and light rules, and both played in process through the
-// render loop.
+// render loop, drawing their models in the models' own colours.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Data_Interface.h"
+#include "engine/VREngine2.h"
 #include "prototypes/Part_GeometryShadowObjb.h"
 #include "tests/prototypes/PrototypeStage.h"
 #include "tests/support/GLTestContext.h"
@@ -67,7 +69,16 @@ struct SceneCase {
   const char* name;
   bool resetsClock;
   std::function<PrototypeScene*()> make;
+  float viewWheel;  // a wheel value at which the camera sees the whole model
 };
+
+// Pixels of an RGBA picture whose red and blue differ: the lit models' colours are warm stone and
+// cool plinth, while a model drawn in white under the grey light has red equal to blue everywhere.
+int TintedPixels(const std::vector<float>& rgba) {
+  int n = 0;
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) n += std::fabs(rgba[i] - rgba[i + 2]) > 2.5f / 255;
+  return n;
+}
 
 void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.name; }
 
@@ -93,6 +104,15 @@ TEST_P(LitModelPlays, DrawsAShadedPictureAtAnyWheelAndActsOnSpace) {
   ASSERT_TRUE(oxu::test::HasContent(later));
   EXPECT_GT(oxu::test::MeanDifference(first, later), 0.0);
 
+  // The model in its own colours, from the mesh's colour attribute.
+  engine.Wheel = GetParam().viewWheel;
+  stage.Frame(0.0f);
+  engine.Wheel = 0;
+  int width = 0, height = 0;
+  const std::vector<float> eyePicture =
+      oxu::test::ReadTextureRGBAFloat(engine.Renderer->targets[0].framebuffer.ColorTextures[0], &width, &height);
+  EXPECT_GT(TintedPixels(eyePicture), width * height / 100) << "the model shows its colours";
+
   engine.Keys[44] = true;
   const std::string output = stage.Frame();
   EXPECT_FALSE(engine.Keys[44]);
@@ -107,8 +127,8 @@ TEST_P(LitModelPlays, DrawsAShadedPictureAtAnyWheelAndActsOnSpace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Prototypes, LitModelPlays,
-    ::testing::Values(SceneCase{"Statue", true, [] { return new Part_GeometryShadowObjb(); }},
-                      SceneCase{"Strata", false, [] { return new Part_GeometryShadowObjbRupture(); }}),
+    ::testing::Values(SceneCase{"Statue", true, [] { return new Part_GeometryShadowObjb(); }, 60.0f},
+                      SceneCase{"Strata", false, [] { return new Part_GeometryShadowObjbRupture(); }, -5.4f}),
     [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

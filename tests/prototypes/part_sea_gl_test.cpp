@@ -1,8 +1,9 @@
-// The sea scene played in process through the render loop: a real picture that follows its clock,
-// the sea's light circling at its radius and height, Space rebuilds the sea programs while restarting
-// the clock, the camera keeps a defined orientation where the eye sits under the point it looks at,
-// and the two passes its frame does not run: the screen-space pass over the eye picture and the
-// stroke pass that has nothing to draw.
+// The sea scene played in process through the render loop: a picture that follows its clock with the
+// statue shaded by its own normals, the sea's light circling at its radius and height, both eyes
+// blurring the left eye's picture, Space rebuilds the sea programs while restarting the clock, the
+// camera keeps a defined orientation where the eye sits under the point it looks at, and the two
+// passes its frame does not run: the screen-space pass over the eye picture and the stroke pass that
+// has nothing to draw.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -58,6 +59,35 @@ TEST(SeaCamera, TheViewAtTheOriginHasNoUndefinedEntries) {
 
 class SeaScene : public oxu::test::OnStage<::testing::Test> {};
 
+struct Spread {
+  int pixels = 0;  // inside the drawn shape: the pixel and its eight neighbours are not black
+  float darkest = 3, brightest = 0;  // channel sums over those pixels
+};
+
+// The shades inside whatever an RGBA picture (row 0 first) shows on black. Pixels on an outline,
+// which multisampling blends with the black, are left out: a shape drawn in one flat colour has
+// darkest == brightest.
+Spread InsideSpread(const std::vector<float>& rgba, int width, int height) {
+  auto drawn = [&](int x, int y) {
+    const float* p = &rgba[4 * (static_cast<size_t>(y) * width + x)];
+    return std::max({p[0], p[1], p[2]}) > 0.03f;
+  };
+  Spread s;
+  for (int y = 1; y + 1 < height; ++y)
+    for (int x = 1; x + 1 < width; ++x) {
+      bool inside = true;
+      for (int dy = -1; dy <= 1 && inside; ++dy)
+        for (int dx = -1; dx <= 1 && inside; ++dx) inside = drawn(x + dx, y + dy);
+      if (!inside) continue;
+      const float* p = &rgba[4 * (static_cast<size_t>(y) * width + x)];
+      const float sum = p[0] + p[1] + p[2];
+      s.darkest = std::min(s.darkest, sum);
+      s.brightest = std::max(s.brightest, sum);
+      ++s.pixels;
+    }
+  return s;
+}
+
 TEST_F(SeaScene, DrawsARealPictureThatFollowsItsClock) {
   PrototypeStage& stage = PrototypeStage::Get();
   Part_Sea sea;
@@ -76,6 +106,48 @@ TEST_F(SeaScene, DrawsARealPictureThatFollowsItsClock) {
   EXPECT_FLOAT_EQ(engine.Aux[0], sea.time);
   engine.MouseX2 = 0;
   engine.MouseY2 = 0;
+
+  // The eye sits on the sea's plane, which it sees edge on: the eye picture is the statue on black,
+  // lit face by face by the normals its mesh carries.
+  int width = 0, height = 0;
+  const std::vector<float> eyePicture =
+      oxu::test::ReadTextureRGBAFloat(engine.Renderer->targets[0].framebuffer.ColorTextures[0], &width, &height);
+  const Spread statue = InsideSpread(eyePicture, width, height);
+  EXPECT_GT(statue.pixels, width * height / 20) << "the statue fills a good part of the picture";
+  EXPECT_GT(statue.brightest - statue.darkest, 0.3f) << "the statue is shaded, not one flat colour";
+}
+
+// On the headset both eyes blur eye target 0's picture into the quarter-size target: with the left
+// eye's target red and the right eye's green, either eye's blur comes out red.
+TEST_F(SeaScene, BothEyesBlurTheLeftEyesPicture) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  Part_Sea sea;
+  stage.Load(&sea);
+  stage.Frame();
+  VREngine2* renderer = engine.Renderer;
+  ASSERT_NE(renderer, nullptr);
+  oxu::test::TakeGLErrors();
+  const float eyeColours[2][3] = {{1, 0, 0}, {0, 1, 0}};
+  for (int e = 0; e < 2; ++e) {
+    renderer->BeginEyeTarget(e);
+    glClearColor(eyeColours[e][0], eyeColours[e][1], eyeColours[e][2], 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    renderer->ResolveEyeTarget(e);
+  }
+  for (int e = 0; e < 2; ++e) {
+    sea.eye = e;
+    renderer->BeginQuarterTarget();
+    sea.BlurPass();
+    renderer->ResolveQuarterTarget();
+    const std::vector<float> blur =
+        oxu::test::ReadTextureRGBAFloat(renderer->targets[VREngine2::kQuarterSlot].framebuffer.ColorTextures[0]);
+    ASSERT_FALSE(blur.empty());
+    for (size_t i = 0; i < blur.size(); i += 4)
+      ASSERT_TRUE(blur[i] > 0.95f && blur[i + 1] < 0.05f && blur[i + 2] < 0.05f)
+          << "eye " << e << ", pixel " << i / 4 << ": " << blur[i] << " " << blur[i + 1] << " " << blur[i + 2];
+  }
+  sea.eye = 0;
+  EXPECT_EQ(oxu::test::GLErrorText(), "");
 }
 
 // The light matrix the sea program was last given, against the one of a light circling 2.5 units out
