@@ -167,7 +167,6 @@ void Part_KinectEffectBetween::RenderScene(Data_Interface* engine, bool) {
 
   particles.Bind();
   particles.SetMat4("MVP", engine->MVP);
-  particles.SetFloat("ScreenSize", static_cast<float>(engine->Width));
   particles.SetTexture(GL_TEXTURE_2D, 0, "PositionTexture", compute.imageTexture0);
   particles.SetTexture(GL_TEXTURE_2D, 1, "ColorTexture", compute.imageTexture2);
   particles.SetTexture(GL_TEXTURE_2D, 2, "VelocityTexture", compute.imageTexture1);
@@ -175,7 +174,6 @@ void Part_KinectEffectBetween::RenderScene(Data_Interface* engine, bool) {
   particles.SetFloat("Invocation", static_cast<float>(kGrid));
   particles.SetFloat("Vvel", 0.0f);
   oxu::DrawParticlePoints(compute.storageBuffer0, kGrid * kGrid);
-  glEnable(GL_DEPTH_TEST);
 }
 
 void Part_KinectEffectBetween::Render(Data_Interface* engine) {

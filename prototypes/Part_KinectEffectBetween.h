@@ -1,10 +1,11 @@
 // A recorded depth video played as a particle field. Two stretches of the recording
 // "c://kinect_recordings//1//" (frames 361 to 487 and 578 to 719, each stretch ending at its first
-// missing depth frame) play at 27 recording frames a second of scene time; each frame's flow, depth
-// and infrared go into a floating-point texture that drives a 1024 x 1024 particle compute pass with
-// its own curl and Voronoi fields. The particles are drawn as points and post-processed; every new
-// frame is also shown in the image window "a". Space rebuilds the programs and restarts the clock
-// and the frame list.
+// missing depth frame) play in a loop at 27 recording frames a second of scene time; each frame's
+// flow, depth and infrared go into a floating-point texture that drives a 1024 x 1024 particle
+// compute pass, which also moves the particles through the scene's own curl and Voronoi fields. All
+// the particles are drawn as points every frame, for as long as the scene runs, and post-processed;
+// every new frame is also shown in the image window "a". Space rebuilds the programs and restarts
+// the clock and the frame list.
 //
 // With no frame found the scene plays on an empty 1 x 1 texture and never changes frame.
 // Everything runs on the render thread.

@@ -221,7 +221,6 @@ void Part_ParticleShadow::RenderScene(Data_Interface* engine, bool lightPass) {
   // its own program's images.
   ParticleShader.Bind();
   ParticleShader.SetMat4("MVP", engine->MVP);
-  ParticleShader.SetFloat("ScreenSize", engine->Width);
   oxu::SetParticleTextures(ParticleShader, Compute1, t);
   oxu::SetParticleCamera(ParticleShader, *engine, light, lightPass);
   const int count = Compute1.width * Compute1.height;

@@ -1,1 +1,1 @@
-../KinectEffect/f_particles.cpp
+../ParticleShadow/f_particles.cpp

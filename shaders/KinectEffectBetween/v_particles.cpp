@@ -1,17 +1,16 @@
 #version 430 compatibility
-// The particle field of the recording. The vertex is the compute program's particle record (storage buffer 0
-// as the fixed-function vertex array): xyz the position, w the size factor (0 hides the particle). The
-// colour and glow come from the compute program's colour image ("ColorTexture"), texel gl_VertexID of
-// the grid "Invocation" texels wide.
+// The particle field of the recording. The vertex is the compute program's particle record (storage
+// buffer 0 as the fixed-function vertex array): xyz the position, w the size factor (0 hides the
+// particle). The colour and glow come from the compute program's colour image ("ColorTexture"),
+// texel gl_VertexID of the grid "Invocation" texels wide. A point's size is a number of pixels set by
+// its size factor and eye distance alone, so a wider window shows the same points, not larger ones.
 uniform mat4 MVP;            // OpenGL column order
 uniform float ttime;
 uniform float Invocation;    // grid width
-uniform float ScreenSize;    // render width in pixels
 uniform sampler2D ColorTexture;
 
 flat out vec4 vColour;       // rgb colour, a glow
 flat out float vDepth;       // eye distance
-flat out vec3 vCentre;       // the point's centre in window pixels, and 2 / its size in pixels
 
 void main() {
     int width = max(int(Invocation), 1);
@@ -21,14 +20,7 @@ void main() {
     // A hidden particle is put behind the camera, where it is clipped before it costs anything.
     gl_Position = gl_Vertex.w > 0.0 ? clip : vec4(0.0, 0.0, -2.0, 1.0);
     float distance = max(clip.w, 0.05);
-    float size = gl_Vertex.w * (ScreenSize / 1280.0) * clamp(3.0 / distance, 0.7, 2.0);
-    float pointSize = clamp(size * 1.2, 1.0, 5.0);
-    gl_PointSize = pointSize;
-    // The render height is the width over the camera's aspect, the ratio of the first two rows' lengths.
-    float rowX = length(vec3(MVP[0][0], MVP[1][0], MVP[2][0]));
-    float rowY = length(vec3(MVP[0][1], MVP[1][1], MVP[2][1]));
-    vec2 viewport = vec2(ScreenSize, ScreenSize * rowX / max(rowY, 1e-6));
-    vCentre = vec3((clip.xy / max(abs(clip.w), 1e-6) * 0.5 + 0.5) * viewport, 2.0 / pointSize);
+    gl_PointSize = clamp(gl_Vertex.w * clamp(3.0 / distance, 0.7, 2.0) * 1.2, 1.0, 5.0);
     float fog = exp(-max(distance - 4.0, 0.0) * 0.15);
     vColour = vec4(colour.rgb * fog, colour.a * fog);
     vDepth = distance;

@@ -2,17 +2,17 @@
 // The scene's particle points. All three particle sets are drawn as the first compute program's grid
 // of vertices; a set's own positions come from its program's position image ("PositionTexture": xyz,
 // w the size factor, 0 hiding the particle) and its colour and glow from its colour image
-// ("ColorTexture"), both at texel gl_VertexID of the grid "Invocation" texels wide.
+// ("ColorTexture"), both at texel gl_VertexID of the grid "Invocation" texels wide. A point's size
+// is a number of pixels set by its size factor and eye distance alone, so a wider window shows the
+// same points, not larger ones.
 uniform mat4 MVP;            // OpenGL column order
 uniform float ttime;
 uniform float Invocation;    // grid width
-uniform float ScreenSize;    // render width in pixels
 uniform sampler2D PositionTexture;
 uniform sampler2D ColorTexture;
 
 flat out vec4 vColour;       // rgb colour, a glow
 flat out float vDepth;       // eye distance
-flat out vec3 vCentre;       // the point's centre in window pixels, and 2 / its size in pixels
 
 void main() {
     int width = max(int(Invocation), 1);
@@ -24,13 +24,7 @@ void main() {
     // A hidden particle is put behind the camera, where it is clipped before it costs anything.
     gl_Position = place.w > 0.0 ? clip : vec4(0.0, 0.0, -2.0, 1.0);
     float distance = max(clip.w, 0.05);
-    float size = place.w * (ScreenSize / 1280.0) * clamp(13.0 / distance, 0.7, 2.0);
-    float pointSize = clamp(size * 1.3, 1.0, 5.0);
-    gl_PointSize = pointSize;
-    float rowX = length(vec3(MVP[0][0], MVP[1][0], MVP[2][0]));
-    float rowY = length(vec3(MVP[0][1], MVP[1][1], MVP[2][1]));
-    vec2 viewport = vec2(ScreenSize, ScreenSize * rowX / max(rowY, 1e-6));
-    vCentre = vec3((clip.xy / max(abs(clip.w), 1e-6) * 0.5 + 0.5) * viewport, 2.0 / pointSize);
+    gl_PointSize = clamp(place.w * clamp(13.0 / distance, 0.7, 2.0) * 1.3, 1.0, 5.0);
     float fog = exp(-max(distance - 14.0, 0.0) * 0.05);
     vColour = vec4(colour.rgb * fog, colour.a * fog);
     vDepth = distance;

@@ -2,7 +2,10 @@
 // One particle set of the opening scene. Each particle is pulled towards its sample of the mesh
 // surface ("OriginalPositionTexture") and stirred by the curl field; the stir grows with time so the
 // shape slowly dissolves. Storage: binding 4 position xyz (w size), binding 5 velocity, binding 6
-// state (x = 1 once started). Image 0: position, image 2: colour.
+// state (x = 1 once started). Image 0: position, w 1 where the source holds a sample and 0 where
+// it holds none; image 2: colour.
+// A source texel no sample reached holds zeros in every channel of its position and colour. A
+// sample's position w is its group number, 0 for the mesh's first group, so w alone marks nothing.
 // Every invocation walks the particles with the stride of the whole dispatch, so every particle of
 // the grid moves whatever the dispatch size.
 layout(local_size_x = 16, local_size_y = 16, local_size_z = 1) in;
@@ -33,6 +36,8 @@ void main() {
     for (int i = first; i < total; i += stride) {
         ivec2 texel = ivec2(i % width, i / width);
         vec4 home = texelFetch(OriginalPositionTexture, texel, 0);
+        vec4 tint = texelFetch(OriginalColorTexture, texel, 0);
+        bool sampled = any(notEqual(home, vec4(0.0))) || any(notEqual(tint, vec4(0.0)));
         vec3 p = Positions[i].xyz;
         vec3 v = Velocities[i].xyz;
         if (States[i].x != 1.0 || any(isnan(p)) || any(isnan(v))) {
@@ -48,8 +53,8 @@ void main() {
         Positions[i] = vec4(p, 1.0);
         Velocities[i] = vec4(v, 0.0);
         States[i] = vec4(1.0, 0.0, ttime, 0.0);
-        vec3 colour = texelFetch(OriginalColorTexture, texel, 0).rgb * vec3(0.55, 0.75, 1.0);
-        imageStore(PositionImage, texel, vec4(p, home.w > 0.0 ? 1.0 : 0.0));
+        vec3 colour = tint.rgb * vec3(0.55, 0.75, 1.0);
+        imageStore(PositionImage, texel, vec4(p, sampled ? 1.0 : 0.0));
         imageStore(ColorImage, texel, vec4(colour, 1.0));
     }
 }

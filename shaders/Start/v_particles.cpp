@@ -1,6 +1,7 @@
 #version 430 compatibility
 // A point per particle: the vertex is the particle's record; colour comes from "ColorTexture" at the
-// particle's texel; points without a sample (PositionTexture w 0) are pushed out of view.
+// particle's texel; points whose source texel holds no sample (the compute program writes
+// PositionTexture's w 0 there) are pushed out of view.
 uniform mat4 MVP;
 uniform mat4 LightMVP;
 uniform sampler2D PositionTexture;

@@ -1,16 +1,20 @@
 // The recording scene: which frames it plays, how the clock steps through them (an empty list never
-// moves), the texel it packs from one pixel pair, and the scene in process without a recording and
-// on a recording the depth recorder made of the simulated sensor.
+// moves), the texel it packs from one pixel pair, the scene in process without a recording (the rain
+// carried by its own curl and Voronoi fields) and on a recording the depth recorder made of the
+// simulated sensor, from its first frame to well past 27 s and past the end of the recording's loop.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "assets/DepthRecording.h"
+#include "engine/Data_Interface.h"
 #include "platform/Paths.h"
 #include "prototypes/Part_KinectEffectBetween.h"
 #include "tests/prototypes/PrototypeStage.h"
@@ -102,6 +106,102 @@ TEST_F(KinectEffectBetweenScene, WithoutARecordingPlaysOnAnEmptyPictureAndStaysO
   EXPECT_FALSE(stage.Picture().empty());
 }
 
+// The first count records of the compute program's position buffer.
+std::vector<float> ParticleRecords(const Part_KinectEffectBetween& scene, int count) {
+  std::vector<float> values(static_cast<size_t>(count) * 4);
+  glBindBuffer(GL_SHADER_STORAGE_BUFFER, scene.compute.storageBuffer0);
+  glGetBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(values.size() * sizeof(float)), values.data());
+  glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+  return values;
+}
+
+double MeanDistance(const std::vector<float>& a, const std::vector<float>& b) {
+  double sum = 0;
+  for (size_t k = 0; k < a.size(); k += 4)
+    sum += std::abs(a[k] - b[k]) + std::abs(a[k + 1] - b[k + 1]) + std::abs(a[k + 2] - b[k + 2]);
+  return sum / static_cast<double>(a.size() / 4);
+}
+
+// A 3-D field of one vector per texel, 8 texels a side.
+GLuint CurlField(const std::function<void(int, int, int, float*)>& vector) {
+  std::vector<float> texels(8 * 8 * 8 * 3);
+  for (int z = 0; z < 8; ++z)
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) vector(x, y, z, &texels[3 * ((z * 8 + y) * 8 + x)]);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_3D, texture);
+  glTexImage3D(GL_TEXTURE_3D, 0, GL_RGB16F, 8, 8, 8, 0, GL_RGB, GL_FLOAT, texels.data());
+  glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  return texture;
+}
+
+// A Voronoi map of 16 x 16 visiting-order values (as the reader stores them, x 0.0001).
+GLuint VoronoiMap(const std::function<float(int, int)>& order) {
+  std::vector<float> texels(16 * 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) texels[y * 16 + x] = order(x, y) * 0.0001f;
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R16F, 16, 16, 0, GL_RED, GL_FLOAT, texels.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  return texture;
+}
+
+// With no recording only the fields move the drops across the picture and into it; falling alone
+// would move them down only. The scene's compute pass on its own fields, here a swirling curl field
+// and a map of many cells: the drops travel sideways and in depth. The same passes with a curl field
+// that is still everywhere, or with a map of one cell, end elsewhere: the program reads both.
+TEST_F(KinectEffectBetweenScene, TheComputePassCarriesTheRainThroughTheScenesOwnCurlAndVoronoiFields) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  Part_KinectEffectBetween scene;
+  const std::string output = stage.Load(&scene);
+  ASSERT_FALSE(scene.finished) << output;
+  const GLuint swirl = CurlField([](int x, int y, int z, float* v) {
+    v[0] = std::sin(0.8f * y + 0.3f * z);
+    v[1] = std::cos(0.7f * z) * 0.3f;
+    v[2] = std::cos(0.9f * x + 0.4f * y);
+  });
+  const GLuint still = CurlField([](int, int, int, float* v) { v[0] = v[1] = v[2] = 0.0f; });
+  const GLuint cells = VoronoiMap([](int x, int y) { return static_cast<float>((x / 4) * 37 + (y / 4) * 91); });
+  const GLuint oneCell = VoronoiMap([](int, int) { return 37.0f; });
+  constexpr int kSample = 64 * 1024;
+  constexpr int kPasses = 6;
+  constexpr float kStep = 0.1f;
+  // kPasses passes of the scene's compute pass at the clocks of a running scene, from 40 s on; the
+  // first finds the records of an earlier run stale and starts every drop afresh. The records
+  // after the first pass and after the last.
+  auto run = [&](GLuint curl, GLuint voronoi, std::vector<float>* early) {
+    scene.compute.curlTexture = curl;
+    scene.compute.voronoiTexture = voronoi;
+    for (int pass = 0; pass < kPasses; ++pass) {
+      scene.time = 40.0f + kStep * pass;
+      scene.deltaTime = kStep;
+      scene.UpdateParticles();
+      if (pass == 0 && early) *early = ParticleRecords(scene, kSample);
+    }
+    return ParticleRecords(scene, kSample);
+  };
+  std::vector<float> early;
+  const std::vector<float> carried = run(swirl, cells, &early);
+  double across = 0;
+  int falling = 0;
+  for (size_t k = 0; k < early.size(); k += 4) {
+    if (carried[k + 1] >= early[k + 1]) continue;  // back at the top since
+    ++falling;
+    across += std::abs(carried[k] - early[k]) + std::abs(carried[k + 2] - early[k + 2]);
+  }
+  ASSERT_GT(falling, kSample / 2);
+  EXPECT_GT(across / falling, 0.05) << "mean sideways and depth travel in " << (kPasses - 1) * kStep << " s";
+  EXPECT_EQ(MeanDistance(run(swirl, cells, nullptr), carried), 0.0) << "a run repeats itself";
+  EXPECT_GT(MeanDistance(run(still, cells, nullptr), carried), 0.01) << "without the curl field's motion";
+  EXPECT_GT(MeanDistance(run(swirl, oneCell, nullptr), carried), 0.01) << "with one Voronoi cell";
+  for (GLuint texture : {swirl, still, cells, oneCell}) glDeleteTextures(1, &texture);
+}
+
 // The depth recorder on the simulated sensor (a band to 2 m) writes four frames into folder 1 as it
 // does in the program (its loop, its frame writer, its velocity pass); numbered 361 to 364, the first
 // frames the scene plays (it never reads 0 to 360), they are what the scene plays.
@@ -151,10 +251,8 @@ TEST_F(KinectEffectBetweenScene, PlaysTheFramesTheRecorderWrote) {
   ASSERT_EQ(scene.frameWidth, 512);
   ASSERT_EQ(scene.frameHeight, 424);
 
-  // The rain fades in between 3 and 4.5 s of the scene's clock; the first frames play from 5 s. A
-  // step of a quarter second still changes one recording frame a scene frame: entries 1 and 2
-  // (frames 362 and 363).
-  scene.time = 5.0f;
+  // The rain falls from the scene's start. A step of a quarter second still changes one recording
+  // frame a scene frame: entries 1 and 2 (frames 362 and 363).
   std::vector<cv::Mat> pictures;
   for (int entry : {1, 2}) {
     stage.Frame(0.25f);
@@ -188,6 +286,18 @@ TEST_F(KinectEffectBetweenScene, PlaysTheFramesTheRecorderWrote) {
     EXPECT_GT(LitPixels(pictures.back()), 100) << entry;
   }
   EXPECT_GT(oxu::test::MeanDifference(pictures[0], pictures[1]), 0.0);
+
+  // Well past 27 s the recording plays on, back from its last entry to its first and on, and every
+  // frame still shows the rain on the figure.
+  scene.time = 30.0f;
+  for (int entry : {3, 0, 1}) {
+    stage.Frame(0.25f);
+    ASSERT_EQ(scene.frameIndex, entry);
+    const cv::Mat picture = stage.Picture();
+    ASSERT_FALSE(picture.empty());
+    EXPECT_GT(LitPixels(picture), 100) << "entry " << entry << " at " << scene.time << " s";
+  }
+  EXPECT_GT(scene.time, 30.5f);
 }
 
 }  // namespace
