@@ -18,6 +18,13 @@ uniform float PosY;
 
 in vec2 vUV;
 
+// p moved inside the texel centres of a texture of the given size: the resolved scene textures
+// repeat, and a linear read less than half a texel from an edge would blend in the opposite edge.
+vec2 Inside(vec2 p, vec2 size) {
+    vec2 edge = 0.5 / size;
+    return clamp(p, edge, 1.0 - edge);
+}
+
 float Luminance(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
 float Grain(vec2 p, float t) {
@@ -43,7 +50,8 @@ void main() {
         float a = float(k) * 0.7853982 + float(k & 1) * 0.3926991;
         float radius = (k & 1) == 0 ? 4.0 : 12.0;
         float weight = (k & 1) == 0 ? 0.15 : 0.1;
-        bloom += textureLod(Texture2, uv + vec2(cos(a), sin(a)) * texel * radius * scale, 0.0).rgb * weight;
+        bloom += textureLod(Texture2, Inside(uv + vec2(cos(a), sin(a)) * texel * radius * scale, size), 0.0).rgb *
+                 weight;
     }
 
     float distance = textureLod(Texture3, uv, 0.0).r * 64.0;
@@ -51,7 +59,7 @@ void main() {
     for (int k = 0; k < 4; ++k) {
         float a = float(k) * 1.5707963 + 0.6;
         vec2 d = vec2(cos(a), sin(a)) * texel * 4.0 * scale;
-        float around = textureLod(Texture3, uv + d, 0.0).r * 64.0;
+        float around = textureLod(Texture3, Inside(uv + d, size), 0.0).r * 64.0;
         occlusion += clamp((distance - around) * 0.8, 0.0, 1.0);
     }
     float depth = textureLod(TextureDepth, uv, 0.0).r;

@@ -222,6 +222,12 @@ TEST_F(PostPassGL, EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite) {
        "../shaders/ParticleShadowForest/f_postprocessSSAO.cpp", timeOnly("ttime")},
       {"../shaders/KinectEffect/v_postprocess.cpp", "../shaders/KinectEffect/f_postprocessSSAO.cpp",
        timeOnly("ttime")},
+      {"../shaders/KinectEffectBetween/v_postprocess.cpp", "../shaders/KinectEffectBetween/f_postprocessSSAO.cpp",
+       timeOnly("ttime")},
+      {"../shaders/ParticleShadowRainbow/v_postprocess.cpp",
+       "../shaders/ParticleShadowRainbow/f_postprocessSSAO.cpp", timeOnly("ttime")},
+      {"../shaders/ParticleShadowSkull/v_postprocess.cpp", "../shaders/ParticleShadowSkull/f_postprocessSSAO.cpp",
+       timeOnly("ttime")},
       {"../shaders/LidarAO/v_postprocess.cpp", "../shaders/LidarAO/f_postprocessSSAO.cpp", timeOnly("ttime")},
       // The flow pass with every pixel moving one quarter-size pixel down the picture: its trail reads
       // reach up past the top edge.
