@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include <opencv2/imgproc.hpp>
 
@@ -63,7 +65,126 @@ constexpr float kLaneZ = -1.0f, kLaneHalfWidth = 0.9f;
 bool CrowdKeepsClear(float x, float z) {
     const bool buffalo = std::fabs(x) < kBuffaloHalfWidth && z > kBuffaloFront && z < kBuffaloBack;
     const bool lane = std::fabs(z - kLaneZ) < kLaneHalfWidth && x > -kBuffaloHalfWidth;
-    return buffalo || lane;
+    return buffalo || lane || HerdKeepsClear(x, z);
+}
+
+// --- the herd's run -------------------------------------------------------------------------------
+
+namespace {
+
+// The scene's easing curve: 0 up to x 0, 1 from x 1, power p.
+float Ease(float t, float p) {
+    const float x = std::clamp(t, 0.0f, 1.0f);
+    const float base = (std::cos(3.1415927f * x) + 1.0f) / 2.0f;
+    return std::pow(1.0f - std::pow(base, (p - 1.0f) / 2.0f + 1.0f), p);
+}
+
+// Where a runner's body lies along z about its middle (it faces -z): the nose ahead, the tail's tip
+// behind, at the scene's drawing scale; and how far across it reaches from its middle.
+constexpr float kRunnerNose = -0.9f, kRunnerTail = 1.2f, kRunnerHalfWidth = 0.15f;
+// The points of each runner the camera has to see, along z about its middle, at the body's height.
+constexpr float kRunnerSeen[] = {-0.2f};
+constexpr float kRunnerSeenHeight = 0.6f;
+// Runners this much past the picture's edges still count as in it.
+constexpr float kFrameMargin = 1.1f;
+
+// A map of the ground over the crowd's disc, one flag a kCell square.
+class GroundMap {
+public:
+    static constexpr float kCell = 0.1f;
+    static constexpr float kExtent = kCrowdRadius + 0.5f;
+    static constexpr int kSide = static_cast<int>(2.0f * kExtent / kCell) + 1;
+
+    GroundMap() : flags_(static_cast<size_t>(kSide) * kSide, 0) {}
+
+    bool At(float x, float z) const {
+        const int i = Index(x), k = Index(z);
+        return i >= 0 && k >= 0 && i < kSide && k < kSide && flags_[static_cast<size_t>(k) * kSide + i] != 0;
+    }
+
+    // Flags every square some point of which may lie within `reach` of the ground segment a to b.
+    void MarkNear(V3 a, V3 b, float reach) {
+        const float r = reach + 0.71f * kCell;
+        const int i0 = std::max(0, Index(std::min(a.x, b.x) - r)), i1 = std::min(kSide - 1, Index(std::max(a.x, b.x) + r));
+        const int k0 = std::max(0, Index(std::min(a.z, b.z) - r)), k1 = std::min(kSide - 1, Index(std::max(a.z, b.z) + r));
+        const float dx = b.x - a.x, dz = b.z - a.z, length2 = dx * dx + dz * dz;
+        for (int k = k0; k <= k1; ++k)
+            for (int i = i0; i <= i1; ++i) {
+                const float x = Centre(i), z = Centre(k);
+                const float along = length2 > 0.0f ? std::clamp(((x - a.x) * dx + (z - a.z) * dz) / length2, 0.0f, 1.0f) : 0.0f;
+                const float ex = a.x + dx * along - x, ez = a.z + dz * along - z;
+                if (ex * ex + ez * ez < r * r) flags_[static_cast<size_t>(k) * kSide + i] = 1;
+            }
+    }
+
+private:
+    static int Index(float v) { return static_cast<int>(std::floor((v + kExtent) / kCell)); }
+    static float Centre(int i) { return (static_cast<float>(i) + 0.5f) * kCell - kExtent; }
+    std::vector<uint8_t> flags_;
+};
+
+GroundMap BuildHerdGround() {
+    GroundMap ground;
+    const float halfHeight = std::tan(22.5f * kPi / 180.0f) * kFrameMargin;
+    const float halfWidth = halfHeight * 16.0f / 9.0f;
+    const int samples = static_cast<int>((kHerdEnd - kHerdStart) / 0.05f);
+    for (int n = 0; n < samples; ++n) {
+        const float t = kHerdStart + (static_cast<float>(n) + 0.5f) * 0.05f;
+        const HerdFrame frame = HerdAt(t);
+        const V3 forward = Normalised(frame.target - frame.eye);
+        const V3 right = Normalised(Cross(forward, V3{0, 1, 0}));
+        const V3 up = Cross(right, forward);
+        for (const V3& middle : frame.runner) {
+            ground.MarkNear(middle + V3{0, 0, kRunnerNose}, middle + V3{0, 0, kRunnerTail}, kRunnerHalfWidth + kPersonReach);
+            for (float ahead : kRunnerSeen) {
+                const V3 seen{middle.x, kRunnerSeenHeight, middle.z + ahead};
+                const V3 d = seen - frame.eye;
+                const float depth = Dot(d, forward);
+                if (depth <= 0.1f || std::fabs(Dot(d, right)) > halfWidth * depth || std::fabs(Dot(d, up)) > halfHeight * depth)
+                    continue;
+                // Only the part of the line below the tallest head can be hidden.
+                V3 from = frame.eye;
+                if (frame.eye.y > kPersonTop) from = Lerp(frame.eye, seen, (frame.eye.y - kPersonTop) / (frame.eye.y - seen.y));
+                ground.MarkNear(from, seen, kPersonReach);
+            }
+        }
+    }
+    return ground;
+}
+
+}  // namespace
+
+HerdFrame HerdAt(float t) {
+    HerdFrame frame;
+    if (t >= 14.0f) {
+        const float b = 0.1f * (-0.5f * t - 2.4f);
+        frame.eye = V3{15.6f * std::sin(b), 4.0f, 15.6f * std::cos(b)};
+        frame.target = V3{0.0f, 2.0f, 0.0f};
+    } else {
+        const float u = 0.2f * (t - 6.0f);
+        frame.eye = V3{0.5f * u + 15.0f, u + 1.3f, 0.0f};
+        frame.target = V3{0.0f, u + 1.3f, 0.0f};
+    }
+    oxu::RandomGenerator random;
+    random.Seed(42342);
+    for (int j = 0; j < kHerdSize; ++j) {
+        float z = 4.0f * Unit(random) + 10.0f;
+        if (t < 14.0f) z += std::sin(3.14f * t + 5.0f * static_cast<float>(j));
+        z += (1.0f - Ease(0.25f * (t - 6.0f), 3.0f)) * 3.5f;
+        const float r2 = Unit(random);
+        float x = t < 14.0f ? 10.0f * r2 - 3.0f : 5.0f * r2 - 2.6f;
+        if (t > 14.0f) {
+            x += 3.0f;
+            z += 7.0f * Unit(random) + 40.0f - 9.6f - 9.6f * (t - 14.0f);
+        }
+        frame.runner[j] = V3{x, 0.4f, z};
+    }
+    return frame;
+}
+
+bool HerdKeepsClear(float x, float z) {
+    static const GroundMap ground = BuildHerdGround();
+    return ground.At(x, z);
 }
 
 std::vector<CrowdFigure> CrowdLayout() {

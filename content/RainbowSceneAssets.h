@@ -3,8 +3,9 @@
 //   BuildCrowd       "people.objb": a crowd of kCrowdSize people standing on the ground over a disc
 //                    of radius kCrowdRadius about the origin, facing inwards, some with their arms up,
 //                    in clothes of every hue. The ground under the giant buffalo the scene stands at
-//                    the centre and a lane along z = -1, where the camera starts among the people and
-//                    backs out along +x, are left clear. One group, the triangles dealt out a person
+//                    the centre, a lane along z = -1, where the camera starts among the people and
+//                    backs out along +x, and the ground the herd of cheetahs runs over and the
+//                    camera looks at it across are left clear. One group, the triangles dealt out a person
 //                    at a time, repeated and cut so that the particle sampler's draws just fill the
 //                    grid.
 //   BuildCheetahRun  "cheetah2.objb": a cheetah's rotary gallop, one pose a group: a long, low body
@@ -32,7 +33,7 @@ namespace content {
 constexpr int kCrowdSize = 360;
 constexpr float kCrowdRadius = 11.5f;
 // No two people stand closer than this (between the points they stand on).
-constexpr float kCrowdSpacing = 0.7f;
+constexpr float kCrowdSpacing = 0.55f;
 
 struct CrowdFigure {
     float x = 0, z = 0;   // where the person stands
@@ -46,8 +47,31 @@ struct CrowdFigure {
 // The crowd's people, always the same kCrowdSize whatever the grid.
 std::vector<CrowdFigure> CrowdLayout();
 
-// Whether (x, z) lies on ground the crowd leaves clear: the buffalo's stand or the camera's lane.
+// Whether (x, z) lies on ground the crowd leaves clear: the buffalo's stand, the camera's lane or
+// the herd's run and its view (HerdKeepsClear).
 bool CrowdKeepsClear(float x, float z);
+
+// --- the herd's run, as the scene moves it ----------------------------------------------------------
+
+// The scene draws its five runners while 6 < t < 21.2 and its camera there with a vertical field of
+// 45 degrees on a 16:9 picture.
+constexpr int kHerdSize = 5;
+constexpr float kHerdStart = 6.0f, kHerdEnd = 21.2f;
+// The tallest person, and how far from where they stand their body reaches (arms and all).
+constexpr float kPersonTop = 1.95f, kPersonReach = 0.45f;
+
+struct HerdFrame {
+    V3 eye, target;              // the camera, without its shake
+    V3 runner[kHerdSize];        // the middle of each runner's body, its root motion taken out
+};
+// The scene's herd and camera at scene time t (kHerdStart < t < kHerdEnd): the runners' places come
+// from the scene's generator draws from its seed, the same in every frame.
+HerdFrame HerdAt(float t);
+
+// Whether a person standing at (x, z) would stand on a runner's way or reach into the camera's line to
+// a runner in the picture (below kPersonTop, within kPersonReach) at any time of the run. Built once,
+// on a 0.1 grid over the crowd's disc; any thread.
+bool HerdKeepsClear(float x, float z);
 
 // One person, on the ground at their place.
 void AddPerson(MeshBuilder& builder, const CrowdFigure& figure, float detail);

@@ -1,8 +1,8 @@
 // The rainbow scene's own meshes: a crowd of many people spread over the ground the scene's camera
-// circles, clear of the buffalo's stand and the camera's lane, its grid filled just over once at any
-// size; and the cheetahs' gallop, a long, low runner facing the way it runs, every frame the same
-// triangles with the legs in a new place, the paws planted while they bear weight and flights with
-// no paw on the ground.
+// circles, clear of the buffalo's stand, the camera's lane and the herd's run and view, its grid
+// filled just over once at any size; and the cheetahs' gallop, a long, low runner facing the way it
+// runs, every frame the same triangles with the legs in a new place, the paws planted while they bear
+// weight and flights with no paw on the ground.
 #include "content/RainbowSceneAssets.h"
 
 #include <gtest/gtest.h>
@@ -44,14 +44,50 @@ TEST(RainbowCrowd, ManyPeopleStandApartOverTheWholeGroundFacingTheMiddle) {
     low[0] = std::min(low[0], f.x), low[1] = std::min(low[1], f.z);
     high[0] = std::max(high[0], f.x), high[1] = std::max(high[1], f.z);
   }
-  EXPECT_GT(cells.size(), 70u) << "spread over the disc, not bunched";
+  // Spread over the ground left to it, not bunched: people stand in nearly every 2 x 2 square whose
+  // middle is the crowd's ground.
+  size_t ground = 0, peopled = 0;
+  for (int i = -6; i < 6; ++i)
+    for (int k = -6; k < 6; ++k) {
+      const float x = 2.0f * i + 1.0f, z = 2.0f * k + 1.0f;
+      if (std::hypot(x, z) > content::kCrowdRadius - 1.0f || content::CrowdKeepsClear(x, z)) continue;
+      ++ground;
+      peopled += cells.count({i, k});
+    }
+  EXPECT_GT(ground, 25u);
+  EXPECT_GE(peopled, ground * 9 / 10) << "spread over the ground, not bunched";
   for (int axis = 0; axis < 2; ++axis) EXPECT_GT(high[axis] - low[axis], 1.7f * content::kCrowdRadius) << axis;
   EXPECT_EQ(hues.size(), 3u) << "clothes of every hue";
   EXPECT_EQ(arms.size(), 3u) << "arms down, one up, both up";
   // The buffalo's stand and the lane the camera backs out along.
   EXPECT_TRUE(content::CrowdKeepsClear(0.0f, 0.0f));
   EXPECT_TRUE(content::CrowdKeepsClear(9.0f, -1.0f));
-  EXPECT_FALSE(content::CrowdKeepsClear(9.0f, 3.0f));
+  EXPECT_FALSE(content::CrowdKeepsClear(8.0f, -4.0f));
+  EXPECT_FALSE(content::CrowdKeepsClear(-9.0f, 3.0f));
+}
+
+// The ground the herd runs over is kept clear where the runners are on the crowd's disc, before and
+// after they turn at 14 s, and so is the camera's line to them below the heads at 19 s, when all five
+// are in the picture; the ground behind them is left to the crowd.
+TEST(RainbowCrowd, LeavesTheHerdsRunAndTheCamerasViewOfItClear) {
+  for (float t : {8.0f, 12.0f, 18.0f, 19.0f}) {
+    SCOPED_TRACE(t);
+    const content::HerdFrame frame = content::HerdAt(t);
+    for (const content::V3& runner : frame.runner) {
+      if (std::hypot(runner.x, runner.z) > content::kCrowdRadius) continue;  // beyond the crowd
+      EXPECT_TRUE(content::HerdKeepsClear(runner.x, runner.z)) << runner.x << " " << runner.z;
+      // Halfway between the runner and the eye, where the line runs below the heads.
+      const content::V3 lower = frame.eye.y > content::kPersonTop
+                                    ? Lerp(frame.eye, runner, (frame.eye.y - content::kPersonTop) / (frame.eye.y - runner.y))
+                                    : frame.eye;
+      const content::V3 between = Lerp(runner, lower, 0.5f);
+      if (t == 19.0f && std::hypot(between.x, between.z) < content::kCrowdRadius)
+        EXPECT_TRUE(content::HerdKeepsClear(between.x, between.z)) << between.x << " " << between.z;
+    }
+  }
+  // Behind the runners' way, and where the camera's lines run over the heads, the crowd stands.
+  EXPECT_FALSE(content::HerdKeepsClear(9.0f, -6.0f));
+  EXPECT_FALSE(content::HerdKeepsClear(-9.0f, -3.0f));
 }
 
 TEST(RainbowCrowd, TheGridIsFilledJustOverOnceWhateverItsSize) {
