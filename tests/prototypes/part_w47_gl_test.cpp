@@ -130,6 +130,10 @@ TEST_F(W47Scenes, LeavingThePlayAreaLiftsTheEyeAndComingBackLowersIt) {
   stage.Load(&scene);
   VREngine2* renderer = engine.Renderer;
   ASSERT_NE(renderer, nullptr);
+  // The stage's renderer and engine outlive each case: start on the pier, from a still clock.
+  renderer->head.position[0] = 0;
+  renderer->head.position[2] = 0;
+  engine.DeltaTime = 0;
   // The camera's eye is stored by SetCamera in Render; Update reads the one of the frame before.
   scene.Update(&engine);
   renderer->head.position[0] = 1.3f;
