@@ -16,6 +16,7 @@
 #include "assets/RouterCollection.h"
 #include "assets/TMesh.h"
 #include "assets/TPointCloud.h"
+#include "assets/TextureObject.h"
 #include "platform/Paths.h"
 #include "tests/assets/AssetTestFiles.h"
 #include "tests/support/GLTestContext.h"
@@ -123,6 +124,18 @@ const std::vector<Reader>& Readers() {
          return MeshState(mesh);
        },
        "line 3: number 3 of its v statement is not finite"},
+      {"particle source OBJ text", true, "lines.obj",
+       [](const std::string& file, const BadValue& bad) {
+         WriteText(file, "v 0 0 0\nv 1 " + std::string(bad.text) + " 0\nv 0 1 0\nf 1//1 2//1 3//1 f\n");
+       },
+       [](const std::string& file, bool* loaded) {
+         TextureObject source;
+         *loaded = source.LoadObjText(file, 8, 8, 2, 4, TVector(1, 1, 1));
+         int drawn = 0;
+         for (int k = 0; k < 4 * 64; ++k) drawn += source.positions[static_cast<size_t>(k)] != 0.0f;
+         return "texels " + std::to_string(drawn);
+       },
+       "vertex 2 holds a value that is not finite"},
       {"router collection", false, "routers.bin",
        [](const std::string& file, const BadValue& bad) {
          oxu::BinaryWriter out;
