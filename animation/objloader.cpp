@@ -1,5 +1,6 @@
 #include "animation/objloader.h"
 
+#include <cmath>
 #include <cstring>
 #include <iostream>
 
@@ -131,6 +132,16 @@ void objloader::LoadMaterialFile(const std::string& name) {
   const float emission[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   std::memcpy(group->emission, emission, sizeof emission);
   oxu::animation::ForEachToken(text, [&](std::string_view token) { ParseMaterialLine(token, group); });
+  // A colour that is not finite ("nan", "inf" or beyond the float range) would light every face of
+  // the group with it: the file is refused as a missing one is.
+  for (const float* colour : {group->diffuse, group->ambient, group->specular}) {
+    for (int c = 0; c < 4; ++c) {
+      if (!std::isfinite(colour[c])) {
+        std::cout << "file \"" << path << "\" holds a colour value that is not finite" << std::endl;
+        throw fileNotFound();
+      }
+    }
+  }
   materials.push_back(group);
 }
 

@@ -12,7 +12,9 @@
 // read over. One material file yields one group named after the file, with emission (0, 0, 0, 1).
 //
 // Faults of the input and what they do: a material file that cannot be opened prints
-// "file "<path>" not found" and throws fileNotFound; faces before any material file go to an unnamed
+// "file "<path>" not found" and throws fileNotFound, and so does one with a Kd, Ka or Ks value
+// that is not finite ("nan", "inf", beyond the float range but not the double one), after the line
+// "file "<path>" holds a colour value that is not finite"; faces before any material file go to an unnamed
 // group (no material file name can match it) with the fixed-function default material (ambient 0.2, diffuse 0.8, specular 0,
 // emission 0, alpha 1); non-numeric values read as 0; an index outside the vertex list is kept in
 // the face and left out by the draws of rigid.

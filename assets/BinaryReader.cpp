@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -105,6 +106,13 @@ bool WriteWholeFileAtomically(std::string_view path, const std::vector<std::uint
     return false;
   }
   return true;
+}
+
+std::size_t FirstNonFinite(const float* values, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!std::isfinite(values[i])) return i;
+  }
+  return count;
 }
 
 void ReportLoadError(std::string_view what, std::string_view file, std::string_view reason) {

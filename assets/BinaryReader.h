@@ -162,6 +162,11 @@ bool WriteWholeFile(std::string_view path, const std::vector<std::uint8_t>& byte
 // publish a whole file. On failure path is left as it was and the temporary file removed.
 bool WriteWholeFileAtomically(std::string_view path, const std::vector<std::uint8_t>& bytes, std::string* error);
 
+// The index of the first value that is not finite (a not-a-number or an infinity) among count
+// values, or count when all are finite. The loaders refuse a file that holds such a value: it would
+// spread through every box, smoothing and quantization made from it.
+std::size_t FirstNonFinite(const float* values, std::size_t count);
+
 // The one line a loader prints for a bad or missing file: "<what>: <file>: <reason>" on standard
 // error, in the console's error colour.
 void ReportLoadError(std::string_view what, std::string_view file, std::string_view reason);

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "assets/BinaryReader.h"
 #include "platform/Paths.h"
 #include "render/ComputeProgram.h"
 #include "render/TShader.h"
@@ -43,6 +44,17 @@ bool ReadBytes(std::ifstream& file, void* out, long long bytes, const std::strin
     return false;
 }
 
+// A field value that is not finite (a not-a-number or an infinity) would reach every particle that
+// samples near it; the file is refused as a short one is. `per` floats make one named element.
+bool AllFinite(const std::vector<float>& values, const std::string& path, const char* what, const char* element,
+               size_t per) {
+    const size_t bad = oxu::FirstNonFinite(values.data(), values.size());
+    if (bad == values.size()) return true;
+    std::printf("ParticleComputeShader: %s \"%s\": %s %zu holds a value that is not finite; %s left unset\n", what,
+                path.c_str(), element, bad / per, what);
+    return false;
+}
+
 GLuint LoadVelocityField(const std::string& path) {
     constexpr const char* kWhat = "velocity field";
     constexpr long long kBytes = ParticleComputeShader::kVelocityFileBytes;
@@ -57,6 +69,7 @@ GLuint LoadVelocityField(const std::string& path) {
     }
     std::vector<float> texels(static_cast<size_t>(kBytes / 4));
     if (!ReadBytes(file, texels.data(), kBytes, path, kWhat)) return 0;
+    if (!AllFinite(texels, path, kWhat, "texel", 3)) return 0;
 
     GLuint texture = 0;
     glGenTextures(1, &texture);
@@ -105,6 +118,7 @@ GLuint LoadVoronoiMap(const std::string& path) {
     }
     std::vector<float> values(static_cast<size_t>(width) * static_cast<size_t>(height));
     if (!ReadBytes(file, values.data(), valueBytes, path, kWhat)) return 0;
+    if (!AllFinite(values, path, kWhat, "value", 1)) return 0;
     for (float& value : values) value *= ParticleComputeShader::kVoronoiScale;
 
     GLuint texture = 0;

@@ -64,7 +64,8 @@ struct ParticleComputeShader {
 
     // Reads the two field files into curlTexture and voronoiTexture. Each file is checked on its own:
     // a missing, short or oversized file (or a Voronoi header with an edge outside 1..16384) prints one
-    // line naming the file and the size expected, and leaves that texture id 0; the other field still
+    // line naming the file and the size expected, and a file holding a value that is not finite one
+    // line naming the file and the value; either leaves that texture id 0, and the other field still
     // loads. Leaves the last field's texture bound on the active unit. Render thread.
     void LoadVolumes(std::string velocityPath, std::string voronoiPath);
 

@@ -1,6 +1,7 @@
 #include "assets/RouterCollection.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "assets/BinaryReader.h"
@@ -37,10 +38,16 @@ bool RouterCollection::LoadBytes(const uint8_t* data, size_t size, std::string_v
     TSpline path, values;
     for (TSpline* curve : {&path, &values}) {
       curve->points.resize(static_cast<size_t>(n));
-      for (TVector& p : curve->points) {
+      for (size_t i = 0; i < curve->points.size(); ++i) {
+        TVector& p = curve->points[i];
         in.Read(p.x);
         in.Read(p.y);
         in.Read(p.z);
+        // One such point would spread through the smoothing into the whole curve.
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+          return fail("router " + std::to_string(r) + ": point " + std::to_string(i) + " of its " +
+                      (curve == &path ? "path" : "value") + " curve holds a value that is not finite");
+        }
       }
       curve->count = n;
     }

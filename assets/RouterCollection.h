@@ -4,8 +4,9 @@
 // the first component of its value point).
 //
 // File (little-endian): int32 router count R, then per router int32 point count n, n x 3 float32
-// path points, n x 3 float32 value points. A missing file, or one whose counts do not fit its size,
-// is reported with its name and leaves both arrays empty.
+// path points, n x 3 float32 value points. A missing file, one whose counts do not fit its size, or
+// one holding a value that is not finite (a not-a-number or an infinity) is reported with its name
+// and leaves both arrays empty.
 //
 // CPU-only: any thread may load a collection it owns.
 #pragma once

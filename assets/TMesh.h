@@ -14,7 +14,10 @@
 // an OBJ model) and makes the loader return false; nothing is read past a file's end. A cache is bad
 // too when its box is not finite (a corner or an extent infinite or not a number): LoadObjb then
 // reads the ".objb" file instead and writes the cache anew, and it writes no cache for a mesh whose
-// own box is not finite.
+// own box is not finite. An ".objb" file is bad when a position, normal or colour is not finite (a
+// not-a-number or an infinity; a position also when the scale makes it overflow), and an OBJ text
+// when a v, vn or vt number is not (also "nan", "inf" or one beyond the float range). A file
+// without vertices loads (no groups, or empty ones) with one line naming it, and gets no cache.
 //
 // Threads: loads with MeshUpload::CpuOnly are CPU-only and safe on a loader thread (the groups get
 // CPU arrays only; UploadGroups later creates their GPU objects on the render thread). Loads with
@@ -130,7 +133,8 @@ class TMesh {
   // Steps after the file is open, over OBJ text in memory: both passes, runs, bounds, normals and
   // (with gpuGroups) the groups. name is used in messages. Malformed numbers and short polygons are
   // taken as read and a face with an index outside its lists is skipped (TMeshObj.cpp says how);
-  // false, with the OBJ model empty, only for a text too large for the model's 32-bit counts.
+  // false, with the OBJ model empty, for a v, vn or vt number that is not finite and for a text too
+  // large for the model's 32-bit counts.
   // CPU-only with MeshUpload::CpuOnly.
   bool LoadObjText(const char* text, size_t size, std::string_view name, bool gpuGroups,
                    MeshUpload upload = MeshUpload::Gpu);
@@ -179,6 +183,9 @@ class TMesh {
   void NumberGroups();
   void ApplyScale(float s);
   bool FailLoad(std::string_view name, const std::string& reason);
+  // Vertices of the groups in use, and the line of a mesh file that holds none.
+  int64_t VertexTotal() const;
+  static void ReportEmpty(std::string_view name);
 };
 
 // The quantization of the cache and of the point-cloud cache: the low 16 (or 8) bits of the

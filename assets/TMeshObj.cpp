@@ -6,7 +6,10 @@
 // Indices count from 1; a negative one counts back from the last element read so far.
 //
 // Numbers are taken as read: a statement's numbers are read up to the first that does not parse
-// (a "1.5x" reads as 1.5 and ends the statement), and the values not read stay 0. A polygon's
+// (a "1.5x" reads as 1.5 and ends the statement), and the values not read stay 0. A v, vn or vt
+// number that is not finite ("nan", "inf", or beyond the float range) refuses the whole file with
+// one line naming it and the line: the load then fails with the OBJ model empty. A text without
+// any v line loads (nothing to draw) with one line naming it. A polygon's
 // corners are read up to the first token that is not a corner of its form; a corner followed by
 // other characters is the last one, so a "#" after a face starts a comment. A polygon of fewer than
 // three corners adds no triangle. A face with an index of 0 or beyond the elements read so far is
@@ -235,6 +238,7 @@ bool TMesh::LoadObjText(const char* text, size_t size, std::string_view name, bo
     objLoaded = 0;
     return false;
   }
+  if (positionCount == 0) oxu::ReportLoadError("OBJ", name, "holds no vertices");
   BuildMaterialRuns();
   ComputeBounds(center, extent[0], extent[1], extent[2], maxExtent);
   if (!hasNormals) ComputeNormals();
@@ -303,10 +307,18 @@ bool TMesh::ReadObj(const char* text, size_t size, std::string_view name) {
   auto report = [&](const std::string& what) {
     oxu::ReportLoadError("OBJ", name, "line " + std::to_string(lines.number) + ": " + what);
   };
-  // Reads up to `count` numbers into out; the first that does not parse ends the statement.
-  auto readNumbers = [&](float* out, int count) {
+  // Reads up to `count` numbers into out; the first that does not parse ends the statement. False,
+  // after the line naming the file, for a number that is not finite ("nan", "inf", or one beyond
+  // the float range): such a value would spread through the bounds, the normals and the groups, so
+  // the file is refused.
+  auto readNumbers = [&](float* out, int count, const char* what) {
     for (int k = 0; k < count && line.ReadFloat(out[k]); ++k) {
+      if (!std::isfinite(out[k])) {
+        report("number " + std::to_string(k + 1) + " of its " + what + " statement is not finite; the file is refused");
+        return false;
+      }
     }
+    return true;
   };
   while (lines.Next(line)) {
     if (loadProgressCallback && lines.number % 2000 == 0) {
@@ -316,16 +328,16 @@ bool TMesh::ReadObj(const char* text, size_t size, std::string_view name) {
     if (token.empty()) continue;
     if (token == "v") {
       float* out = &filePositions[3 * static_cast<size_t>(positionsRead)];
-      readNumbers(out, 3);
+      if (!readNumbers(out, 3, "v")) return false;
       if (mirrorVertices && oxu::NextRandom() % 2 == 0) {
         for (int a = 0; a < 3; ++a) out[a] = static_cast<float>(static_cast<double>(out[a]) * -1.0);
       }
       ++positionsRead;
     } else if (token == "vn") {
-      readNumbers(&fileNormals[3 * static_cast<size_t>(normalsRead)], 3);
+      if (!readNumbers(&fileNormals[3 * static_cast<size_t>(normalsRead)], 3, "vn")) return false;
       ++normalsRead;
     } else if (token == "vt") {
-      readNumbers(&fileUVs[2 * static_cast<size_t>(uvsRead)], 2);
+      if (!readNumbers(&fileUVs[2 * static_cast<size_t>(uvsRead)], 2, "vt")) return false;
       ++uvsRead;
     } else if (token[0] == 'f') {
       const CornerForm form = ReadCorners(line, corners);

@@ -157,6 +157,19 @@ bool TMesh::ReadObjbBytes(const uint8_t* data, size_t size, std::string_view nam
         hi[a] = value > hi[a] ? value : hi[a];
       }
     }
+    // A value that is not finite would make the box, and every position quantized over it,
+    // meaningless; a position is checked as scaled, since a large one can overflow by the scale.
+    const struct {
+      const float* values;
+      const char* what;
+    } arrays[] = {{group.positions.get(), "position"}, {group.normals.get(), "normal"}, {group.colours.get(), "colour"}};
+    for (const auto& array : arrays) {
+      const size_t bad = oxu::FirstNonFinite(array.values, n);
+      if (bad < n) {
+        return FailLoad(name, GroupFault(gi, "the " + std::string(array.what) + " of vertex " + std::to_string(bad / 3) +
+                                                 " holds a value that is not finite"));
+      }
+    }
     // Every group's colours, read or not, are mapped from [-1, 1] to [0, 1].
     float* c = group.colours.get();
     for (size_t k = 0; k < n; ++k) {
@@ -170,7 +183,19 @@ bool TMesh::ReadObjbBytes(const uint8_t* data, size_t size, std::string_view nam
             << bbMax.z << std::endl;
   bbMid = (bbMin + bbMax) * 0.5f;
   std::cout << name << "  => BBMid: " << bbMid.x << ", " << bbMid.y << ", " << bbMid.z << std::endl;
+  if (VertexTotal() == 0) ReportEmpty(name);
   return true;
+}
+
+int64_t TMesh::VertexTotal() const {
+  int64_t total = 0;
+  for (int gi = 0; gi < groupCount; ++gi) total += groups[gi].vertexCount;
+  return total;
+}
+
+void TMesh::ReportEmpty(std::string_view name) {
+  // It loads and draws nothing, as a missing file would: the line tells the two apart.
+  oxu::ReportLoadError("Mesh", name, "holds no vertices");
 }
 
 std::vector<uint8_t> TMesh::BuildCacheBytes() const {
@@ -235,6 +260,7 @@ bool TMesh::ReadCacheBytes(const uint8_t* data, size_t size, std::string_view na
                  group.colours.get());
   }
   groupCount = g;
+  if (VertexTotal() == 0) ReportEmpty(name);
   return true;
 }
 
@@ -271,7 +297,10 @@ bool TMesh::LoadObjb(const std::string& path, float loadScale, bool forceRaw, Me
   }
   if (!forceRaw) {
     const float box[6] = {bbMin.x, bbMin.y, bbMin.z, bbMax.x, bbMax.y, bbMax.z};
-    if (!QuantizableBox(box)) {
+    if (VertexTotal() == 0) {
+      // Its box is still the seed (100000 to -100000); the mesh stays as read and the next load
+      // reads the file again.
+    } else if (!QuantizableBox(box)) {
       // Positions quantized over such a box would not come back, and the cache would be refused.
       oxu::ReportLoadError("Mesh cache", cachePath,
                            "not written: the box " + BoxText(box) + " is not finite; keeping the mesh as read from " + path);

@@ -27,17 +27,26 @@ void BoxOf(const float* points, int32_t n, TVector& lo, TVector& hi) {
   for (int32_t j = 0; j < n; ++j) GrowBox(lo, hi, points[4 * j], points[4 * j + 1], points[4 * j + 2]);
 }
 
+// The reason given for a value that is not finite.
+std::string NotFinite() { return " holds a value that is not finite"; }
+
+// The one line of a cloud that loads without points: it draws nothing, as a missing file would.
+void ReportEmpty(std::string_view name) { oxu::ReportLoadError("Point cloud", name, "holds no points"); }
+
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // Whitespace-separated numbers of a text file.
 struct NumberReader {
   const char* p;
   const char* end;
+  // What the last failed Next met: a number beyond the type's range (out of range), or no number.
+  bool outOfRange = false;
   template <typename T>
   bool Next(T& out) {
     while (p < end && IsSpace(*p)) ++p;
     const char* start = p < end && *p == '+' ? p + 1 : p;
     const auto result = std::from_chars(start, end, out);
+    outOfRange = result.ec == std::errc::result_out_of_range;
     if (result.ec != std::errc() || (result.ptr < end && !IsSpace(*result.ptr))) return false;
     p = result.ptr;
     return true;
@@ -73,6 +82,13 @@ bool TPointCloud::ReadAscbBytes(const uint8_t* data, size_t size, std::string_vi
   colours = std::make_unique<float[]>(3 * static_cast<size_t>(n));
   in.ReadArray(points.get(), 4 * static_cast<size_t>(n));
   in.ReadArray(colours.get(), 3 * static_cast<size_t>(n));
+  const size_t badPoint = oxu::FirstNonFinite(points.get(), 4 * static_cast<size_t>(n));
+  if (badPoint < 4 * static_cast<size_t>(n)) return Fail(name, "point " + std::to_string(badPoint / 4) + NotFinite());
+  const size_t badColour = oxu::FirstNonFinite(colours.get(), 3 * static_cast<size_t>(n));
+  if (badColour < 3 * static_cast<size_t>(n)) {
+    return Fail(name, "the colour of point " + std::to_string(badColour / 3) + NotFinite());
+  }
+  if (n == 0) ReportEmpty(name);
   return true;
 }
 
@@ -118,6 +134,7 @@ bool TPointCloud::ReadCompressedBytes(const uint8_t* data, size_t size, std::str
     const uint16_t value = oxu::BinaryReader::ReadUnaligned<uint16_t>(words + 8 * j + 6);
     points[4 * j + 3] = static_cast<float>(value) / 65535.0f * 10.0f;
   }
+  if (n == 0) ReportEmpty(name);
   return true;
 }
 
@@ -148,15 +165,19 @@ bool TPointCloud::LoadText(const std::string& path) {
   for (int32_t j = 0; j < n; ++j) {
     float x, y, z, raw;
     if (!in.Next(x) || !in.Next(z) || !in.Next(y) || !in.Next(raw)) {
+      if (in.outOfRange) return Fail(path, "point " + std::to_string(j) + " holds a number beyond the float range");
       return Fail(path, "point " + std::to_string(j) + " of " + std::to_string(n) + " is missing or malformed");
     }
-    GrowBox(bbMin, bbMax, x, y, z);
     points[4 * j] = 10 * x;
     points[4 * j + 1] = 10 * y;
     points[4 * j + 2] = 10 * z;
     points[4 * j + 3] = raw / 600;
+    // "nan" and "inf" read as numbers, and a coordinate near the float limit overflows once scaled.
+    if (oxu::FirstNonFinite(&points[4 * j], 4) < 4) return Fail(path, "point " + std::to_string(j) + NotFinite());
+    GrowBox(bbMin, bbMax, x, y, z);
     if (j % 25000 == 0) std::cout << "Index : " << j << "/" << n << std::endl;
   }
+  if (n == 0) ReportEmpty(path);
   return true;
 }
 
@@ -204,6 +225,22 @@ std::vector<uint8_t> TPointCloud::BuildCompressedBytes() const {
 
 bool TPointCloud::SaveCompressed(const std::string& path) const {
   const std::string file = path + "comp";
+  // A quantized file is written only where it restores the points: over a finite box, for finite
+  // points, and for a cloud that has any. Refused, the file already there stays as it was.
+  const float box[6] = {bbMin.x, bbMin.y, bbMin.z, bbMax.x, bbMax.y, bbMax.z};
+  std::string refused;
+  if (count <= 0 || !points) {
+    refused = "the cloud holds no points";
+  } else if (!QuantizableBox(box)) {
+    refused = "the box " + BoxText(box) + " is not finite";
+  } else if (const size_t bad = oxu::FirstNonFinite(points.get(), 4 * static_cast<size_t>(count));
+             bad < 4 * static_cast<size_t>(count)) {
+    refused = "point " + std::to_string(bad / 4) + NotFinite();
+  }
+  if (!refused.empty()) {
+    oxu::ReportLoadError("Point cloud save", file, "not written: " + refused);
+    return false;
+  }
   std::string reason;
   if (!oxu::WriteWholeFileAtomically(file, BuildCompressedBytes(), &reason)) {
     oxu::ReportLoadError("Point cloud save", file, reason);

@@ -7,8 +7,11 @@
 //     the box and the value word (value x 65535 / 10, so values 0 to 10 survive); no colours.
 //   text point list: the count, then per point x, z, y, raw value (stored as 10x, 10y, 10z, raw / 600).
 // A bad or missing file prints one line naming it and the fault, leaves the cloud empty (count 0,
-// no arrays, zero box) and makes the loader return false. A quantized file is bad too when its box
-// is not finite (a corner or an extent infinite or not a number).
+// no arrays, zero box) and makes the loader return false. A file is bad too when it holds a value
+// that is not finite (a not-a-number or an infinity, in the text list also a number beyond the
+// float range), and a quantized file when its box is not finite (a corner or an extent). A file of
+// no points loads (an empty cloud) with one line naming it. SaveCompressed writes nothing, with one
+// line, for a cloud without points, with a box that is not finite or with a point that is not.
 //
 // Threads: the loads, saves and the crop are CPU-only; Upload and Draw need the render thread.
 #pragma once

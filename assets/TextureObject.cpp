@@ -269,12 +269,15 @@ struct TextCursor {
     while (p < end && !std::isspace(static_cast<unsigned char>(*p))) ++p;
     return std::string_view(start, static_cast<size_t>(p - start));
   }
+  // Whether the last Float met a number that is not finite ("nan", "inf", or beyond the range).
+  bool notFinite = false;
   bool Float(float& out) {
     const std::string_view w = Word();
     if (w.empty()) return false;
     const char* start = w.data() + (w[0] == '+' ? 1 : 0);
     const auto r = std::from_chars(start, w.data() + w.size(), out);
-    return r.ec == std::errc() && r.ptr == w.data() + w.size();
+    notFinite = r.ec == std::errc::result_out_of_range || (r.ec == std::errc() && !std::isfinite(out));
+    return r.ec == std::errc() && r.ptr == w.data() + w.size() && !notFinite;
   }
   bool Int(int& out) {
     if (!SkipBlanks()) return false;
@@ -308,7 +311,16 @@ bool TextureObject::LoadObjText(const std::string& path, int w, int h, int rings
   }
   while (ok && word == "v") {
     TVector p;
-    if (!in.Float(p.x) || !in.Float(p.y) || !in.Float(p.z)) break;
+    if (!in.Float(p.x) || !in.Float(p.y) || !in.Float(p.z)) {
+      // Such a corner would spread through every sample of its faces: the file is refused.
+      if (in.notFinite) {
+        oxu::ReportLoadError("TGObject", path,
+                             "vertex " + std::to_string(corners.size() + 1) + " holds a value that is not finite");
+        ok = false;
+        corners.clear();
+      }
+      break;
+    }
     corners.push_back(p);
     word = in.Word();
   }

@@ -77,7 +77,9 @@ class TextureObject {
   bool CreateFromMesh(const std::string& path, int width, int height, int multA, int multB, TVector extra,
                       TVector boxMin, TVector boxMax, float density);
 
-  // The older outline path over a small OBJ-like text file (render thread).
+  // The older outline path over a small OBJ-like text file (render thread). A missing file, or one
+  // with a vertex coordinate that is not finite ("nan", "inf", beyond the float range), prints one
+  // line naming it, samples nothing and returns false.
   bool LoadObjText(const std::string& path, int width, int height, int rings, int pointsPerEdge, TVector color);
   void SampleLines(int rings, int pointsPerEdge, TVector color);
   void AddLineSamples(TVector from, TVector to, int& counter, int count, TVector color);

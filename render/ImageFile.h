@@ -6,6 +6,9 @@
 // Threads: CPU only; any thread may call it.
 #pragma once
 #include <opencv2/core.hpp>
+
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace oxu {
@@ -16,7 +19,12 @@ enum class ImageChannels {
 };
 
 // The pixels of the image file at path (resolved by ResolvePath), top row first, rows contiguous;
-// an empty image when the file is missing or cannot be decoded.
+// an empty image when the file is missing or cannot be decoded. A JPEG file cut short prints
+// "Image: <path>: ..." on standard error before the decoder's own warning, which names no file.
 cv::Mat ReadImageFile(std::string_view path, ImageChannels channels);
+
+// Whether bytes that begin as a JPEG stream (the start-of-image marker) end before its end-of-image
+// marker: a file cut short. False for anything else, a corrupt but whole stream included.
+bool JpegEndsBeforeItsEndMarker(const std::uint8_t* data, std::size_t size);
 
 }  // namespace oxu

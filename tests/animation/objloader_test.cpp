@@ -166,6 +166,21 @@ TEST(ObjLoaderTest, MissingMaterialFileThrowsAfterItsLine) {
   EXPECT_FLOAT_EQ(loader.materials[0]->ambient[1], 0.5f);
 }
 
+TEST(ObjLoaderTest, AMaterialFileWithAColourThatIsNotFiniteIsRefusedAsAMissingOne) {
+  // (A number beyond the double range reads as 0 by the text rules of the object model.)
+  for (const char* value : {"nan", "inf", "-inf", "1e300"}) {
+    SCOPED_TRACE(value);
+    objloader loader;
+    MaterialTable table;
+    table.files["bad.mtl"] = std::string("newmtl a\nKd 1 1 1\nKs 0 ") + value + " 0\n";
+    table.Attach(loader);
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(Feed(loader, "mtllib bad.mtl"), fileNotFound);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "file \"bad.mtl\" holds a colour value that is not finite\n");
+    EXPECT_TRUE(loader.materials.empty());
+  }
+}
+
 TEST(ObjLoaderTest, BoundsOfTheVertices) {
   objloader loader;
   loader.vertices = {Vector3(1, 5, 2), Vector3(3, -1, 0)};

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "assets/CameraPath.h"
+#include "math/TSpline.h"
 #include "tests/assets/AssetTestFiles.h"
 
 using oxu::test::TempFolder;
@@ -45,6 +46,59 @@ void ExpectCurvesHold(const CameraPath& path, int n) {
 
 }  // namespace
 
+// 100 records whose positions and both channels are far from straight: x = i, y and channel 2 wave
+// with a period of 24 records, z and channel 1 zigzag from record to record.
+std::vector<uint8_t> WavyRecords() {
+  oxu::BinaryWriter out;
+  for (int i = 0; i < 100; ++i) {
+    out.Write(static_cast<float>(i));
+    out.Write(static_cast<float>(8 * std::sin(i * 0.2618)));
+    out.Write(i % 2 ? 1.5f : -1.5f);
+    out.Write(i * 0.5 + (i % 2 ? 2.0 : -2.0));
+    out.Write(3.0 * i + 12 * std::sin(i * 0.2618));
+  }
+  return out.Bytes();
+}
+
+// The points through an open curve reduced to trunc(n / divisor) points and resampled back to n,
+// as the load fits each channel; divisor 0: the points as they are.
+std::vector<TVector> Fitted(const std::vector<TVector>& points, double divisor) {
+  TSpline curve;
+  curve.SetClosed(false);
+  for (const TVector& p : points) curve.AddPoint(p);
+  const int n = static_cast<int>(points.size());
+  if (divisor > 0) {
+    curve.Resample(static_cast<int>(n / divisor), 3);
+    curve.Resample(n, 3);
+  }
+  return std::vector<TVector>(curve.points.begin(), curve.points.begin() + curve.count);
+}
+
+float LargestDistance(const std::vector<TVector>& a, const std::vector<TVector>& b) {
+  if (a.size() != b.size()) return INFINITY;
+  float largest = 0;
+  for (size_t i = 0; i < a.size(); ++i) largest = std::max(largest, (a[i] - b[i]).Length());
+  return largest;
+}
+
+// The loaded records of one channel before its smoothing: the 101st repeats the 100th, and the last
+// six are blended towards the first.
+std::vector<TVector> ChannelBeforeSmoothing(const std::vector<uint8_t>& bytes, size_t offset) {
+  std::vector<double> v;
+  for (size_t r = 0; r < bytes.size() / 28; ++r) {
+    double value;
+    std::memcpy(&value, bytes.data() + 28 * r + offset, sizeof value);
+    v.push_back(value);
+  }
+  v.push_back(v.back());
+  const size_t s = v.size() - 6;
+  const double start = v[s];
+  for (int k = 0; k < 6; ++k) v[s + static_cast<size_t>(k)] = start + (v[0] - start) * (k / 6.0);
+  std::vector<TVector> points;
+  for (size_t i = 0; i < v.size(); ++i) points.emplace_back(static_cast<float>(i), static_cast<float>(v[i]), 0.0f);
+  return points;
+}
+
 TEST(CameraPathTest, RecordsAreRepeatedClosedIntoALoopAndSmoothed) {
   TempFolder dir;
   CameraPath path;
@@ -62,9 +116,49 @@ TEST(CameraPathTest, RecordsAreRepeatedClosedIntoALoopAndSmoothed) {
     roughest = std::max(roughest, std::fabs(path.channel1[i + 1] - 2 * path.channel1[i] + path.channel1[i - 1]));
   }
   EXPECT_LT(roughest, 0.5);
-  EXPECT_GT(path.channel2[60], path.channel2[30]);
   // The curves start at the first record.
   EXPECT_NEAR(path.positionCurve.points[0].y, 0.0f, 1e-4);
+}
+
+TEST(CameraPathTest, EachChannelIsSmoothedThroughItsOwnShareOfThePoints) {
+  const std::vector<uint8_t> bytes = WavyRecords();
+  TempFolder dir;
+  const std::string file = dir.File("try1.sav");
+  WriteBytes(file, bytes);
+  CameraPath path;
+  ASSERT_TRUE(path.Load(file.c_str()));
+  ASSERT_EQ(path.positions.size(), 101u);
+  ExpectCurvesHold(path, 101);
+
+  // Positions through n / 5 points, channel 2 through n / 20, channel 1 through n / 10. Each fit is
+  // told apart from the other divisors and from no smoothing by far more than the tolerance.
+  // The channel arrays as smoothed in place, set beside their curves' x to compare the y alone.
+  std::vector<TVector> channel1, channel2;
+  for (size_t i = 0; i < 101; ++i) {
+    channel1.emplace_back(path.channel1Curve.points[i].x, static_cast<float>(path.channel1[i]), 0.0f);
+    channel2.emplace_back(path.channel2Curve.points[i].x, static_cast<float>(path.channel2[i]), 0.0f);
+  }
+  const struct {
+    const char* name;
+    std::vector<TVector> input;
+    double divisor;
+    const TSpline* curve;
+    const std::vector<TVector>* written;  // the channel array as smoothed in place
+  } channels[] = {
+      {"positions", path.positions, 5, &path.positionCurve, nullptr},
+      {"channel 2", ChannelBeforeSmoothing(bytes, 20), 20, &path.channel2Curve, &channel2},
+      {"channel 1", ChannelBeforeSmoothing(bytes, 12), 10, &path.channel1Curve, &channel1},
+  };
+  for (const auto& c : channels) {
+    SCOPED_TRACE(c.name);
+    const std::vector<TVector> expected = Fitted(c.input, c.divisor);
+    const std::vector<TVector> curve(c.curve->points.begin(), c.curve->points.begin() + c.curve->count);
+    EXPECT_LT(LargestDistance(curve, expected), 1e-3f);
+    if (c.written != nullptr) EXPECT_LT(LargestDistance(*c.written, expected), 1e-3f);
+    for (double other : {0.0, 5.0, 10.0, 20.0}) {
+      if (other != c.divisor) EXPECT_GT(LargestDistance(expected, Fitted(c.input, other)), 0.5f) << "divisor " << other;
+    }
+  }
 }
 
 TEST(CameraPathTest, FiveRecordsCloseOntoTheFirst) {

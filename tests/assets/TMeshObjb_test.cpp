@@ -409,8 +409,10 @@ TEST(MeshObjbTest, CacheWithABoxThatIsNotFiniteIsReportedAndTheMeshReadFromItsFi
 TEST(MeshObjbTest, MeshWhoseBoxIsNotFiniteIsKeptAsReadWithoutACache) {
   TempFolder dir;
   const std::string path = dir.File("far.objb");
+  // Finite positions whose extent along x overflows.
   ObjbGroup far = Triangle();
-  far.positions[3] = INFINITY;
+  far.positions[0] = -3e38f;
+  far.positions[3] = 3e38f;
   WriteBytes(path, BuildObjb({far}, true, true));
   TMesh mesh;
   testing::internal::CaptureStdout();
@@ -418,7 +420,7 @@ TEST(MeshObjbTest, MeshWhoseBoxIsNotFiniteIsKeptAsReadWithoutACache) {
   ASSERT_TRUE(mesh.LoadObjb(path, 1.0f, false, MeshUpload::CpuOnly));
   const std::string err = testing::internal::GetCapturedStderr();
   testing::internal::GetCapturedStdout();
-  EXPECT_NE(err.find("Mesh cache: " + path + "comp: not written: the box (0, 0, -1) to (inf, 4, 1) is not finite"),
+  EXPECT_NE(err.find("Mesh cache: " + path + "comp: not written: the box (-3e+38, 0, -1) to (3e+38, 4, 1) is not finite"),
             std::string::npos)
       << err;
   EXPECT_FALSE(std::filesystem::exists(path + "comp"));

@@ -188,7 +188,9 @@ int main(int argc, char** argv) {
   }
   Write(root / "obj", "negative", Text("v 1 2 3\r\nv 4 5 6\r\nv 7 8 9\r\nf -3 -2 -1\r\n"));
   Write(root / "obj", "as_read",
-        Text("v 1 2\nv 1.5x 2 3 0.5 0.5 0.5\nv\t0 1e60 -1e-60 \nvt 1\nvn 0 , 1\nf 1 2 3 # c\nf 1 2\nf 1/1 2 3\n"
+        Text("v 1 2\nv 1.5x 2 3 0.5 0.5 0.5\nv\t0 1e30 -1e-60 \nvt 1\nvn 0 , 1\nf 1 2 3 # c\nf 1 2\nf 1/1 2 3\n"
              "f 1 2 3x 1\nf 0 1 2\nf 1 2 99999999999\nf 1//2 2//1 3//1\nf 1/1/1 2/1/1 3/1/1 9/1/1\n"));
+  // Values that are not finite: each file is refused whole.
+  Write(root / "obj", "not_finite", Text("o a\nv 0 0 0\nv 1 nan 0\nv 0 1 0\nf 1 2 3\nv 1e999 0 0\n"));
   return 0;
 }

@@ -1,6 +1,7 @@
 // OBJ text loader: both passes, vertex sharing, runs, normals and (for odd-sized inputs) the CPU
 // groups of its objects.
 #include <cstdlib>
+#include <string_view>
 
 #include "assets/TMesh.h"
 #include "tests/fuzz/FuzzQuiet.h"
@@ -10,8 +11,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mesh.mirrorVertices = 0;
   const bool groups = size % 2 == 1;
   // Every text within the model's 32-bit counts loads: malformed statements are taken as read and
-  // faces outside their lists skipped. A refusal means the two passes disagreed on the triangles.
-  if (!mesh.LoadObjText(reinterpret_cast<const char*>(data), size, "fuzz.obj", groups, MeshUpload::CpuOnly)) std::abort();
+  // faces outside their lists skipped. Only a number that is not finite refuses it, leaving the
+  // model empty; any other refusal means the two passes disagreed on the triangles.
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (!mesh.LoadObjText(text.data(), size, "fuzz.obj", groups, MeshUpload::CpuOnly)) {
+    if (!oxu::fuzz::MaySpellANumberThatIsNotFinite(text)) std::abort();
+    if (mesh.objLoaded != 0 || !mesh.vertices.empty() || !mesh.indices.empty() || mesh.groupCount != 0) std::abort();
+    return 0;
+  }
   if (mesh.indices.size() != 3 * static_cast<size_t>(mesh.triangleCount)) std::abort();
   for (int index : mesh.indices) {
     if (index < 0 || static_cast<size_t>(index) >= mesh.vertices.size()) std::abort();

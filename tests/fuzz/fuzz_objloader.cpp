@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     oxu::animation::ForEachToken(obj, [&](std::string_view token) { loader.ParseToken(token); });
   } catch (const fileNotFound&) {
-    if (hasMaterials) std::abort();
+    // A material text is refused only for a colour that is not finite.
+    if (hasMaterials && !oxu::fuzz::MaySpellANumberThatIsNotFinite(material)) std::abort();
   }
   if (!loader.materials.empty() && loader.currentMaterial >= loader.materials.size()) std::abort();
   for (const ObjMaterial* group : loader.materials)
