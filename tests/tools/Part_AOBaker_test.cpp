@@ -208,8 +208,6 @@ TEST_F(WalkerBakeTest, AGeneratedWalkerDamagedInItsTextLeavesTheOldMeshFileAsItW
        "the text ends in the middle of this line (no line end after it)"},
       {"a face line cut after its second corner, then a line end", whole.substr(0, face + secondCorner) + "\n",
        lineOf(face), "cannot be read whole: a face of 2 corner(s)"},
-      {"a vertex that is not finite", whole.substr(0, vertex) + "v nan 0 0" + whole.substr(whole.find('\n', vertex)),
-       lineOf(vertex), "cannot be read whole: a vertex with \"nan\", not a finite number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,6 +225,25 @@ TEST_F(WalkerBakeTest, AGeneratedWalkerDamagedInItsTextLeavesTheOldMeshFileAsItW
         << printed;
     EXPECT_EQ(printed.find("=====>"), std::string::npos) << printed;
   }
+
+  // A value that is not finite: the mesh loader itself refuses the file and names the line; the baker
+  // then finds no mesh and keeps the old file.
+  WriteFile(obj, whole.substr(0, vertex) + "v nan 0 0" + whole.substr(whole.find('\n', vertex)));
+  Part_AOBaker baker;
+  oxu::test::StdoutCapture errors(false, oxu::test::StdoutCapture::Stream::Error);
+  oxu::test::StdoutCapture output;
+  EXPECT_FALSE(baker.BakeMeshFile(Part_AOBaker::MeshPath(51)));
+  const std::string printed = output.Stop();
+  const std::string reported = errors.Stop();
+  EXPECT_EQ(oxu::test::ReadTextFile(objb.string()), good);
+  EXPECT_NE(reported.find("c://walkers2//mesh.0051.obj: line " + std::to_string(lineOf(vertex)) + ": "),
+            std::string::npos)
+      << reported;
+  EXPECT_NE(printed.find("AO baker: c://walkers2//mesh.0051.obj: no mesh with vertices; "
+                         "c://walkers2//mesh.0051.objb is left as it was\n"),
+            std::string::npos)
+      << printed;
+  EXPECT_EQ(printed.find("=====>"), std::string::npos) << printed;
 }
 
 }  // namespace
