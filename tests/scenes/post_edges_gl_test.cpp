@@ -64,16 +64,20 @@ bool AtEdge(Edge edge, int x, int y, int width) {
   }
 }
 
-GLuint BlackTexture(int width, int height) {
-  std::vector<std::uint8_t> black(static_cast<size_t>(width) * height * 4, 0);
+// An RGBA8 texture of width x height from rgba, with the given filter both ways.
+GLuint ByteTexture(int width, int height, const std::vector<std::uint8_t>& rgba, GLint filter) {
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, black.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glBindTexture(GL_TEXTURE_2D, 0);
   return texture;
+}
+
+GLuint BlackTexture(int width, int height) {
+  return ByteTexture(width, height, std::vector<std::uint8_t>(static_cast<size_t>(width) * height * 4, 0), GL_LINEAR);
 }
 
 // Renderer with both eye targets, as the window engine makes them.
@@ -202,13 +206,7 @@ TEST_F(PostPassGL, EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite) {
     flowTexels[i + 1] = 130;
     flowTexels[i + 3] = 255;
   }
-  GLuint flow = 0;
-  glGenTextures(1, &flow);
-  glBindTexture(GL_TEXTURE_2D, flow);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, flowTexels.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  const GLuint flow = ByteTexture(kSize, kSize, flowTexels, GL_NEAREST);
   const PostCase cases[] = {
       {"../shaders/ParticleShadow/v_postprocess.cpp", "../shaders/ParticleShadow/f_postprocessSSAO.cpp",
        [size](TShader& p, GLuint black, GLuint) {
