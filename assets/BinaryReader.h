@@ -18,6 +18,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/Paths.h"  // ReadWholeFile, which the readers start from
+
 namespace oxu {
 
 class BinaryReader {
@@ -96,10 +98,6 @@ class BinaryReader {
   std::size_t position_ = 0;
   bool failed_ = false;
 };
-
-// Reads the whole file at path (resolved through oxu::ResolvePath) into bytes. False with the reason
-// in *error ("cannot be opened", "read error") when it could not. CPU-only.
-bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& bytes, std::string* error);
 
 // A file's bytes, mapped read-only into memory for as long as the object lives: the loaders parse
 // their files in place, without copying them into a buffer first. Only regular files are mapped.

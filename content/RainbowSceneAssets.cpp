@@ -9,6 +9,7 @@
 
 #include "content/Noise.h"
 #include "platform/Random.h"
+#include "render/DrawHelpers.h"
 
 namespace content {
 
@@ -71,13 +72,6 @@ bool CrowdKeepsClear(float x, float z) {
 // --- the herd's run -------------------------------------------------------------------------------
 
 namespace {
-
-// The scene's easing curve: 0 up to x 0, 1 from x 1, power p.
-float Ease(float t, float p) {
-    const float x = std::clamp(t, 0.0f, 1.0f);
-    const float base = (std::cos(3.1415927f * x) + 1.0f) / 2.0f;
-    return std::pow(1.0f - std::pow(base, (p - 1.0f) / 2.0f + 1.0f), p);
-}
 
 // Where a runner's body lies along z about its middle (it faces -z): the nose ahead, the tail's tip
 // behind, at the scene's drawing scale; and how far across it reaches from its middle.
@@ -170,7 +164,7 @@ HerdFrame HerdAt(float t) {
     for (int j = 0; j < kHerdSize; ++j) {
         float z = 4.0f * Unit(random) + 10.0f;
         if (t < 14.0f) z += std::sin(3.14f * t + 5.0f * static_cast<float>(j));
-        z += (1.0f - Ease(0.25f * (t - 6.0f), 3.0f)) * 3.5f;
+        z += (1.0f - EaseCurve(0.25f * (t - 6.0f), 3.0f)) * 3.5f;
         const float r2 = Unit(random);
         float x = t < 14.0f ? 10.0f * r2 - 3.0f : 5.0f * r2 - 2.6f;
         if (t > 14.0f) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace oxu {
 
 namespace {
@@ -20,6 +22,30 @@ std::string ResolvePath(std::string_view path) {
 
 std::FILE* OpenFile(std::string_view path, const char* mode) {
     return std::fopen(ResolvePath(path).c_str(), mode);
+}
+
+bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& bytes, std::string* error) {
+    bytes.clear();
+    std::FILE* file = OpenFile(path, "rb");
+    if (file == nullptr) {
+        if (error) *error = "cannot be opened";
+        return false;
+    }
+    // Only a regular file has a size to trust: a directory or a device opens too, but reports none.
+    struct stat info {};
+    if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fclose(file);
+        if (error) *error = "is not a regular file";
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    const bool ok = bytes.empty() || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    std::fclose(file);
+    if (!ok) {
+        bytes.clear();
+        if (error) *error = "read error";
+    }
+    return ok;
 }
 
 }  // namespace oxu

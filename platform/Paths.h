@@ -4,11 +4,13 @@
 // as "../shaders/" and "..//other//" are used as they stand. Drive-C paths ("c://temp//x",
 // "C:\\temp\\x") are mapped into the folder "../c/" of the same tree ("../c//temp//x"), backslashes
 // becoming slashes. Every file open of the system goes through ResolvePath or OpenFile.
-// Pure functions; any thread may call them.
+// Any thread may call them; ReadWholeFile reads the file, the others touch nothing.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace oxu {
 
@@ -19,5 +21,9 @@ std::string ResolvePath(std::string_view path);
 
 // fopen through ResolvePath.
 std::FILE* OpenFile(std::string_view path, const char* mode);
+
+// Reads the whole file at path (resolved through ResolvePath) into bytes. False with the reason in
+// *error ("cannot be opened", "is not a regular file", "read error") when it could not. CPU-only.
+bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& bytes, std::string* error);
 
 }  // namespace oxu

@@ -3,35 +3,14 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "platform/Paths.h"
 
 namespace oxu {
-
-namespace {
-
-// The whole file, or false when it cannot be opened or is not a regular file.
-bool ReadFileBytes(std::string_view path, std::vector<uint8_t>& bytes) {
-  std::FILE* file = OpenFile(path, "rb");
-  if (file == nullptr) return false;
-  struct stat info {};
-  bool ok = ::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode);
-  if (ok) {
-    bytes.resize(static_cast<size_t>(info.st_size));
-    ok = bytes.empty() || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  }
-  std::fclose(file);
-  return ok;
-}
-
-}  // namespace
 
 bool JpegEndsBeforeItsEndMarker(const uint8_t* data, size_t size) {
   if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) return false;
@@ -73,7 +52,7 @@ bool JpegEndsBeforeItsEndMarker(const uint8_t* data, size_t size) {
 cv::Mat ReadImageFile(std::string_view path, ImageChannels channels) {
   const int mode = channels == ImageChannels::Colour ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE;
   std::vector<uint8_t> bytes;
-  if (!ReadFileBytes(path, bytes) || bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return cv::Mat();
+  if (!ReadWholeFile(path, bytes, nullptr) || bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return cv::Mat();
   // The decoder's own warning for such a file ("Premature end of JPEG file") names no file: this
   // line, just before it, does.
   if (JpegEndsBeforeItsEndMarker(bytes.data(), bytes.size())) {

@@ -6,11 +6,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include <opencv2/core.hpp>
@@ -193,8 +192,9 @@ bool Part_AOBaker::BakeMeshFile(const std::string& source) {
   }
   // A copy cut short, or a line the loader read only in part, still gives vertices: a part of the
   // walker would replace the whole of it.
-  std::ifstream file(oxu::ResolvePath(source), std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes;
+  oxu::ReadWholeFile(source, bytes, nullptr);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (const std::optional<ObjDamage> damage = FindObjDamage(text)) {
     std::printf("AO baker: %s: line %d \"%s\": %s; %s is left as it was\n", source.c_str(), damage->line,
                 damage->text.c_str(), damage->what.c_str(), path.c_str());
