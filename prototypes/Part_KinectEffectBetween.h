@@ -7,16 +7,24 @@
 // every new frame is also shown in the image window "a". Space rebuilds the programs and restarts
 // the clock and the frame list.
 //
-// With no frame found the scene plays on an empty 1 x 1 texture and never changes frame.
+// With no frame found the scene plays on an empty 1 x 1 texture and never changes frame. A depth frame
+// that cannot be read keeps the previous frame on show. A depth frame whose velocity frame is missing,
+// unreadable or of another size (a take ended before its velocity pass) plays with a still velocity
+// (every flow byte 128); the reader names such a velocity frame once, and it is read again only once
+// its file has changed, so a velocity pass run later shows from the next change of frame on.
 // Everything runs on the render thread.
 #pragma once
 #include <GL/glew.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <opencv2/core.hpp>
 
 #include "assets/ParticleComputeShader.h"
 #include "assets/TextureObject.h"
@@ -46,12 +54,26 @@ class Part_KinectEffectBetween : public PrototypeScene {
   GLuint frameTexture = 0;  // GL_RGBA16F: flow x, flow y, depth / 256, infrared / 255
   TextureObject sources[2];  // never filled; the second's position texture is "YouLovePositionTexture"
 
+  // A file as it stood when it was read: a file read again is the same file while its stamp is equal.
+  struct FileStamp {
+    bool exists = false;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written{};
+    bool operator==(const FileStamp&) const = default;
+  };
+  // By entry of the lists: the stamp of a velocity frame that could not be used, until its file changes.
+  std::vector<std::optional<FileStamp>> unusableVelocity;
+
   void Init() override;
   void LoadShaders() override;
   void RenderScene(Data_Interface* engine, bool lightPass) override;
   void Render(Data_Interface* engine) override;
-  // Reads frame pair `index` into the frame buffer and texture; false (one line) when it cannot.
+  // Reads frame pair `index` into the frame buffer and texture; false (one line) when the depth frame
+  // cannot be used. A velocity frame that cannot be used counts as still.
   bool UploadDepthFrame(int index);
+  // The velocity frame of entry `index` at `size`; empty when it cannot be used (named by the reader
+  // the first time, and not read again while its file stays as it was).
+  cv::Mat LoadVelocityFrame(int index, cv::Size size);
   void UpdateParticles();
 
   // The recording frame numbers played: 361..487 then 578..719, each stretch ending at the first

@@ -1,6 +1,7 @@
 // Each prototype scene played alone by the program (OXU_SCENE): it ends with code 0 right after its
 // second capture, and both pictures are real (more than one colour) and differ; the pose exporter
-// leaves its 40 posed figures in the runtime tree's walkers folder.
+// leaves its 40 posed figures in the runtime tree's walkers folder; the recording scene plays on the
+// simulated headset with its rain landing on the figure.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -114,6 +115,43 @@ TEST(PrototypeLooping, TheRecordingSceneStillShowsItsPictureLongAfterItsStart) {
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << output;
   ASSERT_FALSE(late.empty()) << output;
   EXPECT_TRUE(HasContent(late));
+}
+
+// The pixels of drops lit on the recorded figure: bright, with red at least four fifths of blue
+// (the falling rain is blue).
+int LitPixels(const cv::Mat& picture) {
+  int lit = 0;
+  for (auto it = picture.begin<cv::Vec3b>(); it != picture.end<cv::Vec3b>(); ++it)
+    lit += (*it)[2] > 60 && 5 * (*it)[2] >= 4 * (*it)[0];
+  return lit;
+}
+
+// The recording scene on the simulated headset runs its compute pass once per eye: the rain stays
+// under way from eye to eye and lands on the recorded figure, lit, as it does on the desktop. The
+// capture is the left eye's picture, after each frame's right eye has run; a right eye's pass that
+// started the rain again would leave a few hundred lit pixels, the drops that start on the figure.
+TEST(PrototypeOnHeadset, TheRecordingScenesRainLandsOnTheFigureAsOnTheDesktop) {
+  const std::string tag = std::to_string(getpid());
+  const fs::path frames = fs::temp_directory_path() / ("oxu_prototype_e2e_vr_" + tag);
+  const fs::path log = fs::temp_directory_path() / ("oxu_prototype_e2e_vr_" + tag + ".log");
+  fs::remove_all(frames);
+  fs::create_directories(frames);
+  std::string output;
+  const std::optional<int> status =
+      RunProgram({"OXU_VR=sim", "OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.25", "OXU_WINDOWS=headless",
+                  "OXU_SCENE=Part_KinectEffectBetween", "OXU_CAPTURE=" + frames.string() + ":1,1.5"},
+                 log, &output);
+  const cv::Mat first = cv::imread((frames / "frame_1.png").string(), cv::IMREAD_COLOR);
+  const cv::Mat late = cv::imread((frames / "frame_1.5.png").string(), cv::IMREAD_COLOR);
+  fs::remove_all(frames);
+  ASSERT_TRUE(status.has_value()) << output;
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << output;
+  ASSERT_FALSE(first.empty()) << output;
+  ASSERT_FALSE(late.empty()) << output;
+  EXPECT_EQ(late.cols, 756);
+  EXPECT_EQ(late.rows, 840);
+  EXPECT_GT(LitPixels(first), 2000) << "drops lit on the figure at 1 s";
+  EXPECT_GT(LitPixels(late), 2000) << "drops lit on the figure at 1.5 s";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, PrototypeAlone,

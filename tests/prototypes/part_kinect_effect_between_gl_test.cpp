@@ -1,12 +1,16 @@
 // The recording scene: which frames it plays, how the clock steps through them (an empty list never
 // moves), the texel it packs from one pixel pair, the scene in process without a recording (the rain
 // carried by its own curl and Voronoi fields) and on a recording the depth recorder made of the
-// simulated sensor, from its first frame to well past 27 s and past the end of the recording's loop.
+// simulated sensor, from its first frame to well past 27 s and past the end of the recording's loop;
+// a take ended before its velocity pass (depth frames only, or velocity frames that cannot be used)
+// plays its figure with a still velocity; a second eye's compute pass at the same clock moves the rain
+// on, so both eyes of a two-eye frame show it under way as the desktop does.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
 
 #include <cmath>
+#include <fstream>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -15,9 +19,12 @@
 
 #include "assets/DepthRecording.h"
 #include "engine/Data_Interface.h"
+#include "engine/Entrypoint.h"
+#include "engine/VREngine2.h"
 #include "platform/Paths.h"
 #include "prototypes/Part_KinectEffectBetween.h"
 #include "tests/prototypes/PrototypeStage.h"
+#include "tests/support/GLTestContext.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/tools/SimulatedRecorder.h"
 
@@ -202,22 +209,107 @@ TEST_F(KinectEffectBetweenScene, TheComputePassCarriesTheRainThroughTheScenesOwn
   for (GLuint texture : {swirl, still, cells, oneCell}) glDeleteTextures(1, &texture);
 }
 
-// The depth recorder on the simulated sensor (a band to 2 m) writes four frames into folder 1 as it
-// does in the program (its loop, its frame writer, its velocity pass); numbered 361 to 364, the first
-// frames the scene plays (it never reads 0 to 360), they are what the scene plays.
-TEST_F(KinectEffectBetweenScene, PlaysTheFramesTheRecorderWrote) {
-  namespace fs = std::filesystem;
+// A two-eye frame runs the compute pass twice at one clock: the second eye's pass moves every drop
+// on from where the first eye's pass put it (it does not start the rain again), and the next frame's
+// pass moves it on further. The first pass finds fresh buffers and starts every drop.
+TEST_F(KinectEffectBetweenScene, ASecondEyesPassAtTheSameClockMovesTheDropsOn) {
   PrototypeStage& stage = PrototypeStage::Get();
-  const fs::path folder = stage.Root() / "c" / "kinect_recordings" / "1";
-  struct RemoveFolder {
-    fs::path path;
-    ~RemoveFolder() {
-      std::error_code error;
-      fs::remove_all(path, error);
-    }
-  } removeAfterwards{folder};
-  constexpr int kRecorded = 4;
-  constexpr int kFirstPlayed = 361;
+  Part_KinectEffectBetween scene;
+  const std::string output = stage.Load(&scene);
+  ASSERT_FALSE(scene.finished) << output;
+  constexpr int kSample = 64 * 1024;
+  constexpr float kStep = 0.1f;
+  std::vector<float> records[3];
+  const float clocks[3] = {40.0f, 40.0f, 40.0f + kStep};
+  for (int pass = 0; pass < 3; ++pass) {
+    scene.time = clocks[pass];
+    scene.deltaTime = kStep;
+    scene.UpdateParticles();
+    records[pass] = ParticleRecords(scene, kSample);
+  }
+  int fallingOn = 0;
+  for (size_t k = 0; k < records[0].size(); k += 4)
+    fallingOn += records[1][k + 1] < records[0][k + 1] && records[2][k + 1] < records[1][k + 1];
+  EXPECT_GT(fallingOn, kSample * 3 / 4) << "drops that fell in both eyes' passes and again in the next frame";
+  EXPECT_GT(MeanDistance(records[1], records[0]), 0.05) << "the second eye's pass left the drops where they started";
+  EXPECT_GT(MeanDistance(records[2], records[0]), MeanDistance(records[1], records[0]));
+}
+
+// The eye target's resolved picture of the particles (before the post pass and its grain), as bytes.
+std::vector<uint8_t> EyePicture(int eye) {
+  return oxu::test::ReadTextureRGBA(engine.Renderer->targets[eye].framebuffer.ColorTextures[0]);
+}
+
+double MeanByteDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size() || a.empty()) return 0.0;
+  double sum = 0;
+  for (size_t k = 0; k < a.size(); ++k) sum += std::abs(static_cast<int>(a[k]) - static_cast<int>(b[k]));
+  return sum / static_cast<double>(a.size());
+}
+
+// On the headset the rain gets under way in both eyes as on the desktop: four compute steps after
+// the first frame each eye's picture has moved about as far from its first frame's as the desktop
+// picture has from its own (a stereo frame steps the rain twice, so two stereo frames match four
+// desktop ones). A pass that started the rain again in every second eye would leave the right eye's
+// picture at its first.
+TEST_F(KinectEffectBetweenScene, BothEyesOfTheHeadsetShowTheRainUnderWayAsTheDesktopDoes) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  constexpr float kStep = 0.2f;
+  constexpr int kDesktopFrames = 5;
+  constexpr int kStereoFrames = 3;
+  double desktopChange = 0;
+  {
+    Part_KinectEffectBetween scene;
+    const std::string output = stage.Load(&scene);
+    ASSERT_FALSE(scene.finished) << output;
+    stage.Frame(kStep);
+    const std::vector<uint8_t> first = EyePicture(0);
+    for (int f = 1; f < kDesktopFrames; ++f) stage.Frame(kStep);
+    desktopChange = MeanByteDifference(EyePicture(0), first);
+  }
+  ASSERT_GT(desktopChange, 0.0);
+
+  Part_KinectEffectBetween scene;
+  const std::string output = stage.Load(&scene);
+  ASSERT_FALSE(scene.finished) << output;
+  // The stereo loop's frame: one update, then the left eye into slot 0 and the right eye into slot 1.
+  auto stereoFrame = [&] {
+    oxu::test::StdoutCapture quiet;
+    engine.DeltaTime = kStep;
+    scene.Update(&engine);
+    renderEntrypoint->RenderEye(0);
+    renderEntrypoint->RenderEye(1);
+    quiet.Stop();
+  };
+  stereoFrame();
+  const std::vector<uint8_t> first[2] = {EyePicture(0), EyePicture(1)};
+  for (int f = 1; f < kStereoFrames; ++f) stereoFrame();
+  for (int eye : {0, 1}) {
+    const double change = MeanByteDifference(EyePicture(eye), first[eye]);
+    EXPECT_GT(change, desktopChange * 0.5) << "eye " << eye << "; the desktop's change " << desktopChange;
+  }
+  engine.Eye = 0;
+}
+
+namespace fs = std::filesystem;
+
+// Removes a folder of the stage's tree when it goes.
+struct RemoveFolder {
+  fs::path path;
+  ~RemoveFolder() {
+    std::error_code error;
+    fs::remove_all(path, error);
+  }
+};
+
+constexpr int kRecorded = 4;
+constexpr int kFirstPlayed = 361;
+
+// The depth recorder on the simulated sensor (a band to 2 m) writes four frames into folder 1 as it
+// does in the program (its loop, its frame writer and, when withVelocity, its velocity pass; without
+// it the take is one ended before Esc). Numbered 361 to 364, the first frames the scene plays (it
+// never reads 0 to 360), they are what the scene plays.
+void RecordTake(bool withVelocity) {
   {
     // 'a' and then a key for every further pass, then Esc.
     std::vector<int> keys(kRecorded, 'x');
@@ -228,7 +320,7 @@ TEST_F(KinectEffectBetweenScene, PlaysTheFramesTheRecorderWrote) {
     oxu::test::BeginSimulatedRecording(recorder, scripted, 1);
     while (recorder.RecordFrame()) {
     }
-    recorder.ComputeVelocity(recorder.depthPathFormat());
+    if (withVelocity) recorder.ComputeVelocity(recorder.depthPathFormat());
     quiet.Stop();
     ASSERT_EQ(recorder.savedFrame(), kRecorded - 1);
   }
@@ -236,11 +328,19 @@ TEST_F(KinectEffectBetweenScene, PlaysTheFramesTheRecorderWrote) {
   for (int n = kRecorded - 1; n >= 0; --n) {
     const std::string depth = oxu::ResolvePath(oxu::DepthFramePath(Part_KinectEffectBetween::kRecording, n));
     const std::string velocity = oxu::ResolvePath(oxu::VelocityFramePath(Part_KinectEffectBetween::kRecording, n));
-    ASSERT_TRUE(fs::exists(velocity)) << velocity;
+    ASSERT_EQ(fs::exists(velocity), withVelocity) << velocity;
     fs::rename(depth, oxu::ResolvePath(oxu::DepthFramePath(Part_KinectEffectBetween::kRecording, kFirstPlayed + n)));
-    fs::rename(velocity,
-               oxu::ResolvePath(oxu::VelocityFramePath(Part_KinectEffectBetween::kRecording, kFirstPlayed + n)));
+    if (withVelocity)
+      fs::rename(velocity,
+                 oxu::ResolvePath(oxu::VelocityFramePath(Part_KinectEffectBetween::kRecording, kFirstPlayed + n)));
   }
+}
+
+TEST_F(KinectEffectBetweenScene, PlaysTheFramesTheRecorderWrote) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  RemoveFolder removeAfterwards{stage.Root() / "c" / "kinect_recordings" / "1"};
+  RecordTake(true);
+  if (HasFatalFailure()) return;
 
   Part_KinectEffectBetween scene;
   const std::string output = stage.Load(&scene);
@@ -298,6 +398,70 @@ TEST_F(KinectEffectBetweenScene, PlaysTheFramesTheRecorderWrote) {
     EXPECT_GT(LitPixels(picture), 100) << "entry " << entry << " at " << scene.time << " s";
   }
   EXPECT_GT(scene.time, 30.5f);
+}
+
+// A take ended before its velocity pass plays its figure: each depth frame whose velocity frame is
+// missing, of another size or not a frame shows with a still velocity (flow 0), its depth in the
+// frame texture, and each such velocity frame is named once however often the loop comes back to it.
+// A velocity frame written later is read at the next change to its frame.
+TEST_F(KinectEffectBetweenScene, ATakeEndedBeforeItsVelocityPassPlaysItsFigureWithAStillVelocity) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  RemoveFolder removeAfterwards{stage.Root() / "c" / "kinect_recordings" / "1"};
+  RecordTake(false);
+  if (HasFatalFailure()) return;
+  const auto velocityPath = [](int entry) {
+    return oxu::VelocityFramePath(Part_KinectEffectBetween::kRecording, kFirstPlayed + entry);
+  };
+  // Entries 0 and 3 have none; entry 1 one of another size, entry 2 one that is no image.
+  ASSERT_TRUE(oxu::WriteRecordingFrame(velocityPath(1), cv::Mat(16, 16, CV_8UC3, cv::Scalar(192, 64, 0))));
+  std::ofstream(oxu::ResolvePath(velocityPath(2)), std::ios::binary) << "not a frame";
+
+  Part_KinectEffectBetween scene;
+  const std::string output = stage.Load(&scene);
+  ASSERT_FALSE(scene.finished) << output;
+  ASSERT_EQ(scene.depthPaths.size(), 4u) << output;
+
+  oxu::test::StdoutCapture errors(false, oxu::test::StdoutCapture::Stream::Error);
+  std::string printed;
+  // Twice round the loop: entries 1, 2, 3, 0, 1, 2, 3, 0.
+  for (int change = 0; change < 2 * kRecorded; ++change) {
+    printed += stage.Frame(0.25f);
+    const int entry = (change + 1) % kRecorded;
+    ASSERT_EQ(scene.frameIndex, entry);
+    const cv::Mat recorded = oxu::LoadRecordingFrame(scene.depthPaths[entry], cv::Size(512, 424));
+    ASSERT_FALSE(recorded.empty());
+    int width = 0, height = 0;
+    const std::vector<float> texture = oxu::test::ReadTextureRGBAFloat(scene.frameTexture, &width, &height);
+    ASSERT_EQ(width, 512);
+    ASSERT_EQ(height, 424);
+    int foreground = 0, mismatched = 0;
+    for (int r = 0; r < 424; ++r) {
+      for (int c = 0; c < 512; ++c) {
+        const float depth = oxu::FrameDepth(recorded, r * 512 + c);
+        foreground += depth > 0;
+        const float* texel = &texture[4 * (static_cast<size_t>(423 - r) * 512 + c)];
+        mismatched += texel[0] != 0.0f || texel[1] != 0.0f || std::abs(texel[2] - depth / 256.0f) > 0.01f;
+      }
+    }
+    EXPECT_GT(foreground, 5000) << "entry " << entry;
+    EXPECT_EQ(mismatched, 0) << "entry " << entry;
+    EXPECT_GT(LitPixels(stage.Picture()), 100) << "entry " << entry;
+  }
+  const std::string named = errors.Stop() + printed;
+  for (int entry = 0; entry < kRecorded; ++entry) {
+    const std::string name = velocityPath(entry);
+    const size_t first = named.find(name);
+    EXPECT_NE(first, std::string::npos) << name << "\n" << named;
+    EXPECT_EQ(named.find(name, first + 1), std::string::npos) << name << " named more than once\n" << named;
+    EXPECT_EQ(named.find(scene.depthPaths[entry]), std::string::npos) << named;
+  }
+
+  // The velocity pass run later: entry 1's frame now moves the figure.
+  ASSERT_TRUE(oxu::WriteRecordingFrame(velocityPath(1), cv::Mat(424, 512, CV_8UC3, cv::Scalar(192, 64, 0))));
+  stage.Frame(0.25f);
+  ASSERT_EQ(scene.frameIndex, 1);
+  EXPECT_FLOAT_EQ(scene.frameBuffer[0], 0.5f);
+  EXPECT_FLOAT_EQ(scene.frameBuffer[1], -0.5f);
 }
 
 }  // namespace
