@@ -96,6 +96,18 @@ void TMesh::Draw(int group) {
     first = last = group;
   }
   const char* base = reinterpret_cast<const char*>(vertices.data());
+  // The lit material programs read only generic attributes for the normal and colour: a driver need
+  // not tie the conventional normal and colour to them.
+  constexpr GLuint kNormalAttribute = 2, kColourAttribute = 3;
+  GLfloat savedNormal[4], savedColour[4], colour[4], normal[4] = {0, 0, 1, 1};
+  glGetVertexAttribfv(kNormalAttribute, GL_CURRENT_VERTEX_ATTRIB, savedNormal);
+  glGetVertexAttribfv(kColourAttribute, GL_CURRENT_VERTEX_ATTRIB, savedColour);
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  glVertexAttrib4fv(kColourAttribute, colour);
+  if (!hasNormals) {
+    glGetFloatv(GL_CURRENT_NORMAL, normal);
+    glVertexAttrib3fv(kNormalAttribute, normal);
+  }
   for (int o = first; o <= last; ++o) {
     const int s = objectStarts[static_cast<size_t>(o)];
     const int e = objectStarts[static_cast<size_t>(o) + 1];
@@ -110,14 +122,16 @@ void TMesh::Draw(int group) {
       glTexCoordPointer(2, GL_FLOAT, 32, base + 12);
     }
     if (hasNormals) {
-      glEnableClientState(GL_NORMAL_ARRAY);
-      glNormalPointer(GL_FLOAT, 32, base + 20);
+      glEnableVertexAttribArray(kNormalAttribute);
+      glVertexAttribPointer(kNormalAttribute, 3, GL_FLOAT, GL_FALSE, 32, base + 20);
     }
     glDrawElements(GL_TRIANGLES, 3 * (e - s), GL_UNSIGNED_INT, indices.data() + 3 * static_cast<size_t>(s));
-    if (hasNormals) glDisableClientState(GL_NORMAL_ARRAY);
+    if (hasNormals) glDisableVertexAttribArray(kNormalAttribute);
     if (hasPositions) glDisableClientState(GL_VERTEX_ARRAY);
     if (hasUVs) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   }
+  glVertexAttrib4fv(kNormalAttribute, savedNormal);
+  glVertexAttrib4fv(kColourAttribute, savedColour);
 }
 
 void TMesh::DrawGroups(int group) {

@@ -150,6 +150,11 @@ class TMesh {
   bool AddMaterialSlot();
 
   // ---- drawing (render thread) ----
+  // The groups (when gpuGroups is set), else the OBJ objects from client arrays: positions on the
+  // vertex array, uvs on the texture-coordinate array, and the normal and colour on generic
+  // attributes 2 and 3, where the lit material programs read them (the normal from the vertices, or
+  // the current normal when the file has none; the colour is the current colour). Generic attribute
+  // 2's array is disabled again, and both attributes' current values are put back, after the draw.
   void Draw(int group = -1);
   void DrawGroups(int group = -1);
   void DrawBounds(bool valueColour, int group, float angle, bool useValue, bool lit);

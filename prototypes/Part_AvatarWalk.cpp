@@ -30,8 +30,15 @@ void Part_AvatarWalk::RenderScene(Data_Interface* engine, bool lightPass) {
   glScalef(0.02f, 0.02f, 0.02f);
   glColor3f(0, 0, 0);
   if (figure) {
+    // The material reads the colour and normal on generic attributes 3 and 2 only: the bone lines,
+    // drawn in immediate mode, take them from the attributes' current values (the body parts from
+    // TMesh::Draw, which copies the current colour), put back to their defaults afterwards.
+    glVertexAttrib3f(3, 0, 0, 0);
+    glVertexAttrib3f(2, 0, 0, 1);
     figure->frame = FramePosition(time);
     figure->Draw(&figureMesh, 1.0, 1.0, 1.0);
+    glVertexAttrib4f(2, 0, 0, 0, 1);
+    glVertexAttrib4f(3, 0, 0, 0, 1);
   }
   glMatrixMode(GL_MODELVIEW);
   glDisableClientState(GL_VERTEX_ARRAY);

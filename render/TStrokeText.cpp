@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -454,16 +455,24 @@ const std::uint8_t* GlyphBytes(int code) {
 float VertexX(std::uint8_t b) { return static_cast<float>(b >> 4) / 16.0f; }
 float VertexY(std::uint8_t b) { return static_cast<float>(b & 15) / 16.0f; }
 
-// Emits every strip of a glyph as one primitive of the given mode.
+// Emits every strip of a glyph as one primitive of the given mode. A strip too short to make one
+// primitive (the space's empty strip) emits nothing: an empty glBegin/glEnd pair is legal, but
+// Mesa (llvmpipe) batches the strips that follow it into one draw with it and can drop that batch
+// whole, and with it the letters after a space.
 void EmitGlyph(GLenum mode, int code, TVec3 origin, float scaleX, float scaleY) {
+  const std::ptrdiff_t fewest = mode == GL_LINES ? 2 : 3;
   const std::uint8_t* p = GlyphBytes(code);
   do {
-    glBegin(mode);
-    for (; *p != kEnd; ++p) {
-      glVertex3f(origin.x + VertexX(*p) * scaleX, origin.y + VertexY(*p) * scaleY, origin.z);
+    const std::uint8_t* end = p;
+    while (*end != kEnd) ++end;
+    if (end - p >= fewest) {
+      glBegin(mode);
+      for (; p != end; ++p) {
+        glVertex3f(origin.x + VertexX(*p) * scaleX, origin.y + VertexY(*p) * scaleY, origin.z);
+      }
+      glEnd();
     }
-    glEnd();
-    ++p;  // past the strip's end
+    p = end + 1;  // past the strip's end
   } while (*p != kEnd);
 }
 

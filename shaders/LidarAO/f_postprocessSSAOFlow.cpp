@@ -9,8 +9,9 @@ uniform sampler2D TextureFlow;
 uniform float ttime;
 in vec2 vUV;
 
-// p moved inside the texel centres of a texture of the given size: the resolved scene textures
-// repeat, and a linear read less than half a texel from an edge would blend in the opposite edge.
+// p moved inside the texel centres of a texture of the given size: the resolved scene textures and
+// the quarter-size flow repeat, and a linear read less than half a texel from an edge would blend in
+// the opposite edge.
 vec2 Inside(vec2 p, vec2 size) {
     vec2 edge = 0.5 / size;
     return clamp(p, edge, 1.0 - edge);
@@ -18,7 +19,7 @@ vec2 Inside(vec2 p, vec2 size) {
 
 void main() {
     vec2 size = vec2(textureSize(Texture1, 0));
-    vec2 flow = (texture(TextureFlow, vUV).rg * 255.0 - 128.0) * 0.5;
+    vec2 flow = (texture(TextureFlow, Inside(vUV, vec2(textureSize(TextureFlow, 0)))).rg * 255.0 - 128.0) * 0.5;
     // Quarter-size pixels to this picture's texture units; the rows of the picture run upwards.
     vec2 step = flow * 4.0 / size * vec2(1.0, -1.0);
     vec3 colour = texture(Texture1, vUV).rgb;

@@ -11,9 +11,17 @@ uniform vec3 ScreenDiff;
 
 in vec2 vUV;
 
+// p moved inside the texel centres of a texture of the given size: the resolved scene textures and
+// the quarter-size blur repeat, and a linear read less than half a texel from an edge would blend in
+// the opposite edge.
+vec2 Inside(vec2 p, vec2 size) {
+    vec2 edge = 0.5 / size;
+    return clamp(p, edge, 1.0 - edge);
+}
+
 void main() {
     vec3 colour = textureLod(Texture1, vUV, 0.0).rgb;
-    vec3 glow = textureLod(TextureBlur, vUV - ScreenDiff.xy * 0.01, 0.0).rgb;
+    vec3 glow = textureLod(TextureBlur, Inside(vUV - ScreenDiff.xy * 0.01, vec2(textureSize(TextureBlur, 0))), 0.0).rgb;
     colour += glow * 0.6;
     vec2 fromCentre = vUV - 0.5;
     float vignette = 1.0 - (0.4 + 0.05 * sin(ttime * 0.5)) * dot(fromCentre, fromCentre) * 2.0;

@@ -4,7 +4,9 @@
 // the picture must show both colours and more than one shade. A program that read the conventional
 // normal and colour instead would draw the group flat and in the current colour on a driver that does
 // not alias those to attributes 2 and 3. The root material also draws meshes from client arrays
-// (the pedestal, the walking figure): the same mesh fed that way must come out the same.
+// (TMesh::Draw of an OBJ mesh without groups: the pedestal, the walking figure's parts) and lines in
+// immediate mode (the figure's bones): the same mesh fed those ways must come out the same, the
+// client-array mesh as two objects drawn in two current colours.
 //
 // The sea plane's program is the statue's vertex program (one file); its fragment program paints the
 // plane from world position and its textures alone, so it has no case here.
@@ -14,10 +16,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "assets/TMesh.h"
 #include "assets/TMeshGroup.h"
 #include "render/TShader.h"
 #include "tests/prototypes/PrototypeStage.h"
@@ -30,7 +34,7 @@ namespace {
 constexpr int kSide = 32;  // picture size; the halves meet at column 16
 constexpr int kCells = 12;  // grid cells per half along each axis
 
-enum class Feed { Group, ClientArrays };
+enum class Feed { Group, MeshClientArrays, Immediate };
 
 struct ProgramCase {
   const char* name;
@@ -119,17 +123,38 @@ void NeutralState() {
   glClear(GL_COLOR_BUFFER_BIT);
 }
 
-void DrawFromClientArrays(const TwoColourMesh& mesh) {
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_NORMAL_ARRAY);
-  glEnableClientState(GL_COLOR_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, mesh.positions.data());
-  glNormalPointer(GL_FLOAT, 0, mesh.normals.data());
-  glColorPointer(3, GL_FLOAT, 0, mesh.colours.data());
-  glDrawElements(GL_TRIANGLES, mesh.IndexCount(), GL_UNSIGNED_INT, mesh.indices.data());
-  glDisableClientState(GL_COLOR_ARRAY);
-  glDisableClientState(GL_NORMAL_ARRAY);
-  glDisableClientState(GL_VERTEX_ARRAY);
+// The grid as an OBJ mesh without groups, one object per half, drawn through TMesh::Draw's client
+// arrays with the current colour set to the half's colour.
+void DrawFromClientArrays(const TwoColourMesh& grid) {
+  auto mesh = std::make_unique<TMesh>();
+  for (int32_t v = 0; v < grid.VertexCount(); ++v) {
+    const float* p = &grid.positions[3 * static_cast<size_t>(v)];
+    const float* n = &grid.normals[3 * static_cast<size_t>(v)];
+    mesh->vertices.push_back(TMeshVertex{p[0], p[1], p[2], 0.0f, 0.0f, n[0], n[1], n[2]});
+  }
+  mesh->indices.assign(grid.indices.begin(), grid.indices.end());
+  const int triangles = grid.IndexCount() / 3;
+  mesh->objectStarts = {0, triangles / 2, triangles};
+  mesh->objLoaded = 1;
+  mesh->hasPositions = mesh->hasNormals = 1;
+  glColor3f(1, 0, 0);
+  mesh->Draw(0);
+  glColor3f(0, 1, 0);
+  mesh->Draw(1);
+}
+
+// The grid in immediate mode, the normal and colour of each vertex on attributes 2 and 3.
+void DrawImmediate(const TwoColourMesh& grid) {
+  glBegin(GL_TRIANGLES);
+  for (int32_t index : grid.indices) {
+    const size_t v = 3 * static_cast<size_t>(index);
+    glVertexAttrib3fv(2, &grid.normals[v]);
+    glVertexAttrib3fv(3, &grid.colours[v]);
+    glVertex3fv(&grid.positions[v]);
+  }
+  glEnd();
+  glVertexAttrib4f(2, 0, 0, 0, 1);
+  glVertexAttrib4f(3, 0, 0, 0, 1);
 }
 
 struct Region {
@@ -185,11 +210,17 @@ TEST_P(MeshMaterialPrograms, ShowTheMeshsColoursAndShading) {
     program.SetFloat("IsShadow", 0);
     program.SetFloat("PosY", 0);
     for (const auto& [name, value] : c.uniforms) program.SetFloat(name, value);
-    if (c.feed == Feed::Group) {
-      group.Draw();
-    } else {
-      DrawFromClientArrays(mesh);
+    switch (c.feed) {
+      case Feed::Group: group.Draw(); break;
+      case Feed::MeshClientArrays: DrawFromClientArrays(mesh); break;
+      case Feed::Immediate: DrawImmediate(mesh); break;
     }
+    GLint normalArray = 1;
+    GLfloat colourValue[4] = {1, 1, 1, 1};
+    glGetVertexAttribiv(2, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &normalArray);
+    glGetVertexAttribfv(3, GL_CURRENT_VERTEX_ATTRIB, colourValue);
+    EXPECT_EQ(normalArray, 0) << "the draw leaves attribute 2's array enabled";
+    EXPECT_EQ(colourValue[1], 0.0f) << "the draw leaves attribute 3's current value changed";
     pixels = oxu::test::ReadPixelsRGBA(0, 0, kSide, kSide);
     glUseProgram(0);
   }
@@ -211,8 +242,10 @@ TEST_P(MeshMaterialPrograms, ShowTheMeshsColoursAndShading) {
 
 const ProgramCase kCases[] = {
     {"RootMaterialGroup", "../shaders/v_Material1.cpp", "../shaders/f_Material1.cpp", Feed::Group, {}, true, true},
-    {"RootMaterialClientArrays", "../shaders/v_Material1.cpp", "../shaders/f_Material1.cpp", Feed::ClientArrays, {},
-     true, true},
+    {"RootMaterialClientArrays", "../shaders/v_Material1.cpp", "../shaders/f_Material1.cpp", Feed::MeshClientArrays,
+     {}, true, true},
+    {"RootMaterialImmediate", "../shaders/v_Material1.cpp", "../shaders/f_Material1.cpp", Feed::Immediate, {}, true,
+     true},
     {"Statue", "../shaders/geometryshadowobjb/v_Material1.cpp", "../shaders/geometryshadowobjb/f_Material1.cpp",
      Feed::Group, {}, true, true},
     {"Strata", "../shaders/geometryshadowobjbrupture/v_Material1.cpp",

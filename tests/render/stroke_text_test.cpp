@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 
 #include <set>
+#include <string>
 
 #include "platform/Random.h"
+#include "render/TShader.h"
 #include "tests/support/GLTestContext.h"
 
 namespace {
@@ -333,6 +335,112 @@ TEST_F(StrokeTextDrawTest, TextLeavesTheDimmedColourOfItsLastLetter) {
   glGetFloatv(GL_CURRENT_COLOR, colour);
   EXPECT_NEAR(colour[1], 0.4f, 1e-5f);
   text.DrawArched("x", TVec3(0, 0, 0), 0.0f, TVec3(1, 1, 1));
+  EXPECT_NO_GL_ERROR();
+}
+
+// The debug overlay's nine lines as the overlay draws them: a fresh object's DrawFitted through the
+// overlay program, one line at a time, the current colour white before each. Every letter of the
+// value after the label must leave ink in its own cell; a line that lost its letters after the space
+// shows only its label.
+class StrokeTextOverlayLineTest : public oxu::test::GLTest {
+ protected:
+  static constexpr int kPixelsPerUnit = 24;
+  static constexpr int kWidth = 14 * kPixelsPerUnit, kHeight = 2 * kPixelsPerUnit;
+
+  void SetUp() override {
+    GLTest::SetUp();
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    glViewport(0, 0, kWidth, kHeight);
+    glDisable(GL_DEPTH_TEST);
+    program_.Load("../shaders/v_pointsVRSimple2.cpp", "../shaders/f_pointsVRSimple2.cpp");
+  }
+
+  void TearDown() override {
+    glUseProgram(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer_);
+    glDeleteTextures(1, &texture_);
+    glDeleteProgram(program_.Program);
+    GLTest::TearDown();
+  }
+
+  // One overlay line; returns the picture. The fitted text starts at x = -13.96 and stands from
+  // y = 0 to 15/16: "MV" maps x from -14 to 0 and y from -0.5 to 1.5 onto the target.
+  std::vector<std::uint8_t> DrawLine(const std::string& text, TVec3 colour) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float frame[16] = {1.0f / 7, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, -0.5f, 0, 1};
+    program_.Bind();
+    program_.SetFloat("IsPedestal", 0.0f);
+    program_.SetMat4("MV", frame);
+    program_.SetMat4("Local", identity);
+    glColor3f(1, 1, 1);
+    TStrokeText line;
+    line.DrawFitted(text, TVec3(0, 0, 0), 1.0f, colour);
+    return oxu::test::ReadPixelsRGBA(0, 0, kWidth, kHeight);
+  }
+
+  // Lit pixels of the columns from x0 to x1 (in text units from the line's start).
+  static int InkBetween(const std::vector<std::uint8_t>& picture, float x0, float x1) {
+    const int first = static_cast<int>((x0 + 0.04f) * kPixelsPerUnit), last = static_cast<int>((x1 + 0.04f) * kPixelsPerUnit);
+    int ink = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = std::max(first, 0); x < std::min(last, kWidth); ++x) {
+        const std::uint8_t* p = &picture[4 * (static_cast<size_t>(y) * kWidth + x)];
+        if (p[0] + p[1] + p[2] > 60) ++ink;
+      }
+    return ink;
+  }
+
+  GLuint texture_ = 0, framebuffer_ = 0;
+  TShader program_;
+};
+
+TEST_F(StrokeTextOverlayLineTest, EveryLineShowsTheLettersOfItsValue) {
+  ASSERT_TRUE(program_.Program != 0);
+  struct Line {
+    const char* label;
+    const char* text;
+    TVec3 colour;
+  };
+  const Line lines[] = {
+      {"ttime:", "ttime: 0.00", TVec3(1.0f, 1.0f, 0.5f)},     {"X:", "X: 0.25", TVec3(0.5f, 0.5f, 0.5f)},
+      {"Y:", "Y: 0.50", TVec3(0.5f, 0.5f, 0.5f)},             {"Fps:", "Fps: 60.00", TVec3(0.5f, 0.75f, 0.5f)},
+      {"Aux[0]:", "Aux[0]: 12.50", TVec3(0.85f, 0.5f, 0.5f)}, {"Aux[1]:", "Aux[1]: -0.75", TVec3(0.85f, 0.5f, 0.5f)},
+      {"Axis X:", "Axis X: 1.00", TVec3(0.5f, 0.5f, 0.85f)},  {"Axis Y:", "Axis Y: -1.00", TVec3(0.5f, 0.5f, 0.85f)},
+      {"Toggle:", "Toggle: -3", TVec3(0.5f, 0.75f, 0.85f)},   {"Fps:", "Fps: inf", TVec3(0.5f, 0.75f, 0.5f)},
+  };
+  for (const Line& line : lines) {
+    const std::vector<std::uint8_t> labelOnly = DrawLine(line.label, line.colour);
+    const std::vector<std::uint8_t> whole = DrawLine(line.text, line.colour);
+    // Where each character of the line starts, by the fitted layout's advances.
+    const std::string text = line.text;
+    const size_t labelLength = std::string(line.label).size();
+    float start = 0.0f;
+    for (size_t i = 0; i < text.size(); ++i) {
+      float min = 0, max = 0;
+      TStrokeText::GlyphExtent(TStrokeText::GlyphCode(text[i]), min, max);
+      const float end = start + max - min;
+      if (i >= labelLength && text[i] != ' ') {
+        EXPECT_GT(InkBetween(whole, start, end), 3)
+            << "\"" << text << "\": no ink where '" << text[i] << "' (character " << i << ") stands";
+      }
+      if (i + 1 == labelLength) {
+        EXPECT_GT(InkBetween(labelOnly, 0.0f, end), kPixelsPerUnit) << "\"" << line.label << "\" draws";
+        EXPECT_EQ(InkBetween(labelOnly, end, 14.0f), 0) << "\"" << line.label << "\" ends at its last letter";
+        EXPECT_GT(InkBetween(whole, end, 14.0f), 4 * kPixelsPerUnit) << "\"" << text << "\" lost its value";
+      }
+      start = end;
+    }
+  }
   EXPECT_NO_GL_ERROR();
 }
 

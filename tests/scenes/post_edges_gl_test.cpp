@@ -2,7 +2,11 @@
 // pass: the resolved scene textures repeat (GL_REPEAT, as the render targets leave them), so a read
 // that strays past one edge would bring in the opposite one. A frame bright along one edge must leave
 // the opposite edge as a plain frame leaves it, for the show's post pass and for every other
-// production scene's. And the show's credit images keep the state they are loaded with (GL_LINEAR,
+// production scene's. The quarter-size inputs (the blur of the quarter-size target, the town's
+// optical flow) repeat too and are read with GL_LINEAR at the picture's own texel centres, which at
+// the outermost rows and columns lie less than half a quarter-size texel from the edge: they are
+// bright (or moving) along the same edge. The prototype scenes' blur and post programs are held to
+// the same rule. And the show's credit images keep the state they are loaded with (GL_LINEAR,
 // clamped, level 0 only) while the post pass still draws a glow around them.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -80,6 +84,13 @@ GLuint BlackTexture(int width, int height) {
   return ByteTexture(width, height, std::vector<std::uint8_t>(static_cast<size_t>(width) * height * 4, 0), GL_LINEAR);
 }
 
+constexpr int kQuarter = kSize / 4;
+
+// What the quarter-size input of a pass holds: nothing read, the blur (the frame's grey, white along
+// the bright edge), or the flow (still, and along the bright edge six quarter-size pixels a frame to
+// the right and down).
+enum class Quarter { None, Blur, Flow };
+
 // Renderer with both eye targets, as the window engine makes them.
 class PostPassGL : public GLTest {
  protected:
@@ -90,6 +101,7 @@ class PostPassGL : public GLTest {
       ASSERT_TRUE(renderer_.CreateTarget(kSize, kSize, renderer_.targets[slot]));
     engine_.Renderer = &renderer_;
     black_ = BlackTexture(kSize, kSize);
+    quarter_ = BlackTexture(kQuarter, kQuarter);
   }
 
   void TearDown() override {
@@ -103,7 +115,8 @@ class PostPassGL : public GLTest {
   // counts), then the resolved colours written directly: the scene colour a dark grey, the glow black
   // and the distance half way; along `bright` (none when null) the scene and its glow white and the
   // distance 0, which darkens the occlusion of whatever reads it from further away.
-  void ResolveFrame(const Edge* bright) {
+  void ResolveFrame(const Edge* bright, Quarter quarter = Quarter::None) {
+    FillQuarter(bright, quarter);
     renderer_.BeginEyeTarget(0);
     oxu::test::DrawRedQuad(0.0f);
     renderer_.ResolveEyeTarget(0);
@@ -124,24 +137,50 @@ class PostPassGL : public GLTest {
     glBindTexture(GL_TEXTURE_2D, 0);
   }
 
+  // The quarter-size input (GL_LINEAR, repeating, as the quarter target and the flow texture are),
+  // its outermost texels along `bright` lit.
+  void FillQuarter(const Edge* bright, Quarter quarter) {
+    if (quarter == Quarter::None) return;
+    std::vector<std::uint8_t> texels(static_cast<size_t>(kQuarter) * kQuarter * 4);
+    for (int y = 0; y < kQuarter; ++y)
+      for (int x = 0; x < kQuarter; ++x) {
+        std::uint8_t* t = &texels[4 * (static_cast<size_t>(y) * kQuarter + x)];
+        // The quarter texel over the outermost four full-size rows or columns of the edge.
+        const bool edgeTexel = bright && AtEdge(*bright, 4 * x + (*bright == Edge::Right ? 3 : 0),
+                                                4 * y + (*bright == Edge::Top ? 3 : 0), 1);
+        if (quarter == Quarter::Blur) {
+          t[0] = t[1] = t[2] = edgeTexel ? 255 : 60;
+        } else {
+          t[0] = edgeTexel ? 140 : 128;
+          t[1] = edgeTexel ? 140 : 128;
+          t[2] = 0;
+        }
+        t[3] = 255;
+      }
+    glBindTexture(GL_TEXTURE_2D, quarter_);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kQuarter, kQuarter, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+
   // The eye target's post output, row 0 at the bottom.
   std::vector<std::uint8_t> PostOutput() { return oxu::test::ReadTextureRGBA(EyeTarget().SpareTexture); }
 
   // For each edge: a frame bright along it, posted by `post`, against a plain frame posted the same
   // way. The two outermost rows or columns at the opposite edge must come out as they do from the
   // plain frame; the bright edge itself must show.
-  void ExpectOppositeEdgesUnchanged(const std::string& name, const std::function<void()>& post) {
+  void ExpectOppositeEdgesUnchanged(const std::string& name, const std::function<void()>& post,
+                                    Quarter quarter = Quarter::None) {
     for (int i = 0; i < 3; ++i) {
       GLint wrap = 0;
       glBindTexture(GL_TEXTURE_2D, EyeTarget().ColorTextures[i]);
       glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrap);
       ASSERT_EQ(wrap, GL_REPEAT) << "the resolved colour textures repeat";
     }
-    ResolveFrame(nullptr);
+    ResolveFrame(nullptr, quarter);
     post();
     const std::vector<std::uint8_t> plain = PostOutput();
     for (Edge edge : {Edge::Bottom, Edge::Top, Edge::Left, Edge::Right}) {
-      ResolveFrame(&edge);
+      ResolveFrame(&edge, quarter);
       post();
       const std::vector<std::uint8_t> lit = PostOutput();
       ASSERT_EQ(lit.size(), plain.size());
@@ -169,6 +208,7 @@ class PostPassGL : public GLTest {
   VREngine2 renderer_;
   Data_Interface engine_;
   GLuint black_ = 0;
+  GLuint quarter_ = 0;
 };
 
 TEST_F(PostPassGL, TheShowsPostPassKeepsEachEdgeFreeOfTheOpposite) {
@@ -189,6 +229,7 @@ struct PostCase {
   const char* vertex;
   const char* fragment;
   std::function<void(TShader&, GLuint black, GLuint depth)> uniforms;
+  Quarter quarter = Quarter::None;  // the quarter-size input, bound by `uniforms`
 };
 
 TEST_F(PostPassGL, EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite) {
@@ -258,6 +299,50 @@ TEST_F(PostPassGL, EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite) {
          p.SetTexture(GL_TEXTURE_2D, 30, "Skybox", black);
        }},
       {"../shaders/DEMOLidarTree/v_blur.cpp", "../shaders/DEMOLidarTree/f_blur.cpp", [](TShader&, GLuint, GLuint) {}},
+      // The flow pass reading the quarter-size flow, which moves only along the bright edge.
+      {"../shaders/LidarAO/v_postprocess.cpp", "../shaders/LidarAO/f_postprocessSSAOFlow.cpp",
+       [this](TShader& p, GLuint, GLuint) {
+         p.SetTexture(GL_TEXTURE_2D, 11, "TextureFlow", quarter_);
+         p.SetFloat("ttime", 10.0f);
+       },
+       Quarter::Flow},
+      // The prototype scenes' quarter-size blur (one program for the sea, lines, boxes, night pier
+      // and strata scenes) and the strata's edge lines.
+      {"../shaders/sea/v_blur.cpp", "../shaders/sea/f_blur.cpp", [](TShader&, GLuint, GLuint) {}},
+      {"../shaders/geometryshadowobjbrupture/v_postprocess.cpp",
+       "../shaders/geometryshadowobjbrupture/f_postprocessLINES.cpp", [](TShader&, GLuint, GLuint) {}},
+      // The prototype post passes over the quarter-size blur, on the units their scenes use.
+      {"../shaders/lidar/v_postprocess.cpp", "../shaders/lidar/f_postprocessSSAO.cpp",
+       [this](TShader& p, GLuint, GLuint) {
+         p.SetTexture(GL_TEXTURE_2D, 1, "TextureBlur", quarter_);
+         p.SetFloat("ttime", 10.0f);
+       },
+       Quarter::Blur},
+      {"../shaders/geometryshadowobjbrupture/v_postprocess.cpp",
+       "../shaders/geometryshadowobjbrupture/f_postprocessSSAO.cpp",
+       [this](TShader& p, GLuint, GLuint) {
+         p.SetTexture(GL_TEXTURE_2D, 1, "TextureBlur", quarter_);
+         p.SetFloat("ttime", 10.0f);
+       },
+       Quarter::Blur},
+      {"../shaders/sea/v_postprocess.cpp", "../shaders/sea/f_postprocessSSAO.cpp",
+       [this](TShader& p, GLuint, GLuint) {
+         p.SetTexture(GL_TEXTURE_2D, 26, "TextureBlur", quarter_);
+         p.SetFloat("ttime", 10.0f);
+       },
+       Quarter::Blur},
+      {"../shaders/Boxes/v_postprocess.cpp", "../shaders/Boxes/f_postprocessSSAO.cpp",
+       [this](TShader& p, GLuint, GLuint) {
+         p.SetTexture(GL_TEXTURE_2D, 26, "TextureBlur", quarter_);
+         p.SetFloat("ttime", 10.0f);
+       },
+       Quarter::Blur},
+      {"../shaders/lines/v_postprocess.cpp", "../shaders/lines/f_postprocessSSAO.cpp",
+       [this](TShader& p, GLuint, GLuint) {
+         p.SetTexture(GL_TEXTURE_2D, 26, "TextureBlur", quarter_);
+         p.SetFloat("ttime", 10.0f);
+       },
+       Quarter::Blur},
   };
   for (const PostCase& c : cases) {
     TShader program;
@@ -269,7 +354,7 @@ TEST_F(PostPassGL, EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite) {
       c.uniforms(program, black_, slot->framebuffer.DepthTexture);
       DrawFullscreenQuad();
       renderer_.EndPostTarget(0);
-    });
+    }, c.quarter);
   }
 }
 
