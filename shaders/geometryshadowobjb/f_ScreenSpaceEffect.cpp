@@ -22,6 +22,13 @@ in vec2 vUV;
 const float kPi = 3.14159265;
 const int kMarchSteps = 6;
 
+// p moved inside the texel centres of a texture of the given size: the resolved colour texture
+// repeats, and a linear read less than half a texel from an edge would blend in the opposite edge.
+vec2 Inside(vec2 p, vec2 size) {
+    vec2 edge = 0.5 / size;
+    return clamp(p, edge, 1.0 - edge);
+}
+
 // Low in the sky a little to the right of where the camera looks.
 vec3 SunDirection() {
     vec2 ahead = DirV.xz - PosV.xz;
@@ -73,7 +80,7 @@ void main() {
             if (any(lessThan(s.xy, vec2(0.0))) || any(greaterThan(s.xy, vec2(1.0)))) break;
             float held = textureLod(Texture1Depth, s.xy, 0.0).r;
             if (held < 0.99999 && held < s.z) {
-                mirrored = mix(mirrored, textureLod(Texture1, s.xy, 0.0).rgb, 0.8 - 0.1 * float(k));
+                mirrored = mix(mirrored, textureLod(Texture1, Inside(s.xy, vec2(textureSize(Texture1, 0))), 0.0).rgb, 0.8 - 0.1 * float(k));
                 break;
             }
         }
