@@ -247,7 +247,7 @@ bool TPointCloud::SaveCompressed(const std::string& path) const {
   // A quantized file is written only where it restores the points: over a finite box, for finite
   // points, and for a cloud that has any. Refused, the file already there stays as it was.
   const float box[6] = {bbMin.x, bbMin.y, bbMin.z, bbMax.x, bbMax.y, bbMax.z};
-  std::string refused = {};
+  std::string refused;
   if (count <= 0 || !points) {
     refused = "the cloud holds no points";
   } else if (!QuantizableBox(box)) {
