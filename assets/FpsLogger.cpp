@@ -82,7 +82,7 @@ bool ReadFpsLog(const std::string& path, TSpline& curve) {
     if (!read) {
       if (!in.refused.empty()) {
         oxu::ReportLoadError("Frame-rate log", path,
-                             "line " + std::to_string(in.line) + " holds " + in.refused + "; the reading stops there");
+                             "line " + std::to_string(in.line) + ": " + in.refused + "; the reading stops there");
       } else if (more) {
         oxu::ReportLoadError("Frame-rate log", path,
                              "line " + std::to_string(line) + " does not read as \"time , rate\"; the reading stops there");

@@ -31,6 +31,6 @@ class FpsLogger {
 // zeros, and the line at which the reading stops (reported with its number, when it is not the
 // end of the file) keeps the values read on it. Numbers are read by the text-number rule
 // (platform/TextNumber.h): a "nan", "inf" or number beyond the float range stops the reading at its
-// line, reported with the number, and is never a point. False, with the curve empty, when the file
+// line, reported with the number; the refused value never reaches the curve. False, with the curve empty, when the file
 // cannot be read.
 bool ReadFpsLog(const std::string& path, TSpline& curve);

@@ -183,7 +183,7 @@ bool TPointCloud::LoadText(const std::string& path) {
     float x, y, z, raw;
     if (!in.Next(x) || !in.Next(z) || !in.Next(y) || !in.Next(raw)) {
       if (!in.refused.empty()) {
-        return Fail(path, "line " + std::to_string(in.line) + ": point " + std::to_string(j) + " holds " + in.refused);
+        return Fail(path, "line " + std::to_string(in.line) + ": point " + std::to_string(j) + ": " + in.refused);
       }
       return Fail(path, "point " + std::to_string(j) + " of " + std::to_string(n) + " is missing or malformed");
     }

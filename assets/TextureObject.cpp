@@ -322,7 +322,7 @@ bool TextureObject::LoadObjText(const std::string& path, int w, int h, int rings
         const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         oxu::ReportLoadError("TGObject", path,
                              "line " + std::to_string(oxu::LineAt(text, in.refusedAt)) + ": vertex " +
-                                 std::to_string(corners.size() + 1) + " holds " + in.refused);
+                                 std::to_string(corners.size() + 1) + ": " + in.refused);
         ok = false;
         corners.clear();
       }
