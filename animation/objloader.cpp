@@ -1,6 +1,5 @@
 #include "animation/objloader.h"
 
-#include <cmath>
 #include <cstring>
 #include <iostream>
 

@@ -13,25 +13,25 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The decimal order of magnitude of the number spelt in [p, end) (digits, an optional point, an
 // optional exponent; no sign): the power of ten of its first non-zero digit. Only called for a
-// number that has one, as from_chars reports a range fault for none other.
+// number that has one, as from_chars reports a range fault for no other.
 int64_t DecimalOrder(const char* p, const char* end) {
-  int64_t order = 0;
-  bool found = false, afterPoint = false;
-  int64_t integerDigits = 0, leadingFractionZeros = 0;
-  for (; p < end && (IsDigit(*p) || (*p == '.' && !afterPoint)); ++p) {
-    if (*p == '.') {
+  int64_t integerDigits = 0;    // digits before the point, from the first non-zero one on
+  int64_t zerosAfterPoint = 0;  // zeros after the point before the first non-zero digit
+  bool seen = false, afterPoint = false;
+  for (; p < end; ++p) {
+    if (*p == '.' && !afterPoint) {
       afterPoint = true;
       continue;
     }
-    if (!found && *p != '0') {
-      found = true;
-      order = afterPoint ? -(leadingFractionZeros + 1) : 0;
-      if (!afterPoint) integerDigits = 0;
+    if (!IsDigit(*p)) break;
+    seen = seen || *p != '0';
+    if (!afterPoint) {
+      integerDigits += seen ? 1 : 0;
+    } else if (!seen) {
+      ++zerosAfterPoint;
     }
-    if (found && !afterPoint) ++integerDigits;
-    if (!found && afterPoint) ++leadingFractionZeros;
   }
-  if (found && integerDigits > 0) order = integerDigits - 1;
+  int64_t order = integerDigits > 0 ? integerDigits - 1 : -(zerosAfterPoint + 1);
   if (p < end && (*p == 'e' || *p == 'E')) {
     ++p;
     const bool negative = p < end && *p == '-';
