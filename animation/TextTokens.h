@@ -1,11 +1,13 @@
 // The token and number rules of the object model's text readers (BVH, OBJ and MTL): a file is a
 // sequence of maximal runs of non-white-space characters, and a number is read from the start of
 // its token as atof and atoi read it (a leading sign, the longest number that follows, 0 when there
-// is none), without their undefined results: an integer out of range reads as 0.
+// is none), without their undefined results: an integer out of range reads as 0, and a float is
+// read by the text-number rule, which refuses what no float holds.
 #pragma once
 #include <charconv>
-#include <limits>
 #include <string_view>
+
+#include "platform/TextNumber.h"
 
 namespace oxu::animation {
 
@@ -35,14 +37,10 @@ bool ReadPrefix(std::string_view token, T& value) {
   return std::from_chars(p, end, value).ec == std::errc();
 }
 
-inline float ReadFloat(std::string_view token) {
-  double value = 0.0;
-  if (!ReadPrefix(token, value)) return 0.0f;
-  // Beyond the float range the conversion is undefined; IEEE rounding would give an infinity.
-  if (value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
-  if (value < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(value);
-}
+// The number at the start of token by the one rule of the text files (platform/TextNumber.h): a
+// token without one reads as 0 (kind None), "nan", "inf" and a number beyond the float range are
+// refused, and the reader names the file and the line.
+inline oxu::TextFloat ReadFloat(std::string_view token) { return oxu::ReadTextFloat(token); }
 
 inline int ReadInt(std::string_view token) {
   int value = 0;

@@ -88,9 +88,11 @@ void bvhloader::LoadText(const std::string& name, std::string_view text) {
   fault_.clear();
   if (verbose) std::cout << "File \"" << name << "\" found." << std::endl;
   state = 0;
+  text_ = text;
   oxu::animation::ForEachToken(text, [this](std::string_view token) {
     if (fault_.empty()) ParseToken(token);
   });
+  text_ = {};
   if (fault_.empty() && joints.empty()) fault_ = "no \"Frame Time:\" header, so no motion";
   if (fault_.empty()) fault_ = FinishMotion(name);
   if (!fault_.empty()) {
@@ -135,6 +137,19 @@ std::string bvhloader::FinishMotion(const std::string& name) {
 
 void bvhloader::Fail(std::string reason) {
   if (fault_.empty()) fault_ = std::move(reason);
+}
+
+bool bvhloader::ReadNumber(std::string_view token, const char* what, float& out) {
+  const oxu::TextFloat read = ReadFloat(token);
+  if (read.Refused()) {
+    // Tokens fed one by one by a caller come without their text, and so without a line.
+    const bool inText = !text_.empty() && token.data() >= text_.data() && token.data() < text_.data() + text_.size();
+    const std::string line = inText ? "line " + std::to_string(oxu::LineAt(text_, token.data())) + ": " : "";
+    Fail(line + what + " " + oxu::DescribeRefusedNumber(token.data(), read));
+    return false;
+  }
+  out = read.value;
+  return true;
 }
 
 bvhjoint* bvhloader::NewNode(bvhjoint* parent) {
@@ -216,7 +231,7 @@ void bvhloader::ParseToken(std::string_view token) {
 
   switch (state) {
     case 1:
-      current->offset[offsetIndex] = ReadFloat(token);
+      if (!ReadNumber(token, "OFFSET value", current->offset[offsetIndex])) return;
       if (++offsetIndex == 3) {
         state = 0;
         offsetIndex = 0;
@@ -255,7 +270,7 @@ void bvhloader::ParseToken(std::string_view token) {
         Fail("\"Frame Time:\" before ROOT");
         return;
       }
-      frameTime = ReadFloat(token);
+      if (!ReadNumber(token, "frame time", frameTime)) return;
       state = 11;
       current = root;
       BuildRestPose(root);
@@ -273,8 +288,9 @@ void bvhloader::ParseToken(std::string_view token) {
     case 11: {
       // A skeleton that failed its checks takes no values, also from a caller feeding tokens itself.
       if (!fault_.empty()) return;
+      float v = 0.0f;
+      if (!ReadNumber(token, "motion value", v)) return;
       ++valueCount;
-      const float v = ReadFloat(token);
       bvhjoint* joint = joints[static_cast<size_t>(jointIndex)];
       switch (joint->channels[static_cast<size_t>(channelIndex)]) {
         case Xposition: translation.Translate(v, 0, 0); break;

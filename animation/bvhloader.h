@@ -14,12 +14,14 @@
 //   - cannot be opened: "File "<path>" not found." on standard output, then fileNotFound is thrown;
 //   - no ROOT before the first hierarchy statement, a ROOT without children, no "Frame Time:"
 //     header, a ROOT or JOINT without channels, joints nested deeper than kMaxDepth, a joint tree
-//     changed after the motion began, or a second "Frame Time:" after it began: "Motion: <path>:
-//     <fault>" on standard error, then fileMalformed is thrown;
+//     changed after the motion began, a second "Frame Time:" after it began, or an OFFSET, frame
+//     time or motion value that no float holds ("nan", "inf", "1e300": "Motion: <path>: line <n>:
+//     motion value "nan" is not a number"): "Motion: <path>: <fault>" on standard error, then
+//     fileMalformed is thrown;
 //   - a motion section that ends inside a frame: that frame is dropped from every joint (its values
 //     from valueCount too) and "Motion: <path>: ..." says so; the rest of the motion is kept.
 // After a load every node that has children holds frameCount matrices (frameCount >= 1).
-// Non-numeric values read as 0; channel names not in the table are skipped; "Frames:" is stored
+// Numbers are read by the text-number rule (platform/TextNumber.h); non-numeric values read as 0; channel names not in the table are skipped; "Frames:" is stored
 // only and replaced by the number of frames the data holds.
 //
 // The loader owns its nodes and their part meshes; they go with it. CPU-only: safe on a loader thread.
@@ -96,10 +98,14 @@ class bvhloader {
   bvhjoint* NewNode(bvhjoint* parent);
   // Records the first fault; every later token is ignored.
   void Fail(std::string reason);
+  // The number of a token into out; false, after Fail with the value and its line, for one that
+  // no float holds.
+  bool ReadNumber(std::string_view token, const char* what, float& out);
   // Drops a cut last frame, checks the tree against the motion; the fault text or "".
   std::string FinishMotion(const std::string& name);
 
   std::vector<std::unique_ptr<bvhjoint>> nodes_;
   std::vector<std::unique_ptr<rigid>> parts_;
   std::string fault_;
+  std::string_view text_;  // the text LoadText walks, for the line of a refused value
 };

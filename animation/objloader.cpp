@@ -1,6 +1,5 @@
 #include "animation/objloader.h"
 
-#include <cmath>
 #include <cstring>
 #include <iostream>
 
@@ -88,13 +87,22 @@ void objloader::ParseToken(std::string_view token) {
       break;
     }
     case 2:
-    case 3:
-      pendingVector[valueIndex] = ReadFloat(token);
+    case 3: {
+      // A value no float holds would reach the box and every draw of the mesh: the text is refused.
+      const oxu::TextFloat read = ReadFloat(token);
+      if (read.Refused()) {
+        std::cout << "OBJ text in \"" << directory << "\": " << (objState == 2 ? "v" : "vn") << " value "
+                  << oxu::DescribeRefusedNumber(token.data(), read) << std::endl;
+        objState = 0;
+        throw fileMalformed();
+      }
+      pendingVector[valueIndex] = read.value;
       if (++valueIndex == 3) {
         (objState == 2 ? vertices : normals).push_back(pendingVector);
         objState = 0;
       }
       break;
+    }
     case 4: {
       const size_t pair = token.find("//");
       const int index = ReadInt(pair == std::string_view::npos ? token : token.substr(0, pair));
@@ -131,37 +139,37 @@ void objloader::LoadMaterialFile(const std::string& name) {
   group->name = name;
   const float emission[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   std::memcpy(group->emission, emission, sizeof emission);
-  oxu::animation::ForEachToken(text, [&](std::string_view token) { ParseMaterialLine(token, group); });
-  // A colour that is not finite ("nan", "inf" or beyond the float range) would light every face of
-  // the group with it: the file is refused as a missing one is.
-  for (const float* colour : {group->diffuse, group->ambient, group->specular}) {
-    for (int c = 0; c < 4; ++c) {
-      if (!std::isfinite(colour[c])) {
-        std::cout << "file \"" << path << "\" holds a colour value that is not finite" << std::endl;
-        throw fileNotFound();
-      }
-    }
-  }
+  // A colour that no float holds would light every face of the group with it: the file is refused
+  // as a missing one is.
+  oxu::animation::ForEachToken(text, [&](std::string_view token) {
+    if (ParseMaterialLine(token, group)) return;
+    std::cout << "file \"" << path << "\" line " << oxu::LineAt(text, token.data()) << ": colour value "
+              << oxu::DescribeRefusedNumber(token.data(), ReadFloat(token)) << std::endl;
+    throw fileNotFound();
+  });
   materials.push_back(group);
 }
 
-void objloader::ParseMaterialLine(std::string_view token, ObjMaterial* group) {
-  if (token.empty() || token[0] == '#') return;
+bool objloader::ParseMaterialLine(std::string_view token, ObjMaterial* group) {
+  if (token.empty() || token[0] == '#') return true;
   static constexpr std::string_view kKeywords[] = {"newmtl", "Ns", "d", "illum", "Kd", "Ka", "Ks"};
   for (int k = 0; k < 7; ++k) {
     if (token == kKeywords[k]) {
       mtlState = k + 1;
       if (mtlState >= 5) colorIndex = 0;
-      return;
+      return true;
     }
   }
-  if (mtlState < 5 || mtlState > 7) return;
+  if (mtlState < 5 || mtlState > 7) return true;
   float* colour = mtlState == 5 ? group->diffuse : mtlState == 6 ? group->ambient : group->specular;
-  colour[colorIndex] = ReadFloat(token);
+  const oxu::TextFloat read = ReadFloat(token);
+  if (read.Refused()) return false;
+  colour[colorIndex] = read.value;
   if (++colorIndex == 3) {
     colour[3] = 1.0f;
     mtlState = 0;
   }
+  return true;
 }
 
 bool objloader::FindMaterial(unsigned& index, const std::string& name) const {

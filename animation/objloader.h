@@ -11,10 +11,12 @@
 // specular, whose fourth component becomes 1; "newmtl", "Ns", "d" and "illum" and their values are
 // read over. One material file yields one group named after the file, with emission (0, 0, 0, 1).
 //
-// Faults of the input and what they do: a material file that cannot be opened prints
-// "file "<path>" not found" and throws fileNotFound, and so does one with a Kd, Ka or Ks value
-// that is not finite ("nan", "inf", beyond the float range but not the double one), after the line
-// "file "<path>" holds a colour value that is not finite"; faces before any material file go to an unnamed
+// Numbers are read by the text-number rule (platform/TextNumber.h). Faults of the input and what
+// they do: a material file that cannot be opened prints "file "<path>" not found" and throws
+// fileNotFound, and so does one with a Kd, Ka or Ks value that no float holds ("nan", "inf",
+// "1e39"), after the line "file "<path>" line <n>: colour value "nan" is not a number"; a v or vn
+// value that no float holds prints "OBJ text in "<directory>": v value "inf" is infinite" and
+// throws fileMalformed (ParseToken takes tokens without their text, so the line is the caller's); faces before any material file go to an unnamed
 // group (no material file name can match it) with the fixed-function default material (ambient 0.2, diffuse 0.8, specular 0,
 // emission 0, alpha 1); non-numeric values read as 0; an index outside the vertex list is kept in
 // the face and left out by the draws of rigid.
@@ -83,7 +85,8 @@ class objloader : public movable {
   bool Load(const std::string& file);
   void ParseToken(std::string_view token);
   void LoadMaterialFile(const std::string& name);
-  void ParseMaterialLine(std::string_view token, ObjMaterial* group);
+  // One material token; false, with the colour left as it was, for a value no float holds.
+  bool ParseMaterialLine(std::string_view token, ObjMaterial* group);
   bool FindMaterial(unsigned& index, const std::string& name) const;
   // The local box of `vertices`; with no vertices the box stays as it is (zero for a new loader).
   void ComputeBounds() override;

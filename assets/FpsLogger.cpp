@@ -1,11 +1,11 @@
 #include "assets/FpsLogger.h"
 
 #include <cctype>
-#include <charconv>
 #include <vector>
 
 #include "assets/BinaryReader.h"
 #include "platform/Paths.h"
+#include "platform/TextNumber.h"
 
 void FpsLogger::Open(const std::string& path) {
   if (opened) return;
@@ -43,14 +43,16 @@ struct FieldReader {
     }
     return p < end;
   }
+  // For the last ReadNumber that failed on a number no float holds, its description; else "".
+  std::string refused = {};
   bool ReadNumber(float& out) {
+    refused.clear();
     if (!SkipBlanks()) return false;
-    const char* start = p < end && *p == '+' ? p + 1 : p;
-    float value = 0;
-    const auto result = std::from_chars(start, end, value);
-    if (result.ec != std::errc()) return false;
-    out = value;
-    p = result.ptr;
+    const oxu::TextFloat read = oxu::ReadTextFloat(p, end);
+    if (read.Refused()) refused = oxu::DescribeRefusedNumber(p, read);
+    if (!read.Read()) return false;
+    out = read.value;
+    p = read.end;
     return true;
   }
   bool ReadSeparator() {
@@ -78,7 +80,10 @@ bool ReadFpsLog(const std::string& path, TSpline& curve) {
     const bool read = in.ReadNumber(t) && in.ReadSeparator() && in.ReadNumber(f);
     curve.AddPoint(TVector(t, f, 0));
     if (!read) {
-      if (more) {
+      if (!in.refused.empty()) {
+        oxu::ReportLoadError("Frame-rate log", path,
+                             "line " + std::to_string(in.line) + ": " + in.refused + "; the reading stops there");
+      } else if (more) {
         oxu::ReportLoadError("Frame-rate log", path,
                              "line " + std::to_string(line) + " does not read as \"time , rate\"; the reading stops there");
       }

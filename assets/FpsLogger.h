@@ -29,6 +29,8 @@ class FpsLogger {
 // pass whose reads fail: a read that fails keeps the value of the line before (0 before the first).
 // So a log that ends with an end of line gives its last point twice, an empty file one point of
 // zeros, and the line at which the reading stops (reported with its number, when it is not the
-// end of the file) keeps the values read on it. False, with the curve empty, when the file cannot
-// be read.
+// end of the file) keeps the values read on it. Numbers are read by the text-number rule
+// (platform/TextNumber.h): a "nan", "inf" or number beyond the float range stops the reading at its
+// line, reported with the number; the refused value never reaches the curve. False, with the curve empty, when the file
+// cannot be read.
 bool ReadFpsLog(const std::string& path, TSpline& curve);

@@ -5,10 +5,10 @@
 // skipped. A polygon's first corner fixes its form (p, p/t, p/t/n or p//n) for the whole polygon.
 // Indices count from 1; a negative one counts back from the last element read so far.
 //
-// Numbers are taken as read: a statement's numbers are read up to the first that does not parse
-// (a "1.5x" reads as 1.5 and ends the statement), and the values not read stay 0. A v, vn or vt
-// number that is not finite ("nan", "inf", or beyond the float range) refuses the whole file with
-// one line naming it and the line: the load then fails with the OBJ model empty. A text without
+// Numbers are read by the text-number rule (platform/TextNumber.h): a statement's numbers are read
+// up to the first that does not parse (a "1.5x" reads as 1.5 and ends the statement), and the
+// values not read stay 0. A v, vn or vt number that no float holds ("nan", "inf", "1e39") refuses
+// the whole file with one line naming it and the line: the load then fails with the OBJ model empty. A text without
 // any v line loads (nothing to draw) with one line naming it. A polygon's
 // corners are read up to the first token that is not a corner of its form; a corner followed by
 // other characters is the last one, so a "#" after a face starts a comment. A polygon of fewer than
@@ -26,6 +26,7 @@
 #include "assets/BinaryReader.h"
 #include "assets/TMesh.h"
 #include "platform/Random.h"
+#include "platform/TextNumber.h"
 
 namespace {
 
@@ -45,28 +46,16 @@ struct Line {
     while (p < end && !IsBlank(*p)) ++p;
     return std::string_view(start, static_cast<size_t>(p - start));
   }
-  // Reads the next number; false, leaving out as it was, when none starts here. Characters glued
-  // to the number stay unread, so the next read fails on them. A number beyond the float range
-  // reads as an infinity, one too small for it as 0.
-  bool ReadFloat(float& out) {
+  // Reads the next number by the text-number rule; for none, or for one that no float holds, out
+  // stays as it was. Characters glued to the number stay unread, so the next read fails on them.
+  oxu::TextFloat ReadFloat(float& out) {
     SkipBlanks();
-    const char* start = p;
-    if (start < end && *start == '+') ++start;
-    const auto result = std::from_chars(start, end, out);
-    if (result.ec == std::errc::invalid_argument) return false;
-    if (result.ec == std::errc::result_out_of_range) {
-      double wide = 0.0;
-      const auto again = std::from_chars(start, end, wide);
-      if (again.ec == std::errc()) {
-        out = static_cast<float>(wide);
-      } else {
-        const std::string_view digits(start, static_cast<size_t>(result.ptr - start));
-        const bool tiny = digits.find("e-") != std::string_view::npos || digits.find("E-") != std::string_view::npos;
-        out = tiny ? 0.0f : (*start == '-' ? -HUGE_VALF : HUGE_VALF);
-      }
+    const oxu::TextFloat read = oxu::ReadTextFloat(p, end);
+    if (read.Read()) {
+      out = read.value;
+      p = read.end;
     }
-    p = result.ptr;
-    return true;
+    return read;
   }
 };
 
@@ -308,15 +297,18 @@ bool TMesh::ReadObj(const char* text, size_t size, std::string_view name) {
     oxu::ReportLoadError("OBJ", name, "line " + std::to_string(lines.number) + ": " + what);
   };
   // Reads up to `count` numbers into out; the first that does not parse ends the statement. False,
-  // after the line naming the file, for a number that is not finite ("nan", "inf", or one beyond
-  // the float range): such a value would spread through the bounds, the normals and the groups, so
-  // the file is refused.
+  // after the line naming the file, for a number that no float holds ("nan", "inf", "1e39"): such a
+  // value would spread through the bounds, the normals and the groups, so the file is refused.
   auto readNumbers = [&](float* out, int count, const char* what) {
-    for (int k = 0; k < count && line.ReadFloat(out[k]); ++k) {
-      if (!std::isfinite(out[k])) {
-        report("number " + std::to_string(k + 1) + " of its " + what + " statement is not finite; the file is refused");
+    for (int k = 0; k < count; ++k) {
+      const char* start = (line.SkipBlanks(), line.p);
+      const oxu::TextFloat read = line.ReadFloat(out[k]);
+      if (read.Refused()) {
+        report("number " + std::to_string(k + 1) + " of its " + what + " statement, " +
+               oxu::DescribeRefusedNumber(start, read) + "; the file is refused");
         return false;
       }
+      if (!read.Read()) break;
     }
     return true;
   };

@@ -8,6 +8,7 @@
 
 #include "assets/BinaryReader.h"
 #include "assets/TMesh.h"
+#include "platform/TextNumber.h"
 
 namespace {
 
@@ -35,22 +36,38 @@ void ReportEmpty(std::string_view name) { oxu::ReportLoadError("Point cloud", na
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-// Whitespace-separated numbers of a text file.
+// Whitespace-separated numbers of a text file: the count, then floats by the text-number rule.
 struct NumberReader {
   const char* p;
   const char* end;
-  // What the last failed Next met: a number beyond the type's range (out of range), or no number.
-  bool outOfRange = false;
-  template <typename T>
-  bool Next(T& out) {
-    while (p < end && IsSpace(*p)) ++p;
+  int line = 1;  // the line p is on
+  // For a failed float read, the refused number's description, or "" for no number.
+  std::string refused = {};
+
+  // True at a number followed by white space or the end of the text.
+  bool Next(int32_t& out) {
+    SkipSpace();
     const char* start = p < end && *p == '+' ? p + 1 : p;
     const auto result = std::from_chars(start, end, out);
-    outOfRange = result.ec == std::errc::result_out_of_range;
-    if (result.ec != std::errc() || (result.ptr < end && !IsSpace(*result.ptr))) return false;
+    if (result.ec != std::errc() || !Ends(result.ptr)) return false;
     p = result.ptr;
     return true;
   }
+  bool Next(float& out) {
+    SkipSpace();
+    const oxu::TextFloat read = oxu::ReadTextFloat(p, end);
+    refused = read.Refused() ? oxu::DescribeRefusedNumber(p, read) : std::string();
+    if (!read.Read() || !Ends(read.end)) return false;
+    out = read.value;
+    p = read.end;
+    return true;
+  }
+
+ private:
+  void SkipSpace() {
+    for (; p < end && IsSpace(*p); ++p) line += *p == '\n';
+  }
+  bool Ends(const char* at) const { return at == end || IsSpace(*at); }
 };
 
 }  // namespace
@@ -165,14 +182,16 @@ bool TPointCloud::LoadText(const std::string& path) {
   for (int32_t j = 0; j < n; ++j) {
     float x, y, z, raw;
     if (!in.Next(x) || !in.Next(z) || !in.Next(y) || !in.Next(raw)) {
-      if (in.outOfRange) return Fail(path, "point " + std::to_string(j) + " holds a number beyond the float range");
+      if (!in.refused.empty()) {
+        return Fail(path, "line " + std::to_string(in.line) + ": point " + std::to_string(j) + ": " + in.refused);
+      }
       return Fail(path, "point " + std::to_string(j) + " of " + std::to_string(n) + " is missing or malformed");
     }
     points[4 * j] = 10 * x;
     points[4 * j + 1] = 10 * y;
     points[4 * j + 2] = 10 * z;
     points[4 * j + 3] = raw / 600;
-    // "nan" and "inf" read as numbers, and a coordinate near the float limit overflows once scaled.
+    // A coordinate near the float limit overflows once scaled.
     if (oxu::FirstNonFinite(&points[4 * j], 4) < 4) return Fail(path, "point " + std::to_string(j) + NotFinite());
     GrowBox(bbMin, bbMax, x, y, z);
     if (j % 25000 == 0) std::cout << "Index : " << j << "/" << n << std::endl;

@@ -8,8 +8,8 @@
 //   text point list: the count, then per point x, z, y, raw value (stored as 10x, 10y, 10z, raw / 600).
 // A bad or missing file prints one line naming it and the fault, leaves the cloud empty (count 0,
 // no arrays, zero box) and makes the loader return false. A file is bad too when it holds a value
-// that is not finite (a not-a-number or an infinity, in the text list also a number beyond the
-// float range), and a quantized file when its box is not finite (a corner or an extent). A file of
+// that is not finite (a not-a-number or an infinity; in the text list, read by the text-number rule
+// of platform/TextNumber.h, also a number beyond the float range, named with its line), and a quantized file when its box is not finite (a corner or an extent). A file of
 // no points loads (an empty cloud) with one line naming it. SaveCompressed writes nothing, with one
 // line, for a cloud without points, with a box that is not finite or with a point that is not.
 //

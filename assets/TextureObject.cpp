@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "assets/BinaryReader.h"
+#include "platform/TextNumber.h"
 #include "platform/Random.h"
 
 namespace {
@@ -269,15 +270,19 @@ struct TextCursor {
     while (p < end && !std::isspace(static_cast<unsigned char>(*p))) ++p;
     return std::string_view(start, static_cast<size_t>(p - start));
   }
-  // Whether the last Float met a number that is not finite ("nan", "inf", or beyond the range).
-  bool notFinite = false;
+  // For the last Float that failed on a number no float holds: its description and where it stood.
+  std::string refused = {};
+  const char* refusedAt = nullptr;
+  // A word that is one number by the text-number rule.
   bool Float(float& out) {
     const std::string_view w = Word();
     if (w.empty()) return false;
-    const char* start = w.data() + (w[0] == '+' ? 1 : 0);
-    const auto r = std::from_chars(start, w.data() + w.size(), out);
-    notFinite = r.ec == std::errc::result_out_of_range || (r.ec == std::errc() && !std::isfinite(out));
-    return r.ec == std::errc() && r.ptr == w.data() + w.size() && !notFinite;
+    const oxu::TextFloat read = oxu::ReadTextFloat(w);
+    refused = read.Refused() ? oxu::DescribeRefusedNumber(w.data(), read) : std::string();
+    refusedAt = w.data();
+    if (!read.Read() || read.end != w.data() + w.size()) return false;
+    out = read.value;
+    return true;
   }
   bool Int(int& out) {
     if (!SkipBlanks()) return false;
@@ -313,9 +318,11 @@ bool TextureObject::LoadObjText(const std::string& path, int w, int h, int rings
     TVector p;
     if (!in.Float(p.x) || !in.Float(p.y) || !in.Float(p.z)) {
       // Such a corner would spread through every sample of its faces: the file is refused.
-      if (in.notFinite) {
+      if (!in.refused.empty()) {
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         oxu::ReportLoadError("TGObject", path,
-                             "vertex " + std::to_string(corners.size() + 1) + " holds a value that is not finite");
+                             "line " + std::to_string(oxu::LineAt(text, in.refusedAt)) + ": vertex " +
+                                 std::to_string(corners.size() + 1) + ": " + in.refused);
         ok = false;
         corners.clear();
       }

@@ -78,8 +78,9 @@ class TextureObject {
                       TVector boxMin, TVector boxMax, float density);
 
   // The older outline path over a small OBJ-like text file (render thread). A missing file, or one
-  // with a vertex coordinate that is not finite ("nan", "inf", beyond the float range), prints one
-  // line naming it, samples nothing and returns false.
+  // with a vertex coordinate that no float holds ("nan", "inf", "1e39"; numbers by the text-number
+  // rule of platform/TextNumber.h), prints one line naming it (and the line), samples nothing and
+  // returns false.
   bool LoadObjText(const std::string& path, int width, int height, int rings, int pointsPerEdge, TVector color);
   void SampleLines(int rings, int pointsPerEdge, TVector color);
   void AddLineSamples(TVector from, TVector to, int& counter, int count, TVector color);

@@ -18,6 +18,7 @@
 #include "engine/Data_Interface.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/TextNumber.h"
 #include "engine/VREngine2.h"
 #include "render/DrawHelpers.h"
 
@@ -46,13 +47,10 @@ std::vector<std::string_view> Tokens(std::string_view line) {
   return tokens;
 }
 
-// The whole token as a number that is finite in single precision (what the loader reads it into).
+// The whole token as one number the loader reads into a float (the text-number rule).
 bool IsFiniteNumber(std::string_view token) {
-  const std::string copy(token);
-  char* end = nullptr;
-  const double value = std::strtod(copy.c_str(), &end);
-  if (copy.empty() || end != copy.c_str() + copy.size()) return false;
-  return std::isfinite(value) && std::isfinite(static_cast<float>(value));
+  const oxu::TextFloat read = oxu::ReadTextFloat(token);
+  return read.Read() && read.end == token.data() + token.size();
 }
 
 // What is wrong with a statement of `least` or more numbers, or nothing.
@@ -180,8 +178,13 @@ std::string Part_AOBaker::MeshPath(int n) {
 
 bool Part_AOBaker::BakeMeshFile(const std::string& source) {
   auto mesh = std::make_unique<TMesh>();
-  mesh->LoadObj(source, true);
   const std::string path = source + "b";
+  if (!mesh->LoadObj(source, true)) {
+    // The loader has named the file and why (missing, or the line of a value it refuses).
+    std::printf("AO baker: %s: not loaded, as the mesh loader's line says; %s is left as it was\n", source.c_str(),
+                path.c_str());
+    return false;
+  }
   long vertices = 0;
   for (int gi = 0; gi < std::clamp(mesh->groupCount, 0, TMesh::kMaxGroups); ++gi)
     vertices += mesh->groups[gi].vertexCount;

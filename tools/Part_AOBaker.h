@@ -7,9 +7,10 @@
 // over the ground grid (left button: the baked occlusion; right button: a light turning over the
 // baked directions).
 //
-// A source that gives no mesh with vertices (missing, unreadable, random bytes, cut short before its
-// first face), or whose text is damaged (FindObjDamage), is not baked: its ".objb" is left as it was
-// and one line names the source (and the first bad line). The batch goes on with the others, and when
+// A source that the mesh loader refuses (missing, unreadable, or a value no float holds: the
+// loader's own line names the line), that gives no mesh with vertices (random bytes, cut short
+// before its first face), or whose text is damaged (FindObjDamage), is not baked: its ".objb" is
+// left as it was and one line names the source and why (the first bad line, or the loader's). The batch goes on with the others, and when
 // it has refused a source or could not write a result it ends the run with code 1 once every other
 // mesh is written. The preview draws nothing while no baked mesh holds a group.
 #pragma once

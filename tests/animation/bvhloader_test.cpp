@@ -228,6 +228,41 @@ TEST(BvhLoaderTest, BrokenFilesAreRejectedWithALineNamingTheFault) {
   }
 }
 
+TEST(BvhLoaderTest, AValueNoFloatHoldsRefusesTheMotionNamingItsLine) {
+  // The two-frame fixture: the chest's OFFSET on line 8, the End Site's on line 12, the frames on
+  // lines 19 and 20.
+  const std::string good = TwoFrameMotion();
+  struct Case {
+    std::string replaced;  // the fixture's text the damaged value replaces
+    std::string with;      // its damaged form, where "#" stands for the value
+    int line;
+    const char* report;  // the report after the line, where "#" stands for the value
+  };
+  const Case places[] = {
+      {"OFFSET 0 5 0", "OFFSET 0 # 0", 8, "OFFSET value \"#\""},
+      {"OFFSET 0 3 0", "OFFSET # 3 0", 12, "OFFSET value \"#\""},
+      {"1 2 3 0 0 0", "1 2 3 # 0 0", 19, "motion value \"#\""},
+      {"40 50 60", "40 50 #", 20, "motion value \"#\""},
+  };
+  const std::pair<const char*, const char*> values[] = {
+      {"nan", "is not a number"}, {"inf", "is infinite"}, {"-inf", "is infinite"}, {"1e300", "is beyond the float range"}};
+  auto fill = [](std::string text, const std::string& value) {
+    text.replace(text.find('#'), 1, value);
+    return text;
+  };
+  for (const Case& place : places) {
+    for (const auto& [value, reason] : values) {
+      SCOPED_TRACE(fill(place.with, value));
+      std::string text = good;
+      text.replace(text.find(place.replaced), place.replaced.size(), fill(place.with, value));
+      testing::internal::CaptureStderr();
+      EXPECT_THROW(LoadMotion(text), fileMalformed);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "Motion: motion.bvh: line " + std::to_string(place.line) + ": " +
+                                                            fill(place.report, value) + " " + reason + "\n");
+    }
+  }
+}
+
 TEST(BvhLoaderTest, DeepNestingIsRejectedInsteadOfExhaustingTheStack) {
   std::string text = "HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation ";
   for (int i = 0; i <= bvhloader::kMaxDepth; ++i) text += "JOINT j { OFFSET 0 1 0 CHANNELS 3 Zrotation Xrotation Yrotation ";

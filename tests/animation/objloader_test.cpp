@@ -166,9 +166,11 @@ TEST(ObjLoaderTest, MissingMaterialFileThrowsAfterItsLine) {
   EXPECT_FLOAT_EQ(loader.materials[0]->ambient[1], 0.5f);
 }
 
-TEST(ObjLoaderTest, AMaterialFileWithAColourThatIsNotFiniteIsRefusedAsAMissingOne) {
-  // (A number beyond the double range reads as 0 by the text rules of the object model.)
-  for (const char* value : {"nan", "inf", "-inf", "1e300"}) {
+TEST(ObjLoaderTest, AMaterialFileWithAColourNoFloatHoldsIsRefusedAsAMissingOne) {
+  const std::pair<const char*, const char*> values[] = {
+      {"nan", "is not a number"}, {"inf", "is infinite"}, {"-inf", "is infinite"},
+      {"1e39", "is beyond the float range"}, {"1e300", "is beyond the float range"}};
+  for (const auto& [value, reason] : values) {
     SCOPED_TRACE(value);
     objloader loader;
     MaterialTable table;
@@ -176,9 +178,19 @@ TEST(ObjLoaderTest, AMaterialFileWithAColourThatIsNotFiniteIsRefusedAsAMissingOn
     table.Attach(loader);
     testing::internal::CaptureStdout();
     EXPECT_THROW(Feed(loader, "mtllib bad.mtl"), fileNotFound);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "file \"bad.mtl\" holds a colour value that is not finite\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              std::string("file \"bad.mtl\" line 3: colour value \"") + value + "\" " + reason + "\n");
     EXPECT_TRUE(loader.materials.empty());
   }
+}
+
+TEST(ObjLoaderTest, AVertexNoFloatHoldsIsRefused) {
+  objloader loader("figure/head.obj");
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(Feed(loader, "v 1 2 3 v 4 1e39 6"), fileMalformed);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "OBJ text in \"figure/\": v value \"1e39\" is beyond the float range\n");
+  EXPECT_EQ(loader.vertices.size(), 1u) << "the vertices before it stay";
 }
 
 TEST(ObjLoaderTest, BoundsOfTheVertices) {

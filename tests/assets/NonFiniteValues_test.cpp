@@ -96,7 +96,7 @@ const std::vector<Reader>& Readers() {
          *loaded = cloud.LoadText(file);
          return CloudState(cloud);
        },
-       "point 1 holds a "},
+       "line 3: point 1: \""},
       {"raw mesh", false, "mesh.objb",
        [](const std::string& file, const BadValue& bad) {
          ObjbGroup g;
@@ -123,7 +123,7 @@ const std::vector<Reader>& Readers() {
          *loaded = mesh.LoadObj(file, true, MeshUpload::CpuOnly);
          return MeshState(mesh);
        },
-       "line 3: number 3 of its v statement is not finite"},
+       "line 3: number 3 of its v statement, \""},
       {"particle source OBJ text", true, "lines.obj",
        [](const std::string& file, const BadValue& bad) {
          WriteText(file, "v 0 0 0\nv 1 " + std::string(bad.text) + " 0\nv 0 1 0\nf 1//1 2//1 3//1 f\n");
@@ -135,7 +135,7 @@ const std::vector<Reader>& Readers() {
          for (int k = 0; k < 4 * 64; ++k) drawn += source.positions[static_cast<size_t>(k)] != 0.0f;
          return "texels " + std::to_string(drawn);
        },
-       "vertex 2 holds a value that is not finite"},
+       "line 2: vertex 2: \""},
       {"router collection", false, "routers.bin",
        [](const std::string& file, const BadValue& bad) {
          oxu::BinaryWriter out;

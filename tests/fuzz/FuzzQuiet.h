@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/TextNumber.h"
+
 namespace oxu::fuzz {
 
 inline void Silence() {
@@ -16,16 +18,12 @@ inline void Silence() {
   std::cerr.setstate(std::ios::badbit);
 }
 
-// Whether text may spell a number that is not finite as a float: "nan" or "inf" (any case), an
-// exponent, or a run of 39 digits (beyond 3.4e38). The readers refuse a file holding one; a refusal
+// Whether text holds, anywhere, a number that the text-number reader refuses (one no float holds:
+// "nan", "inf", a number beyond the float range). The readers refuse a file holding one; a refusal
 // of any other text is a fault.
-inline bool MaySpellANumberThatIsNotFinite(std::string_view text) {
-  int digits = 0;
-  for (char c : text) {
-    const char lower = static_cast<char>(c | 0x20);
-    if (lower == 'n' || lower == 'i' || lower == 'e') return true;
-    digits = c >= '0' && c <= '9' ? digits + 1 : (c == '.' ? digits : 0);
-    if (digits >= 39) return true;
+inline bool HoldsARefusedNumber(std::string_view text) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (oxu::ReadTextFloat(text.substr(at)).Refused()) return true;
   }
   return false;
 }

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // model empty; any other refusal means the two passes disagreed on the triangles.
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (!mesh.LoadObjText(text.data(), size, "fuzz.obj", groups, MeshUpload::CpuOnly)) {
-    if (!oxu::fuzz::MaySpellANumberThatIsNotFinite(text)) std::abort();
+    if (!oxu::fuzz::HoldsARefusedNumber(text)) std::abort();
     if (mesh.objLoaded != 0 || !mesh.vertices.empty() || !mesh.indices.empty() || mesh.groupCount != 0) std::abort();
     return 0;
   }

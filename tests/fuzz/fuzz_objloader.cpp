@@ -22,9 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   try {
     oxu::animation::ForEachToken(obj, [&](std::string_view token) { loader.ParseToken(token); });
+  } catch (const fileMalformed&) {
+    // The OBJ text is refused only for a vertex or normal value no float holds.
+    if (!oxu::fuzz::HoldsARefusedNumber(obj)) std::abort();
   } catch (const fileNotFound&) {
-    // A material text is refused only for a colour that is not finite.
-    if (hasMaterials && !oxu::fuzz::MaySpellANumberThatIsNotFinite(material)) std::abort();
+    // A material text is refused only for a colour value no float holds.
+    if (hasMaterials && !oxu::fuzz::HoldsARefusedNumber(material)) std::abort();
   }
   if (!loader.materials.empty() && loader.currentMaterial >= loader.materials.size()) std::abort();
   for (const ObjMaterial* group : loader.materials)

@@ -71,12 +71,15 @@ TEST_F(WalkerBakeTest, ASourceWithoutVerticesLeavesTheOldMeshFileAsItWas) {
   struct Case {
     const char* name;
     std::optional<std::string> text;  // nothing: no source file
+    const char* why;                  // the baker's reason
   };
+  const char* kNotLoaded = "not loaded, as the mesh loader's line says";
+  const char* kNoVertices = "no mesh with vertices";
   const Case cases[] = {
-      {"missing", std::nullopt},
-      {"random bytes", RandomBytes(4096)},
-      {"cut short before its first face", std::string(kCube, 40)},
-      {"empty", std::string()},
+      {"missing", std::nullopt, kNotLoaded},
+      {"random bytes", RandomBytes(4096), kNoVertices},
+      {"cut short before its first face", std::string(kCube, 40), kNoVertices},
+      {"empty", std::string(), kNoVertices},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,8 +92,8 @@ TEST_F(WalkerBakeTest, ASourceWithoutVerticesLeavesTheOldMeshFileAsItWas) {
     const std::string printed = output.Stop();
     EXPECT_FALSE(baked);
     EXPECT_EQ(oxu::test::ReadTextFile(objb.string()), old);
-    EXPECT_NE(printed.find("AO baker: c://walkers2//mesh.0051.obj: no mesh with vertices; "
-                           "c://walkers2//mesh.0051.objb is left as it was\n"),
+    EXPECT_NE(printed.find(std::string("AO baker: c://walkers2//mesh.0051.obj: ") + c.why +
+                           "; c://walkers2//mesh.0051.objb is left as it was\n"),
               std::string::npos)
         << printed;
     EXPECT_EQ(printed.find("=====>"), std::string::npos) << printed;
@@ -227,7 +230,7 @@ TEST_F(WalkerBakeTest, AGeneratedWalkerDamagedInItsTextLeavesTheOldMeshFileAsItW
   }
 
   // A value that is not finite: the mesh loader itself refuses the file and names the line; the baker
-  // then finds no mesh and keeps the old file.
+  // says the loader refused it (not that it holds no vertices) and keeps the old file.
   WriteFile(obj, whole.substr(0, vertex) + "v nan 0 0" + whole.substr(whole.find('\n', vertex)));
   Part_AOBaker baker;
   oxu::test::StdoutCapture errors(false, oxu::test::StdoutCapture::Stream::Error);
@@ -239,7 +242,7 @@ TEST_F(WalkerBakeTest, AGeneratedWalkerDamagedInItsTextLeavesTheOldMeshFileAsItW
   EXPECT_NE(reported.find("c://walkers2//mesh.0051.obj: line " + std::to_string(lineOf(vertex)) + ": "),
             std::string::npos)
       << reported;
-  EXPECT_NE(printed.find("AO baker: c://walkers2//mesh.0051.obj: no mesh with vertices; "
+  EXPECT_NE(printed.find("AO baker: c://walkers2//mesh.0051.obj: not loaded, as the mesh loader's line says; "
                          "c://walkers2//mesh.0051.objb is left as it was\n"),
             std::string::npos)
       << printed;
