@@ -431,4 +431,44 @@ TEST(TemplateMatchRun, FindsTheGeneratedMarkerUprightAndUpsideDownUntilSigtermEn
   EXPECT_TRUE(searchedIsFramed) << "\"Kinect\" shows no stretched picture with two framed places";
 }
 
+// With no picture of the sequence that can be read, the template experiment says so in one line and
+// ends with code 1, where it would otherwise walk an empty sequence for ever (the headless waits
+// return at once).
+TEST(TemplateMatchRun, WithNoReadablePictureEndsWithOneAfterOneLine) {
+  const ScratchTree tree;
+  const fs::path drive = tree.Bin() / ".." / "c";
+  fs::create_directories(drive / "temp");
+  fs::copy_file(fs::path(OXU_RUNTIME_BIN) / ".." / "c" / "temp" / "template2.png", drive / "temp" / "template2.png");
+  const fs::path pictures = drive / "QuillPNG";
+  struct Case {
+    const char* name;
+    bool cutShort;  // else the folder is empty
+  };
+  for (const Case& c : {Case{"an empty folder", false}, Case{"every picture cut short", true}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(pictures);
+    fs::create_directories(pictures);
+    if (c.cutShort) {
+      for (int k = 1; k <= 30; ++k) {
+        char name[64];
+        std::snprintf(name, sizeof name, "stream%03d_00001RGB.png", k);
+        std::ofstream(pictures / name) << oxu::test::ReadTextFile(
+                                              (fs::path(OXU_RUNTIME_BIN) / ".." / "c" / "QuillPNG" / name).string())
+                                              .substr(0, 60);
+      }
+    }
+    const ProgramRun run = RunProgram(With(kHeadlessSim, {"OXU_SCENE=Part_KinectTemplateMatch"}), "", tree.Bin());
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    size_t lines = 0;
+    for (size_t at = run.output.find("Template match: "); at != std::string::npos;
+         at = run.output.find("Template match: ", at + 1))
+      ++lines;
+    EXPECT_EQ(lines, 1u) << run.output;
+    EXPECT_NE(run.output.find("Template match: none of the pictures c://QuillPNG//stream%03d_00001RGB.png, 1 to 30, "
+                              "can be read\n"),
+              std::string::npos)
+        << run.output;
+  }
+}
+
 }  // namespace
