@@ -85,7 +85,8 @@ bool SameFolder(const std::string& a, const std::string& b) {
 
 // Makes the folder of a new recording ready: made when missing, known to take files, and emptied of
 // every depth and velocity frame of earlier takes (past any gap in their numbers too, which a shorter
-// take would otherwise close up) and of the temporary files of frames a killed run was writing. Ends the run with code 1 after one line at the first failure.
+// take would otherwise close up) and of the temporary files of frames a killed run was writing. Ends
+// the run with code 1 after one line at the first failure.
 void PrepareRecordingFolder(const std::string& folder) {
   namespace fs = std::filesystem;
   std::error_code error;

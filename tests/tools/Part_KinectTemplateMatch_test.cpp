@@ -97,6 +97,9 @@ TEST_F(TemplateMatchTest, APictureWithoutTheTemplateOrTooSmallForItHasNoMatch) {
     const cv::Mat stretched(c.size, CV_8UC1, cv::Scalar(7));
     EXPECT_EQ(cv::norm(picture, stretched, cv::NORM_INF), 0);
     EXPECT_EQ(cv::norm(windows.Window("Kinect")->lastImage, stretched, cv::NORM_INF), 0);
+    // The endless walk comes round to the picture again: the misfit was named already.
+    cv::Mat again(c.size, CV_8UC1, cv::Scalar(90));
+    EXPECT_EQ(Match(Template(), again).find("does not fit"), std::string::npos);
   }
 }
 
