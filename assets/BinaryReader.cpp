@@ -70,7 +70,7 @@ bool WriteWholeFileAtomically(std::string_view path, const std::vector<std::uint
   // temporary file.
   static std::atomic<unsigned> counter{0};
   const std::string target = ResolvePath(path);
-  const std::string temporary = target + ".tmp" + std::to_string(::getpid()) + "_" +
+  const std::string temporary = target + std::string(kAtomicWriteMark) + std::to_string(::getpid()) + "_" +
                                 std::to_string(counter.fetch_add(1));
   if (!WriteWholeFile(temporary, bytes, error)) {
     std::remove(temporary.c_str());

@@ -157,7 +157,10 @@ bool WriteWholeFile(std::string_view path, const std::vector<std::uint8_t>& byte
 
 // Writes bytes under a temporary name beside path and renames it over path, so a reader of path sees
 // either the old file or the whole new one, never a part, and concurrent writers of one path each
-// publish a whole file. On failure path is left as it was and the temporary file removed.
+// publish a whole file. On failure path is left as it was and the temporary file removed. The
+// temporary name is path's file name, kAtomicWriteMark and a tag unique to the process and call; a
+// run killed while writing leaves such a file behind, never a cut file under path.
+constexpr std::string_view kAtomicWriteMark = ".tmp";
 bool WriteWholeFileAtomically(std::string_view path, const std::vector<std::uint8_t>& bytes, std::string* error);
 
 // The index of the first value that is not finite (a not-a-number or an infinity) among count

@@ -218,25 +218,25 @@ bool WriteRecordingFrame(std::string_view path, const cv::Mat& frame) {
     Report(path, "not written: a frame holds three 8-bit channels");
     return false;
   }
-  // The encoder's library reports a file it cannot create on its own; find that out first.
-  std::FILE* probe = OpenFile(path, "wb");
-  if (!probe) {
-    Report(path, std::string("cannot be written: ") + std::strerror(errno));
+  // Encoded in memory and published whole by a rename: a run ended while a frame is written leaves
+  // the frame as it was (or absent), never a cut file for a player or a scene to read.
+  std::vector<std::uint8_t> bytes;
+  bool encoded = false;
+  try {
+    encoded = cv::imencode(".tiff", frame, bytes, {cv::IMWRITE_TIFF_COMPRESSION, kTiffLzw});
+  } catch (const cv::Exception&) {
+    encoded = false;
+  }
+  if (!encoded) {
+    Report(path, "cannot be written: the image library cannot encode it as TIFF");
     return false;
   }
-  std::fclose(probe);
-  bool written = false;
-  try {
-    written = cv::imwrite(ResolvePath(path), frame, {cv::IMWRITE_TIFF_COMPRESSION, kTiffLzw});
-  } catch (const cv::Exception&) {
-    written = false;
+  std::string reason;
+  if (!WriteWholeFileAtomically(path, bytes, &reason)) {
+    Report(path, "cannot be written: " + reason);
+    return false;
   }
-  if (!written) {
-    // No half-made frame is left for the readers to count.
-    std::remove(ResolvePath(path).c_str());
-    Report(path, "cannot be written");
-  }
-  return written;
+  return true;
 }
 
 bool PeekTiffSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {

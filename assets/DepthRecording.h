@@ -88,8 +88,10 @@ std::string VelocityFramePath(std::string_view folder, int frame);
 // The number of depth frames of the folder: the first k from 0 whose depth frame does not open.
 int CountRecordingFrames(std::string_view folder, int limit = kMaxRecordingFrames);
 
-// Writes a frame (CV_8UC3) as a compressed TIFF at path (resolved through oxu::ResolvePath). False,
-// after one error line naming the file, when it cannot be written.
+// Writes a frame (CV_8UC3) as a compressed TIFF at path (resolved through oxu::ResolvePath), under a
+// temporary name beside it renamed into place (oxu::WriteWholeFileAtomically), so a reader finds the
+// old frame or the whole new one. False, after one error line naming the file, when it cannot be
+// written; path is then as it was.
 bool WriteRecordingFrame(std::string_view path, const cv::Mat& frame);
 
 // Reads a frame back (path resolved through oxu::ResolvePath). expected, when not empty, is the size

@@ -72,6 +72,7 @@ class RecordingSensor final : public SteppedSensorDevice {
   SensorResult MapCameraToDepth(const SensorPoint3& point, float& x, float& y) override {
     return Opened() ? PinholeCameraToDepth(point, x, y) : SensorResult::Failed;
   }
+  std::string PlaybackFolder() const override { return folder_; }
 
  private:
   // Frame k into frame_, decoded once for both streams; a bad frame is reported on its first failure.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -106,7 +107,8 @@ void HeadlessImageWindows::CreateTrackbar(const std::string& bar, const std::str
   HeadlessTrackbar& trackbar = windows_[window].trackbars[bar];
   trackbar.maximum = std::max(0, maximum);
   trackbar.value = value;
-  trackbar.position = std::clamp(value ? *value : 0, 0, trackbar.maximum);
+  const auto preset = presets_.find(bar);
+  trackbar.position = std::clamp(preset != presets_.end() ? preset->second : value ? *value : 0, 0, trackbar.maximum);
   if (value) *value = trackbar.position;
 }
 
@@ -294,6 +296,28 @@ std::optional<std::vector<int>> ParseKeyList(std::string_view text, std::string*
   }
 }
 
+std::optional<std::map<std::string, int>> ParseTrackbarList(std::string_view text, std::string* error) {
+  std::map<std::string, int> positions;
+  if (Trim(text).empty()) return positions;
+  for (;;) {
+    const size_t comma = text.find(',');
+    const std::string_view entry = Trim(text.substr(0, comma));
+    const size_t equals = entry.find('=');
+    const std::string_view name = equals == std::string_view::npos ? entry : Trim(entry.substr(0, equals));
+    const std::string_view digits = equals == std::string_view::npos ? std::string_view() : Trim(entry.substr(equals + 1));
+    int position = 0;
+    const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), position);
+    if (name.empty() || digits.empty() || !std::isdigit(static_cast<unsigned char>(digits[0])) ||
+        failure != std::errc() || end != digits.data() + digits.size()) {
+      if (error) *error = "OXU_TRACKBARS: \"" + std::string(entry) + "\" is not <trackbar>=<position>";
+      return std::nullopt;
+    }
+    positions[std::string(name)] = position;
+    if (comma == std::string_view::npos) return positions;
+    text.remove_prefix(comma + 1);
+  }
+}
+
 std::optional<ImageWindowSettings> ImageWindowSettingsFrom(const std::function<const char*(const char*)>& lookup,
                                                            std::string* error) {
   ImageWindowSettings settings;
@@ -316,6 +340,11 @@ std::optional<ImageWindowSettings> ImageWindowSettingsFrom(const std::function<c
     if (!parsed) return std::nullopt;
     settings.keys = std::move(*parsed);
   }
+  if (const char* trackbars = lookup("OXU_TRACKBARS")) {
+    std::optional<std::map<std::string, int>> parsed = ParseTrackbarList(trackbars, error);
+    if (!parsed) return std::nullopt;
+    settings.trackbars = std::move(*parsed);
+  }
   return settings;
 }
 
@@ -334,7 +363,11 @@ ImageWindows& ProgramImageWindows() {
       settings->headless = !IsSet(std::getenv("DISPLAY")) && !IsSet(std::getenv("WAYLAND_DISPLAY"));
     }
     // An image that cannot be written ends the run with code 1 (the run goes on until then).
-    if (settings->headless) return new HeadlessImageWindows(settings->keys, settings->imageFolder, MarkRunFailed);
+    if (settings->headless) {
+      auto* headless = new HeadlessImageWindows(settings->keys, settings->imageFolder, MarkRunFailed);
+      headless->PresetTrackbars(settings->trackbars);
+      return headless;
+    }
     return MakeHighguiImageWindows([] {
              if (ProgramAfterCall()) ProgramAfterCall()();
            }).release();

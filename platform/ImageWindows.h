@@ -17,8 +17,9 @@
 //
 // The program's instance (ProgramImageWindows) is headless when there is no display (neither DISPLAY
 // nor WAYLAND_DISPLAY set) or OXU_WINDOWS=headless, highgui otherwise (or with OXU_WINDOWS=highgui);
-// OXU_WINDOWS_DIR is the headless image folder and OXU_KEYS (a comma list of key names, see
-// KeyCodeFromName) the headless keys.
+// OXU_WINDOWS_DIR is the headless image folder, OXU_KEYS (a comma list of key names, see
+// KeyCodeFromName) the headless keys and OXU_TRACKBARS (a comma list of <trackbar>=<position>) the
+// positions the headless trackbars of those names take when they are made, as if moved at once.
 //
 // Threads: an object is used from one thread at a time; the highgui backend from one thread only.
 #pragma once
@@ -95,6 +96,10 @@ class HeadlessImageWindows : public ImageWindows {
   void MinimiseProgramWindow(SDL_Window* window) override;
   const char* BackendName() const override { return "headless"; }
 
+  // Positions by trackbar name that CreateTrackbar takes, over the caller's start value (held to the
+  // bar's range), for a trackbar of that name in any window.
+  void PresetTrackbars(std::map<std::string, int> positions) { presets_ = std::move(positions); }
+
   // The window of that name; null when it was never created.
   const HeadlessWindow* Window(const std::string& name) const;
   int MinimiseCount() const { return minimiseCount_; }
@@ -110,6 +115,7 @@ class HeadlessImageWindows : public ImageWindows {
   size_t nextKey_ = 0;
   std::string imageFolder_;
   std::function<void()> onWriteFailure_;
+  std::map<std::string, int> presets_;
   int minimiseCount_ = 0;
   int writeFailures_ = 0;
 };
@@ -126,15 +132,21 @@ std::optional<int> KeyCodeFromName(std::string_view name);
 // with one line in *error naming the bad entry, when an entry is not a key name.
 std::optional<std::vector<int>> ParseKeyList(std::string_view text, std::string* error);
 
+// Parses a comma list of <trackbar>=<position> (spaces around entries ignored; an empty text is no
+// entry): a name of one character or more without '=' or ',', and a position of decimal digits that
+// fits an int. Nothing, with one line in *error naming the bad entry, otherwise.
+std::optional<std::map<std::string, int>> ParseTrackbarList(std::string_view text, std::string* error);
+
 struct ImageWindowSettings {
   bool headless = false;
   std::string imageFolder;
   std::vector<int> keys;
+  std::map<std::string, int> trackbars;
 };
 
 // The settings from an environment (lookup returns null for an unset name): OXU_WINDOWS ("headless",
-// "highgui" or unset), OXU_WINDOWS_DIR, OXU_KEYS, DISPLAY, WAYLAND_DISPLAY. Nothing, with one line
-// in *error, when OXU_WINDOWS or OXU_KEYS is malformed.
+// "highgui" or unset), OXU_WINDOWS_DIR, OXU_KEYS, OXU_TRACKBARS, DISPLAY, WAYLAND_DISPLAY. Nothing,
+// with one line in *error, when OXU_WINDOWS, OXU_KEYS or OXU_TRACKBARS is malformed.
 std::optional<ImageWindowSettings> ImageWindowSettingsFrom(const std::function<const char*(const char*)>& lookup,
                                                            std::string* error);
 // The same from the process environment.

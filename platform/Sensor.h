@@ -87,6 +87,10 @@ class SensorDevice {
   virtual SensorResult AcquireFace(int slot, SensorFace& face) = 0;
 
   virtual SensorResult MapCameraToDepth(const SensorPoint3& point, float& x, float& y) = 0;
+
+  // The folder whose recording the sensor plays (as it was given, a drive-C path unmapped); empty for
+  // a sensor that plays no files. A recorder must not write into it.
+  virtual std::string PlaybackFolder() const { return {}; }
 };
 
 // A frame that owns its samples (the simulated sensor's and the recording player's frames).

@@ -81,6 +81,9 @@ class KinectCapture {
   void WaitForDepthFrame(int nearMm, int farMm, const char* tool);
   // Whether Init opened a depth stream of a known size: without one no depth frame can ever come.
   bool HasDepthStream() const { return readers_[0] && depthWidth > 0 && depthHeight > 0; }
+  // The folder the sensor plays its frames from (oxu::SensorDevice::PlaybackFolder); empty for a live
+  // or simulated sensor, and before Init.
+  std::string SensorPlaybackFolder() const { return sensor_ ? sensor_->PlaybackFolder() : std::string(); }
 
   // A face whose first vertex lies farther than this (metres) is drawn but not stored.
   static constexpr float kFarFaceZ = 2.0f;

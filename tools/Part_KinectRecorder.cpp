@@ -12,6 +12,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 
+#include "assets/BinaryReader.h"
 #include "assets/DepthRecording.h"
 #include "engine/Data_Interface.h"
 #include "engine/VREngine2.h"
@@ -46,13 +47,34 @@ void DeleteFrameRun(const std::string& folder, bool velocity) {
   }
 }
 
-// Whether a file name is that of a recording frame: "D_" or "Dv", five digits or more, ".tiff".
+// Whether a file name is that of a recording frame ("D_" or "Dv", five digits or more, ".tiff"), or
+// the temporary one a frame is written under before it is renamed into place (the frame's name, the
+// writer's mark and a tag), which a run killed mid-write leaves behind.
 bool IsFrameName(const std::string& name) {
   static constexpr std::string_view kSuffix = ".tiff";
-  if (name.size() < 2 + 5 + kSuffix.size() || name[0] != 'D' || (name[1] != '_' && name[1] != 'v')) return false;
-  if (name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0) return false;
-  return std::all_of(name.begin() + 2, name.end() - static_cast<std::ptrdiff_t>(kSuffix.size()),
+  std::string_view frame = name;
+  if (const std::size_t mark = frame.find(oxu::kAtomicWriteMark); mark != std::string_view::npos)
+    frame = frame.substr(0, mark);
+  if (frame.size() < 2 + 5 + kSuffix.size() || frame[0] != 'D' || (frame[1] != '_' && frame[1] != 'v')) return false;
+  if (frame.substr(frame.size() - kSuffix.size()) != kSuffix) return false;
+  return std::all_of(frame.begin() + 2, frame.end() - static_cast<std::ptrdiff_t>(kSuffix.size()),
                      [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether two folder paths (drive-C paths mapped) name one folder on disk, through any spelling, "."
+// or "..", doubled separator or link.
+bool SameFolder(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path pa = oxu::ResolvePath(a), pb = oxu::ResolvePath(b);
+  if (fs::exists(pa, error) && fs::exists(pb, error) && fs::equivalent(pa, pb, error)) return true;
+  const auto normal = [](const fs::path& path) {
+    std::error_code ignored;
+    fs::path full = fs::weakly_canonical(fs::absolute(path, ignored), ignored).lexically_normal();
+    if (full.has_parent_path() && full.filename().empty()) full = full.parent_path();
+    return full;
+  };
+  return normal(pa) == normal(pb);
 }
 
 // Ends the recorder's run with code 1 after its line about the folder.
@@ -63,7 +85,8 @@ bool IsFrameName(const std::string& name) {
 
 // Makes the folder of a new recording ready: made when missing, known to take files, and emptied of
 // every depth and velocity frame of earlier takes (past any gap in their numbers too, which a shorter
-// take would otherwise close up). Ends the run with code 1 after one line at the first failure.
+// take would otherwise close up) and of the temporary files of frames a killed run was writing. Ends
+// the run with code 1 after one line at the first failure.
 void PrepareRecordingFolder(const std::string& folder) {
   namespace fs = std::filesystem;
   std::error_code error;
@@ -341,6 +364,12 @@ void Part_KinectRecorder::BeginRecording() {
     capture->Init(std::move(sensor));
   } else {
     capture->Init();
+  }
+  // A sensor playing the very folder the take goes to would lose its own frames to the emptying.
+  if (const std::string source = capture->SensorPlaybackFolder(); !source.empty() && SameFolder(source, folder_)) {
+    std::printf("Recorder: %s: the sensor plays its recording from this folder (%s); nothing is deleted or written\n",
+                folder_.c_str(), source.c_str());
+    oxu::ExitProcess(1);
   }
   // The old take goes only once the sensor is known to give frames: a run that cannot record keeps it.
   if (!capture->HasDepthStream()) {

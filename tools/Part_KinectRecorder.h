@@ -10,12 +10,13 @@
 // next line of standard input gives at the prompt. When it gives none (end of input, a blank line, no
 // number) the recorder says so in one line and ends with code 1 before it deletes or writes anything.
 // A run opens the sensor and waits for its first depth frame before it touches the folder: with no
-// sensor, or none that gives a depth frame within KinectCapture::kFrameWaitSeconds, it ends with code 1
-// after a line saying so, the folder as it was. Then the folder is made when missing and emptied of
-// every depth and velocity frame of earlier takes at once, so a run ended any way (Esc, a signal, the
-// window closed, the capture hook) leaves frames of its own take only. A folder that cannot be made,
-// written or emptied, and a frame that cannot be written, end the run with code 1 after one line
-// naming it.
+// sensor, or none that gives a depth frame within KinectCapture::kFrameWaitSeconds, or one that plays
+// its recording from that very folder (compared on disk, however either path is spelt), it ends with
+// code 1 after a line saying so, the folder as it was. Then the folder is made when missing and
+// emptied of every depth and velocity frame of earlier takes (and of the temporary files of frames a
+// killed run was writing) at once, so a run ended any way (Esc, a signal, the window closed, the
+// capture hook) leaves frames of its own take only. A folder that cannot be made, written or emptied,
+// and a frame that cannot be written, end the run with code 1 after one line naming it.
 //
 // Played as a scene, the recorder runs one pass of its loop a frame (on the first frame the prompt and
 // the start of the recording) and then draws its scene body: the live points of that pass, the kept

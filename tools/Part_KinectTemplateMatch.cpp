@@ -1,7 +1,9 @@
 #include "tools/Part_KinectTemplateMatch.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <set>
 #include <vector>
 
 #include <opencv2/features2d.hpp>
@@ -34,18 +36,51 @@ std::string SequencePath(int number) {
   return path;
 }
 
-// Picture `number` of the sequence in greyscale; empty, after one line, when it cannot be read.
-cv::Mat LoadSequencePicture(int number) {
-  const std::string path = SequencePath(number);
-  cv::Mat picture = cv::imread(oxu::ResolvePath(path), cv::IMREAD_GRAYSCALE);
-  if (picture.empty()) std::printf("Template match: %s: cannot be read\n", path.c_str());
-  return picture;
-}
+// The picture sequence as the experiments walk it. A picture that cannot be read is named in one line
+// when it is first met, and again only after it has been read in between; the walk's key waits
+// return at once on headless windows, so a line each time round would flood the console.
+class PictureSequence {
+ public:
+  // Picture `number` (1 to kSequenceLength) in greyscale; empty when it cannot be read.
+  cv::Mat Load(int number) {
+    const std::string path = SequencePath(number);
+    cv::Mat picture = cv::imread(oxu::ResolvePath(path), cv::IMREAD_GRAYSCALE);
+    bool& named = named_[static_cast<std::size_t>(number % kSequenceLength)];
+    if (picture.empty()) {
+      if (!named) std::printf("Template match: %s: cannot be read\n", path.c_str());
+      named = true;
+      ++unreadableInARow_;
+    } else {
+      named = false;
+      unreadableInARow_ = 0;
+    }
+    if (unreadableInARow_ >= kSequenceLength) NoPictureReadable();
+    return picture;
+  }
+  // Ends the run with code 1 after one line when no picture of the sequence can be read: the
+  // experiment would walk an empty sequence for ever.
+  static void RequireOneReadable() {
+    for (int number = 1; number <= kSequenceLength; ++number)
+      if (!cv::imread(oxu::ResolvePath(SequencePath(number)), cv::IMREAD_GRAYSCALE).empty()) return;
+    NoPictureReadable();
+  }
 
-bool Fits(const cv::Mat& templ, const cv::Mat& image) {
+ private:
+  [[noreturn]] static void NoPictureReadable() {
+    std::printf("Template match: none of the pictures c://QuillPNG//stream%%03d_00001RGB.png, 1 to %d, can be read\n",
+                kSequenceLength);
+    oxu::ExitProcess(1);
+  }
+  std::array<bool, kSequenceLength> named_{};
+  int unreadableInARow_ = 0;
+};
+
+// Whether the template fits in the picture; when it does not, says so once for each pair of sizes.
+bool Fits(const cv::Mat& templ, const cv::Mat& image, std::set<std::array<int, 4>>& misfitsNamed) {
   if (!templ.empty() && templ.cols <= image.cols && templ.rows <= image.rows) return true;
-  std::printf("Template match: the template (%d x %d) does not fit in the picture (%d x %d)\n", templ.cols, templ.rows,
-              image.cols, image.rows);
+  if (misfitsNamed.insert({templ.cols, templ.rows, image.cols, image.rows}).second)
+    std::printf("Template match: the template (%d x %d) does not fit in the picture (%d x %d)\n", templ.cols,
+                templ.rows, image.cols, image.rows);
   return false;
 }
 
@@ -139,6 +174,8 @@ void Part_KinectTemplateMatch::TrackOrbImages() {
   oxu::ImageWindows& w = Windows();
   MinimiseEngineWindow(ToolEngine(), w);
   cv::Mat templ = LoadTemplate("c://temp//template2.bmp", cv::IMREAD_COLOR);
+  PictureSequence::RequireOneReadable();
+  PictureSequence pictures;
   cv::resize(templ, templ, cv::Size(std::max(templ.cols / 2, 1), std::max(templ.rows / 2, 1)), 0, 0, cv::INTER_LINEAR);
   std::printf("width: %d, %d\n", templ.cols, templ.rows);
   for (const char* name : {"Display window", "Kinect", "QKinect"}) w.NamedWindow(name, oxu::kWindowResizable);
@@ -147,7 +184,7 @@ void Part_KinectTemplateMatch::TrackOrbImages() {
   std::printf("1\n");
   for (int c = 0;;) {
     c += 1;
-    const cv::Mat picture = LoadSequencePicture(c);
+    const cv::Mat picture = pictures.Load(c);
     c %= kSequenceLength;
     if (!picture.empty()) {
       frameWidth = picture.cols;
@@ -162,6 +199,8 @@ void Part_KinectTemplateMatch::TrackTemplateImages() {
   oxu::ImageWindows& w = Windows();
   MinimiseEngineWindow(ToolEngine(), w);
   cv::Mat templ = LoadTemplate("c://temp//template2.png", cv::IMREAD_GRAYSCALE);
+  PictureSequence::RequireOneReadable();
+  PictureSequence pictures;
   cv::resize(templ, templ,
              cv::Size(std::max(static_cast<int>(templ.cols / 2.1), 1), std::max(static_cast<int>(templ.rows / 2.1), 1)),
              0, 0, cv::INTER_AREA);
@@ -171,7 +210,7 @@ void Part_KinectTemplateMatch::TrackTemplateImages() {
   w.ShowImage("Display window", templ);
   for (int c = 1;;) {
     c += 1;
-    cv::Mat picture = LoadSequencePicture(c);
+    cv::Mat picture = pictures.Load(c);
     c %= kSequenceLength;
     if (picture.empty()) {
       w.WaitKey(0);
@@ -189,7 +228,7 @@ void Part_KinectTemplateMatch::MatchTemplateRepeated(const cv::Mat& templ, cv::M
   oxu::ClearConsole();
   w.WaitKey(1);
   StretchContrast(image);
-  if (Fits(templ, image)) {
+  if (Fits(templ, image, misfitsNamed_)) {
     cv::Mat result;
     for (int r = 0; r < 8; ++r) {
       cv::matchTemplate(image, r % 2 == 0 ? templ : flipped, result, cv::TM_CCOEFF_NORMED);

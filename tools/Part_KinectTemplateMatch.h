@@ -10,13 +10,18 @@
 // loop for ever and have no exit of their own: their key waits only advance (Esc like any other key),
 // and the program ends them from outside (its window closed, Ctrl-C or SIGTERM: code 0). Esc ends
 // TrackTemplateMultiScale and the process with code 0. A template that cannot be read ends the run with
-// code 1 after one line naming the file; a picture that cannot be read is named in one line and
-// skipped; a template larger than the picture it is searched in is not matched there (the repeated
-// match says so in one line; the multi-scale search skips such scales).
+// code 1 after one line naming the file. Before walking the sequence, the picture experiments end
+// the run with code 1 after one line when none of its pictures can be read, and so they do once 30
+// in a row could not be; a picture that cannot be read is named in one line when first met (again
+// only after it has been read in between) and skipped. A template larger than the picture it is
+// searched in is not matched there (the repeated match says so once for each pair of sizes; the
+// multi-scale search skips such scales).
 //
 // Runs on the calling thread (the render thread when played as a scene: Run on the first Render)
 // through the program's window layer (or the one set in `windows`) and never returns.
 #pragma once
+#include <array>
+#include <set>
 #include <string>
 
 #include <opencv2/core.hpp>
@@ -46,6 +51,10 @@ class Part_KinectTemplateMatch : public CaptureToolScene {
  private:
   void StartCapture();
   oxu::ImageWindows& Windows() const;
+
+  // The template and picture sizes (template width, height, picture width, height) already named
+  // as not fitting.
+  std::set<std::array<int, 4>> misfitsNamed_;
 };
 
 // The stretch of a picture before repeated matching: v := trunc(clamp(float(v x 1.5) - 128, 0, 255)).

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "assets/BinaryReader.h"
 #include "platform/ParallelFor.h"
 #include "platform/Paths.h"
 #include "platform/Random.h"
@@ -166,18 +167,18 @@ std::vector<int32_t> ComputeVoronoiOrder(const VoronoiMapOptions& options) {
 }
 
 bool WriteVoronoiMap(const std::vector<int32_t>& order, const VoronoiMapOptions& options) {
-    std::vector<float> values(order.begin(), order.end());
-    std::FILE* file = oxu::OpenFile(options.outputPath, "wb");
-    if (!file) {
-        std::fprintf(stderr, "VoronoiMap: cannot create \"%s\": %s\n", options.outputPath.c_str(), std::strerror(errno));
+    // Written aside and renamed into place: a run ended mid-write leaves the old map, never a cut one.
+    oxu::BinaryWriter out;
+    out.Reserve(8 + 4 * order.size());
+    out.Write<int32_t>(options.width);
+    out.Write<int32_t>(options.height);
+    for (int32_t value : order) out.Write(static_cast<float>(value));
+    std::string reason;
+    if (!oxu::WriteWholeFileAtomically(options.outputPath, out.Bytes(), &reason)) {
+        std::fprintf(stderr, "VoronoiMap: \"%s\" not written: %s\n", options.outputPath.c_str(), reason.c_str());
         return false;
     }
-    int32_t size[2] = {options.width, options.height};
-    bool ok = std::fwrite(size, sizeof(int32_t), 2, file) == 2 &&
-              std::fwrite(values.data(), sizeof(float), values.size(), file) == values.size();
-    ok = (std::fclose(file) == 0) && ok;
-    if (!ok) std::fprintf(stderr, "VoronoiMap: could not write all of \"%s\"\n", options.outputPath.c_str());
-    return ok;
+    return true;
 }
 
 bool BuildVoronoiMap(const VoronoiMapOptions& options) {

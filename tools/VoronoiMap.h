@@ -34,8 +34,9 @@ struct VoronoiMapOptions {
 // an all-zero map.
 std::vector<int32_t> ComputeVoronoiOrder(const VoronoiMapOptions& options);
 
-// Writes a map's file to options.outputPath. Returns false, after one error line naming the file, when
-// the file cannot be written completely.
+// Writes a map's file to options.outputPath, under a temporary name beside it renamed into place, so
+// a reader finds the old map or the whole new one. Returns false, after one error line naming the
+// file, when the file cannot be written completely; the file is then as it was.
 bool WriteVoronoiMap(const std::vector<int32_t>& order, const VoronoiMapOptions& options);
 
 // Computes the map and writes it to options.outputPath (false as WriteVoronoiMap).

@@ -1,9 +1,12 @@
 #include "assets/DepthRecording.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdarg>
 #include <iostream>
 #include <sstream>
@@ -259,6 +262,34 @@ TEST(DepthRecordingTest, FramesThatCannotBeWrittenAreReportedInOneLine) {
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
   }
   EXPECT_EQ(oxu::CountRecordingFrames(folder.Path().string() + "/"), 0);
+}
+
+// A run ended while it writes a frame (here by the file-size limit's signal, part of the way into the
+// new frame's bytes) leaves the frame that was there whole, the depth and the velocity frame alike.
+TEST(DepthRecordingTest, AWriterEndedInTheMiddleOfAFrameLeavesTheOldFrameWhole) {
+  TempFolder folder;
+  const std::string root = folder.Path().string() + "/";
+  const SmallScene scene;
+  const cv::Mat old = oxu::PackDepthFrame(scene.depth, scene.infrared, scene.keep);
+  // Noise does not compress: its file is far over the limit the writer runs into.
+  cv::Mat noise(oxu::kRecordingFrameHeight, oxu::kRecordingFrameWidth, CV_8UC3);
+  cv::RNG(7).fill(noise, cv::RNG::UNIFORM, 0, 256);
+  for (const std::string& path : {oxu::DepthFramePath(root, 0), oxu::VelocityFramePath(root, 0)}) {
+    SCOPED_TRACE(path);
+    ASSERT_TRUE(oxu::WriteRecordingFrame(path, old));
+    EXPECT_EXIT(
+        {
+          rlimit limit;
+          limit.rlim_cur = limit.rlim_max = 16 * 1024;
+          setrlimit(RLIMIT_FSIZE, &limit);
+          oxu::WriteRecordingFrame(path, noise);
+          std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGXFSZ), "");
+    const cv::Mat kept = oxu::LoadRecordingFrame(path, old.size());
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(cv::norm(kept, old, cv::NORM_INF), 0);
+  }
 }
 
 TEST(DepthRecordingTest, HeaderSizeIsReadInEitherByteOrder) {

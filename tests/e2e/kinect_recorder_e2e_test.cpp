@@ -192,6 +192,53 @@ std::map<std::string, std::string> FramesIn(const fs::path& folder) {
 
 // With no sensor the recorder ends with code 1 after its line, at once, and the folder it was told
 // to record into keeps the earlier take whole.
+// The headless take of the README: the figure walks 1.3 to 1.7 m away, past the recorder's starting
+// band (Far 70 cm), so the take holds no depth at all; with the band's far trackbar set to 200 cm by
+// the hook, every frame holds the figure's depth where it stands, and the wall at 2.4 m is cut.
+TEST(KinectRecorderRun, TheReadmesHeadlessTakeHoldsTheFigureOnceTheBandReachesIt) {
+  const ScratchTree tree;
+  const fs::path folder = tree.Recordings() / "2";
+  struct Case {
+    const char* name;
+    std::vector<std::string> environment;
+    bool figure;
+  };
+  const std::vector<std::string> readme = With(kHeadlessSim, {"OXU_KEYS=a,b,b", "OXU_SCENE=Part_KinectRecorder"});
+  const Case cases[] = {
+      {"the starting band", readme, false},
+      {"the band to 2 m", With(readme, {"OXU_TRACKBARS=Far=200"}), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramRun run = RunProgram(c.environment, "2\n", tree.Bin());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (int k = 0; k < 3; ++k) {
+      SCOPED_TRACE(k);
+      const cv::Mat frame = cv::imread((folder / FrameName("D_", k)).string(), cv::IMREAD_UNCHANGED);
+      ASSERT_FALSE(frame.empty()) << run.output;
+      ASSERT_EQ(frame.type(), CV_8UC3);
+      // Above the floor (row 340 on), what has a depth is the figure; nothing as far as the wall stays.
+      int figure = 0, beyondBand = 0, kept = 0;
+      for (int y = 0; y < frame.rows; ++y)
+        for (int x = 0; x < frame.cols; ++x) {
+          const cv::Vec3b& p = frame.at<cv::Vec3b>(y, x);
+          const int depth = p[0] | (p[1] << 8);
+          kept += depth != 0;
+          beyondBand += depth > 2000;
+          figure += y < 340 && depth >= 1300 && depth <= 1800;
+        }
+      // Head, body and legs: some thousands of pixels.
+      if (c.figure) {
+        EXPECT_GT(figure, 5000);
+      } else {
+        EXPECT_EQ(kept, 0);
+      }
+      EXPECT_EQ(beyondBand, 0);
+    }
+    EXPECT_FALSE(fs::exists(folder / FrameName("D_", 3)));
+  }
+}
+
 TEST(KinectRecorderRun, WithNoSensorTheRecorderEndsWithOneAndTheFolderKeepsItsTake) {
   const ScratchTree tree;
   const fs::path folder = tree.Recordings() / "2";
@@ -382,6 +429,46 @@ TEST(TemplateMatchRun, FindsTheGeneratedMarkerUprightAndUpsideDownUntilSigtermEn
   }
   EXPECT_TRUE(plainIsAPicture) << "\"Kinect2\" shows no picture of the sequence";
   EXPECT_TRUE(searchedIsFramed) << "\"Kinect\" shows no stretched picture with two framed places";
+}
+
+// With no picture of the sequence that can be read, the template experiment says so in one line and
+// ends with code 1, where it would otherwise walk an empty sequence for ever (the headless waits
+// return at once).
+TEST(TemplateMatchRun, WithNoReadablePictureEndsWithOneAfterOneLine) {
+  const ScratchTree tree;
+  const fs::path drive = tree.Bin() / ".." / "c";
+  fs::create_directories(drive / "temp");
+  fs::copy_file(fs::path(OXU_RUNTIME_BIN) / ".." / "c" / "temp" / "template2.png", drive / "temp" / "template2.png");
+  const fs::path pictures = drive / "QuillPNG";
+  struct Case {
+    const char* name;
+    bool cutShort;  // else the folder is empty
+  };
+  for (const Case& c : {Case{"an empty folder", false}, Case{"every picture cut short", true}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(pictures);
+    fs::create_directories(pictures);
+    if (c.cutShort) {
+      for (int k = 1; k <= 30; ++k) {
+        char name[64];
+        std::snprintf(name, sizeof name, "stream%03d_00001RGB.png", k);
+        std::ofstream(pictures / name) << oxu::test::ReadTextFile(
+                                              (fs::path(OXU_RUNTIME_BIN) / ".." / "c" / "QuillPNG" / name).string())
+                                              .substr(0, 60);
+      }
+    }
+    const ProgramRun run = RunProgram(With(kHeadlessSim, {"OXU_SCENE=Part_KinectTemplateMatch"}), "", tree.Bin());
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    size_t lines = 0;
+    for (size_t at = run.output.find("Template match: "); at != std::string::npos;
+         at = run.output.find("Template match: ", at + 1))
+      ++lines;
+    EXPECT_EQ(lines, 1u) << run.output;
+    EXPECT_NE(run.output.find("Template match: none of the pictures c://QuillPNG//stream%03d_00001RGB.png, 1 to 30, "
+                              "can be read\n"),
+              std::string::npos)
+        << run.output;
+  }
 }
 
 }  // namespace

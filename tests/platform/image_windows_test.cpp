@@ -141,6 +141,19 @@ TEST(KeyNames, ListsKeepTheirOrderAndRejectAnyBadEntry) {
   EXPECT_NE(error.find("\"escp\""), std::string::npos) << error;
 }
 
+TEST(TrackbarPresets, ListsGiveEachNameItsPositionAndRejectAnyBadEntry) {
+  std::string error;
+  EXPECT_EQ(oxu::ParseTrackbarList(" Far=200 , Near = 5,Far=150", &error),
+            (std::map<std::string, int>{{"Far", 150}, {"Near", 5}}));
+  EXPECT_EQ(oxu::ParseTrackbarList("", &error), (std::map<std::string, int>{}));
+  for (const char* bad : {"Far", "Far=", "=20", "Far=-1", "Far=+1", "Far=2x", "Far=1.5", "Far=99999999999", "Far=2,",
+                          "Far=2,,Near=1"}) {
+    error.clear();
+    EXPECT_FALSE(oxu::ParseTrackbarList(bad, &error).has_value()) << bad;
+    EXPECT_EQ(error.rfind("OXU_TRACKBARS: \"", 0), 0u) << bad << ": " << error;
+  }
+}
+
 struct SettingsCase {
   const char* name;
   std::map<std::string, std::string> environment;
@@ -178,12 +191,13 @@ INSTANTIATE_TEST_SUITE_P(
                       SettingsCase{"HeadlessOnADisplay", {{"DISPLAY", ":1"}, {"OXU_WINDOWS", "headless"}}, true, true},
                       SettingsCase{"HighguiAsked", {{"OXU_WINDOWS", "highgui"}}, true, false},
                       SettingsCase{"BadBackend", {{"DISPLAY", ":1"}, {"OXU_WINDOWS", "gtk"}}, false, false},
-                      SettingsCase{"BadKeys", {{"OXU_KEYS", "a,b,nope"}}, false, false}),
+                      SettingsCase{"BadKeys", {{"OXU_KEYS", "a,b,nope"}}, false, false},
+                      SettingsCase{"BadTrackbars", {{"OXU_TRACKBARS", "Far:200"}}, false, false}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
 
 TEST(WindowSettings, CarryTheImageFolderAndTheKeys) {
   const std::map<std::string, std::string> environment = {
-      {"OXU_WINDOWS", "headless"}, {"OXU_WINDOWS_DIR", "/tmp/w"}, {"OXU_KEYS", "space,q"}};
+      {"OXU_WINDOWS", "headless"}, {"OXU_WINDOWS_DIR", "/tmp/w"}, {"OXU_KEYS", "space,q"}, {"OXU_TRACKBARS", "Far=200"}};
   const auto settings = oxu::ImageWindowSettingsFrom(
       [&](const char* name) -> const char* {
         const auto it = environment.find(name);
@@ -193,6 +207,7 @@ TEST(WindowSettings, CarryTheImageFolderAndTheKeys) {
   ASSERT_TRUE(settings.has_value());
   EXPECT_EQ(settings->imageFolder, "/tmp/w");
   EXPECT_EQ(settings->keys, (std::vector<int>{32, 'q'}));
+  EXPECT_EQ(settings->trackbars, (std::map<std::string, int>{{"Far", 200}}));
 }
 
 // ---- Headless backend ----
@@ -320,6 +335,27 @@ TEST_F(HeadlessWindowsTest, TrackbarsStartAtTheirValueAndWriteItWhenMoved) {
     EXPECT_EQ(windows.GetTrackbarPos("Error", "Depth"), -1);
     windows.SetTrackbarPos("Error", "Depth", 3);  // no such trackbar: nothing happens
     EXPECT_EQ(farValue, 70);
+  });
+}
+
+// A preset position is taken by the trackbar of that name, in whatever window, over the start value
+// its caller gives, held to its range; other trackbars start at their value.
+TEST_F(HeadlessWindowsTest, PresetTrackbarsStartWhereTheyAreSetAsIfMovedAtOnce) {
+  OnContextThread([&] {
+    oxu::HeadlessImageWindows windows({}, "");
+    windows.PresetTrackbars({{"Far", 200}, {"iRed", 50}});
+    int nearValue = 0, farValue = 70, otherFar = 3, red = 10;
+    windows.CreateTrackbar("Near", "Depth", &nearValue, 400);
+    windows.CreateTrackbar("Far", "Depth", &farValue, 400);
+    windows.CreateTrackbar("Far", "Other", &otherFar, 100);
+    windows.CreateTrackbar("iRed", "Depth", &red, 10);
+    EXPECT_EQ(nearValue, 0);
+    EXPECT_EQ(farValue, 200);
+    EXPECT_EQ(windows.GetTrackbarPos("Far", "Depth"), 200);
+    EXPECT_EQ(otherFar, 100);
+    EXPECT_EQ(red, 10);
+    windows.SetTrackbarPos("Far", "Depth", 80);
+    EXPECT_EQ(farValue, 80);
   });
 }
 

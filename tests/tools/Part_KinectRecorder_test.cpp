@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "assets/DepthRecording.h"
+#include "assets/RecordingSensor.h"
 #include "platform/ImageWindows.h"
 #include "platform/Paths.h"
 #include "platform/Sensor.h"
@@ -381,6 +382,62 @@ TEST_F(RecordingFolderTest, WithoutADepthFrameTheRecorderEndsWithOneAndTheFolder
   }
 }
 
+// A sensor that plays the recording of the very folder a take would go to is refused before anything
+// is deleted, however its folder is spelt: one line, code 1, the recording whole. A sensor playing
+// another folder records as ever.
+TEST_F(RecordingFolderTest, ASensorPlayingTheRecordingFolderIsRefusedAndTheRecordingStays) {
+  namespace fs = std::filesystem;
+  const fs::path root = tree_.Path() / "c" / "kinect_recordings";
+  fs::create_directories(root / "4");
+  for (const char* folder : {"3", "4"})
+    for (int k = 0; k < 3; ++k) {
+      const std::string recording = std::string("c://kinect_recordings//") + folder + "//";
+      ASSERT_TRUE(oxu::WriteRecordingFrame(oxu::DepthFramePath(recording, k), Frame({64, 48}, 10 + 4 * k)));
+      ASSERT_TRUE(oxu::WriteRecordingFrame(oxu::VelocityFramePath(recording, k), Frame({64, 48}, 0)));
+    }
+  fs::create_directory_symlink(root / "3", tree_.Path() / "c" / "take3");
+  const std::map<std::string, std::string> before = FilesUnder(root);
+  struct Case {
+    std::string sensorFolder;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"c://kinect_recordings//3//", true},
+      {"../c/kinect_recordings/3", true},
+      {"../c/kinect_recordings/./4/../3/", true},
+      {(root / "3").string(), true},
+      {"../c/take3", true},
+      {"c://kinect_recordings//4//", false},
+  };
+  const ToolChild child(tree_.Path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sensorFolder);
+    EXPECT_EXIT(
+        {
+          child.Redirect("3\n");
+          oxu::HeadlessImageWindows windows({'a', 'x', 'x'}, "");
+          Part_KinectRecorder recorder(Part_KinectRecorder::Tool::Recorder);
+          recorder.windows = &windows;
+          recorder.sensor = oxu::MakeRecordingSensor(c.sensorFolder);
+          recorder.Start();
+        },
+        ::testing::ExitedWithCode(c.refused ? 1 : 0), "");
+    const std::string log = child.Log();
+    EXPECT_EQ(Occurrences(log, "Recorder: c://kinect_recordings//3//: the sensor plays its recording from this folder (" +
+                                   c.sensorFolder),
+              c.refused ? 1 : 0)
+        << log;
+    EXPECT_EQ(Occurrences(log, "nothing is deleted or written\n"), c.refused ? 1 : 0) << log;
+    if (c.refused) {
+      EXPECT_EQ(Occurrences(log, "RECORDING @"), 0) << log;
+      EXPECT_EQ(FilesUnder(root), before);
+    } else {
+      EXPECT_EQ(Occurrences(log, "RECORDING @"), 3) << log;
+      EXPECT_EQ(oxu::CountRecordingFrames("c://kinect_recordings//3//"), 3);
+    }
+  }
+}
+
 // A folder the recorder cannot make, empty or write into ends the run with code 1 at the first
 // failure, after one line naming it; nothing of the earlier take that was in the way is lost.
 TEST_F(RecordingFolderTest, AFolderThatCannotBeMadeEmptiedOrWrittenEndsTheRunWithOne) {
@@ -622,6 +679,9 @@ TEST_F(RecordingFolderTest, RecorderWritesTheKeptForegroundOfEachRecordedPassOnT
     ASSERT_TRUE(oxu::WriteRecordingFrame(oxu::VelocityFramePath(kFolder, k), Frame({32, 32}, 2)));
   }
   std::ofstream(tree_.Path() / "c" / "kinect_recordings" / "3" / "notes.txt") << "kept";
+  // What a run killed while it wrote frames leaves: the frames' temporary files, which go too.
+  for (const char* stale : {"D_00002.tiff.tmp4242_0", "Dv00005.tiff.tmp4242_1"})
+    std::ofstream(tree_.Path() / "c" / "kinect_recordings" / "3" / stale) << "cut";
   oxu::HeadlessImageWindows windows({'x', 'a', 'x', 's', 'x', 'a', 'x'}, "");
   Part_KinectRecorder recorder;
   oxu::test::StdoutCapture output;
@@ -664,6 +724,9 @@ TEST_F(RecordingFolderTest, RecorderWritesTheKeptForegroundOfEachRecordedPassOnT
   EXPECT_EQ(oxu::CountRecordingFrames(kFolder), 4);
   for (int k = 0; k < 4; ++k) EXPECT_FALSE(oxu::LoadRecordingFrame(oxu::VelocityFramePath(kFolder, k)).empty()) << k;
   EXPECT_FALSE(fs::exists(oxu::ResolvePath(oxu::VelocityFramePath(kFolder, 4))));
+  // Every frame was renamed into place: no temporary file is left.
+  for (const auto& entry : fs::directory_iterator(tree_.Path() / "c" / "kinect_recordings" / "3"))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 // The recorder played as a scene on the stage: each frame one pass of the recording and a picture of

@@ -13,6 +13,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "platform/ImageWindows.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -96,6 +97,9 @@ TEST_F(TemplateMatchTest, APictureWithoutTheTemplateOrTooSmallForItHasNoMatch) {
     const cv::Mat stretched(c.size, CV_8UC1, cv::Scalar(7));
     EXPECT_EQ(cv::norm(picture, stretched, cv::NORM_INF), 0);
     EXPECT_EQ(cv::norm(windows.Window("Kinect")->lastImage, stretched, cv::NORM_INF), 0);
+    // The endless walk comes round to the picture again: the misfit was named already.
+    cv::Mat again(c.size, CV_8UC1, cv::Scalar(90));
+    EXPECT_EQ(Match(Template(), again).find("does not fit"), std::string::npos);
   }
 }
 
@@ -192,6 +196,76 @@ TEST_F(ExperimentRun, EscOnlyAdvancesTheEndlessExperimentsAndEndsTheMultiScaleSe
           (tool.*c.run)();
         },
         ::testing::ExitedWithCode(c.exitCode), c.log.empty() ? std::string() : c.log + "\n$");
+  }
+}
+
+int Occurrences(const std::string& text, const std::string& what) {
+  int count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+// The picture experiments name a picture that cannot be read once, however often their walk comes
+// round to it (the headless waits return at once); with no picture readable they end with code 1
+// after one line, before they walk.
+TEST_F(ExperimentRun, AnUnreadablePictureIsNamedOnceAndWithNoneReadableTheRunEndsWithOne) {
+  namespace fs = std::filesystem;
+  using Experiment = void (Part_KinectTemplateMatch::*)();
+  const std::string none =
+      "Template match: none of the pictures c://QuillPNG//stream%03d_00001RGB.png, 1 to 30, can be read\n";
+  struct Damage {
+    const char* name;
+    void (*apply)();
+    int exitCode;  // 3: the walk went on to the wait limit
+  };
+  const Damage damages[] = {
+      {"an empty folder", [] { fs::remove_all("../c/QuillPNG"), fs::create_directories("../c/QuillPNG"); }, 1},
+      {"no folder", [] { fs::remove_all("../c/QuillPNG"); }, 1},
+      {"every picture cut short",
+       [] {
+         for (const auto& entry : fs::directory_iterator("../c/QuillPNG")) fs::resize_file(entry.path(), 40);
+       },
+       1},
+      {"only picture 5 there",
+       [] {
+         for (int k = 1; k <= 30; ++k)
+           if (k != 5) fs::remove(fs::path("../c/QuillPNG") / ("stream" + std::string(k < 10 ? "00" : "0") +
+                                                              std::to_string(k) + "_00001RGB.png"));
+       },
+       3},
+  };
+  const std::pair<const char*, Experiment> experiments[] = {
+      {"TrackOrbImages", &Part_KinectTemplateMatch::TrackOrbImages},
+      {"TrackTemplateImages", &Part_KinectTemplateMatch::TrackTemplateImages},
+  };
+  const std::string log = (tree_.Path() / "experiment.log").string();
+  for (const auto& [name, run] : experiments) {
+    for (const Damage& damage : damages) {
+      SCOPED_TRACE(std::string(name) + ", " + damage.name);
+      EXPECT_EXIT(
+          {
+            if (!std::freopen(log.c_str(), "w", stdout)) std::abort();
+            WriteFixture();
+            damage.apply();
+            // Three rounds of the sequence.
+            CountedWaits windows("", 90);
+            Part_KinectTemplateMatch tool;
+            tool.windows = &windows;
+            (tool.*run)();
+          },
+          ::testing::ExitedWithCode(damage.exitCode), "");
+      const std::string output = oxu::test::ReadTextFile(log);
+      if (damage.exitCode == 1) {
+        EXPECT_EQ(output, none);
+        continue;
+      }
+      EXPECT_EQ(Occurrences(output, "Template match: "), 29) << output;
+      for (int k = 1; k <= 30; ++k) {
+        char line[96];
+        std::snprintf(line, sizeof line, "Template match: c://QuillPNG//stream%03d_00001RGB.png: cannot be read\n", k);
+        EXPECT_EQ(Occurrences(output, line), k == 5 ? 0 : 1) << k;
+      }
+    }
   }
 }
 

@@ -1,7 +1,10 @@
 #include "tools/VoronoiMap.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -142,6 +145,27 @@ TEST_F(VoronoiMapTest, UnwritablePathFailsWithoutWriting) {
     VoronoiMapOptions options = Small(dir / "no_such_folder" / "map.bin");
     EXPECT_FALSE(BuildVoronoiMap(options));
     EXPECT_FALSE(fs::exists(options.outputPath));
+}
+
+// A run ended while it writes the map (here by the file-size limit's signal, part of the way into the
+// new map) leaves the map that was there whole.
+TEST_F(VoronoiMapTest, AWriterEndedInTheMiddleOfTheMapLeavesTheOldMapWhole) {
+    const VoronoiMapOptions small = Small(dir / "map.bin");
+    ASSERT_TRUE(BuildVoronoiMap(small));
+    const std::vector<char> old = ReadAll(small.outputPath);
+    VoronoiMapOptions large = small;
+    large.width = large.height = 256;
+    const std::vector<int32_t> order(256 * 256, 7);
+    EXPECT_EXIT(
+        {
+            rlimit limit;
+            limit.rlim_cur = limit.rlim_max = 16 * 1024;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            WriteVoronoiMap(order, large);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGXFSZ), "");
+    EXPECT_EQ(ReadAll(small.outputPath), old);
 }
 
 // An order map whose pixel i holds i, width x height.
