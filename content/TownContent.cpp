@@ -57,11 +57,12 @@ std::vector<Patch> TownPatches(std::mt19937& random) {
   return patches;
 }
 
-// The new quarter beyond the old town's +z edge, two rows of blocks from 60 to 100 units, and the road
-// that leaves the town on the other side, from -60 to -100 units east of the crop's line (x above
-// -10): the lidar-tree scene flies on into the new quarter after it has passed the old town, while
-// the cloud's box stays centred on the old town and the cropped quarter holds the old town's points
-// alone. Its houses stay lower than the old town's tallest, so the box keeps its height.
+// The new quarter beyond the old town's +z edge, two rows of blocks from 60 to 100 units, and the
+// road that leaves the town on the other side, from -60 to -100 units at x 0 to 10, outside the
+// crop's quarter (x below -10): the lidar-tree scene flies on into the new quarter after it has
+// passed the old town, while the cloud's box stays centred on the old town and the cropped quarter
+// holds the old town's points alone. Its houses stay lower than the old town's tallest, so the box
+// keeps its height.
 std::vector<Patch> NewQuarterPatches(std::mt19937& random) {
   std::vector<Patch> patches;
   patches.push_back({{-60, 0, 60}, {120, 0, 0}, {0, 0, 40}, 0.45f, 0.6f});
@@ -117,11 +118,13 @@ bool MakeTownClouds(const ContentOptions& options) {
   // quarter's, at the same density, from a second one.
   std::mt19937 random(20260);
   const std::vector<Patch> oldTown = TownPatches(random);
-  const int32_t oldCount = std::max<int32_t>(2000, static_cast<int32_t>(200000 * options.sceneFill));
+  const int32_t oldCount =
+      std::max<int32_t>(2000, static_cast<int32_t>(200000 * options.sceneFill));
   const std::vector<float> oldPoints = ScanPatches(oldTown, oldCount, random);
   std::mt19937 newRandom(20261);
   const std::vector<Patch> newQuarter = NewQuarterPatches(newRandom);
-  const int32_t newCount = static_cast<int32_t>(oldCount * TotalArea(newQuarter) / TotalArea(oldTown));
+  const int32_t newCount =
+      static_cast<int32_t>(oldCount * TotalArea(newQuarter) / TotalArea(oldTown));
   const std::vector<float> newPoints = ScanPatches(newQuarter, newCount, newRandom);
 
   // Spread evenly through the file, so that any first share of the cloud (a scene drawing part of
@@ -133,7 +136,8 @@ bool MakeTownClouds(const ContentOptions& options) {
   cloud.colours = std::make_unique<float[]>(3 * static_cast<size_t>(n));
   size_t fromOld = 0, fromNew = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const bool takeNew = static_cast<int64_t>(i + 1) * newCount / n > static_cast<int64_t>(i) * newCount / n;
+    const bool takeNew =
+        static_cast<int64_t>(i + 1) * newCount / n > static_cast<int64_t>(i) * newCount / n;
     const float* in = takeNew ? &newPoints[4 * fromNew++] : &oldPoints[4 * fromOld++];
     float* out = &cloud.points[4 * static_cast<size_t>(i)];
     std::copy(in, in + 4, out);
