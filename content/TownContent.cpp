@@ -40,9 +40,9 @@ void AddHouse(std::vector<Patch>& patches, float x, float z, float w, float d, f
   patches.push_back({{x, h, z + d}, {w, 0, 0}, {0, roof, -d * 0.5f}, 0.7f, 0.95f});
 }
 
+// The old town: streets every 20 units, yards between them, over 120 x 120 units around the origin.
 std::vector<Patch> TownPatches(std::mt19937& random) {
   std::vector<Patch> patches;
-  // Streets every 20 units, yards between them.
   patches.push_back({{-60, 0, -60}, {120, 0, 0}, {0, 0, 120}, 0.45f, 0.6f});
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   for (int bx = -3; bx < 3; ++bx)
@@ -57,24 +57,42 @@ std::vector<Patch> TownPatches(std::mt19937& random) {
   return patches;
 }
 
-}  // namespace
-
-std::vector<std::string> TownCloudFiles(const ContentOptions& options) {
-  return {options.root + "/newresources/smalltown.ascb", options.root + "/c/temp/smalltown.ascb"};
+// The new quarter beyond the old town's +z edge, two rows of blocks from 60 to 100 units, and the
+// road that leaves the town on the other side, from -60 to -100 units at x 0 to 10, outside the
+// crop's quarter (x below -10): the lidar-tree scene flies on into the new quarter after it has
+// passed the old town, while the cloud's box stays centred on the old town and the cropped quarter
+// holds the old town's points alone. Its houses stay lower than the old town's tallest, so the box
+// keeps its height.
+std::vector<Patch> NewQuarterPatches(std::mt19937& random) {
+  std::vector<Patch> patches;
+  patches.push_back({{-60, 0, 60}, {120, 0, 0}, {0, 0, 40}, 0.45f, 0.6f});
+  patches.push_back({{0, 0, -100}, {10, 0, 0}, {0, 0, 40}, 0.5f, 0.65f});
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  for (int bx = -3; bx < 3; ++bx)
+    for (int bz = 3; bz < 5; ++bz) {
+      const float x0 = bx * 20.0f + 3.0f, z0 = bz * 20.0f + 3.0f;
+      for (int k = 0; k < 2; ++k) {
+        const float w = 5 + 4 * unit(random), d = 5 + 3 * unit(random);
+        const float h = 3 + 4 * unit(random), roof = 1 + 1.5f * unit(random);
+        AddHouse(patches, x0 + k * 8.0f + unit(random), z0 + 4 * unit(random), w, d, h, roof);
+      }
+    }
+  return patches;
 }
 
-bool MakeTownClouds(const ContentOptions& options) {
-  std::mt19937 random(20260);
-  const std::vector<Patch> patches = TownPatches(random);
+double TotalArea(const std::vector<Patch>& patches) {
+  double total = 0;
+  for (const Patch& p : patches) total += p.Area();
+  return total;
+}
+
+// n points scanned from the patches, by area, each with its position (at the cloud's scale) and
+// intensity.
+std::vector<float> ScanPatches(const std::vector<Patch>& patches, int32_t n, std::mt19937& random) {
   std::vector<double> cumulative;
   double total = 0;
   for (const Patch& p : patches) cumulative.push_back(total += p.Area());
-
-  const int32_t n = std::max<int32_t>(2000, static_cast<int32_t>(200000 * options.sceneFill));
-  TPointCloud cloud;
-  cloud.count = n;
-  cloud.points = std::make_unique<float[]>(4 * static_cast<size_t>(n));
-  cloud.colours = std::make_unique<float[]>(3 * static_cast<size_t>(n));
+  std::vector<float> points(4 * static_cast<size_t>(n));
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   std::normal_distribution<float> noise(0.0f, 0.02f);
   for (int32_t i = 0; i < n; ++i) {
@@ -82,9 +100,47 @@ bool MakeTownClouds(const ContentOptions& options) {
     const size_t which = std::min(patches.size() - 1, static_cast<size_t>(std::lower_bound(cumulative.begin(), cumulative.end(), pick) - cumulative.begin()));
     const Patch& p = patches[which];
     const float u = static_cast<float>(unit(random)), v = static_cast<float>(unit(random));
-    float* out = &cloud.points[4 * static_cast<size_t>(i)];
+    float* out = &points[4 * static_cast<size_t>(i)];
     for (int c = 0; c < 3; ++c) out[c] = kMetre * (p.corner[c] + u * p.a[c] + v * p.b[c] + noise(random));
     out[3] = p.low + (p.high - p.low) * static_cast<float>(unit(random));
+  }
+  return points;
+}
+
+}  // namespace
+
+std::vector<std::string> TownCloudFiles(const ContentOptions& options) {
+  return {options.root + "/newresources/smalltown.ascb", options.root + "/c/temp/smalltown.ascb"};
+}
+
+bool MakeTownClouds(const ContentOptions& options) {
+  // The old town's points come from the one generator in the order they always had; the new
+  // quarter's, at the same density, from a second one.
+  std::mt19937 random(20260);
+  const std::vector<Patch> oldTown = TownPatches(random);
+  const int32_t oldCount =
+      std::max<int32_t>(2000, static_cast<int32_t>(200000 * options.sceneFill));
+  const std::vector<float> oldPoints = ScanPatches(oldTown, oldCount, random);
+  std::mt19937 newRandom(20261);
+  const std::vector<Patch> newQuarter = NewQuarterPatches(newRandom);
+  const int32_t newCount =
+      static_cast<int32_t>(oldCount * TotalArea(newQuarter) / TotalArea(oldTown));
+  const std::vector<float> newPoints = ScanPatches(newQuarter, newCount, newRandom);
+
+  // Spread evenly through the file, so that any first share of the cloud (a scene drawing part of
+  // it) samples the old town and the new quarter alike.
+  const int32_t n = oldCount + newCount;
+  TPointCloud cloud;
+  cloud.count = n;
+  cloud.points = std::make_unique<float[]>(4 * static_cast<size_t>(n));
+  cloud.colours = std::make_unique<float[]>(3 * static_cast<size_t>(n));
+  size_t fromOld = 0, fromNew = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const bool takeNew =
+        static_cast<int64_t>(i + 1) * newCount / n > static_cast<int64_t>(i) * newCount / n;
+    const float* in = takeNew ? &newPoints[4 * fromNew++] : &oldPoints[4 * fromOld++];
+    float* out = &cloud.points[4 * static_cast<size_t>(i)];
+    std::copy(in, in + 4, out);
     for (int c = 0; c < 3; ++c) cloud.colours[3 * static_cast<size_t>(i) + c] = out[3];
   }
   const std::vector<std::string> files = TownCloudFiles(options);

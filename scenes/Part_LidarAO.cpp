@@ -221,8 +221,12 @@ void Part_LidarAO::Render(Data_Interface* engine) {
   RenderScene(engine, false);
   renderer->ResolveEyeTarget(eye);
 
-  const TFrameBuffer& target = renderer->targets[VREngine2::kEyeSlotLeft].framebuffer;
-  const int qw = target.Width / 4, qh = target.Height / 4;
+  // The quarter size comes from the left eye's target (both eye targets have one size); the
+  // pictures the flow and the second pass read are the drawn eye's own.
+  const TFrameBuffer& sizeTarget = renderer->targets[VREngine2::kEyeSlotLeft].framebuffer;
+  const TFrameBuffer& target =
+      renderer->targets[eye != 0 ? VREngine2::kEyeSlotRight : VREngine2::kEyeSlotLeft].framebuffer;
+  const int qw = sizeTarget.Width / 4, qh = sizeTarget.Height / 4;
   if (readBack == nullptr && qw > 0 && qh > 0) {
     readBack = new uint8_t[static_cast<size_t>(qw) * qh * 4];
     flowWidth = qw;
@@ -284,7 +288,7 @@ void Part_LidarAO::Render(Data_Interface* engine) {
     windows.ShowImage("Display window", greyFrames[current]);
     windows.ShowImage("Display window2", greyFrames[previous]);
     windows.WaitKey(2);
-    glViewport(0, 0, target.Width, target.Height);
+    glViewport(0, 0, sizeTarget.Width, sizeTarget.Height);
   }
 
   slot = renderer->BeginPostTarget(eye);

@@ -5,7 +5,8 @@
 // frames: the scenes draw millions of points a frame on the software rasteriser. That a scene finishes
 // at its end is checked in process (tests/scenes/scene_render_loop_test.cpp), and here for the two
 // scenes that test leaves out. Each lidar scene played in a tree without the town clouds that the
-// town chain makes names the missing file and the command that makes it.
+// town chain makes names the missing file and the command that makes it, and the lidar-tree scene's
+// near town, back in view at 65.5 s, is what a run without the town clouds lacks.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -143,9 +144,10 @@ TEST(SceneAloneToItsEnd, TheWalkingFigureAndTheTownOpeningEndWhenTheirClocksPass
 // the runtime's newresources/ but without the chain's quantized clouds: each lidar scene still plays
 // (to its first picture), and after the loader's line names the file, so does the scene's, with the
 // command that makes it.
-TEST(SceneWithoutTownClouds, EachLidarSceneNamesTheMissingCloudAndTheCommandThatMakesIt) {
+// Links every file of the shared runtime's newresources/ into the tree's own but the town chain's
+// quantized clouds.
+void LinkAllButTheTownClouds(const oxu::test::ScratchRuntime& tree) {
   const fs::path shared = fs::path(OXU_RUNTIME_BIN).parent_path() / "newresources";
-  const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {"newresources"});
   for (const fs::directory_entry& entry : fs::directory_iterator(shared)) {
     const std::string name = entry.path().filename().string();
     if (name == "2.ascbbcomp" || name == "smalltown2.ascbbcomp") continue;
@@ -155,6 +157,11 @@ TEST(SceneWithoutTownClouds, EachLidarSceneNamesTheMissingCloudAndTheCommandThat
     else
       fs::create_symlink(entry.path(), link);
   }
+}
+
+TEST(SceneWithoutTownClouds, EachLidarSceneNamesTheMissingCloudAndTheCommandThatMakesIt) {
+  const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {"newresources"});
+  LinkAllButTheTownClouds(tree);
   struct Case {
     const char* scene;
     const char* first;  // the clock of its first frame
@@ -176,6 +183,46 @@ TEST(SceneWithoutTownClouds, EachLidarSceneNamesTheMissingCloudAndTheCommandThat
     const std::string hint = std::string(c.scene) + ": " + c.cloud + " is missing: run OXU_TOOL=PrepareTownClouds ./oxu";
     EXPECT_NE(run.output.find(hint), std::string::npos) << run.output;
   }
+}
+
+// The lidar-tree scene at 65.5 s, when the near town has grown in again (the frame clocks from -10 s
+// on a step of 9.4375 s are exact in binary and reach 65.5 s at the eighth frame): after the wipe the
+// town is all there is, so the picture with the town clouds differs from the one without them where
+// the streets and houses stand, the lower half, and not in the black above the roofs.
+TEST(LidarTreeNearTown, AtSixtyFiveAndAHalfTheTownStandsWhereARunWithoutItIsDark) {
+  const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {"newresources"});
+  LinkAllButTheTownClouds(tree);
+  struct Run {
+    const char* name;
+    fs::path bin;
+  } runs[] = {{"with", OXU_RUNTIME_BIN}, {"without", tree.Bin()}};
+  std::vector<cv::Mat> pictures;
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.name);
+    const fs::path folder = tree.Root() / ("run_" + std::string(r.name));
+    fs::create_directories(folder);
+    const ProgramRun run =
+        PlayScene("Part_DEMOLidarTree", "9.4375", folder, {"OXU_CAPTURE=" + folder.string() + ":65.5"}, r.bin);
+    ASSERT_TRUE(run.status && WIFEXITED(*run.status)) << run.tail;
+    EXPECT_EQ(WEXITSTATUS(*run.status), 0) << run.tail;
+    const cv::Mat picture = cv::imread((folder / "frame_65.5.png").string(), cv::IMREAD_COLOR);
+    ASSERT_FALSE(picture.empty()) << run.tail;
+    ASSERT_EQ(picture.cols, 320);
+    ASSERT_EQ(picture.rows, 180);
+    pictures.push_back(picture);
+  }
+  cv::Mat difference;
+  cv::absdiff(pictures[0], pictures[1], difference);
+  const cv::Scalar town = cv::mean(difference(cv::Rect(0, 100, 320, 80)));
+  const cv::Scalar sky = cv::mean(difference(cv::Rect(0, 0, 320, 40)));
+  EXPECT_GT(town[0] + town[1] + town[2], 60.0) << "the town's streets and houses";
+  EXPECT_LT(sky[0] + sky[1] + sky[2], 6.0) << "above the roofs";
+  // Where the town stands the picture with it is bright, mostly blue (OpenCV keeps blue first), the
+  // one without it dark.
+  const cv::Scalar with = cv::mean(pictures[0](cv::Rect(0, 100, 320, 80)));
+  const cv::Scalar without = cv::mean(pictures[1](cv::Rect(0, 100, 320, 80)));
+  EXPECT_GT(with[0], with[2]) << "blue over red";
+  EXPECT_LT(without[0] + without[1] + without[2], 30.0);
 }
 
 }  // namespace

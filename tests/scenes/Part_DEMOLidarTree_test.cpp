@@ -1,13 +1,18 @@
 // The lidar-tree scene's pure rules at the times its script changes (the camera's shots, the depth
-// offset that carries the scan past the camera, the near town's share, the walker frames), and its
-// wide projector on the GL context.
+// offset that carries the scan past the camera, the near town's share, the walker frames), the
+// generated town cloud in the camera's view whenever the near town is drawn, and its wide projector on
+// the GL context.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
+#include "assets/TPointCloud.h"
+#include "content/TownContent.h"
 #include "scenes/Part_DEMOLidarTree.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -76,6 +81,49 @@ TEST(LidarTreeTown, TheNearTownGrowsInGoesAndComesBack) {
   } cases[] = {{40.0f, 0.0f}, {54.0f, 0.0f}, {54.25f, 0.5f}, {54.5f, 1.0f}, {59.0f, 1.0f}, {59.5f, 0.5f},
                {60.0f, 0.0f}, {64.5f, 0.0f}, {65.0f, 0.5f},  {65.5f, 1.0f}, {95.0f, 1.0f}};
   for (const Case& c : cases) EXPECT_NEAR(Scene::TownShare(c.t), c.share, 1e-5) << c.t;
+}
+
+// The near town is the generated cloud as the town chain leaves it (centred on its box by the load),
+// brought up to street size by the city program ("../shaders/DEMOLidarTree/v_Material1City.cpp"
+// scales it 1000 times) and carried by T(0, 0, 0.6 z). Through the scene's camera (60 degrees, 16:9,
+// near 0.1) the share drawn at each time the town is shown holds points in view, houses among them,
+// also after the camera has passed the old town (64.6 s on).
+TEST(LidarTreeTown, TheGeneratedTownStandsInViewWheneverItIsDrawn) {
+  const oxu::test::TempDir dir;
+  content::ContentOptions options = content::ContentOptions::Tiny(dir.Path().string());
+  options.sceneFill = 0.1;
+  std::filesystem::create_directories(dir.Path() / "newresources");
+  std::filesystem::create_directories(dir.Path() / "c" / "temp");
+  ASSERT_TRUE(content::MakeTownClouds(options));
+  TPointCloud town;
+  ASSERT_TRUE(town.Load(content::TownCloudFiles(options)[0]));
+  constexpr float kStreetScale = 1000.0f;
+  const float ground = town.bbMin.y * kStreetScale;
+  const double halfHeight = std::tan(30.0 * 3.14159265358979 / 180.0), halfWidth = halfHeight * 16.0 / 9.0;
+  for (float t : {54.25f, 54.5f, 56.0f, 58.0f, 59.0f, 59.5f, 64.75f, 65.0f, 65.25f, 65.5f}) {
+    SCOPED_TRACE(t);
+    const Scene::CameraPose pose = Scene::CameraAt(t);
+    TVector forward = pose.target - pose.eye;
+    forward.Normalize();
+    TVector side = forward.Cross(TVector(0, 1, 0));
+    side.Normalize();
+    const TVector up = side.Cross(forward);
+    const float along = static_cast<float>(0.6 * Scene::DepthOffset(t));
+    const int drawn = static_cast<int>(town.count * Scene::TownShare(t));
+    int inView = 0, housesInView = 0;
+    for (int i = 0; i < drawn; ++i) {
+      const float* p = &town.points[4 * static_cast<size_t>(i)];
+      const TVector world(p[0] * kStreetScale, p[1] * kStreetScale, p[2] * kStreetScale + along);
+      const TVector v = world - pose.eye;
+      const double depth = TVector::Dot(v, forward);
+      if (depth < 0.1 || depth > 1000.0) continue;
+      if (std::abs(TVector::Dot(v, side)) > depth * halfWidth || std::abs(TVector::Dot(v, up)) > depth * halfHeight) continue;
+      ++inView;
+      housesInView += world.y - ground > 1.0f;
+    }
+    EXPECT_GT(inView, drawn / 40) << "of " << drawn;
+    EXPECT_GT(housesInView, drawn / 200) << "of " << drawn;
+  }
 }
 
 TEST(LidarTreeWalkers, FramesStayInTheCycleOverTheWholeClockAndBeforeIt) {

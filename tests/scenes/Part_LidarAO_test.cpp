@@ -1,18 +1,23 @@
 // The lidar ambient-occlusion scene's pure rules at the times its script changes (camera shots, up
-// vector, shake scale, clock, compute windows), the flow encoding, and the flow image's upload on
-// the GL context for widths whose rows are not a multiple of 4 bytes.
+// vector, shake scale, clock, compute windows), the flow encoding, the flow image's upload on the GL
+// context for widths whose rows are not a multiple of 4 bytes, and a two-eye frame in which each
+// eye's flow copy and second pass read that eye's own first-pass picture.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
 #include <opencv2/core.hpp>
 
+#include "engine/Data_Interface.h"
+#include "engine/VREngine2.h"
 #include "render/DrawHelpers.h"
 #include "scenes/Part_LidarAO.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/StdoutCapture.h"
 
 namespace {
 
@@ -143,6 +148,96 @@ TEST_F(LidarAOFlowUploadGL, EveryRowArrivesWhole) {
     EXPECT_EQ(alignment, 4);
   }
   glDeleteTextures(1, &texture);
+  EXPECT_NO_GL_ERROR();
+}
+
+// The first post pass fills the eye's picture with the colour "Fill" (set by the test before each
+// eye); the second pass shows its "Texture1" as it is.
+constexpr char kQuadVertex[] = R"(#version 330 compatibility
+out vec2 vUV;
+void main() {
+    vUV = gl_MultiTexCoord0.xy;
+    gl_Position = gl_Vertex;
+})";
+constexpr char kFillFragment[] = R"(#version 330 compatibility
+uniform vec4 Fill;
+void main() { gl_FragData[0] = Fill; })";
+constexpr char kShowFragment[] = R"(#version 330 compatibility
+in vec2 vUV;
+uniform sampler2D Texture1;
+void main() { gl_FragData[0] = texture(Texture1, vUV); })";
+
+class LidarAOEyesGL : public oxu::test::GLTest {
+ protected:
+  static constexpr int kSide = 32;
+  void SetUp() override {
+    GLTest::SetUp();
+    setenv("OXU_WINDOWS", "headless", 1);
+    renderer.renderWidth = renderer.renderHeight = kSide;
+    for (int slot : {VREngine2::kEyeSlotLeft, VREngine2::kEyeSlotRight})
+      ASSERT_TRUE(renderer.CreateTarget(kSide, kSide, renderer.targets[slot]));
+    engine.Renderer = &renderer;
+    engine.Width = engine.Height = kSide;
+    oxu::test::StdoutCapture quiet;
+    scene.LoadShaders();
+    quiet.Stop();
+    std::string log;
+    scene.postProgram.Program = oxu::test::BuildProgram(kQuadVertex, kFillFragment, &log);
+    ASSERT_NE(scene.postProgram.Program, 0u) << log;
+    scene.flowPostProgram.Program = oxu::test::BuildProgram(kQuadVertex, kShowFragment, &log);
+    ASSERT_NE(scene.flowPostProgram.Program, 0u) << log;
+  }
+  void TearDown() override {
+    glUseProgram(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLTest::TearDown();
+  }
+  // One eye of a frame at the scene's clock 1 s, its first pass filled with `fill`.
+  void RenderEye(int eye, const float fill[4]) {
+    glUseProgram(scene.postProgram.Program);
+    glUniform4fv(glGetUniformLocation(scene.postProgram.Program, "Fill"), 1, fill);
+    glUseProgram(0);
+    engine.Eye = eye;
+    scene.time = 1.0f;
+    scene.Render(&engine);
+  }
+  std::vector<uint8_t> Picture(int slot) {
+    return oxu::test::ReadTextureRGBA(renderer.targets[slot].framebuffer.SpareTexture);
+  }
+
+  VREngine2 renderer;
+  Data_Interface engine;
+  Part_LidarAO scene;
+};
+
+// A frame of two eyes whose first passes give red on the left and green on the right: the right
+// eye's quarter-size copy (the flow's input) and its finished picture are green, the left eye's red.
+TEST_F(LidarAOEyesGL, EachEyesFlowAndSecondPassReadItsOwnPicture) {
+  const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+  struct Eye {
+    int eye;
+    const float* fill;
+    int slot;
+  } eyes[] = {{0, red, VREngine2::kEyeSlotLeft}, {1, green, VREngine2::kEyeSlotRight}};
+  for (const Eye& e : eyes) {
+    SCOPED_TRACE(e.eye);
+    RenderEye(e.eye, e.fill);
+    ASSERT_NE(scene.readBack, nullptr);
+    const size_t copied = static_cast<size_t>(kSide / 4) * (kSide / 4);
+    for (size_t i = 0; i < copied; ++i) {
+      ASSERT_EQ(scene.readBack[4 * i], static_cast<int>(e.fill[0] * 255)) << "quarter-size copy, pixel " << i;
+      ASSERT_EQ(scene.readBack[4 * i + 1], static_cast<int>(e.fill[1] * 255)) << "quarter-size copy, pixel " << i;
+    }
+    const std::vector<uint8_t> picture = Picture(e.slot);
+    for (size_t i = 0; i < picture.size(); i += 4) {
+      ASSERT_EQ(picture[i], static_cast<int>(e.fill[0] * 255)) << "finished picture, pixel " << i / 4;
+      ASSERT_EQ(picture[i + 1], static_cast<int>(e.fill[1] * 255)) << "finished picture, pixel " << i / 4;
+    }
+  }
+  // The right eye's passes leave the left eye's picture as it was.
+  const std::vector<uint8_t> left = Picture(VREngine2::kEyeSlotLeft);
+  EXPECT_EQ(left[0], 255);
+  EXPECT_EQ(left[1], 0);
   EXPECT_NO_GL_ERROR();
 }
 
