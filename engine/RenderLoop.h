@@ -4,12 +4,13 @@
 // run (OXU_TOOL) it runs the tool instead of the scene and the frame loop.
 //
 // Test hooks, read once at start-up from the environment (off unless set):
-//   OXU_FIXED_STEP=S        every frame's time step is S seconds instead of the measured one;
+//   OXU_FIXED_STEP=S        every frame's time step is S seconds (above 0) instead of the measured one;
 //   OXU_CAPTURE=DIR:T1,...  at the first frame whose scene time (engine Aux[0]) reaches each Ti,
 //                           slot 0's spare texture (the finished picture) is written as
 //                           DIR/frame_<Ti>.png (DIR and its parents made when missing). A picture
 //                           that cannot be written is reported in one line and the run, which goes
 //                           on, ends with code 1 (platform/Process.h, MarkRunFailed).
+// The program refuses a malformed value of either before any window opens (engine/ProgramTables.h).
 // A scene played alone (Entrypoint::makeScene set, OXU_SCENE) is timed by its own clock instead
 // (SoloSceneClock; times below 0 allowed), and the loop ends, for an exit with code 0 (1 when a
 // capture could not be written), once the scene sets `finished` or right after the last capture.
