@@ -6,8 +6,9 @@
 //
 // Test hooks: OXU_AUTORUN=WxH or OXU_AUTORUN=fullscreen answers the dialog as "Run ... " would with
 // those settings (WxH: "Windowed" on with that size) without showing it; OXU_SCENE picks the scene
-// played in place of the show (engine/ProgramTables.h); a malformed OXU_WINDOWS or OXU_KEYS ends the
-// program with code 2 before any window opens; OXU_VR=sim plays on the simulated headset (stereo
+// played in place of the show (engine/ProgramTables.h); a malformed OXU_WINDOWS, OXU_KEYS,
+// OXU_FIXED_STEP, OXU_CAPTURE, OXU_VR, OXU_SENSOR or OXU_AUTORUN ends the program with code 2 and one
+// line naming the value before any window opens; OXU_VR=sim plays on the simulated headset (stereo
 // loop, companion window).
 #include <SDL2/SDL.h>
 

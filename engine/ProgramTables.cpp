@@ -4,7 +4,10 @@
 #include <cstdlib>
 
 #include "engine/Entrypoint.h"
+#include "engine/RenderLoop.h"
 #include "platform/ImageWindows.h"
+#include "platform/Sensor.h"
+#include "platform/VRRuntime.h"
 #include "prototypes/Part_AvatarExporter.h"
 #include "prototypes/Part_AvatarWalk.h"
 #include "prototypes/Part_Boxes.h"
@@ -36,6 +39,7 @@
 #include "scenes/Part_ParticleShadowForest.h"
 #include "scenes/Part_ParticleShadowRainbow.h"
 #include "scenes/Part_ParticleShadowSkull.h"
+#include "scenes/TownClouds.h"
 
 namespace oxu {
 
@@ -90,6 +94,7 @@ constexpr SceneChoice kScenes[] = {
 #undef OXU_SCENE_CHOICE
 
 int VoronoiMapTool(Data_Interface&) { return RunVoronoiTool(ProgramImageWindows()); }
+int TownCloudsCheckTool(Data_Interface&) { return CheckTownClouds(); }
 
 // One line per tool operation, named after its function.
 constexpr ToolChoice kTools[] = {
@@ -98,6 +103,7 @@ constexpr ToolChoice kTools[] = {
     {"BakeTownAO", &RunBakeTownAO},
     {"BakeTown2AO", &RunBakeTown2AO},
     {"PrepareTownClouds", &RunPrepareTownClouds},
+    {"CheckTownClouds", &TownCloudsCheckTool},
 };
 
 template <typename Choice>
@@ -171,7 +177,29 @@ int ApplyProgramHooks(Entrypoint& e) {
     return kUnknownChoiceExitCode;
   }
   if (const int code = ApplySceneChoice(e, scene)) return code;
-  return ApplyToolChoice(e, tool);
+  if (const int code = ApplyToolChoice(e, tool)) return code;
+  const std::string malformed = MalformedRunHook(e.makeScene != nullptr);
+  if (!malformed.empty()) {
+    std::printf("%s\n", malformed.c_str());
+    std::fflush(stdout);
+    return kUnknownChoiceExitCode;
+  }
+  return 0;
+}
+
+std::string MalformedRunHook(bool soloScene) {
+  std::string error;
+  if (const char* step = std::getenv("OXU_FIXED_STEP"); IsSet(step) && !ParseFixedStep(step)) {
+    return FixedStepError(step);
+  }
+  if (const char* capture = std::getenv("OXU_CAPTURE");
+      IsSet(capture) && !ParseCaptureSetting(capture, &error, soloScene)) {
+    return error;
+  }
+  VRBackendFromSetting(std::getenv("OXU_VR"), &error);
+  if (!error.empty()) return error;
+  ParseSensorChoice(std::getenv("OXU_SENSOR"), &error);
+  return error;
 }
 
 }  // namespace oxu

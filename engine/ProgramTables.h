@@ -55,9 +55,15 @@ int ApplySceneChoice(Entrypoint& e, const char* scene);
 int ApplyToolChoice(Entrypoint& e, const char* tool);
 
 // The program's start-up check of its hooks, from the process environment: OXU_SCENE and OXU_TOOL
-// as above (not both: a run plays a scene or runs a tool), and the window layer's OXU_WINDOWS and
-// OXU_KEYS (platform/ImageWindows.h). Returns 0, or kUnknownChoiceExitCode after printing what is
-// wrong.
+// as above (not both: a run plays a scene or runs a tool), the window layer's OXU_WINDOWS and
+// OXU_KEYS (platform/ImageWindows.h), and the run hooks of MalformedRunHook. Returns 0, or
+// kUnknownChoiceExitCode after printing what is wrong.
 int ApplyProgramHooks(Entrypoint& e);
+
+// The line naming the first malformed run hook, empty when all are well formed or unset (an empty
+// value is unset): OXU_FIXED_STEP (a number of seconds above 0), OXU_CAPTURE (DIR:T1,T2,... with
+// at least one time, every time a number of seconds, below 0 only for a scene played alone, as
+// soloScene says), OXU_VR ("sim" or "none") and OXU_SENSOR ("none", "sim" or "file:DIR").
+std::string MalformedRunHook(bool soloScene);
 
 }  // namespace oxu

@@ -88,47 +88,53 @@ float SoloSceneClock::Observe(float timeBefore, float timeAfter, float step) {
   return sceneTimeMoves ? timeAfter : static_cast<float>(secondsSinceFirstFrame);
 }
 
-std::optional<CapturePlan> ParseCaptureSetting(std::string_view setting, std::vector<std::string>* errors,
-                                               bool allowNegative) {
-  const size_t colon = setting.rfind(':');
-  if (colon == std::string_view::npos || colon == 0) {
-    if (errors) errors->push_back("OXU_CAPTURE: expected DIR:T1,T2,... in \"" + std::string(setting) + "\"");
+std::optional<CapturePlan> ParseCaptureSetting(std::string_view setting, std::string* error, bool allowNegative) {
+  auto refuse = [&](const std::string& what) -> std::optional<CapturePlan> {
+    if (error) *error = "OXU_CAPTURE: \"" + std::string(setting) + "\" " + what;
     return std::nullopt;
-  }
+  };
+  const size_t colon = setting.rfind(':');
+  if (colon == std::string_view::npos || colon == 0) return refuse("is not DIR:T1,T2,... (a folder, ':' and times)");
   CapturePlan plan;
   plan.directory = std::string(setting.substr(0, colon));
   std::string_view times = setting.substr(colon + 1);
-  while (!times.empty()) {
+  if (times.empty()) return refuse("has no capture time after its ':'");
+  while (true) {
     const size_t comma = times.find(',');
     const std::string_view token = times.substr(0, comma);
-    if (const std::optional<float> seconds = ParseSeconds(token, allowNegative)) {
-      plan.points.push_back(CapturePoint{std::string(token), *seconds, false});
-    } else if (errors) {
-      errors->push_back("OXU_CAPTURE: \"" + std::string(token) + "\" is not a time in seconds");
+    const std::optional<float> seconds = ParseSeconds(token, true);
+    if (!seconds) return refuse("holds \"" + std::string(token) + "\", which is not a time in seconds");
+    if (*seconds < 0.0f && !allowNegative) {
+      return refuse("holds \"" + std::string(token) +
+                    "\": times below 0 are taken only for a scene played alone (OXU_SCENE)");
     }
+    plan.points.push_back(CapturePoint{std::string(token), *seconds, false});
     if (comma == std::string_view::npos) break;
     times.remove_prefix(comma + 1);
-  }
-  if (plan.points.empty()) {
-    if (errors) errors->push_back("OXU_CAPTURE: no capture time in \"" + std::string(setting) + "\"");
-    return std::nullopt;
   }
   return plan;
 }
 
-std::optional<float> ParseFixedStep(std::string_view text) { return ParseSeconds(text); }
+std::optional<float> ParseFixedStep(std::string_view text) {
+  const std::optional<float> step = ParseSeconds(text);
+  if (!step || !(*step > 0.0f)) return std::nullopt;
+  return step;
+}
+
+std::string FixedStepError(std::string_view text) {
+  return "OXU_FIXED_STEP: \"" + std::string(text) + "\" is not a step in seconds above 0";
+}
 
 void ReadRenderLoopHooks(RenderLoopState& state) {
-  if (const char* step = std::getenv("OXU_FIXED_STEP")) {
+  // The program refuses a malformed value at start-up (ApplyProgramHooks); here one is only named.
+  if (const char* step = std::getenv("OXU_FIXED_STEP"); step && *step) {
     state.fixedStep = ParseFixedStep(step);
-    if (!state.fixedStep) {
-      std::printf("OXU_FIXED_STEP: \"%s\" is not a step in seconds; the measured step is used\n", step);
-    }
+    if (!state.fixedStep) std::printf("%s\n", FixedStepError(step).c_str());
   }
-  if (const char* capture = std::getenv("OXU_CAPTURE")) {
-    std::vector<std::string> errors;
-    state.capture = ParseCaptureSetting(capture, &errors, state.soloScene);
-    for (const std::string& line : errors) std::printf("%s\n", line.c_str());
+  if (const char* capture = std::getenv("OXU_CAPTURE"); capture && *capture) {
+    std::string error;
+    state.capture = ParseCaptureSetting(capture, &error, state.soloScene);
+    if (!state.capture) std::printf("%s\n", error.c_str());
   }
   std::fflush(stdout);
 }

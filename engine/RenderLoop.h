@@ -4,12 +4,13 @@
 // run (OXU_TOOL) it runs the tool instead of the scene and the frame loop.
 //
 // Test hooks, read once at start-up from the environment (off unless set):
-//   OXU_FIXED_STEP=S        every frame's time step is S seconds instead of the measured one;
+//   OXU_FIXED_STEP=S        every frame's time step is S seconds (above 0) instead of the measured one;
 //   OXU_CAPTURE=DIR:T1,...  at the first frame whose scene time (engine Aux[0]) reaches each Ti,
 //                           slot 0's spare texture (the finished picture) is written as
 //                           DIR/frame_<Ti>.png (DIR and its parents made when missing). A picture
 //                           that cannot be written is reported in one line and the run, which goes
 //                           on, ends with code 1 (platform/Process.h, MarkRunFailed).
+// The program refuses a malformed value of either before any window opens (engine/ProgramTables.h).
 // A scene played alone (Entrypoint::makeScene set, OXU_SCENE) is timed by its own clock instead
 // (SoloSceneClock; times below 0 allowed), and the loop ends, for an exit with code 0 (1 when a
 // capture could not be written), once the scene sets `finished` or right after the last capture.
@@ -52,10 +53,11 @@ struct CapturePlan {
   int notWritten = 0;                // capture times reached whose picture could not be written
 };
 
-// Parses "DIR:T1,T2,..." (the last ':' separates the folder from the times). Times that are not
-// numbers (non-negative ones unless allowNegative) are skipped, each with a line in *errors. No plan
-// when there is no folder or no valid time.
-std::optional<CapturePlan> ParseCaptureSetting(std::string_view setting, std::vector<std::string>* errors,
+// Parses "DIR:T1,T2,..." (the last ':' separates the folder from the times). Every time is a finite
+// number of seconds, 0 or more (below 0 too when allowNegative: a scene played alone). Nothing, with
+// one line in *error naming the setting and what is wrong, when there is no folder, no time, or one
+// time that is empty or not such a number.
+std::optional<CapturePlan> ParseCaptureSetting(std::string_view setting, std::string* error,
                                                bool allowNegative = false);
 
 // The clock the captures of a scene played alone follow: the scene's own `time` once it has moved
@@ -71,8 +73,11 @@ struct SoloSceneClock {
   double secondsSinceFirstFrame = 0.0;
 };
 
-// Parses OXU_FIXED_STEP: a finite step of 0 seconds or more; nothing otherwise.
+// Parses OXU_FIXED_STEP: a finite step above 0 seconds (a step of 0 would hold every clock, so no
+// capture time and no end would come); nothing otherwise. FixedStepError is the line naming a value
+// it refuses.
 std::optional<float> ParseFixedStep(std::string_view text);
+std::string FixedStepError(std::string_view text);
 
 // The render thread's state between frames.
 struct RenderLoopState {
@@ -114,8 +119,8 @@ void RunRenderThread(bool (*startUp)(Entrypoint&, RenderLoopState&),
 // One frame of the render loop on e.
 void RenderLoopFrame(Entrypoint& e, RenderLoopState& state);
 
-// Reads the test hooks from the environment into state, printing one line per bad value; capture
-// times below 0 are taken when state.soloScene is set.
+// Reads the test hooks from the environment into state (unset or empty: off), printing one line for
+// a bad value, which is then left off; capture times below 0 are taken when state.soloScene is set.
 void ReadRenderLoopHooks(RenderLoopState& state);
 
 // Writes slot 0's spare texture of e's renderer as a PNG file, making its folder when missing; false

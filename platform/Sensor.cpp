@@ -244,16 +244,26 @@ SensorResult PinholeCameraToDepth(const SensorPoint3& p, float& x, float& y) {
 std::unique_ptr<SensorDevice> MakeNoSensor() { return std::make_unique<NoSensor>(); }
 std::unique_ptr<SensorDevice> MakeSimulatedSensor() { return std::make_unique<SimulatedSensor>(); }
 
-SensorChoice ParseSensorChoice(const char* value) {
+SensorChoice ParseSensorChoice(const char* value, std::string* error) {
   SensorChoice choice;
   if (!value || std::strcmp(value, "") == 0 || std::strcmp(value, "none") == 0) return choice;
+  std::string fault;
   if (std::strcmp(value, "sim") == 0) {
     choice.kind = SensorChoice::Kind::Simulated;
-  } else if (std::strncmp(value, "file:", 5) == 0 && value[5] != '\0') {
+  } else if (std::strncmp(value, "file:", 5) != 0) {
+    fault = std::string("OXU_SENSOR: \"") + value + "\" is not none, sim or file:DIR";
+  } else if (value[5] == '\0') {
+    fault = std::string("OXU_SENSOR: \"") + value + "\" names no folder after \"file:\"";
+  } else {
     choice.kind = SensorChoice::Kind::Recording;
     choice.folder = value + 5;
-  } else {
-    std::cerr << "Sensor: OXU_SENSOR=" << value << ": not none, sim or file:DIR; no sensor" << std::endl;
+  }
+  if (!fault.empty()) {
+    if (error) {
+      *error = fault;
+    } else {
+      std::cerr << fault << "; no sensor" << std::endl;
+    }
   }
   return choice;
 }

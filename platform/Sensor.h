@@ -130,13 +130,15 @@ std::unique_ptr<SensorDevice> MakeNoSensor();
 // The simulated sensor.
 std::unique_ptr<SensorDevice> MakeSimulatedSensor();
 
-// What OXU_SENSOR asks for: "none" (also when unset), "sim", or "file:DIR" (folder in `folder`).
-// Any other value is reported in one line on standard error and taken as "none".
+// What OXU_SENSOR asks for: "none" (also when unset or empty), "sim", or "file:DIR" (folder in
+// `folder`, not empty). Any other value is taken as "none" with one line naming it: in *error when
+// given, else on standard error. The program refuses such a value at start-up
+// (engine/ProgramTables.h, ApplyProgramHooks).
 struct SensorChoice {
   enum class Kind { None, Simulated, Recording } kind = Kind::None;
   std::string folder;
 };
-SensorChoice ParseSensorChoice(const char* value);
+SensorChoice ParseSensorChoice(const char* value, std::string* error = nullptr);
 SensorChoice SensorChoiceFromEnvironment();
 
 // The camera-to-depth mapping of the simulated sensor and the recording player: a pinhole of focal

@@ -328,7 +328,7 @@ VRControllerState VRSimulation::ScriptedController(int64_t frame) {
 VRBackend VRBackendFromSetting(const char* setting, std::string* error) {
   if (!setting || !*setting || std::strcmp(setting, "none") == 0) return VRBackend::None;
   if (std::strcmp(setting, "sim") == 0) return VRBackend::Sim;
-  if (error) *error = std::string("OXU_VR: \"") + setting + "\" is not none or sim; no headset is used";
+  if (error) *error = std::string("OXU_VR: \"") + setting + "\" is not \"sim\" or \"none\"";
   return VRBackend::None;
 }
 

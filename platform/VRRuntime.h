@@ -169,7 +169,8 @@ class VRRenderModels {
 enum class VRBackend { None, Sim };
 
 // The backend OXU_VR names: "sim" gives Sim; unset, empty or "none" gives None; any other value
-// gives None with a line in *error.
+// (spelled exactly: "SIM" is not "sim") gives None with a line in *error naming it. The program
+// refuses such a value at start-up (engine/ProgramTables.h, ApplyProgramHooks).
 VRBackend VRBackendFromSetting(const char* setting, std::string* error);
 // The backend the next VRInit uses: the one set by SetVRBackend, else OXU_VR's (a bad value is
 // reported once on standard output).

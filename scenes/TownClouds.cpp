@@ -1,5 +1,6 @@
 #include "scenes/TownClouds.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 
@@ -16,6 +17,26 @@ bool LoadTownCloud(TPointCloud& cloud, const std::string& path, const char* scen
   std::cerr << scene << ": " << file << (present ? " cannot be read" : " is missing") << ": run "
             << kTownCloudsCommand << " in the runtime's bin/ folder to make the town clouds" << std::endl;
   return false;
+}
+
+int CheckTownClouds() {
+  int unreadable = 0;
+  {
+    TPointCloud quarter;
+    if (!quarter.Load("..//newresources//smalltown2.ascb")) ++unreadable;
+  }
+  for (const char* path : {"..//newresources//2.ascbb", "..//newresources//smalltown2.ascbb"}) {
+    TPointCloud cloud;
+    if (!cloud.LoadCompressed(path)) ++unreadable;
+  }
+  if (unreadable == 0) {
+    std::printf("Town clouds: the three products read\n");
+  } else {
+    std::printf("Town clouds: %d of the three products cannot be read: run %s to make them again\n", unreadable,
+                kTownCloudsCommand);
+  }
+  std::fflush(stdout);
+  return unreadable == 0 ? 0 : 1;
 }
 
 }  // namespace oxu

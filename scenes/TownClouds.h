@@ -17,4 +17,12 @@ inline constexpr char kTownCloudsCommand[] = "OXU_TOOL=PrepareTownClouds ./oxu";
 // makes it; false then, with the cloud empty.
 bool LoadTownCloud(TPointCloud& cloud, const std::string& path, const char* scene);
 
+// OXU_TOOL=CheckTownClouds: reads each product of the town chain with the reader that uses it, the
+// quarter "..//newresources//smalltown2.ascb" (TPointCloud::Load) and the quantized clouds the lidar
+// scenes read, "..//newresources//2.ascbbcomp" and "..//newresources//smalltown2.ascbbcomp"
+// (TPointCloud::LoadCompressed). 0 when all three read, else 1 after the loader's line for each one
+// that does not and one line saying the clouds must be made again. The town helper of the two
+// commands (scripts/common.sh) runs it before it calls the clouds up to date.
+int CheckTownClouds();
+
 }  // namespace oxu

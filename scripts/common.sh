@@ -15,12 +15,14 @@ oxu_build() {
 # The town chain after the generator. The lidar scenes read town clouds that only the program's own
 # tool makes, with a GL context (OXU_TOOL=PrepareTownClouds: the crop's quarter, both occlusion bakes
 # and their quantized forms). It runs when one of its products is missing or older than one of its
-# inputs (the generator's two town clouds), on a virtual display where there is none, and otherwise
-# says that the clouds are up to date.
+# inputs (the generator's two town clouds), or when the program's own readers cannot read one of them
+# (OXU_TOOL=CheckTownClouds: a cut file, a box that is not finite); otherwise the helper says that the
+# clouds are up to date. The program runs on a virtual display where there is none, with none of the
+# caller's OXU_* settings (a scene to play, captures, a headset, keys would change what it runs).
 # oxu_town_clouds <runtime-root> [program]   (the program is <runtime-root>/bin/oxu unless given)
 oxu_town_cloud_inputs=(newresources/smalltown.ascb c/temp/smalltown.ascb)
 oxu_town_cloud_products=(newresources/smalltown2.ascb newresources/2.ascbbcomp newresources/smalltown2.ascbbcomp)
-# Succeeds when the chain has to run in <runtime-root>.
+# Succeeds when the chain has to run in <runtime-root> by the files' times.
 oxu_town_clouds_stale() {
   local root=$1 product input
   for product in "${oxu_town_cloud_products[@]}"; do
@@ -31,16 +33,27 @@ oxu_town_clouds_stale() {
   done
   return 1
 }
-oxu_town_clouds() {
-  local root=$1 program=${2:-$1/bin/oxu}
-  if ! oxu_town_clouds_stale "$root"; then
-    echo "Town clouds: up to date in $root"
-    return 0
-  fi
-  program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
-  local display=()
+# Runs one town tool of <program> in <root>/bin: oxu_town_tool <root> <program> <tool>
+oxu_town_tool() {
+  local root=$1 program=$2 tool=$3 display=() unset=() name
   [ -n "${DISPLAY:-}" ] || display=(xvfb-run -a -s '-screen 0 1920x1080x24')
+  for name in $(compgen -e); do
+    [[ $name == OXU_* ]] && unset+=(-u "$name")
+  done
+  (cd "$root/bin" && env "${unset[@]}" OXU_TOOL="$tool" OXU_AUTORUN=320x180 OXU_WINDOWS=headless \
+    SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "${display[@]}" "$program")
+}
+oxu_town_clouds() {
+  local root=$1 program=${2:-$1/bin/oxu} check
+  program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
+  if ! oxu_town_clouds_stale "$root"; then
+    if check=$(oxu_town_tool "$root" "$program" CheckTownClouds 2>&1); then
+      echo "Town clouds: up to date in $root"
+      return 0
+    fi
+    grep -E '^(Point cloud|Town clouds): ' <<< "$check" || true
+    echo "Town clouds: a product in $root cannot be read; making them again"
+  fi
   echo "Town clouds: making them in $root (OXU_TOOL=PrepareTownClouds; about a minute on eight cores)"
-  (cd "$root/bin" && OXU_TOOL=PrepareTownClouds OXU_AUTORUN=320x180 OXU_WINDOWS=headless \
-    SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "${display[@]}" "$program")
+  oxu_town_tool "$root" "$program" PrepareTownClouds
 }

@@ -3,7 +3,8 @@
 // the map builder writes its map and shows it through the window layer (headless and highgui) for
 // ever, keys (Esc too) changing nothing, until SIGTERM or Ctrl-C ends the program with code 0; names
 // the program does not have end the run with code 2 and the list of the names it has, as do malformed
-// window settings.
+// window settings and malformed run hooks (captures, fixed step, headset, sensor), with a line naming
+// the value.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -294,7 +295,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnknownCase{"Scene", "OXU_SCENE=Part_Nowhere", "Part_ParticleShadowSkull"},
                       UnknownCase{"Tool", "OXU_TOOL=BakeNowhere", "RunVoronoiTool"},
                       UnknownCase{"Keys", "OXU_KEYS=a,nokey", "\"nokey\""},
-                      UnknownCase{"Windows", "OXU_WINDOWS=gtk", "OXU_WINDOWS"}),
+                      UnknownCase{"Windows", "OXU_WINDOWS=gtk", "OXU_WINDOWS"},
+                      // A malformed run hook: the line names the value.
+                      UnknownCase{"CaptureNoColon", "OXU_CAPTURE=DIR", "OXU_CAPTURE: \"DIR\" is not DIR:"},
+                      UnknownCase{"CaptureNoTimes", "OXU_CAPTURE=DIR:", "OXU_CAPTURE: \"DIR:\" has no capture time"},
+                      UnknownCase{"CaptureBadTime", "OXU_CAPTURE=DIR:1,x", "OXU_CAPTURE: \"DIR:1,x\" holds \"x\""},
+                      UnknownCase{"CaptureEmptyTime", "OXU_CAPTURE=DIR:1,,2", "OXU_CAPTURE: \"DIR:1,,2\" holds \"\""},
+                      UnknownCase{"CaptureNoFolder", "OXU_CAPTURE=:1", "OXU_CAPTURE: \":1\" is not DIR:"},
+                      UnknownCase{"StepNotANumber", "OXU_FIXED_STEP=fast", "OXU_FIXED_STEP: \"fast\""},
+                      UnknownCase{"StepZero", "OXU_FIXED_STEP=0", "OXU_FIXED_STEP: \"0\""},
+                      UnknownCase{"VRCapitals", "OXU_VR=SIM", "OXU_VR: \"SIM\""},
+                      UnknownCase{"VRYes", "OXU_VR=yes", "OXU_VR: \"yes\""},
+                      UnknownCase{"SensorNoFolder", "OXU_SENSOR=file:", "OXU_SENSOR: \"file:\""}),
     [](const ::testing::TestParamInfo<UnknownCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 // known ones, a run takes a scene or a tool but not both, and the chosen scene takes entry 0 of the
 // scene table in place of the show.
 #include <cxxabi.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -194,12 +195,73 @@ INSTANTIATE_TEST_SUITE_P(
                       HooksCase{"BadKeys", "Part_LidarAO", nullptr, "a,bad", 2}),
     [](const ::testing::TestParamInfo<HooksCase>& info) { return std::string(info.param.name); });
 
+// The run hooks the start-up check refuses, each alone (the others unset), with OXU_SCENE when the
+// case plays a scene alone: code 2 and one line that quotes the value; and values it takes.
+struct RunHookCase {
+  const char* name;
+  const char* hook;
+  const char* value;
+  bool soloScene;
+  bool refused;
+};
+
+void PrintTo(const RunHookCase& c, std::ostream* os) { *os << c.name; }
+
+class RunHooksTest : public ::testing::TestWithParam<RunHookCase> {};
+
+TEST_P(RunHooksTest, RefuseAMalformedValueInOneLineNamingIt) {
+  const RunHookCase& c = GetParam();
+  const char* hooks[] = {"OXU_FIXED_STEP", "OXU_CAPTURE", "OXU_VR", "OXU_SENSOR", "OXU_SCENE", "OXU_TOOL",
+                         "OXU_KEYS", "OXU_WINDOWS"};
+  for (const char* name : hooks) unsetenv(name);
+  setenv(c.hook, c.value, 1);
+  if (c.soloScene) setenv("OXU_SCENE", "Part_LidarAO", 1);
+  Entrypoint entry;
+  oxu::test::StdoutCapture capture;
+  const int code = oxu::ApplyProgramHooks(entry);
+  const std::string out = capture.Stop();
+  for (const char* name : hooks) unsetenv(name);
+  if (!c.refused) {
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_EQ(out, "");
+    return;
+  }
+  EXPECT_EQ(code, oxu::kUnknownChoiceExitCode) << out;
+  EXPECT_EQ(out.rfind(std::string(c.hook) + ": \"" + c.value + "\"", 0), 0u) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RunHooksTest,
+    ::testing::Values(RunHookCase{"CaptureNoColon", "OXU_CAPTURE", "DIR", false, true},
+                      RunHookCase{"CaptureNoTimes", "OXU_CAPTURE", "DIR:", false, true},
+                      RunHookCase{"CaptureBadTime", "OXU_CAPTURE", "DIR:1,x", false, true},
+                      RunHookCase{"CaptureEmptyTime", "OXU_CAPTURE", "DIR:1,,2", false, true},
+                      RunHookCase{"CaptureNoFolder", "OXU_CAPTURE", ":1", false, true},
+                      RunHookCase{"CaptureBelowZeroForTheShow", "OXU_CAPTURE", "DIR:-1,2", false, true},
+                      RunHookCase{"CaptureBelowZeroAlone", "OXU_CAPTURE", "DIR:-1,2", true, false},
+                      RunHookCase{"CaptureGood", "OXU_CAPTURE", "/tmp/a:b:5,25.5", false, false},
+                      RunHookCase{"StepNotANumber", "OXU_FIXED_STEP", "fast", false, true},
+                      RunHookCase{"StepNotFinite", "OXU_FIXED_STEP", "inf", false, true},
+                      RunHookCase{"StepBelowZero", "OXU_FIXED_STEP", "-0.5", false, true},
+                      RunHookCase{"StepZero", "OXU_FIXED_STEP", "0", false, true},
+                      RunHookCase{"StepGood", "OXU_FIXED_STEP", "0.5", false, false},
+                      RunHookCase{"VRCapitals", "OXU_VR", "SIM", false, true},
+                      RunHookCase{"VRYes", "OXU_VR", "yes", false, true},
+                      RunHookCase{"VRSim", "OXU_VR", "sim", false, false},
+                      RunHookCase{"VRNone", "OXU_VR", "none", false, false},
+                      RunHookCase{"SensorNoFolder", "OXU_SENSOR", "file:", false, true},
+                      RunHookCase{"SensorUnknown", "OXU_SENSOR", "kinect", false, true},
+                      RunHookCase{"SensorFile", "OXU_SENSOR", "file:../c/kinect_recordings/1", false, false},
+                      RunHookCase{"Empty", "OXU_FIXED_STEP", "", false, false}),
+    [](const ::testing::TestParamInfo<RunHookCase>& info) { return std::string(info.param.name); });
+
 // Entrypoint::Init starts the render thread, so it runs in a child process that checks the table
 // and ends at once.
 TEST(EntrypointInit, PutsTheChosenSceneInEntryZeroAndBuildsTheRestAsUsual) {
   EXPECT_EXIT(
       {
-        setenv("OXU_FIXED_STEP", "0", 1);
+        setenv("OXU_FIXED_STEP", "0.5", 1);
         Entrypoint* entry = new Entrypoint();
         entry->width = 64;
         entry->height = 36;

@@ -14,25 +14,28 @@ namespace {
 struct CaptureCase {
   const char* name;
   const char* setting;
-  const char* directory;           // expected folder, nullptr for no plan
+  const char* directory;           // expected folder, nullptr when the setting is refused
   std::vector<std::string> labels; // expected times as written
-  size_t errorLines;
+  const char* fault = "";          // for a refused setting: text its one line holds
 };
 
 void PrintTo(const CaptureCase& c, std::ostream* os) { *os << c.name; }
 
 class CaptureSettingTest : public ::testing::TestWithParam<CaptureCase> {};
 
-TEST_P(CaptureSettingTest, ParsesFolderAndTimes) {
+TEST_P(CaptureSettingTest, ParsesFolderAndTimesOrRefusesTheSettingInOneLine) {
   const CaptureCase& c = GetParam();
-  std::vector<std::string> errors;
-  const auto plan = oxu::ParseCaptureSetting(c.setting, &errors);
-  EXPECT_EQ(errors.size(), c.errorLines) << c.setting;
+  std::string error;
+  const auto plan = oxu::ParseCaptureSetting(c.setting, &error);
   if (!c.directory) {
     EXPECT_FALSE(plan.has_value()) << c.setting;
+    EXPECT_EQ(error.rfind(std::string("OXU_CAPTURE: \"") + c.setting + "\"", 0), 0u) << error;
+    EXPECT_NE(error.find(c.fault), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     return;
   }
-  ASSERT_TRUE(plan.has_value()) << c.setting;
+  ASSERT_TRUE(plan.has_value()) << c.setting << ": " << error;
+  EXPECT_TRUE(error.empty()) << error;
   EXPECT_EQ(plan->directory, c.directory);
   std::vector<std::string> labels;
   for (const auto& point : plan->points) {
@@ -45,16 +48,23 @@ TEST_P(CaptureSettingTest, ParsesFolderAndTimes) {
 INSTANTIATE_TEST_SUITE_P(
     Settings, CaptureSettingTest,
     ::testing::Values(
-        CaptureCase{"ThreeTimes", "/tmp/cap:5,25,42", "/tmp/cap", {"5", "25", "42"}, 0},
-        CaptureCase{"RelativeFolder", "out:0.5", "out", {"0.5"}, 0},
+        CaptureCase{"ThreeTimes", "/tmp/cap:5,25,42", "/tmp/cap", {"5", "25", "42"}},
+        CaptureCase{"RelativeFolder", "out:0.5", "out", {"0.5"}},
         // The last colon separates the folder, so folders may contain colons.
-        CaptureCase{"ColonInFolder", "/a:b/c:1,2", "/a:b/c", {"1", "2"}, 0},
-        // Bad times are skipped, each reported; the good ones stay in order.
-        CaptureCase{"BadTimesSkipped", "/tmp/cap:5,x,-1,,7", "/tmp/cap", {"5", "7"}, 3},
-        CaptureCase{"NoTimes", "/tmp/cap:", nullptr, {}, 1},
-        CaptureCase{"OnlyBadTimes", "/tmp/cap:abc", nullptr, {}, 2},
-        CaptureCase{"NoColon", "no-colon", nullptr, {}, 1},
-        CaptureCase{"NoFolder", ":5", nullptr, {}, 1}),
+        CaptureCase{"ColonInFolder", "/a:b/c:1,2", "/a:b/c", {"1", "2"}},
+        CaptureCase{"NegativeZero", "d:-0", "d", {"-0"}},
+        // One bad time refuses the whole setting: a run must not end as if it had taken it.
+        CaptureCase{"BadTimeAmongGood", "/tmp/cap:5,x,7", nullptr, {}, "\"x\""},
+        CaptureCase{"EmptyTimeBetween", "DIR:1,,2", nullptr, {}, "\"\", which is not a time"},
+        CaptureCase{"TrailingComma", "DIR:1,", nullptr, {}, "\"\", which is not a time"},
+        CaptureCase{"TimeWithUnit", "DIR:1s", nullptr, {}, "\"1s\""},
+        CaptureCase{"NotFinite", "DIR:inf", nullptr, {}, "\"inf\""},
+        CaptureCase{"BeyondFloat", "DIR:1e39", nullptr, {}, "\"1e39\""},
+        CaptureCase{"BelowZeroForTheShow", "DIR:-1", nullptr, {}, "only for a scene played alone"},
+        CaptureCase{"NoTimes", "DIR:", nullptr, {}, "no capture time"},
+        CaptureCase{"OnlyABadTime", "DIR:abc", nullptr, {}, "\"abc\""},
+        CaptureCase{"NoColon", "DIR", nullptr, {}, "is not DIR:T1,T2"},
+        CaptureCase{"NoFolder", ":1", nullptr, {}, "is not DIR:T1,T2"}),
     [](const ::testing::TestParamInfo<CaptureCase>& info) { return std::string(info.param.name); });
 
 TEST(CaptureSetting, KeepsTimeValues) {
@@ -66,16 +76,15 @@ TEST(CaptureSetting, KeepsTimeValues) {
 }
 
 TEST(CaptureSetting, TakesTimesBelowZeroOnlyForAScenePlayedAlone) {
-  std::vector<std::string> errors;
-  EXPECT_FALSE(oxu::ParseCaptureSetting("d:-2.5", &errors).has_value());
-  errors.clear();
-  const auto plan = oxu::ParseCaptureSetting("d:-2.5,-0,1,x", &errors, true);
-  ASSERT_TRUE(plan.has_value());
+  std::string error;
+  EXPECT_FALSE(oxu::ParseCaptureSetting("d:-2.5", &error).has_value());
+  const auto plan = oxu::ParseCaptureSetting("d:-2.5,-0,1", &error, true);
+  ASSERT_TRUE(plan.has_value()) << error;
   ASSERT_EQ(plan->points.size(), 3u);
   EXPECT_EQ(plan->points[0].label, "-2.5");
   EXPECT_FLOAT_EQ(plan->points[0].seconds, -2.5f);
   EXPECT_EQ(plan->points[1].label, "-0");
-  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_FALSE(oxu::ParseCaptureSetting("d:-2.5,x", nullptr, true).has_value());
   EXPECT_FALSE(oxu::ParseCaptureSetting("d:-inf", nullptr, true).has_value());
 }
 
@@ -111,16 +120,16 @@ INSTANTIATE_TEST_SUITE_P(
         ClockCase{"StartsLate", {{0, 0, 1}, {0, 0, 1}, {0, 3, 1}, {3, 3, 1}}, {0, 1, 3, 3}}),
     [](const ::testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.name); });
 
-TEST(FixedStep, AcceptsOnlyFiniteNonNegativeSeconds) {
+// A step of 0 would hold every clock, so no capture time and no end would come: refused with the
+// values that are not finite seconds.
+TEST(FixedStep, AcceptsOnlyFiniteSecondsAboveZero) {
   EXPECT_EQ(oxu::ParseFixedStep("0.04"), 0.04f);
-  EXPECT_EQ(oxu::ParseFixedStep("0"), 0.0f);
   EXPECT_EQ(oxu::ParseFixedStep(" 2 "), 2.0f);
-  EXPECT_FALSE(oxu::ParseFixedStep("").has_value());
-  EXPECT_FALSE(oxu::ParseFixedStep("-0.1").has_value());
-  EXPECT_FALSE(oxu::ParseFixedStep("fast").has_value());
-  EXPECT_FALSE(oxu::ParseFixedStep("0.1s").has_value());
-  EXPECT_FALSE(oxu::ParseFixedStep("inf").has_value());
-  EXPECT_FALSE(oxu::ParseFixedStep("nan").has_value());
+  EXPECT_EQ(oxu::ParseFixedStep("1e-3"), 0.001f);
+  for (const char* bad : {"", "0", "-0", "-0.1", "fast", "0.1s", "inf", "nan", "1e39", "1e-50"}) {
+    EXPECT_FALSE(oxu::ParseFixedStep(bad).has_value()) << bad;
+  }
+  EXPECT_EQ(oxu::FixedStepError("fast"), "OXU_FIXED_STEP: \"fast\" is not a step in seconds above 0");
 }
 
 }  // namespace

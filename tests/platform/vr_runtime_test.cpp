@@ -17,7 +17,8 @@ TEST(VRBackendSetting, NamesTheBackendAndReportsUnknownValues) {
   };
   const Case cases[] = {{nullptr, oxu::VRBackend::None, false}, {"", oxu::VRBackend::None, false},
                         {"none", oxu::VRBackend::None, false}, {"sim", oxu::VRBackend::Sim, false},
-                        {"SIM", oxu::VRBackend::None, true},   {"simulated", oxu::VRBackend::None, true}};
+                        {"SIM", oxu::VRBackend::None, true},   {"simulated", oxu::VRBackend::None, true},
+                        {"yes", oxu::VRBackend::None, true}};
   for (const Case& c : cases) {
     std::string error;
     EXPECT_EQ(oxu::VRBackendFromSetting(c.setting, &error), c.backend) << (c.setting ? c.setting : "(unset)");

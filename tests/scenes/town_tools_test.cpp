@@ -1,11 +1,13 @@
 // The town clouds' tools over a scratch tree: a tool whose input cloud is refused (here for an
 // infinite coordinate) names it, ends with code 1 and leaves the files it would have written, from
-// an earlier run, byte for byte as they were.
+// an earlier run, byte for byte as they were; the check of the chain's products ends with code 1,
+// naming the product, when one of them is missing, cut or holds a box that is not finite.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,8 +16,10 @@
 #include <vector>
 
 #include "assets/BinaryReader.h"
+#include "assets/TPointCloud.h"
 #include "scenes/Part_LidarAO.h"
 #include "scenes/Part_LidarAOStart.h"
+#include "scenes/TownClouds.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/TempDir.h"
 
@@ -117,6 +121,56 @@ TEST_F(TownToolsTest, AToolWhoseCloudIsRefusedEndsWithOneAndKeepsItsEarlierOutpu
     }
     for (const char* in : c.badInputs) fs::remove(tree_.Path() / in);
     for (const char* in : c.goodInputs) fs::remove(tree_.Path() / in);
+  }
+}
+
+TEST_F(TownToolsTest, TheCheckRefusesAProductTheProgramCannotRead) {
+  TPointCloud cloud;
+  const std::string ascb = Cloud(false);
+  ASSERT_TRUE(cloud.ReadAscbBytes(reinterpret_cast<const uint8_t*>(ascb.data()), ascb.size(), "cloud"));
+  const std::vector<uint8_t> built = cloud.BuildCompressedBytes();
+  const std::string quantized(built.begin(), built.end());
+  const std::map<std::string, std::string> good = {{"newresources/smalltown2.ascb", ascb},
+                                                   {"newresources/2.ascbbcomp", quantized},
+                                                   {"newresources/smalltown2.ascbbcomp", quantized}};
+  std::string nanBox = quantized;  // the box's first corner follows the count
+  const float nan = NAN;
+  std::memcpy(nanBox.data() + 4, &nan, sizeof nan);
+  const struct {
+    const char* name;
+    const char* product;  // "" for the good products
+    std::string bytes;    // what the product holds; missing when `remove`
+    bool remove;
+  } cases[] = {
+      {"all good", "", "", false},
+      {"quarter missing", "newresources/smalltown2.ascb", "", true},
+      {"quarter cut", "newresources/smalltown2.ascb", ascb.substr(0, ascb.size() / 2), false},
+      {"whole town cut", "newresources/2.ascbbcomp", quantized.substr(0, quantized.size() - 3), false},
+      {"whole town box not finite", "newresources/2.ascbbcomp", nanBox, false},
+      {"quarter quantized box not finite", "newresources/smalltown2.ascbbcomp", nanBox, false},
+      {"quarter quantized missing", "newresources/smalltown2.ascbbcomp", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [file, bytes] : good) Write(file, bytes);
+    if (c.remove) {
+      fs::remove(tree_.Path() / c.product);
+    } else if (*c.product) {
+      Write(c.product, c.bytes);
+    }
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int code = oxu::CheckTownClouds();
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (!*c.product) {
+      EXPECT_EQ(code, 0) << out << err;
+      continue;
+    }
+    EXPECT_EQ(code, 1) << out << err;
+    const std::string file = fs::path(c.product).filename().string();
+    EXPECT_NE((out + err).find("Point cloud: ..//newresources//" + file), std::string::npos) << out << err;
+    EXPECT_NE(out.find("cannot be read: run OXU_TOOL=PrepareTownClouds ./oxu"), std::string::npos) << out;
   }
 }
 
