@@ -40,20 +40,27 @@ void AddHouse(std::vector<Patch>& patches, float x, float z, float w, float d, f
   patches.push_back({{x, h, z + d}, {w, 0, 0}, {0, roof, -d * 0.5f}, 0.7f, 0.95f});
 }
 
+// Blocks of 20 x 20 units from x -60 to 60, rows bzFirst to bzEnd - 1 along z (row n from 20 n), two
+// houses a block, their walls 3 to 3 + heightSpan and their roofs 1 to 1 + roofSpan units high.
+void AddBlocks(std::vector<Patch>& patches, std::mt19937& random, int bzFirst, int bzEnd, float heightSpan,
+               float roofSpan) {
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  for (int bx = -3; bx < 3; ++bx)
+    for (int bz = bzFirst; bz < bzEnd; ++bz) {
+      const float x0 = bx * 20.0f + 3.0f, z0 = bz * 20.0f + 3.0f;
+      for (int k = 0; k < 2; ++k) {
+        const float w = 5 + 4 * unit(random), d = 5 + 3 * unit(random);
+        const float h = 3 + heightSpan * unit(random), roof = 1 + roofSpan * unit(random);
+        AddHouse(patches, x0 + k * 8.0f + unit(random), z0 + 4 * unit(random), w, d, h, roof);
+      }
+    }
+}
+
 // The old town: streets every 20 units, yards between them, over 120 x 120 units around the origin.
 std::vector<Patch> TownPatches(std::mt19937& random) {
   std::vector<Patch> patches;
   patches.push_back({{-60, 0, -60}, {120, 0, 0}, {0, 0, 120}, 0.45f, 0.6f});
-  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  for (int bx = -3; bx < 3; ++bx)
-    for (int bz = -3; bz < 3; ++bz) {
-      const float x0 = bx * 20.0f + 3.0f, z0 = bz * 20.0f + 3.0f;
-      for (int k = 0; k < 2; ++k) {
-        const float w = 5 + 4 * unit(random), d = 5 + 3 * unit(random);
-        const float h = 3 + 5 * unit(random), roof = 1 + 2 * unit(random);
-        AddHouse(patches, x0 + k * 8.0f + unit(random), z0 + 4 * unit(random), w, d, h, roof);
-      }
-    }
+  AddBlocks(patches, random, -3, 3, 5.0f, 2.0f);
   return patches;
 }
 
@@ -67,16 +74,7 @@ std::vector<Patch> NewQuarterPatches(std::mt19937& random) {
   std::vector<Patch> patches;
   patches.push_back({{-60, 0, 60}, {120, 0, 0}, {0, 0, 40}, 0.45f, 0.6f});
   patches.push_back({{0, 0, -100}, {10, 0, 0}, {0, 0, 40}, 0.5f, 0.65f});
-  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  for (int bx = -3; bx < 3; ++bx)
-    for (int bz = 3; bz < 5; ++bz) {
-      const float x0 = bx * 20.0f + 3.0f, z0 = bz * 20.0f + 3.0f;
-      for (int k = 0; k < 2; ++k) {
-        const float w = 5 + 4 * unit(random), d = 5 + 3 * unit(random);
-        const float h = 3 + 4 * unit(random), roof = 1 + 1.5f * unit(random);
-        AddHouse(patches, x0 + k * 8.0f + unit(random), z0 + 4 * unit(random), w, d, h, roof);
-      }
-    }
+  AddBlocks(patches, random, 3, 5, 4.0f, 1.5f);
   return patches;
 }
 
