@@ -315,4 +315,25 @@ cv::Mat LoadRecordingFrame(std::string_view path, cv::Size expected) {
   return DecodeRecordingFrame(bytes.data(), bytes.size(), path, expected);
 }
 
+RecordingFrameFile::Stamp RecordingFrameFile::StampOf(std::string_view path) {
+  std::error_code error;
+  const std::filesystem::path resolved = ResolvePath(std::string(path));
+  Stamp stamp;
+  stamp.exists = std::filesystem::exists(resolved, error);
+  if (!stamp.exists) return stamp;
+  stamp.size = std::filesystem::file_size(resolved, error);
+  stamp.written = std::filesystem::last_write_time(resolved, error);
+  return stamp;
+}
+
+cv::Mat RecordingFrameFile::Load(std::string_view path, cv::Size expected) {
+  failedNow_ = false;
+  const Stamp now = StampOf(path);
+  if (failed_ && now == failedAs_) return cv::Mat();
+  cv::Mat frame = LoadRecordingFrame(path, expected);
+  failed_ = failedNow_ = frame.empty();
+  failedAs_ = now;
+  return frame;
+}
+
 }  // namespace oxu

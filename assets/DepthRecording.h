@@ -27,6 +27,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -101,6 +102,31 @@ cv::Mat LoadRecordingFrame(std::string_view path, cv::Size expected = cv::Size()
 // The same over the file's bytes; name is used in messages.
 cv::Mat DecodeRecordingFrame(const std::uint8_t* data, std::size_t size, std::string_view name,
                              cv::Size expected = cv::Size());
+
+// One frame file of a recording played in a loop. LoadRecordingFrame names a bad frame in its line each
+// time it reads it, so this reads a frame that failed again only once its file has changed (copied
+// in, replaced: its existence, size or write time differ): one line for each bad file, and a frame
+// that turns good is used from the next pass on. CPU only; one object per frame, on one thread.
+class RecordingFrameFile {
+ public:
+  // The frame, or an empty image when it cannot be read (named when it was read this time).
+  cv::Mat Load(std::string_view path, cv::Size expected = cv::Size());
+  // True when the last Load read the file and it failed; false when it succeeded or skipped the read.
+  bool FailedNow() const { return failedNow_; }
+
+ private:
+  struct Stamp {
+    bool exists = false;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written{};
+    bool operator==(const Stamp&) const = default;
+  };
+  static Stamp StampOf(std::string_view path);
+
+  bool failed_ = false;
+  bool failedNow_ = false;
+  Stamp failedAs_;
+};
 
 // The width and height a TIFF file's header gives its first image; false when the bytes do not start
 // with a readable classic TIFF header and first directory holding both.

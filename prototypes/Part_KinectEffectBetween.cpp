@@ -36,17 +36,6 @@ void SpecifyFrameTexture(GLuint texture, int width, int height, const std::vecto
                empty ? kNone : texels.data());
 }
 
-Part_KinectEffectBetween::FileStamp StampOf(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path resolved = oxu::ResolvePath(path);
-  Part_KinectEffectBetween::FileStamp stamp;
-  stamp.exists = std::filesystem::exists(resolved, error);
-  if (!stamp.exists) return stamp;
-  stamp.size = std::filesystem::file_size(resolved, error);
-  stamp.written = std::filesystem::last_write_time(resolved, error);
-  return stamp;
-}
-
 }  // namespace
 
 std::vector<int> Part_KinectEffectBetween::PlayedFrames(const std::function<bool(int)>& present) {
@@ -89,7 +78,8 @@ void Part_KinectEffectBetween::Init() {
     depthPaths.push_back(oxu::DepthFramePath(kRecording, n));
     velocityPaths.push_back(oxu::VelocityFramePath(kRecording, n));
   }
-  unusableVelocity.assign(depthPaths.size(), std::nullopt);
+  depthFiles.assign(depthPaths.size(), oxu::RecordingFrameFile());
+  velocityFiles.assign(velocityPaths.size(), oxu::RecordingFrameFile());
   frameWidth = frameHeight = 0;
   if (depthPaths.empty()) {
     std::printf("Part_KinectEffectBetween: no recorded frame in \"%s\"; the particles play on an empty picture\n",
@@ -125,16 +115,18 @@ void Part_KinectEffectBetween::LoadShaders() {
 
 bool Part_KinectEffectBetween::UploadDepthFrame(int index) {
   if (index < 0 || index >= static_cast<int>(depthPaths.size()) || index >= static_cast<int>(velocityPaths.size()) ||
+      index >= static_cast<int>(depthFiles.size()) || index >= static_cast<int>(velocityFiles.size()) ||
       frameWidth <= 0)
     return false;
   const cv::Size size(frameWidth, frameHeight);
-  cv::Mat depth = oxu::LoadRecordingFrame(depthPaths[index], size);
-  if (depth.empty() || !depth.isContinuous()) {
-    std::printf("Part_KinectEffectBetween: recorded frame \"%s\" cannot be used; the previous frame stays\n",
-                depthPaths[index].c_str());
+  cv::Mat depth = depthFiles[index].Load(depthPaths[index], size);
+  if (depth.empty()) {
+    if (depthFiles[index].FailedNow())
+      std::printf("Part_KinectEffectBetween: recorded frame \"%s\" cannot be used; the previous frame stays\n",
+                  depthPaths[index].c_str());
     return false;
   }
-  cv::Mat velocity = LoadVelocityFrame(index, size);
+  cv::Mat velocity = velocityFiles[index].Load(velocityPaths[index], size);
   if (velocity.empty()) velocity = cv::Mat(size, CV_8UC3, cv::Scalar(128, 128, 0));
   for (int r = 0; r < frameHeight; ++r) {
     uint8_t* d = depth.ptr<uint8_t>(r);
@@ -151,16 +143,6 @@ bool Part_KinectEffectBetween::UploadDepthFrame(int index) {
   windows.WaitKey(1);
   SpecifyFrameTexture(frameTexture, frameWidth, frameHeight, frameBuffer);
   return true;
-}
-
-cv::Mat Part_KinectEffectBetween::LoadVelocityFrame(int index, cv::Size size) {
-  if (unusableVelocity.size() != velocityPaths.size()) unusableVelocity.assign(velocityPaths.size(), std::nullopt);
-  std::optional<FileStamp>& unusable = unusableVelocity[index];
-  const FileStamp now = StampOf(velocityPaths[index]);
-  if (unusable && *unusable == now) return cv::Mat();
-  cv::Mat velocity = oxu::LoadRecordingFrame(velocityPaths[index], size);
-  unusable = velocity.empty() ? std::optional<FileStamp>(now) : std::nullopt;
-  return velocity;
 }
 
 void Part_KinectEffectBetween::UpdateParticles() {

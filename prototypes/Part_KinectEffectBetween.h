@@ -26,6 +26,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "assets/DepthRecording.h"
 #include "assets/ParticleComputeShader.h"
 #include "assets/TextureObject.h"
 #include "prototypes/PrototypeScene.h"
@@ -54,15 +55,9 @@ class Part_KinectEffectBetween : public PrototypeScene {
   GLuint frameTexture = 0;  // GL_RGBA16F: flow x, flow y, depth / 256, infrared / 255
   TextureObject sources[2];  // never filled; the second's position texture is "YouLovePositionTexture"
 
-  // A file as it stood when it was read: a file read again is the same file while its stamp is equal.
-  struct FileStamp {
-    bool exists = false;
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type written{};
-    bool operator==(const FileStamp&) const = default;
-  };
-  // By entry of the lists: the stamp of a velocity frame that could not be used, until its file changes.
-  std::vector<std::optional<FileStamp>> unusableVelocity;
+  // By entry of the lists: the depth and velocity frame files, each read again after a failure only
+  // once the file has changed, so a bad frame is named once.
+  std::vector<oxu::RecordingFrameFile> depthFiles, velocityFiles;
 
   void Init() override;
   void LoadShaders() override;
@@ -71,9 +66,6 @@ class Part_KinectEffectBetween : public PrototypeScene {
   // Reads frame pair `index` into the frame buffer and texture; false (one line) when the depth frame
   // cannot be used. A velocity frame that cannot be used counts as still.
   bool UploadDepthFrame(int index);
-  // The velocity frame of entry `index` at `size`; empty when it cannot be used (named by the reader
-  // the first time, and not read again while its file stays as it was).
-  cv::Mat LoadVelocityFrame(int index, cv::Size size);
   void UpdateParticles();
 
   // The recording frame numbers played: 361..487 then 578..719, each stretch ending at the first

@@ -115,42 +115,6 @@ void PrepareRecordingFolder(const std::string& folder) {
   }
 }
 
-// A frame file as a player last failed to read it. The reader names a bad frame in its line each time
-// it is read, so a player reads a failed frame again only once its file has changed (copied in,
-// replaced): one line for each bad file, and a frame that turns good shows from the next pass on.
-class PlayedFrame {
- public:
-  cv::Mat Load(const std::string& path) {
-    const Stamp now = StampOf(path);
-    if (failed_ && now == failedAs_) return cv::Mat();
-    cv::Mat frame = oxu::LoadRecordingFrame(path);
-    failed_ = frame.empty();
-    failedAs_ = now;
-    return frame;
-  }
-
- private:
-  struct Stamp {
-    bool exists = false;
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type written{};
-    bool operator==(const Stamp&) const = default;
-  };
-  static Stamp StampOf(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path resolved = oxu::ResolvePath(path);
-    Stamp stamp;
-    stamp.exists = std::filesystem::exists(resolved, error);
-    if (!stamp.exists) return stamp;
-    stamp.size = std::filesystem::file_size(resolved, error);
-    stamp.written = std::filesystem::last_write_time(resolved, error);
-    return stamp;
-  }
-
-  bool failed_ = false;
-  Stamp failedAs_;
-};
-
 cv::Mat StillVelocityFrame(cv::Size size) { return cv::Mat(size, CV_8UC3, cv::Scalar(128, 128, 0)); }
 
 // The sensor's pinhole at a frame's size: focal length 365 pixels at 512 columns, centred.
@@ -502,7 +466,7 @@ void Part_KinectRecorder::Play(bool collectPaths) {
     WaitForNonBlankCharacter();
     oxu::ExitProcess(0);
   }
-  std::vector<PlayedFrame> depthFrames(static_cast<std::size_t>(n)), velocityFrames(static_cast<std::size_t>(n));
+  std::vector<oxu::RecordingFrameFile> depthFrames(static_cast<std::size_t>(n)), velocityFrames(static_cast<std::size_t>(n));
   for (int c = 0;; c = (c + 1) % n) {
     std::printf("CurrentFrame: %d\n", c);
     const std::size_t k = static_cast<std::size_t>(c);

@@ -464,4 +464,38 @@ TEST_F(KinectEffectBetweenScene, ATakeEndedBeforeItsVelocityPassPlaysItsFigureWi
   EXPECT_FLOAT_EQ(scene.frameBuffer[1], -0.5f);
 }
 
+// A depth frame that cannot be read keeps the frame before it on screen and is named once, by the
+// reader's line and the scene's, however often the loop comes back to it.
+TEST_F(KinectEffectBetweenScene, ABadDepthFrameKeepsTheFrameBeforeAndIsNamedOnce) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  RemoveFolder removeAfterwards{stage.Root() / "c" / "kinect_recordings" / "1"};
+  RecordTake(true);
+  if (HasFatalFailure()) return;
+  const std::string bad = oxu::DepthFramePath(Part_KinectEffectBetween::kRecording, kFirstPlayed + 2);
+  std::ofstream(oxu::ResolvePath(bad), std::ios::binary | std::ios::trunc) << "not a frame";
+
+  Part_KinectEffectBetween scene;
+  const std::string output = stage.Load(&scene);
+  ASSERT_FALSE(scene.finished) << output;
+  ASSERT_EQ(scene.depthPaths.size(), 4u) << output;
+
+  oxu::test::StdoutCapture errors(false, oxu::test::StdoutCapture::Stream::Error);
+  std::string printed;
+  std::vector<float> before;
+  // Twice round the loop: entries 1, 2, 3, 0, 1, 2, 3, 0.
+  for (int change = 0; change < 2 * kRecorded; ++change) {
+    printed += stage.Frame(0.25f);
+    const int entry = (change + 1) % kRecorded;
+    ASSERT_EQ(scene.frameIndex, entry);
+    const std::vector<float> texture = oxu::test::ReadTextureRGBAFloat(scene.frameTexture, nullptr, nullptr);
+    if (entry == 2) EXPECT_EQ(texture, before) << "the frame before the bad one stays";
+    before = texture;
+    EXPECT_GT(LitPixels(stage.Picture()), 100) << "entry " << entry;
+  }
+  const std::string named = errors.Stop() + printed;
+  size_t times = 0;
+  for (size_t at = named.find(bad); at != std::string::npos; at = named.find(bad, at + 1)) ++times;
+  EXPECT_EQ(times, 2u) << "one line of the reader and one of the scene, in the first pass\n" << named;
+}
+
 }  // namespace
