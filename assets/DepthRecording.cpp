@@ -202,6 +202,13 @@ cv::Mat PackVelocityFrame(const cv::Mat& flow) {
 std::string DepthFramePath(std::string_view folder, int frame) { return FramePath(folder, "D_", frame); }
 std::string VelocityFramePath(std::string_view folder, int frame) { return FramePath(folder, "Dv", frame); }
 
+bool RecordingFrameOpensForUpdate(std::string_view path) {
+  std::FILE* file = OpenFile(path, "r+b");
+  if (!file) return false;
+  std::fclose(file);
+  return true;
+}
+
 int CountRecordingFrames(std::string_view folder, int limit) {
   int count = 0;
   while (count < limit) {
@@ -315,25 +322,27 @@ cv::Mat LoadRecordingFrame(std::string_view path, cv::Size expected) {
   return DecodeRecordingFrame(bytes.data(), bytes.size(), path, expected);
 }
 
-RecordingFrameFile::Stamp RecordingFrameFile::StampOf(std::string_view path) {
-  std::error_code error;
-  const std::filesystem::path resolved = ResolvePath(std::string(path));
-  Stamp stamp;
-  stamp.exists = std::filesystem::exists(resolved, error);
-  if (!stamp.exists) return stamp;
-  stamp.size = std::filesystem::file_size(resolved, error);
-  stamp.written = std::filesystem::last_write_time(resolved, error);
-  return stamp;
+cv::Mat RecordingFrameFile::Load(std::string_view path, cv::Size expected) {
+  cv::Mat frame;
+  memo_.Read(path, [&] {
+    frame = LoadRecordingFrame(path, expected);
+    return !frame.empty();
+  });
+  return frame;
 }
 
-cv::Mat RecordingFrameFile::Load(std::string_view path, cv::Size expected) {
-  failedNow_ = false;
-  const Stamp now = StampOf(path);
-  if (failed_ && now == failedAs_) return cv::Mat();
-  cv::Mat frame = LoadRecordingFrame(path, expected);
-  failed_ = failedNow_ = frame.empty();
-  failedAs_ = now;
-  return frame;
+cv::Mat StillVelocityFrame(cv::Size size) { return cv::Mat(size, CV_8UC3, cv::Scalar(128, 128, 0)); }
+
+bool RecordingFramePair::Load(std::string_view depthPath, std::string_view velocityPath, cv::Size size, cv::Mat& depth,
+                              cv::Mat& velocity) {
+  depth = depth_.Load(depthPath, size);
+  if (depth.empty()) {
+    velocity = cv::Mat();
+    return false;
+  }
+  velocity = velocity_.Load(velocityPath, size);
+  if (velocity.empty()) velocity = StillVelocityFrame(size);
+  return true;
 }
 
 }  // namespace oxu

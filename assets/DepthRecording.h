@@ -27,11 +27,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include <opencv2/core.hpp>
+
+#include "platform/FileStamp.h"
 
 namespace oxu {
 
@@ -86,6 +87,10 @@ inline std::uint8_t FrameInfrared(const cv::Mat& frame, int index) {
 std::string DepthFramePath(std::string_view folder, int frame);
 std::string VelocityFramePath(std::string_view folder, int frame);
 
+// Whether the frame file at path opens for reading and writing: it exists (nothing is created) and
+// could be rewritten. The scenes list the frames they play by this test.
+bool RecordingFrameOpensForUpdate(std::string_view path);
+
 // The number of depth frames of the folder: the first k from 0 whose depth frame does not open.
 int CountRecordingFrames(std::string_view folder, int limit = kMaxRecordingFrames);
 
@@ -104,28 +109,38 @@ cv::Mat DecodeRecordingFrame(const std::uint8_t* data, std::size_t size, std::st
                              cv::Size expected = cv::Size());
 
 // One frame file of a recording played in a loop. LoadRecordingFrame names a bad frame in its line each
-// time it reads it, so this reads a frame that failed again only once its file has changed (copied
-// in, replaced: its existence, size or write time differ): one line for each bad file, and a frame
-// that turns good is used from the next pass on. CPU only; one object per frame, on one thread.
+// time it reads it, so this reads a frame that failed again only once its file has changed
+// (platform/FileStamp.h): one line for each bad file, and a frame that turns good is used from the
+// next pass on. CPU only; one object per frame, on one thread.
 class RecordingFrameFile {
  public:
   // The frame, or an empty image when it cannot be read (named when it was read this time).
   cv::Mat Load(std::string_view path, cv::Size expected = cv::Size());
   // True when the last Load read the file and it failed; false when it succeeded or skipped the read.
-  bool FailedNow() const { return failedNow_; }
+  bool FailedNow() const { return memo_.FailedNow(); }
 
  private:
-  struct Stamp {
-    bool exists = false;
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type written{};
-    bool operator==(const Stamp&) const = default;
-  };
-  static Stamp StampOf(std::string_view path);
+  FailedFileMemo memo_;
+};
 
-  bool failed_ = false;
-  bool failedNow_ = false;
-  Stamp failedAs_;
+// A velocity frame of no motion (128, 128, 0 in every pixel).
+cv::Mat StillVelocityFrame(cv::Size size);
+
+// One entry of a played recording: its depth frame and its velocity frame, each a RecordingFrameFile.
+// A depth frame whose velocity frame is missing or cannot be used (a take ended before its velocity
+// pass) plays with a still velocity, its velocity file named once. CPU only; one object per entry,
+// on one thread.
+class RecordingFramePair {
+ public:
+  // The depth frame and its velocity frame (or a still one), both of `size`; false, with both empty,
+  // when the depth frame cannot be used.
+  bool Load(std::string_view depthPath, std::string_view velocityPath, cv::Size size, cv::Mat& depth,
+            cv::Mat& velocity);
+  // True when the last Load read the depth frame and it failed (a scene adds its own line then).
+  bool DepthFailedNow() const { return depth_.FailedNow(); }
+
+ private:
+  RecordingFrameFile depth_, velocity_;
 };
 
 // The width and height a TIFF file's header gives its first image; false when the bytes do not start

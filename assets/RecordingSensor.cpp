@@ -2,7 +2,6 @@
 
 #include <array>
 #include <iostream>
-#include <set>
 #include <vector>
 
 #include "assets/DepthRecording.h"
@@ -21,6 +20,8 @@ class RecordingSensor final : public SteppedSensorDevice {
 
   SensorResult Open() override {
     frameCount_ = CountRecordingFrames(folder_);
+    files_.assign(static_cast<std::size_t>(frameCount_), RecordingFrameFile());
+    loaded_ = -1;
     if (frameCount_ == 0) {
       std::cerr << "Sensor: " << folder_ << ": no recording (" << DepthFramePath(folder_, 0) << " is missing)" << std::endl;
       return SensorResult::Failed;
@@ -75,16 +76,14 @@ class RecordingSensor final : public SteppedSensorDevice {
   std::string PlaybackFolder() const override { return folder_; }
 
  private:
-  // Frame k into frame_, decoded once for both streams; a bad frame is reported on its first failure.
+  // Frame k into frame_, decoded once for both streams; a bad frame is named once and read again only
+  // once its file has changed.
   bool Load(int k) {
     if (k == loaded_) return true;
     loaded_ = -1;
-    if (bad_.count(k)) return false;
-    frame_ = LoadRecordingFrame(DepthFramePath(folder_, k), size_);
-    if (frame_.empty()) {
-      bad_.insert(k);
-      return false;
-    }
+    if (k < 0 || k >= static_cast<int>(files_.size())) return false;
+    frame_ = files_[static_cast<std::size_t>(k)].Load(DepthFramePath(folder_, k), size_);
+    if (frame_.empty()) return false;
     loaded_ = k;
     return true;
   }
@@ -94,7 +93,7 @@ class RecordingSensor final : public SteppedSensorDevice {
   cv::Size size_;
   cv::Mat frame_;
   int loaded_ = -1;
-  std::set<int> bad_;
+  std::vector<RecordingFrameFile> files_;
   std::array<int, 3> next_{};
 };
 

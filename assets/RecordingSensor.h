@@ -5,9 +5,9 @@
 // missing number play in a loop, one new frame per acquisition of each stream. Depth samples are the
 // frames' depth in millimetres; infrared samples are the recorded infrared byte x 100 (the scale
 // at which a capture's raw / 100 gives that byte back). A frame that is missing, unreadable or of
-// another size than frame 0 is reported once in one line and comes back as no frame. The recording
-// has no bodies and no faces: every body slot is untracked and face trackers never see a face; the
-// camera-to-depth mapping is the pinhole of platform/Sensor.h.
+// another size than frame 0 comes back as no frame; it is named once in one line and read again only
+// once its file has changed. The recording has no bodies and no faces: every body slot is untracked
+// and face trackers never see a face; the camera-to-depth mapping is the pinhole of platform/Sensor.h.
 //
 // CPU-only, one thread at a time per sensor.
 #pragma once

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "assets/BinaryReader.h"
+#include "platform/Paths.h"
 
 std::string RouterCollection::FileName(int number) {
   char name[96];
-  std::snprintf(name, sizeof name, "c://plyexports//RouterCollection_%05d.bin", number);
+  std::snprintf(name, sizeof name, "%sRouterCollection_%05d.bin", kFolder, number);
   return name;
 }
 
@@ -95,4 +98,21 @@ bool RouterCollection::Save(int number) const {
     return false;
   }
   return true;
+}
+
+bool RouterCollectionFiles::Load(int number, RouterCollection& routers) {
+  routers.pathCurves.clear();
+  routers.valueCurves.clear();
+  const bool folderThere = folder_.Read(RouterCollection::kFolder, [] {
+    std::error_code error;
+    const std::filesystem::path folder = oxu::ResolvePath(RouterCollection::kFolder);
+    if (std::filesystem::is_directory(folder, error)) return true;
+    const bool missing = !std::filesystem::exists(folder, error);
+    oxu::ReportLoadError("Router collection", RouterCollection::kFolder,
+                         missing ? "the folder is missing; no collection is drawn"
+                                 : "is not a folder; no collection is drawn");
+    return false;
+  });
+  if (!folderThere) return false;
+  return files_[number].Read(RouterCollection::FileName(number), [&] { return routers.Load(number); });
 }

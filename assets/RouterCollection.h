@@ -8,17 +8,26 @@
 // one holding a value that is not finite (a not-a-number or an infinity) is reported with its name
 // and leaves both arrays empty.
 //
-// CPU-only: any thread may load a collection it owns.
+// RouterCollectionFiles reads collections for a scene that reads them again and again (the lines
+// scene reads one on every frame): a missing or damaged collection is named once and read again only
+// once its file has changed (platform/FileStamp.h), and while the folder itself is missing only the
+// folder is named, once.
+//
+// CPU-only: any thread may load a collection it owns; a RouterCollectionFiles belongs to one thread.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "math/TSpline.h"
+#include "platform/FileStamp.h"
 
 class RouterCollection {
  public:
+  static constexpr const char* kFolder = "c://plyexports//";
+
   std::vector<TSpline> pathCurves;
   std::vector<TSpline> valueCurves;
 
@@ -27,4 +36,15 @@ class RouterCollection {
   bool Save(int number) const;
   // Load over the file's bytes; name is used in messages.
   bool LoadBytes(const uint8_t* data, size_t size, std::string_view name);
+};
+
+class RouterCollectionFiles {
+ public:
+  // Collection `number` into routers, as RouterCollection::Load reads it; false, with routers empty,
+  // when it cannot be used (named when it was read this time).
+  bool Load(int number, RouterCollection& routers);
+
+ private:
+  oxu::FailedFileMemo folder_;
+  std::unordered_map<int, oxu::FailedFileMemo> files_;
 };

@@ -44,10 +44,11 @@ bool Part_AvatarExporter::ExportPose(int i) {
   TMat4 model = TMat4() * TMat4::Translate(TVec3(0, 0, 0));
   figure->DrawShaded(pose.get(), &material, model, false);
   const std::string path = PosePath(i);
+  // Every step reads the same pose mesh: one that does not fit the figure would fail every pose alike.
   if (pose->groupCount != kParts) {
-    std::printf("Exporting: %s: the pose mesh has %d parts where the figure has %d; not written\n", path.c_str(),
-                pose->groupCount, kParts);
-    return true;
+    std::printf("Exporting: %s: the pose mesh has %d parts where the figure has %d; no pose is written\n",
+                path.c_str(), pose->groupCount, kParts);
+    return false;
   }
   for (int j = 0; j < pose->groupCount; ++j) pose->groups[j].id = (kParts - 1) - j;
   pose->groups[kCollapsedPart].model = TMat4::Scale(TVec3(0, 0, 0));

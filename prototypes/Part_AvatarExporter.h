@@ -46,6 +46,7 @@ class Part_AvatarExporter : public PrototypeScene {
   float PoseFrame(int i) const;
 
  private:
-  // One export step; false when the motion could not be read (nothing more can be exported).
+  // One export step; false when the motion could not be read or the pose mesh does not fit the figure
+  // (every later step would fail alike, so nothing more is exported).
   bool ExportPose(int i);
 };

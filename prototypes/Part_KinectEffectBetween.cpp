@@ -9,7 +9,6 @@
 #include "engine/Data_Interface.h"
 #include "engine/VREngine2.h"
 #include "platform/ImageWindows.h"
-#include "platform/Paths.h"
 #include "render/DrawHelpers.h"
 #include "scenes/SceneFrame.h"
 
@@ -20,12 +19,8 @@ struct Stretch {
 };
 constexpr Stretch kStretches[] = {{361, 487}, {578, 719}};
 
-// Only an existing file opens for update; nothing is created.
 bool DepthFrameOpens(int n) {
-  FILE* file = std::fopen(oxu::ResolvePath(oxu::DepthFramePath(Part_KinectEffectBetween::kRecording, n)).c_str(), "r+b");
-  if (!file) return false;
-  std::fclose(file);
-  return true;
+  return oxu::RecordingFrameOpensForUpdate(oxu::DepthFramePath(Part_KinectEffectBetween::kRecording, n));
 }
 
 void SpecifyFrameTexture(GLuint texture, int width, int height, const std::vector<float>& texels) {
@@ -78,8 +73,7 @@ void Part_KinectEffectBetween::Init() {
     depthPaths.push_back(oxu::DepthFramePath(kRecording, n));
     velocityPaths.push_back(oxu::VelocityFramePath(kRecording, n));
   }
-  depthFiles.assign(depthPaths.size(), oxu::RecordingFrameFile());
-  velocityFiles.assign(velocityPaths.size(), oxu::RecordingFrameFile());
+  frameFiles.assign(depthPaths.size(), oxu::RecordingFramePair());
   frameWidth = frameHeight = 0;
   if (depthPaths.empty()) {
     std::printf("Part_KinectEffectBetween: no recorded frame in \"%s\"; the particles play on an empty picture\n",
@@ -115,19 +109,16 @@ void Part_KinectEffectBetween::LoadShaders() {
 
 bool Part_KinectEffectBetween::UploadDepthFrame(int index) {
   if (index < 0 || index >= static_cast<int>(depthPaths.size()) || index >= static_cast<int>(velocityPaths.size()) ||
-      index >= static_cast<int>(depthFiles.size()) || index >= static_cast<int>(velocityFiles.size()) ||
-      frameWidth <= 0)
+      index >= static_cast<int>(frameFiles.size()) || frameWidth <= 0)
     return false;
   const cv::Size size(frameWidth, frameHeight);
-  cv::Mat depth = depthFiles[index].Load(depthPaths[index], size);
-  if (depth.empty()) {
-    if (depthFiles[index].FailedNow())
+  cv::Mat depth, velocity;
+  if (!frameFiles[index].Load(depthPaths[index], velocityPaths[index], size, depth, velocity)) {
+    if (frameFiles[index].DepthFailedNow())
       std::printf("Part_KinectEffectBetween: recorded frame \"%s\" cannot be used; the previous frame stays\n",
                   depthPaths[index].c_str());
     return false;
   }
-  cv::Mat velocity = velocityFiles[index].Load(velocityPaths[index], size);
-  if (velocity.empty()) velocity = cv::Mat(size, CV_8UC3, cv::Scalar(128, 128, 0));
   for (int r = 0; r < frameHeight; ++r) {
     uint8_t* d = depth.ptr<uint8_t>(r);
     const uint8_t* v = velocity.ptr<uint8_t>(r);

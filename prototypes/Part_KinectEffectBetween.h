@@ -18,9 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,7 +55,7 @@ class Part_KinectEffectBetween : public PrototypeScene {
 
   // By entry of the lists: the depth and velocity frame files, each read again after a failure only
   // once the file has changed, so a bad frame is named once.
-  std::vector<oxu::RecordingFrameFile> depthFiles, velocityFiles;
+  std::vector<oxu::RecordingFramePair> frameFiles;
 
   void Init() override;
   void LoadShaders() override;

@@ -83,7 +83,7 @@ void Part_Lines::DrawRouters(Data_Interface* engine) {
   const float mouseY = engine->MouseY;
   std::printf("mouse: %g\n", static_cast<double>(mouseY));
   RouterCollection routers;
-  routers.Load(CollectionAt(time));
+  collectionFiles.Load(CollectionAt(time), routers);
   const int shift = GreyShift(mouseY);
   long long total = 0;
   for (size_t i = 0; i < routers.pathCurves.size(); ++i) {

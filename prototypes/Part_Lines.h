@@ -1,17 +1,19 @@
 // Router curves: the numbered router collections ("c://plyexports//RouterCollection_%05d.bin", one
 // file for each twentieth of a second, wrapping after 250) drawn as grey line strips that the mouse
 // turns (x) and whose grey values it shifts along each curve (y). The collection is read anew on
-// every frame. Also carries the reader of the segment meshes the collections are cut from.
+// every frame; a missing or damaged one draws nothing and is named once (again only once its file
+// has changed), a missing folder once for all. Also carries the reader of the segment meshes the
+// collections are cut from.
 #pragma once
 #include <cstdint>
 #include <vector>
 
+#include "assets/RouterCollection.h"
 #include "math/TVector.h"
 #include "prototypes/BlurredScene.h"
 #include "render/TShader.h"
 #include "render/TTexture.h"
 
-class RouterCollection;
 namespace oxu {
 class ImageWindows;
 }
@@ -28,6 +30,7 @@ class Part_Lines : public BlurredScene {
   TShader texturedQuad;                 // loaded, used by no pass
   TTexture moon;                        // loaded, used by no pass
   unsigned contourList = 0;             // the display list of the last BuildContours, deleted at its end
+  RouterCollectionFiles collectionFiles;  // the collections DrawRouters reads, each bad one named once
 
   void Init() override;
   void LoadShaders() override { Init(); }

@@ -9,35 +9,14 @@
 #include "assets/DepthRecording.h"
 #include "engine/Data_Interface.h"
 #include "engine/VREngine2.h"
-#include "platform/Paths.h"
 #include "render/DrawHelpers.h"
 #include "scenes/SceneFrame.h"
 
 Part_KinectEffect* Part_KinectEffect::loadingScene = nullptr;
 
-namespace {
+std::string Part_KinectEffect::DepthPath(int n) { return oxu::DepthFramePath(kRecording, n); }
 
-
-bool FileOpensForUpdate(const std::string& path) {
-  FILE* file = std::fopen(oxu::ResolvePath(path).c_str(), "r+b");
-  if (!file) return false;
-  std::fclose(file);
-  return true;
-}
-
-}  // namespace
-
-std::string Part_KinectEffect::DepthPath(int n) {
-  char name[64];
-  std::snprintf(name, sizeof name, "D_%05d.tiff", n);
-  return std::string("..//newresources//3//") + name;
-}
-
-std::string Part_KinectEffect::VelocityPath(int n) {
-  char name[64];
-  std::snprintf(name, sizeof name, "Dv%05d.tiff", n);
-  return std::string("..//newresources//3//") + name;
-}
+std::string Part_KinectEffect::VelocityPath(int n) { return oxu::VelocityFramePath(kRecording, n); }
 
 int Part_KinectEffect::NextDepthFrame(int frame, size_t count) {
   if (count == 0) return 0;
@@ -93,11 +72,11 @@ void Part_KinectEffect::Init() {
   DepthNames.clear();
   VelocityNames.clear();
   for (int n = kFirstFrame; n <= kLastFrame; ++n) {
-    if (!FileOpensForUpdate(DepthPath(n))) continue;
+    if (!oxu::RecordingFrameOpensForUpdate(DepthPath(n))) continue;
     DepthNames.push_back(DepthPath(n));
     VelocityNames.push_back(VelocityPath(n));
   }
-  frameReported_.assign(DepthNames.size(), 0);
+  frameFiles_.assign(DepthNames.size(), oxu::RecordingFramePair());
   oxu::ReportProgress(engine, 2.0f);
   DepthWidth = DepthHeight = 0;
   if (DepthNames.empty()) {
@@ -146,18 +125,17 @@ void Part_KinectEffect::LoadShaders() {
 }
 
 bool Part_KinectEffect::UploadDepthFrame(int index) {
-  if (index < 0 || index >= static_cast<int>(DepthNames.size()) || DepthWidth <= 0) return false;
-  if (frameReported_.size() != DepthNames.size()) frameReported_.assign(DepthNames.size(), 0);
-  // A frame found unusable once is not read again: the picture stays on the last good frame.
-  if (frameReported_[index]) return false;
-  // The checked reader names a missing, damaged or odd-sized file on its own line.
-  const cv::Size size(DepthWidth, DepthHeight);
-  const cv::Mat depth = oxu::LoadRecordingFrame(DepthNames[index], size);
-  const cv::Mat velocity = depth.empty() ? cv::Mat() : oxu::LoadRecordingFrame(VelocityNames[index], size);
-  if (depth.empty() || velocity.empty() || !depth.isContinuous() || !velocity.isContinuous()) {
-    frameReported_[index] = 1;
-    std::printf("Part_KinectEffect: recorded frame %d (\"%s\") cannot be used; the previous frame stays\n", index,
-                DepthNames[index].c_str());
+  if (index < 0 || index >= static_cast<int>(DepthNames.size()) || index >= static_cast<int>(VelocityNames.size()) ||
+      DepthWidth <= 0)
+    return false;
+  // Lists filled by other means than Init get their files here.
+  if (frameFiles_.size() != DepthNames.size()) frameFiles_.assign(DepthNames.size(), oxu::RecordingFramePair());
+  cv::Mat depth, velocity;
+  if (!frameFiles_[index].Load(DepthNames[index], VelocityNames[index], cv::Size(DepthWidth, DepthHeight), depth,
+                               velocity)) {
+    if (frameFiles_[index].DepthFailedNow())
+      std::printf("Part_KinectEffect: recorded frame %d (\"%s\") cannot be used; the previous frame stays\n", index,
+                  DepthNames[index].c_str());
     return false;
   }
   for (int y = 0; y < DepthHeight; ++y) {

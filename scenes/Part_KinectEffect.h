@@ -7,13 +7,16 @@
 // Init joins both before it uploads them. PostInit has nothing left to do.
 //
 // Recorded frames: "..//newresources//3//D_%05d.tiff" (depth: byte 0 low, byte 1 high) and
-// "Dv%05d.tiff" (flow: 128 plus the scaled flow in bytes 0 and 1), numbers 175 to 639, those present.
-// A frame that is missing, unreadable or not the first frame's size keeps the previous picture in the
-// texture (one line per frame); with no frame at all the rain falls on an empty texture.
+// "Dv%05d.tiff" (flow: 128 plus the scaled flow in bytes 0 and 1), numbers 175 to 639, those present,
+// read through the recording's checked reader (assets/DepthRecording.h). A depth frame whose velocity
+// frame is missing or unusable (a take ended before its velocity pass) plays with a still velocity; a
+// depth frame that is unreadable or not the first frame's size keeps the previous picture in the
+// texture. Each bad file is named once, and read again only once it has changed. With no frame at all
+// the rain falls on an empty texture.
 //
 // Threads: construction runs on the main thread and makes no GL call, reads no file and starts no
 // thread. The loader threads touch only Sources[0] and Sources[1]; everything else runs on the render
-// thread.
+// thread, the reading of the recorded frames and their upload included.
 #pragma once
 #include <GL/glew.h>
 
@@ -22,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/DepthRecording.h"
 #include "assets/FpsLogger.h"
 #include "assets/ParticleComputeShader.h"
 #include "assets/TMesh.h"
@@ -40,6 +44,7 @@ class Part_KinectEffect : public Part {
   static constexpr float kFramesPerSecond = 18.0f;
   static constexpr int kReloadFrame = -75;
   static constexpr const char* kLogFile = "c://temp//3.fps";
+  static constexpr const char* kRecording = "..//newresources//3//";
 
   Part_KinectEffect() = default;
   void Render(Data_Interface* engine) override;
@@ -57,8 +62,9 @@ class Part_KinectEffect : public Part {
   void UpdateParticles();
   // Thread body: 0 samples Sources[0] from the plane, 1 Sources[1] from the message; others nothing.
   static void LoaderThread(int which);
-  // Loads listed frame `index` into the depth texture. False, leaving the texture as it was, when the
-  // pair is missing, damaged or not the first frame's size (reported once; the frame is not read again).
+  // Loads listed frame `index` into the depth texture, with a still velocity when its velocity frame
+  // cannot be used. False, leaving the texture as it was, when the depth frame is missing, damaged or
+  // not the first frame's size (named once; read again only once its file has changed).
   bool UploadDepthFrame(int index);
 
   // The recording paths of frame number n.
@@ -97,5 +103,5 @@ class Part_KinectEffect : public Part {
   static Part_KinectEffect* loadingScene;
 
  private:
-  std::vector<uint8_t> frameReported_;  // one flag per listed frame
+  std::vector<oxu::RecordingFramePair> frameFiles_;  // one per listed frame
 };

@@ -115,8 +115,6 @@ void PrepareRecordingFolder(const std::string& folder) {
   }
 }
 
-cv::Mat StillVelocityFrame(cv::Size size) { return cv::Mat(size, CV_8UC3, cv::Scalar(128, 128, 0)); }
-
 // The sensor's pinhole at a frame's size: focal length 365 pixels at 512 columns, centred.
 struct Pinhole {
   float focal, centreX, centreY;
@@ -423,13 +421,15 @@ void Part_KinectRecorder::ComputeVelocity(std::string depthPathFormat) {
   DeleteFrameRun(folder, true);
   oxu::ImageWindows& w = Windows();
 
+  // Each depth frame is read once: frame k + 1 of one step is frame k of the next, and the last
+  // step's second frame is frame 0 again. So a bad frame is named once.
+  cv::Mat a = first;
   for (int k = 0; k < n; ++k) {
-    const cv::Mat a = oxu::LoadRecordingFrame(oxu::DepthFramePath(folder, k % n), size);
-    const cv::Mat b = oxu::LoadRecordingFrame(oxu::DepthFramePath(folder, (k + 1) % n), size);
+    const cv::Mat b = k + 1 < n ? oxu::LoadRecordingFrame(oxu::DepthFramePath(folder, k + 1), size) : first;
     if (a.empty() || b.empty()) {
       std::printf("Recorder: velocity frame %d is still: its depth frames cannot be read at %dx%d\n", k, size.width,
                   size.height);
-      velocity = StillVelocityFrame(size);
+      velocity = oxu::StillVelocityFrame(size);
     } else {
       velocity = VelocityFrameBetween(a, b, flow, &previous, &next);
       cv::cvtColor(previous, infraredView, cv::COLOR_GRAY2BGR);
@@ -444,6 +444,7 @@ void Part_KinectRecorder::ComputeVelocity(std::string depthPathFormat) {
     w.ShowImage("A", infraredView);
     w.ShowImage("Vel", velocity);
     w.WaitKey(1);
+    a = b;
   }
 }
 

@@ -111,6 +111,13 @@ TEST_F(RecordingSensorTest, ABadFrameIsReportedOnceAndSkipped) {
   const std::string error = testing::internal::GetCapturedStderr();
   EXPECT_NE(error.find("D_00001.tiff: is 10 x 10, not 512 x 424"), std::string::npos) << error;
   EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+
+  // The frame written again while the sensor plays comes back on the next pass.
+  ASSERT_TRUE(oxu::WriteRecordingFrame(oxu::DepthFramePath(Folder(), 1), RecordedFrame(1)));
+  Acquire(*sensor, SensorStream::Depth);
+  const std::vector<uint16_t> mended = Acquire(*sensor, SensorStream::Depth);
+  ASSERT_EQ(mended.size(), static_cast<size_t>(kW * kH));
+  EXPECT_EQ(mended[kW * kH / 2], oxu::SimulatedDepth(1, (kW * kH / 2) % kW, (kW * kH / 2) / kW));
 }
 
 TEST_F(RecordingSensorTest, TheSettingChoosesTheBackend) {

@@ -132,11 +132,15 @@ TEST_P(ExporterFaults, AreReportedAndNothingIsWritten) {
   if (*c.hide) fs::rename(hidden, aside);
   if (*c.replaceWith) fs::copy_file(meshes / c.replaceWith, hidden);
   Part_AvatarExporter exporter;
-  const std::string output = stage.Load(&exporter);
+  oxu::test::StdoutCapture errors(false, oxu::test::StdoutCapture::Stream::Error);
+  std::string output = stage.Load(&exporter);
+  output += errors.Stop();
   if (*c.replaceWith) fs::remove(hidden);
   if (*c.hide) fs::rename(aside, hidden);
   EXPECT_EQ(exporter.finished, c.finishes);
-  EXPECT_NE(output.find(c.says), std::string::npos) << output;
+  const size_t said = output.find(c.says);
+  EXPECT_NE(said, std::string::npos) << output;
+  EXPECT_EQ(output.find(c.says, said + 1), std::string::npos) << "said more than once\n" << output;
   EXPECT_EQ(output.find("Exporting: c://walkers//Avatar_Run_00000.objb      : 0/40"), std::string::npos) << output;
   EXPECT_FALSE(fs::exists(PoseFile(0)));
   stage.Frame();
@@ -150,6 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Part_AvatarExporter: a data file is missing or unusable"},
         FaultCase{"MeshNotTheFigure", "human5.obj", "multi.obj", true, false,
                   "Exporting: c://walkers//Avatar_Run_00000.objb: the pose mesh has 2 parts where the figure has 19"},
+        FaultCase{"MissingMesh", "human5.obj", "", true, false, "..//meshes//human5.obj: cannot be opened"},
         FaultCase{"NoOutputFolder", "", "", false, false, "Exporting: c://walkers//Avatar_Run_00039.objb: not written"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 

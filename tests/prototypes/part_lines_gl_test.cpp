@@ -6,9 +6,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Data_Interface.h"
 #include "assets/RouterCollection.h"
@@ -19,6 +23,7 @@
 #include "prototypes/Part_Lines2.h"
 #include "tests/prototypes/PrototypeStage.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/StdoutCapture.h"
 
 namespace {
 
@@ -130,6 +135,85 @@ TEST_F(LinesScenes, AMissingCollectionDrawsNothingAndSaysWhichFile) {
   std::filesystem::rename(kept, file);
   EXPECT_NE(out.find("totalpoints: 0\n"), std::string::npos) << out;
   EXPECT_NE(err.find("RouterCollection_00040.bin"), std::string::npos) << err;
+}
+
+// The lines of a run that name a router collection or its folder.
+std::vector<std::string> CollectionLines(const std::string& printed) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < printed.size()) {
+    size_t end = printed.find('\n', start);
+    if (end == std::string::npos) end = printed.size();
+    const std::string line = printed.substr(start, end - start);
+    if (line.find("Router collection") != std::string::npos || line.find("plyexports") != std::string::npos)
+      lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Plays `cycles` passes of the 250 collections in steps of 0.5 s (every tenth collection), counting
+// what each frame printed on standard output and error; the frames' vertex counts by collection.
+struct LinesRun {
+  std::vector<std::string> named;
+  std::map<int, long long> drawn;
+};
+LinesRun PlayCycles(Part_Lines& lines, int cycles) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  LinesRun run;
+  const int frames = cycles * 25;
+  for (int f = 0; f < frames; ++f) {
+    const int collection = Part_Lines::CollectionAt(lines.time + 0.5f);
+    oxu::test::StdoutCapture errors(false, oxu::test::StdoutCapture::Stream::Error);
+    const std::string out = stage.Frame(0.5f);
+    const std::string printed = errors.Stop() + out;
+    const size_t at = out.find("totalpoints: ");
+    if (at != std::string::npos) run.drawn[collection] = std::stoll(out.substr(at + 13));
+    for (const std::string& line : CollectionLines(printed)) run.named.push_back(line);
+  }
+  return run;
+}
+
+// Two passes of the cycle with the collection folder missing: the folder is named once and no
+// collection; once it is back, the collections are drawn again. Then two passes with one collection
+// cut short: it alone draws nothing and is named once; written anew, it is drawn.
+TEST_F(LinesScenes, AMissingFolderAndACutCollectionAreNamedOnceOverTwoCycles) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  const std::filesystem::path folder = oxu::ResolvePath(RouterCollection::kFolder);
+  const std::filesystem::path kept = stage.Root() / "plyexports.kept";
+  std::filesystem::rename(folder, kept);
+  Part_Lines lines;
+  stage.Load(&lines);
+  lines.time = 0.0f;
+  const LinesRun missing = PlayCycles(lines, 2);
+  std::filesystem::rename(kept, folder);
+  ASSERT_EQ(missing.named.size(), 1u) << ::testing::PrintToString(missing.named);
+  EXPECT_NE(missing.named[0].find("c://plyexports//: the folder is missing"), std::string::npos) << missing.named[0];
+  for (const auto& [collection, points] : missing.drawn) EXPECT_EQ(points, 0) << collection;
+  const LinesRun back = PlayCycles(lines, 1);
+  EXPECT_TRUE(back.named.empty()) << ::testing::PrintToString(back.named);
+  for (const auto& [collection, points] : back.drawn) EXPECT_GT(points, 0) << collection;
+
+  const std::string cut = oxu::ResolvePath(RouterCollection::FileName(40));
+  std::ifstream in(cut, std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(whole.size(), 100u);
+  std::ofstream(cut, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
+  const LinesRun damaged = PlayCycles(lines, 2);
+  ASSERT_EQ(damaged.named.size(), 1u) << ::testing::PrintToString(damaged.named);
+  EXPECT_NE(damaged.named[0].find("RouterCollection_00040.bin"), std::string::npos) << damaged.named[0];
+  ASSERT_EQ(damaged.drawn.size(), 25u);
+  for (const auto& [collection, points] : damaged.drawn) {
+    if (collection == 40) {
+      EXPECT_EQ(points, 0);
+    } else {
+      EXPECT_GT(points, 0) << "the scene goes on with collection " << collection;
+    }
+  }
+  std::ofstream(cut, std::ios::binary | std::ios::trunc) << whole;
+  const LinesRun mended = PlayCycles(lines, 1);
+  EXPECT_TRUE(mended.named.empty()) << ::testing::PrintToString(mended.named);
+  EXPECT_GT(mended.drawn.at(40), 0);
 }
 
 TEST_F(LinesScenes, SegmentsOfTheContentAreRead) {

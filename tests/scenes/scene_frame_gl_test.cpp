@@ -1,5 +1,6 @@
-// The particle scenes' GL-side guards: a recorded frame that is missing, damaged or of another size
-// keeps the previous picture in the depth texture and is named once; the reload key's rebuild releases
+// The particle scenes' GL-side guards: a recorded depth frame without its velocity frame plays with a
+// still velocity, one that is missing, damaged or of another size keeps the previous picture in the
+// depth texture, and each bad file is named once; the reload key's rebuild releases
 // the compute storage it replaces; the particle draw runs and leaves the GL state it promises, and its
 // points in the multisample eye target hide what is drawn behind them.
 #include <GL/glew.h>
@@ -7,6 +8,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,12 +48,28 @@ void WriteFramePair(const oxu::test::TempDir& folder, const std::string& name, i
   ASSERT_TRUE(oxu::WriteRecordingFrame(folder.File("Dv" + name), velocity));
 }
 
+// What a call printed on standard output and standard error together.
+std::string Printed(const std::function<void()>& call) {
+  oxu::test::StdoutCapture out;
+  oxu::test::StdoutCapture errors(false, oxu::test::StdoutCapture::Stream::Error);
+  call();
+  const std::string error = errors.Stop();
+  return out.Stop() + error;
+}
+
 class KinectFramesGL : public GLTest {};
 
-TEST_F(KinectFramesGL, AnUnusableFrameKeepsThePreviousPictureAndIsNamedOnce) {
+// A depth frame whose velocity frame is missing or unusable plays with a still velocity; one that is
+// missing, damaged or of another size keeps the previous picture. Each bad file is named once, and a
+// file mended later is read at its next upload.
+TEST_F(KinectFramesGL, ADepthFrameWithoutItsVelocityPlaysStillAndEachBadFileIsNamedOnce) {
   oxu::test::TempDir folder;
   WriteFramePair(folder, "good.tiff", kWidth, kHeight);
-  WriteFramePair(folder, "odd.tiff", kWidth + 2, kHeight);
+  WriteFramePair(folder, "novelocity.tiff", kWidth, kHeight);
+  std::filesystem::remove(folder.File("Dvnovelocity.tiff"));
+  WriteFramePair(folder, "oddvelocity.tiff", kWidth, kHeight);
+  WriteFramePair(folder, "oddsize.tiff", kWidth + 2, kHeight);
+  ASSERT_TRUE(oxu::WriteRecordingFrame(folder.File("Dvoddvelocity.tiff"), cv::Mat(3, 3, CV_8UC3, cv::Scalar(192, 64, 0))));
   folder.Write("D__short.tiff", "II*");
   folder.Write("Dv_short.tiff", "II*");
 
@@ -58,7 +77,8 @@ TEST_F(KinectFramesGL, AnUnusableFrameKeepsThePreviousPictureAndIsNamedOnce) {
   scene.DepthWidth = kWidth;
   scene.DepthHeight = kHeight;
   scene.DepthBuffer.assign(kWidth * kHeight * 3, 0.0f);
-  for (const char* name : {"good.tiff", "missing.tiff", "odd.tiff", "_short.tiff"}) {
+  const char* names[] = {"good.tiff", "novelocity.tiff", "oddvelocity.tiff", "missing.tiff", "oddsize.tiff", "_short.tiff"};
+  for (const char* name : names) {
     scene.DepthNames.push_back(folder.File(std::string("D_") + name));
     scene.VelocityNames.push_back(folder.File(std::string("Dv") + name));
   }
@@ -66,9 +86,7 @@ TEST_F(KinectFramesGL, AnUnusableFrameKeepsThePreviousPictureAndIsNamedOnce) {
   glBindTexture(GL_TEXTURE_2D, scene.DepthTextureId);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16F, kWidth, kHeight, 0, GL_RGB, GL_FLOAT, scene.DepthBuffer.data());
 
-  oxu::test::StdoutCapture good;
-  ASSERT_TRUE(scene.UploadDepthFrame(0));
-  good.Stop();
+  EXPECT_EQ(Printed([&] { EXPECT_TRUE(scene.UploadDepthFrame(0)); }), "");
   const std::vector<float> picture = DepthTexels(scene.DepthTextureId);
   // Image row 0 lands in the texture's last row: flow (0.5, -0.5), depth / 256.
   const float* top = &picture[3 * (kHeight - 1) * kWidth];
@@ -76,19 +94,48 @@ TEST_F(KinectFramesGL, AnUnusableFrameKeepsThePreviousPictureAndIsNamedOnce) {
   EXPECT_FLOAT_EQ(top[1], -0.5f);
   EXPECT_FLOAT_EQ(top[2], 1.0f);
   EXPECT_FLOAT_EQ(picture[3 * 3 + 2], (256.0f * kHeight + 3.0f) / 256.0f);
+  // The same picture with no motion.
+  std::vector<float> still = picture;
+  for (size_t i = 0; i < still.size(); i += 3) still[i] = still[i + 1] = 0.0f;
 
-  for (int index : {1, 2, 3, 7, -1}) {
-    SCOPED_TRACE(index);
-    oxu::test::StdoutCapture first;
-    EXPECT_FALSE(scene.UploadDepthFrame(index));
-    const std::string said = first.Stop();
-    oxu::test::StdoutCapture second;
-    EXPECT_FALSE(scene.UploadDepthFrame(index));
-    EXPECT_EQ(second.Stop(), "") << "named once";
-    if (index >= 0 && index < 4) {
-      EXPECT_NE(said.find("the previous frame stays"), std::string::npos) << said;
+  // The first upload of each bad entry names its bad file: a velocity frame in the reader's line, a
+  // depth frame in the reader's line and the scene's.
+  const struct {
+    int index;
+    bool plays;
+    const char* named;
+  } cases[] = {
+      {1, true, "Dvnovelocity.tiff"}, {2, true, "Dvoddvelocity.tiff"}, {3, false, "D_missing.tiff"},
+      {4, false, "D_oddsize.tiff"},   {5, false, "D__short.tiff"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    for (int pass = 0; pass < 2; ++pass) {
+      const std::string said = Printed([&] { EXPECT_EQ(scene.UploadDepthFrame(c.index), c.plays); });
+      EXPECT_EQ(DepthTexels(scene.DepthTextureId), c.plays ? still : picture) << "pass " << pass;
+      if (pass == 1) {
+        EXPECT_EQ(said, "") << "named once";
+        continue;
+      }
+      int times = 0;
+      for (size_t at = said.find(folder.File(c.named)); at != std::string::npos; at = said.find(folder.File(c.named), at + 1))
+        ++times;
+      EXPECT_EQ(times, c.plays ? 1 : 2) << said;
+      EXPECT_EQ(said.find(folder.File(std::string("Dv") + names[c.index])) != std::string::npos, c.plays)
+          << "a depth frame that cannot be used leaves its velocity frame unread\n" << said;
+      if (!c.plays) EXPECT_NE(said.find("the previous frame stays"), std::string::npos) << said;
     }
-    EXPECT_EQ(DepthTexels(scene.DepthTextureId), picture);
+    // Leave the good picture for the next case.
+    ASSERT_TRUE(scene.UploadDepthFrame(0));
+  }
+  for (int index : {7, -1}) EXPECT_EQ(Printed([&] { EXPECT_FALSE(scene.UploadDepthFrame(index)); }), "");
+
+  // The velocity pass run later, the missing depth frame copied in: both are read at their next upload.
+  WriteFramePair(folder, "novelocity.tiff", kWidth, kHeight);
+  WriteFramePair(folder, "missing.tiff", kWidth, kHeight);
+  for (int index : {1, 3}) {
+    EXPECT_EQ(Printed([&] { EXPECT_TRUE(scene.UploadDepthFrame(index)) << index; }), "");
+    EXPECT_EQ(DepthTexels(scene.DepthTextureId), picture) << index;
   }
   EXPECT_NO_GL_ERROR();
 }

@@ -1,15 +1,26 @@
 // The particle scenes played in process through the real render loop (window, renderer, its passes,
 // the fixed step), on whatever content the runtime tree holds (missing assets leave sources empty):
 // the clock and its end, the reload key rebuilding the compute programs, the left button scrubbing,
-// the published clock, the picture of the post pass, and no GL error on the way.
+// the published clock, the picture of the post pass, and no GL error on the way; and the Kinect-effect
+// scene on a take of its own that ended before its velocity pass.
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "assets/DepthRecording.h"
+#include "content/ContentGenerator.h"
+#include "content/SceneContent.h"
 #include "engine/Data_Interface.h"
 #include "engine/Entrypoint.h"
 #include "engine/RenderLoop.h"
@@ -23,6 +34,7 @@
 #include "scenes/Part_ParticleShadowSkull.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/StdoutCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -176,6 +188,112 @@ TEST_P(SceneRenderLoopRun, RunsItsFrameToItsEnd) {
 
   ExpectTheLeftButtonScrubs(loop, scene, c.scrubbed, 0.0f);
   EXPECT_EQ(oxu::test::GLErrorText(), "");
+  engine.Parts[0] = nullptr;
+  loop.state.fixedStep.reset();
+}
+
+// The pixels of the finished picture lit well beyond the rain's blue: bright, with red at least four
+// fifths of blue.
+int LitPixels(Entrypoint& e) {
+  const TFrameBuffer& fb = e.renderer.targets[VREngine2::kEyeSlotLeft].framebuffer;
+  const std::vector<uint8_t> pixels = oxu::test::ReadTextureRGBA(fb.SpareTexture);
+  int lit = 0;
+  for (size_t i = 0; i + 3 < pixels.size(); i += 4) lit += pixels[i] > 60 && 5 * pixels[i] >= 4 * pixels[i + 2];
+  return lit;
+}
+
+// The lines of a run's console output.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A take of the Kinect-effect scene ended before its velocity pass, in a tree of its own: depth frames
+// 175 to 177 without their velocity frames, and frame 178 cut short. Played twice round its loop from
+// 12.5 s (the rain alone, before the message), every frame shows the rain lit on the recorded figure,
+// and over every line the run prints on standard output and error each bad file is named once: each
+// velocity frame by the reader, the cut frame by the reader and the scene; no line comes twice.
+TEST(SceneRenderLoop, AKinectTakeWithoutVelocityFramesPlaysItsLitFigureAndNamesEachBadFileOnce) {
+  Loop& loop = TheLoop();
+  ASSERT_TRUE(loop.ok);
+  namespace fs = std::filesystem;
+  oxu::test::TempDir tree;
+  const fs::path root = tree.Path();
+  fs::create_directories(root / "bin");
+  fs::create_directory_symlink(fs::canonical(fs::current_path() / ".." / "shaders"), root / "shaders");
+  content::ContentOptions options = content::ContentOptions::Tiny(root.string());
+  ASSERT_TRUE(content::MakeSceneAssetGroup(options, "scene images"));
+  ASSERT_TRUE(content::MakeSceneAssetGroup(options, "KinectEffect scene"));
+  const int frames = options.depthFrames;
+  for (int k = 0; k < frames; ++k)
+    ASSERT_TRUE(fs::remove(oxu::VelocityFramePath((root / "newresources/3/").string(), content::kFirstRecordedFrame + k)));
+  const int cutFrame = content::kFirstRecordedFrame + frames;
+  {
+    std::ifstream in(oxu::DepthFramePath((root / "newresources/3/").string(), content::kFirstRecordedFrame), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(oxu::DepthFramePath((root / "newresources/3/").string(), cutFrame), std::ios::binary)
+        << whole.substr(0, whole.size() / 3);
+  }
+  const fs::path previous = fs::current_path();
+  fs::current_path(root / "bin");
+  struct Back {
+    fs::path to;
+    ~Back() { fs::current_path(to); }
+  } back{previous};
+
+  SDL_GL_MakeCurrent(loop.entry->renderer.window, static_cast<SDL_GLContext>(loop.entry->renderer.glContext));
+  auto* scene = new Part_KinectEffect();
+  engine.Parts[0] = scene;
+  scene->engine = &engine;
+  std::string printed;
+  {
+    oxu::test::StdoutCapture errors(false, oxu::test::StdoutCapture::Stream::Error);
+    oxu::test::StdoutCapture out;
+    scene->Init();
+    scene->PostInit();
+    printed = out.Stop();
+    printed += errors.Stop();
+  }
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  ASSERT_EQ(scene->DepthNames.size(), static_cast<size_t>(frames + 1)) << printed;
+  ASSERT_GT(scene->DepthWidth, 0) << printed;
+  std::string played;
+
+  loop.state.fixedStep = 0.25f;  // 4.5 recorded frames a step: a new one every frame
+  scene->time = 12.25f;
+  const int entries = frames + 1;
+  for (int change = 0; change < 2 * entries; ++change) {
+    {
+      oxu::test::StdoutCapture errors(false, oxu::test::StdoutCapture::Stream::Error);
+      oxu::test::StdoutCapture out;
+      oxu::RenderLoopFrame(*loop.entry, loop.state);
+      played += out.Stop();
+      played += errors.Stop();
+    }
+    const int entry = (change + 1) % entries;
+    ASSERT_EQ(scene->DepthFrame, entry);
+    EXPECT_GT(LitPixels(*loop.entry), 100) << "entry " << entry << " at " << scene->time << " s";
+  }
+  EXPECT_LT(scene->time, 15.0f);
+  EXPECT_EQ(oxu::test::GLErrorText(), "");
+
+  std::map<std::string, int> seen;
+  for (const std::string& line : Lines(played)) EXPECT_EQ(++seen[line], 1) << "printed twice: " << line << "\n" << played;
+  printed += played;
+  const std::vector<std::string> lines = Lines(printed);
+  const auto namedTimes = [&](const std::string& path) {
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(path) != std::string::npos; });
+  };
+  for (int k = 0; k < frames; ++k) {
+    const int n = content::kFirstRecordedFrame + k;
+    EXPECT_EQ(namedTimes(Part_KinectEffect::VelocityPath(n)), 1) << n << "\n" << printed;
+    EXPECT_EQ(namedTimes(Part_KinectEffect::DepthPath(n)), 0) << n << "\n" << printed;
+  }
+  EXPECT_EQ(namedTimes(Part_KinectEffect::DepthPath(cutFrame)), 2) << "by the reader and the scene\n" << printed;
+  EXPECT_EQ(namedTimes(Part_KinectEffect::VelocityPath(cutFrame)), 0) << printed;
   engine.Parts[0] = nullptr;
   loop.state.fixedStep.reset();
 }

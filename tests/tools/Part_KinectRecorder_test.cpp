@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -223,7 +224,15 @@ TEST_F(RecordingFolderTest, MovingSquareFlowsRightThenBackAndOddSizedFramesStayS
   // An older, longer run of velocity frames goes first, its frame past the new run as well.
   for (int k = 0; k < 4; ++k) ASSERT_TRUE(oxu::WriteRecordingFrame(oxu::VelocityFramePath(kFolder, k), Frame({96, 64}, 0)));
   Part_KinectRecorder recorder;
+  testing::internal::CaptureStderr();
   recorder.ComputeVelocity(std::string(kFolder) + "D_%05d.tiff");
+  const std::string errors = testing::internal::GetCapturedStderr();
+  // The frame of another size is read once and so named once, though two velocity frames need it.
+  const std::string odd = oxu::DepthFramePath(kFolder, 2) + ": is 80 x 64, not 96 x 64";
+  const size_t named = errors.find(odd);
+  EXPECT_NE(named, std::string::npos) << errors;
+  EXPECT_EQ(errors.find(odd, named + 1), std::string::npos) << "named twice\n" << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
   const cv::Mat forward = oxu::LoadRecordingFrame(oxu::VelocityFramePath(kFolder, 0), cv::Size(96, 64));
   ASSERT_FALSE(forward.empty());
   // The square's left edge moved two pixels right: channel 0 above 128 there.
