@@ -141,26 +141,6 @@ SceneOfProgram SceneOf(const std::string& file) {
   return found == scenes.end() ? SceneOfProgram{} : found->second;
 }
 
-// A 3-D field of one vector per texel, 8 texels a side, swirling.
-GLuint SwirlField() {
-  std::vector<float> texels(8 * 8 * 8 * 3);
-  for (int z = 0; z < 8; ++z)
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) {
-        float* v = &texels[3 * ((z * 8 + y) * 8 + x)];
-        v[0] = std::sin(0.8f * y + 0.3f * z);
-        v[1] = std::cos(0.7f * z) * 0.3f;
-        v[2] = std::cos(0.9f * x + 0.4f * y);
-      }
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_3D, texture);
-  glTexImage3D(GL_TEXTURE_3D, 0, GL_RGB16F, 8, 8, 8, 0, GL_RGB, GL_FLOAT, texels.data());
-  glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  return texture;
-}
-
 // A float texture of width x height whose texel (x, y) is texel(x, y, out).
 template <typename Texel>
 GLuint TextureOf(int width, int height, Texel texel) {
@@ -217,9 +197,13 @@ class ComputeProgramInStereo : public GLTest, public ::testing::WithParamInterfa
 
   void SetUp() override {
     GLTest::SetUp();
-    curl_ = SwirlField();
+    curl_ = oxu::test::CurlField([](int x, int y, int z, float* v) {
+      v[0] = std::sin(0.8f * y + 0.3f * z);
+      v[1] = std::cos(0.7f * z) * 0.3f;
+      v[2] = std::cos(0.9f * x + 0.4f * y);
+    });
     // Many Voronoi cells of 4 x 4 texels.
-    voronoi_ = TextureOf(16, 16, [](int x, int y, float* t) { t[0] = ((x / 4) * 37 + (y / 4) * 91) * 0.0001f; });
+    voronoi_ = oxu::test::VoronoiMap([](int x, int y) { return static_cast<float>((x / 4) * 37 + (y / 4) * 91); });
     const int size = 128;  // wide enough for every index a program makes of its own grid's
     textures_[Source::Samples] = TextureOf(size, size, [](int x, int y, float* t) {
       const int k = y * 128 + x;
