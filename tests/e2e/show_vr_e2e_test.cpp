@@ -1,9 +1,11 @@
 // The show on the simulated headset: started with OXU_VR=sim (the stereo loop and its companion
 // window), a fixed time step and two captures of the left eye's finished picture, it must play to
 // its end and exit with code 0, the pose line naming the headset, two controllers and two base
-// stations, and the two pictures must be real (not blank, not flat) and differ. A scene played alone
-// (OXU_SCENE) runs in stereo too and ends after its last capture, its particles moved on by both
-// eyes' compute passes as on the desktop: the show's first mesh flying in, the town's statue formed.
+// stations, and the two pictures must be real (not blank, not flat), differ and show the show's
+// particles where the head looks: the first mesh at 20 s, the curves on the floor at 44 s. A scene
+// played alone (OXU_SCENE) runs in stereo too and ends after its last capture, its particles moved on
+// by both eyes' compute passes as on the desktop: the show's first mesh flying in, the town's statue
+// formed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <sys/wait.h>
@@ -51,6 +53,19 @@ HeadsetRun RunOnHeadset(const fs::path& folder, const std::vector<std::string>& 
   return run;
 }
 
+// Pixels of a region of a picture (OpenCV's blue, green, red order) that pass a test of their colour.
+template <typename Test>
+int CountPixels(const cv::Mat& picture, const cv::Rect& region, Test test) {
+  int count = 0;
+  const cv::Mat part = picture(region & cv::Rect(0, 0, picture.cols, picture.rows));
+  for (auto it = part.begin<cv::Vec3b>(); it != part.end<cv::Vec3b>(); ++it) count += test((*it)[2], (*it)[1], (*it)[0]);
+  return count;
+}
+
+// The warm glow of particles in flight: red over green over blue, red well above blue.
+bool Hot(int r, int g, int b) { return r > 80 && r > g && g > b && r - b > 40; }
+bool Lit(int r, int g, int b) { return r + g + b > 120; }
+
 TEST(ShowOnHeadsetEndToEnd, PlaysInStereoToItsEndWithTwoRealDifferentPictures) {
   const fs::path folder = fs::temp_directory_path() / ("oxu_show_vr_e2e_" + std::to_string(getpid()));
   fs::remove_all(folder);
@@ -87,21 +102,18 @@ TEST(ShowOnHeadsetEndToEnd, PlaysInStereoToItsEndWithTwoRealDifferentPictures) {
   const cv::Scalar meanDifference = cv::mean(difference);
   EXPECT_GT((meanDifference[0] + meanDifference[1] + meanDifference[2]) / 3.0, 3.0)
       << "the pictures at 20 s and 44 s look the same";
+  // What the head, 1.6 units up and looking level, sees of the show. At 20 s the second program has
+  // taken over the first mesh, whose top fills the foot of the view under a dark sky (77,000 lit
+  // pixels below row 700); at 44 s the contour curves lie on the floor: a band of them along the
+  // horizon (47,000 lit pixels in rows 410 to 510) and their lines and dust on the floor nearer by.
+  const cv::Rect sky(0, 0, kEyeWidth, 380);
+  EXPECT_GT(CountPixels(pictures[0], cv::Rect(0, 700, kEyeWidth, 140), Lit), 50000) << "the first mesh at 20 s";
+  EXPECT_LT(CountPixels(pictures[0], sky, Lit), 1000) << "the sky at 20 s";
+  EXPECT_GT(CountPixels(pictures[1], cv::Rect(0, 410, kEyeWidth, 100), Lit), 30000) << "the curves along the horizon";
+  EXPECT_GT(CountPixels(pictures[1], cv::Rect(0, 510, kEyeWidth, 330), Lit), 15000) << "the curves on the floor";
+  EXPECT_LT(CountPixels(pictures[1], sky, Lit), 1000) << "the sky at 44 s";
   fs::remove_all(folder);
 }
-
-// Pixels of a region of a picture (OpenCV's blue, green, red order) that pass a test of their colour.
-template <typename Test>
-int CountPixels(const cv::Mat& picture, const cv::Rect& region, Test test) {
-  int count = 0;
-  const cv::Mat part = picture(region & cv::Rect(0, 0, picture.cols, picture.rows));
-  for (auto it = part.begin<cv::Vec3b>(); it != part.end<cv::Vec3b>(); ++it) count += test((*it)[2], (*it)[1], (*it)[0]);
-  return count;
-}
-
-// The warm glow of particles in flight: red over green over blue, red well above blue.
-bool Hot(int r, int g, int b) { return r > 80 && r > g && g > b && r - b > 40; }
-bool Lit(int r, int g, int b) { return r + g + b > 120; }
 
 // A scene played alone on the headset: its run's end, the pose line and the left eye's pictures at
 // `times` (all of the headset's size), or the reason why not.
@@ -110,7 +122,8 @@ std::vector<cv::Mat> PlayAloneOnHeadset(const fs::path& folder, const std::strin
   std::string list;
   for (const std::string& t : times) list += (list.empty() ? "" : ",") + t;
   const HeadsetRun run = RunOnHeadset(folder,
-                                      {"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=" + step, "OXU_SCENE=" + scene,
+                                      // The window's width sets the particles' point size.
+                                      {"OXU_AUTORUN=640x360", "OXU_FIXED_STEP=" + step, "OXU_SCENE=" + scene,
                                        "OXU_CAPTURE=" + folder.string() + ":" + list},
                                       std::chrono::minutes(8));
   std::vector<cv::Mat> pictures;
