@@ -18,10 +18,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/ParticleComputeShader.h"
@@ -71,12 +71,22 @@ std::vector<std::string> ComputeProgramFiles() {
   return files;
 }
 
+// The text with every run of blanks and line ends made one space.
+std::string Squeezed(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+    if (!blank || (!out.empty() && out.back() != ' ')) out += blank ? ' ' : c;
+  }
+  return out;
+}
+
 // Whether a compute program moves particles by a clock and keeps a state record: it declares the
 // clock "ttime" and a storage block at binding point 6.
 bool KeepsAClockedState(const std::string& text) {
-  static const std::regex clock(R"(uniform\s+float\s+ttime\s*;)");
-  static const std::regex state(R"(binding\s*=\s*6\s*\))");
-  return std::regex_search(text, clock) && std::regex_search(text, state);
+  const std::string squeezed = Squeezed(text);
+  return squeezed.find("uniform float ttime;") != std::string::npos &&
+         squeezed.find("binding = 6)") != std::string::npos;
 }
 
 // What a sampler of a program is given.
@@ -115,27 +125,36 @@ struct SceneOfProgram {
   std::string surfacePass;
 };
 
+SceneOfProgram Scene(std::vector<float> clocks, std::map<std::string, Source> samplers = {},
+                     std::string surfacePass = {}) {
+  SceneOfProgram scene;
+  scene.clocks = std::move(clocks);
+  scene.samplers = std::move(samplers);
+  scene.surfacePass = std::move(surfacePass);
+  return scene;
+}
+
 SceneOfProgram SceneOf(const std::string& file) {
   const std::map<std::string, SceneOfProgram> scenes = {
       // The plane tears from 3 s on: at 6 s half of it has come loose.
-      {"KinectEffect/ComputeShader1start.cpp", {{6.0f}}},
-      {"KinectEffect/ComputeShader1Rain.cpp", {{8.0f}, {{"OriginalPositionTexture", Source::Recording}}}},
-      {"KinectEffectBetween/ComputeShader1.cpp", {{40.0f}, {{"OriginalPositionTexture", Source::Recording}}}},
+      {"KinectEffect/ComputeShader1start.cpp", Scene({6.0f})},
+      {"KinectEffect/ComputeShader1Rain.cpp", Scene({8.0f}, {{"OriginalPositionTexture", Source::Recording}})},
+      {"KinectEffectBetween/ComputeShader1.cpp", Scene({40.0f}, {{"OriginalPositionTexture", Source::Recording}})},
       // The statue climbs out of its dust from 31.5 s.
-      {"LidarAO/ComputeShader1.cpp", {{33.0f}}},
+      {"LidarAO/ComputeShader1.cpp", Scene({33.0f})},
       // The title and the cloud, and the first mesh.
-      {"Other/ComputeShader1.cpp", {{5.0f, 12.0f}}},
-      {"Other/ComputeShader2.cpp", {{30.0f, 60.0f}}},
+      {"Other/ComputeShader1.cpp", Scene({5.0f, 12.0f})},
+      {"Other/ComputeShader2.cpp", Scene({30.0f, 60.0f})},
       // The statue beside the walker from 15 s.
-      {"ParticleShadow/ComputeShader12Agalma.cpp", {{17.0f}}},
+      {"ParticleShadow/ComputeShader12Agalma.cpp", Scene({17.0f})},
       // The boat, and the heads with their eyes.
-      {"ParticleShadowBoat/ComputeShader1.cpp", {{8.0f, 40.0f}}},
+      {"ParticleShadowBoat/ComputeShader1.cpp", Scene({8.0f, 40.0f})},
       {"ParticleShadowForest/ComputeShader1.cpp",
-       {{8.0f}, {{"OriginalPositionTexture", Source::Trees}, {"OriginalPositionTexture2", Source::Trees}}}},
-      {"ParticleShadowForest/ComputeShader12.cpp", {{12.0f}}},
-      {"ParticleShadowRainbow/ComputeShader1.cpp", {{8.0f}, {}, "ParticleShadowRainbow/ComputeShader1Surface.cpp"}},
-      {"ParticleShadowSkull/ComputeShader1.cpp", {{8.0f}, {}, "ParticleShadowSkull/ComputeShader1Surface.cpp"}},
-      {"ParticleShadowSkull/ComputeShader12.cpp", {{8.0f}, {}, "ParticleShadowSkull/ComputeShader1Surface.cpp"}},
+       Scene({8.0f}, {{"OriginalPositionTexture", Source::Trees}, {"OriginalPositionTexture2", Source::Trees}})},
+      {"ParticleShadowForest/ComputeShader12.cpp", Scene({12.0f})},
+      {"ParticleShadowRainbow/ComputeShader1.cpp", Scene({8.0f}, {}, "ParticleShadowRainbow/ComputeShader1Surface.cpp")},
+      {"ParticleShadowSkull/ComputeShader1.cpp", Scene({8.0f}, {}, "ParticleShadowSkull/ComputeShader1Surface.cpp")},
+      {"ParticleShadowSkull/ComputeShader12.cpp", Scene({8.0f}, {}, "ParticleShadowSkull/ComputeShader1Surface.cpp")},
   };
   const auto found = scenes.find(file);
   return found == scenes.end() ? SceneOfProgram{} : found->second;
