@@ -12,6 +12,10 @@
 //   binding 4: position xyz, point size factor w (drawn as the vertex array);
 //   binding 5: velocity xyz, w the time the drop has spent on the figure;
 //   binding 6: state: x the validity mark, z the clock of the last pass.
+// A record is valid when it carries the mark, a finite position and velocity and the clock of the pass
+// before (the clock minus "DeltaT") or of this one (a second eye's pass, which moves the drop on by
+// another step); anything else (fresh buffers after a load or a reload, a clock put back or scrubbed)
+// starts the drop afresh.
 // Image 2 (written only): colour rgb with glow in a.
 //
 // Every invocation walks the particles with the stride of the whole dispatch, so every particle of the
@@ -79,7 +83,9 @@ void MoveParticle(uint i, uint gridWidth) {
     vec4 motion = Velocities[i];
     vec3 position = record.xyz;
     vec3 velocity = motion.xyz;
-    bool valid = state.x == kValidMark && abs(state.z - (clock - dt)) <= 1e-3 + abs(clock) * 1e-5 &&
+    float slack = 1e-3 + abs(clock) * 1e-5;
+    bool valid = state.x == kValidMark &&
+                 (abs(state.z - (clock - dt)) <= slack || abs(state.z - clock) <= slack) &&
                  !any(isnan(position)) && !any(isinf(position)) && !any(isnan(velocity)) && !any(isinf(velocity));
     // A fresh drop starts somewhere on its fall, so the rain is under way from its first frame.
     vec3 start = vec3(jitter.x * kPicture.x * 0.55, mix(kBottom, kTop, jitter.y * 0.5 + 0.5), -0.7 + jitter.z * 0.25);

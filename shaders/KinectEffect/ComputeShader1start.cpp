@@ -8,8 +8,10 @@
 //   binding 4: position xyz, point size factor w (0 hides the particle; drawn as the vertex array);
 //   binding 5: velocity xyz;
 //   binding 6: state: x the validity mark, z the clock of the last pass.
-// A record is valid when it carries the mark and the clock of the pass before; anything else starts
-// the particle again on the plane. Image 2 (written only): colour rgb with glow in a.
+// A record is valid when it carries the mark and the clock of the pass before (the clock minus
+// "DeltaT") or of this one (a second eye's pass, which moves the particle on by another step);
+// anything else starts the particle again on the plane. Image 2 (written only): colour rgb with glow
+// in a.
 //
 // Every invocation walks the particles with the stride of the whole dispatch, so every particle of the
 // grid moves whatever the dispatch size.
@@ -80,7 +82,9 @@ void MoveParticle(uint i, uint gridWidth) {
     vec4 state = States[i];
     vec3 position = Positions[i].xyz;
     vec3 velocity = Velocities[i].xyz;
-    bool valid = state.x == kValidMark && abs(state.z - (clock - dt)) <= 1e-3 + abs(clock) * 1e-5 &&
+    float slack = 1e-3 + abs(clock) * 1e-5;
+    bool valid = state.x == kValidMark &&
+                 (abs(state.z - (clock - dt)) <= slack || abs(state.z - clock) <= slack) &&
                  !any(isnan(position)) && !any(isinf(position)) && !any(isnan(velocity)) && !any(isinf(velocity));
     vec3 shimmer = vec3(0.0, 0.0, 0.015 * sin(clock * 2.0 + source.x * 3.0 + source.y * 2.0));
     position = valid ? position : source.xyz + shimmer;

@@ -11,8 +11,10 @@
 //   binding 6: state: x the validity mark, y the formation, z the clock of the last pass, w the clock
 //              at which the particle last changed formation.
 // A record is valid when it carries the mark and the clock of the pass before (the clock minus
-// "DeltaT"); anything else (fresh buffers after a load or a reload) starts the particle again at rest
-// in its formation of the moment.
+// "DeltaT") or of this one (a second eye's pass, which moves the particle on by another step; the
+// formation, worked out from the clock, is the one the first eye's pass stored, so its change time
+// stays); anything else (fresh buffers after a load or a reload) starts the particle again at rest in
+// its formation of the moment.
 // Image 2 (written only): colour rgb with glow in a. Image 0 is not written: the points are drawn
 // straight from binding 4, so nothing reads a second copy of the positions.
 //
@@ -167,7 +169,9 @@ void MoveParticle(uint i, uint gridWidth) {
     vec4 state = States[i];
     vec3 position = Positions[i].xyz;
     vec3 velocity = Velocities[i].xyz;
-    bool valid = state.x == kValidMark && abs(state.z - (clock - dt)) <= 1e-3 + clock * 1e-5 &&
+    float slack = 1e-3 + abs(clock) * 1e-5;
+    bool valid = state.x == kValidMark &&
+                 (abs(state.z - (clock - dt)) <= slack || abs(state.z - clock) <= slack) &&
                  !any(isnan(position)) && !any(isinf(position)) && !any(isnan(velocity)) &&
                  !any(isinf(velocity));
     position = valid ? position : place.position;

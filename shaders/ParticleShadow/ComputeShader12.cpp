@@ -6,7 +6,8 @@
 // Storage (one 16-byte record per particle, particle i = texel (i mod width, i / width)):
 //   binding 4: position xyz, size w; binding 5: velocity; binding 6: state (x the validity mark, z the
 //   clock of the last pass). A record is valid when it carries the mark and the clock of the pass
-//   before; anything else (fresh buffers) starts the particle again.
+//   before (the clock minus "DeltaT") or of this one (a second eye's pass, which moves the particle on
+//   by another step); anything else (fresh buffers) starts the particle again.
 // Image 0 (written): position xyz, size w (0 hides the particle) - what the point program draws;
 // image 2 (written): colour rgb with glow in a.
 //
@@ -90,7 +91,9 @@ void MoveParticle(uint i, uint gridWidth) {
     vec4 state = States[i];
     vec3 position = Positions[i].xyz;
     vec3 velocity = Velocities[i].xyz;
-    bool valid = state.x == kValidMark && abs(state.z - (clock - dt)) <= 1e-3 + abs(clock) * 1e-5 &&
+    float slack = 1e-3 + abs(clock) * 1e-5;
+    bool valid = state.x == kValidMark &&
+                 (abs(state.z - (clock - dt)) <= slack || abs(state.z - clock) <= slack) &&
                  !any(isnan(position)) && !any(isinf(position)) && !any(isnan(velocity)) && !any(isinf(velocity));
     position = valid ? position : target;
     velocity = valid ? velocity : vec3(0.0);

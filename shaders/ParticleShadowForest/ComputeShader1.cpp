@@ -11,7 +11,8 @@
 //   binding 5: velocity xyz;
 //   binding 6: state: x the validity mark, z the clock of the last pass.
 // A record is valid when it carries the mark and the clock of the pass before (the clock minus
-// "DeltaT"); anything else (fresh buffers after a load or the reload key) starts the particle on its
+// "DeltaT") or of this one (a second eye's pass, which moves the particle on by another step);
+// anything else (fresh buffers after a load or the reload key) starts the particle on its
 // point. Image 2 (written only): colour rgb with glow in a.
 //
 // Each invocation walks the particles with the stride of the whole dispatch, so every particle moves
@@ -85,7 +86,9 @@ void MoveParticle(uint i, uint gridWidth) {
     vec4 state = States[i];
     vec3 position = Positions[i].xyz;
     vec3 velocity = Velocities[i].xyz;
-    bool valid = state.x == kValidMark && abs(state.z - (clock - dt)) <= 1e-3 + abs(clock) * 1e-5 &&
+    float slack = 1e-3 + abs(clock) * 1e-5;
+    bool valid = state.x == kValidMark &&
+                 (abs(state.z - (clock - dt)) <= slack || abs(state.z - clock) <= slack) &&
                  !any(isnan(position)) && !any(isinf(position)) && !any(isnan(velocity)) && !any(isinf(velocity));
     position = valid ? position : target;
     velocity = valid ? velocity : vec3(0.0);

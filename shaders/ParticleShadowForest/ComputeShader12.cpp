@@ -3,7 +3,8 @@
 // map and hold the figure's surface, dark as charcoal with a pale marble light on the side facing the
 // disc; a slow breath of the curl field keeps the outline soft.
 //
-// Storage as the trees' pass (bindings 4, 5, 6 and colour image 2), with a mark of its own.
+// Storage and validity as the trees' pass (bindings 4, 5, 6 and colour image 2; a record stamped with
+// the clock of the pass before or of this one moves on), with a mark of its own.
 layout(local_size_x = 16, local_size_y = 16, local_size_z = 1) in;
 
 layout(std430, binding = 4) buffer ParticlePositions { vec4 Positions[]; };
@@ -67,7 +68,9 @@ void MoveParticle(uint i, uint gridWidth) {
     vec4 state = States[i];
     vec3 position = Positions[i].xyz;
     vec3 velocity = Velocities[i].xyz;
-    bool valid = state.x == kValidMark && abs(state.z - (clock - dt)) <= 1e-3 + abs(clock) * 1e-5 &&
+    float slack = 1e-3 + abs(clock) * 1e-5;
+    bool valid = state.x == kValidMark &&
+                 (abs(state.z - (clock - dt)) <= slack || abs(state.z - clock) <= slack) &&
                  !any(isnan(position)) && !any(isinf(position)) && !any(isnan(velocity)) && !any(isinf(velocity));
     position = valid ? position : target;
     velocity = valid ? velocity : vec3(0.0);

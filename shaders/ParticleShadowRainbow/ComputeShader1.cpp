@@ -14,7 +14,8 @@
 //              particle is present and its place in the gathering order. This program carries them
 //              over unchanged.
 // A record is valid when it carries the mark and the clock of the pass before (the clock minus
-// "DeltaT"); anything else (fresh buffers after a load or the reload key, a jump of the clock) starts
+// "DeltaT") or of this one (a second eye's pass, which moves the particle on by another step);
+// anything else (fresh buffers after a load or the reload key, a jump of the clock) starts
 // the particle again where the clock puts it.
 // Image 2 (written only): colour rgb with glow in a.
 //
@@ -118,7 +119,9 @@ void MoveParticle(uint i, uint gridWidth) {
 
     vec3 position = Positions[i].xyz;
     vec3 velocity = Velocities[i].xyz;
-    bool valid = state.x == kValidMark && abs(state.z - (clock - dt)) <= 1e-3 + abs(clock) * 1e-5 &&
+    float slack = 1e-3 + abs(clock) * 1e-5;
+    bool valid = state.x == kValidMark &&
+                 (abs(state.z - (clock - dt)) <= slack || abs(state.z - clock) <= slack) &&
                  !any(isnan(position)) && !any(isinf(position)) && !any(isnan(velocity)) && !any(isinf(velocity));
     position = valid ? position : target;
     velocity = valid ? velocity : vec3(0.0);

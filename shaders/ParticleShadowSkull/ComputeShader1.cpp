@@ -11,7 +11,8 @@
 //              light, whether the particle is present and its place in the settling order. This
 //              program carries them over unchanged.
 // A record is valid when it carries the mark and the clock of the pass before (the clock minus
-// "DeltaT"); anything else (fresh buffers after a load or the reload key) starts the particle again.
+// "DeltaT") or of this one (a second eye's pass, which moves the particle on by another step);
+// anything else (fresh buffers after a load or the reload key) starts the particle again.
 // Image 2 (written only): colour rgb with glow in a.
 //
 // The grid need not be a multiple of the 16 x 16 work group, nor the dispatch as wide as the grid: each
@@ -99,7 +100,9 @@ void MoveParticle(uint i, uint gridWidth) {
 
     vec3 position = Positions[i].xyz;
     vec3 velocity = Velocities[i].xyz;
-    bool valid = state.x == kValidMark && abs(state.z - (clock - dt)) <= 1e-3 + abs(clock) * 1e-5 &&
+    float slack = 1e-3 + abs(clock) * 1e-5;
+    bool valid = state.x == kValidMark &&
+                 (abs(state.z - (clock - dt)) <= slack || abs(state.z - clock) <= slack) &&
                  !any(isnan(position)) && !any(isinf(position)) && !any(isnan(velocity)) && !any(isinf(velocity));
     position = valid ? position : target;
     velocity = valid ? velocity : vec3(0.0);

@@ -1,13 +1,17 @@
 // The show on the simulated headset: started with OXU_VR=sim (the stereo loop and its companion
 // window), a fixed time step and two captures of the left eye's finished picture, it must play to
 // its end and exit with code 0, the pose line naming the headset, two controllers and two base
-// stations, and the two pictures must be real (not blank, not flat) and differ. A scene played alone
-// (OXU_SCENE) runs in stereo too and ends after its last capture.
+// stations, and the two pictures must be real (not blank, not flat), differ and show the show's
+// particles where the head looks: the first mesh at 20 s, the curves on the floor at 44 s. A scene
+// played alone (OXU_SCENE) runs in stereo too and ends after its last capture, its particles moved on
+// by both eyes' compute passes as on the desktop: the show's first mesh flying in, the town's statue
+// formed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <opencv2/core.hpp>
@@ -49,6 +53,19 @@ HeadsetRun RunOnHeadset(const fs::path& folder, const std::vector<std::string>& 
   return run;
 }
 
+// Pixels of a region of a picture (OpenCV's blue, green, red order) that pass a test of their colour.
+template <typename Test>
+int CountPixels(const cv::Mat& picture, const cv::Rect& region, Test test) {
+  int count = 0;
+  const cv::Mat part = picture(region & cv::Rect(0, 0, picture.cols, picture.rows));
+  for (auto it = part.begin<cv::Vec3b>(); it != part.end<cv::Vec3b>(); ++it) count += test((*it)[2], (*it)[1], (*it)[0]);
+  return count;
+}
+
+// The warm glow of particles in flight: red over green over blue, red well above blue.
+bool Hot(int r, int g, int b) { return r > 80 && r > g && g > b && r - b > 40; }
+bool Lit(int r, int g, int b) { return r + g + b > 120; }
+
 TEST(ShowOnHeadsetEndToEnd, PlaysInStereoToItsEndWithTwoRealDifferentPictures) {
   const fs::path folder = fs::temp_directory_path() / ("oxu_show_vr_e2e_" + std::to_string(getpid()));
   fs::remove_all(folder);
@@ -85,29 +102,86 @@ TEST(ShowOnHeadsetEndToEnd, PlaysInStereoToItsEndWithTwoRealDifferentPictures) {
   const cv::Scalar meanDifference = cv::mean(difference);
   EXPECT_GT((meanDifference[0] + meanDifference[1] + meanDifference[2]) / 3.0, 3.0)
       << "the pictures at 20 s and 44 s look the same";
+  // What the head, 1.6 units up and looking level, sees of the show. At 20 s the second program has
+  // taken over the first mesh, whose top fills the foot of the view under a dark sky (77,000 lit
+  // pixels below row 700); at 44 s the contour curves lie on the floor: a band of them along the
+  // horizon (47,000 lit pixels in rows 410 to 510) and their lines and dust on the floor nearer by.
+  const cv::Rect sky(0, 0, kEyeWidth, 380);
+  EXPECT_GT(CountPixels(pictures[0], cv::Rect(0, 700, kEyeWidth, 140), Lit), 50000) << "the first mesh at 20 s";
+  EXPECT_LT(CountPixels(pictures[0], sky, Lit), 1000) << "the sky at 20 s";
+  EXPECT_GT(CountPixels(pictures[1], cv::Rect(0, 410, kEyeWidth, 100), Lit), 30000) << "the curves along the horizon";
+  EXPECT_GT(CountPixels(pictures[1], cv::Rect(0, 510, kEyeWidth, 330), Lit), 15000) << "the curves on the floor";
+  EXPECT_LT(CountPixels(pictures[1], sky, Lit), 1000) << "the sky at 44 s";
   fs::remove_all(folder);
 }
 
-TEST(ShowOnHeadsetEndToEnd, AScenePlayedAloneRunsInStereoAndEndsAfterItsLastCapture) {
+// A scene played alone on the headset: its run's end, the pose line and the left eye's pictures at
+// `times` (all of the headset's size), or the reason why not.
+std::vector<cv::Mat> PlayAloneOnHeadset(const fs::path& folder, const std::string& scene, const std::string& step,
+                                        const std::vector<std::string>& times) {
+  std::string list;
+  for (const std::string& t : times) list += (list.empty() ? "" : ",") + t;
+  const HeadsetRun run = RunOnHeadset(folder,
+                                      // The window's width sets the particles' point size.
+                                      {"OXU_AUTORUN=640x360", "OXU_FIXED_STEP=" + step, "OXU_SCENE=" + scene,
+                                       "OXU_CAPTURE=" + folder.string() + ":" + list},
+                                      std::chrono::minutes(8));
+  std::vector<cv::Mat> pictures;
+  EXPECT_TRUE(run.status.has_value()) << run.tail;
+  if (!run.status) return pictures;
+  EXPECT_TRUE(WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 0) << run.tail;
+  char over[96];
+  std::snprintf(over, sizeof over, "Scene run: over at scene time %.3f: the last capture is written",
+                std::stod(times.back()));
+  EXPECT_NE(run.output.find(over), std::string::npos) << run.tail;
+  EXPECT_NE(run.output.find("PoseCount:5(HCCTT) Controllers:2"), std::string::npos) << run.tail;
+  for (const std::string& t : times) {
+    const cv::Mat picture = cv::imread((folder / ("frame_" + t + ".png")).string(), cv::IMREAD_COLOR);
+    EXPECT_FALSE(picture.empty()) << t << "\n" << run.tail;
+    if (picture.empty()) return {};
+    EXPECT_EQ(picture.cols, kEyeWidth) << t;
+    EXPECT_EQ(picture.rows, kEyeHeight) << t;
+    pictures.push_back(picture);
+  }
+  return pictures;
+}
+
+// The show played alone in stereo, on a quarter-second step (42 frames), ends after its last capture.
+// Both eyes of a frame run the particles' compute pass at one clock, and the second eye's pass moves
+// the particles on: the first mesh's particles fly in from the cloud and its two banks from 8.7 s on,
+// glowing warm as they go, as on the desktop. The head looks down on the top of the mesh. Measured:
+// 34,500 warm pixels at 9.5 s and 3,400 at 10.5 s; a second pass that put each particle back at rest
+// in its formation leaves the left eye (whose pass follows the right eye's of the frame before) with
+// particles two steps from rest: 11,600 and 1,800, the mesh snapped into its shape.
+TEST(ShowOnHeadsetEndToEnd, TheShowsSetsFlyInInStereoAndTheRunEndsAfterItsLastCapture) {
   const fs::path folder = fs::temp_directory_path() / ("oxu_scene_vr_e2e_" + std::to_string(getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
-  const HeadsetRun run = RunOnHeadset(folder,
-                               {"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.5", "OXU_SCENE=Part_Other",
-                                "OXU_CAPTURE=" + folder.string() + ":1,2.5"},
-                               std::chrono::minutes(5));
-  ASSERT_TRUE(run.status.has_value()) << run.tail;
-  ASSERT_TRUE(WIFEXITED(*run.status)) << run.tail;
-  EXPECT_EQ(WEXITSTATUS(*run.status), 0) << run.tail;
-  EXPECT_NE(run.output.find("Scene run: over at scene time 2.500: the last capture is written"), std::string::npos)
-      << run.tail;
-  EXPECT_NE(run.output.find("PoseCount:5(HCCTT) Controllers:2"), std::string::npos) << run.tail;
-  for (const char* name : {"frame_1.png", "frame_2.5.png"}) {
-    const cv::Mat picture = cv::imread((folder / name).string(), cv::IMREAD_COLOR);
-    ASSERT_FALSE(picture.empty()) << name << "\n" << run.tail;
-    EXPECT_EQ(picture.cols, kEyeWidth) << name;
-    EXPECT_EQ(picture.rows, kEyeHeight) << name;
-  }
+  const std::vector<cv::Mat> pictures = PlayAloneOnHeadset(folder, "Part_Other", "0.25", {"9.5", "10.5"});
+  ASSERT_EQ(pictures.size(), 2u);
+  const cv::Rect whole(0, 0, kEyeWidth, kEyeHeight);
+  EXPECT_GT(CountPixels(pictures[0], whole, Hot), 20000) << "particles in flight at 9.5 s";
+  EXPECT_GT(CountPixels(pictures[1], whole, Hot), 2500) << "particles still flying in at 10.5 s";
+  // The mesh's top fills the lower third of the view.
+  EXPECT_GT(CountPixels(pictures[1], cv::Rect(0, 560, kEyeWidth, 280), Lit), 90000) << "the first mesh at 10.5 s";
+  fs::remove_all(folder);
+}
+
+// The town's statue on the headset, on a half-second step (115 frames): its particles climb from
+// their dust ring from 31.5 s on and by 60 s stand as the statue, as on the desktop (formed there from
+// 46 s on). The head sees it in the middle of the view against the night, its pale top between
+// x 340 and 380, y 360 and 400: 460 lit pixels there. A second pass that started each particle again
+// from its dust leaves the left eye with a low dome of dust two steps from the ring, its top below
+// that box: 150 lit pixels.
+TEST(ShowOnHeadsetEndToEnd, TheTownsStatueStandsFormedInStereoAtSixtySeconds) {
+  const fs::path folder = fs::temp_directory_path() / ("oxu_statue_vr_e2e_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::vector<cv::Mat> pictures = PlayAloneOnHeadset(folder, "Part_LidarAO", "0.5", {"60"});
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_GT(CountPixels(pictures[0], cv::Rect(340, 360, 40, 40), Lit), 300) << "the statue's top";
+  // Above the statue and the roofs the night is dark.
+  EXPECT_LT(CountPixels(pictures[0], cv::Rect(300, 100, 100, 100), Lit), 100) << "the sky over the statue";
   fs::remove_all(folder);
 }
 

@@ -24,13 +24,16 @@
 #include "platform/Paths.h"
 #include "prototypes/Part_KinectEffectBetween.h"
 #include "tests/prototypes/PrototypeStage.h"
+#include "tests/scenes/ProgramChecks.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/tools/SimulatedRecorder.h"
 
 namespace {
 
+using oxu::test::CurlField;
 using oxu::test::PrototypeStage;
+using oxu::test::VoronoiMap;
 
 TEST(KinectEffectBetweenFrames, BothStretchesEachEndingAtItsFirstGap) {
   struct Case {
@@ -127,35 +130,6 @@ double MeanDistance(const std::vector<float>& a, const std::vector<float>& b) {
   for (size_t k = 0; k < a.size(); k += 4)
     sum += std::abs(a[k] - b[k]) + std::abs(a[k + 1] - b[k + 1]) + std::abs(a[k + 2] - b[k + 2]);
   return sum / static_cast<double>(a.size() / 4);
-}
-
-// A 3-D field of one vector per texel, 8 texels a side.
-GLuint CurlField(const std::function<void(int, int, int, float*)>& vector) {
-  std::vector<float> texels(8 * 8 * 8 * 3);
-  for (int z = 0; z < 8; ++z)
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) vector(x, y, z, &texels[3 * ((z * 8 + y) * 8 + x)]);
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_3D, texture);
-  glTexImage3D(GL_TEXTURE_3D, 0, GL_RGB16F, 8, 8, 8, 0, GL_RGB, GL_FLOAT, texels.data());
-  glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  return texture;
-}
-
-// A Voronoi map of 16 x 16 visiting-order values (as the reader stores them, x 0.0001).
-GLuint VoronoiMap(const std::function<float(int, int)>& order) {
-  std::vector<float> texels(16 * 16);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) texels[y * 16 + x] = order(x, y) * 0.0001f;
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R16F, 16, 16, 0, GL_RED, GL_FLOAT, texels.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  return texture;
 }
 
 // With no recording only the fields move the drops across the picture and into it; falling alone

@@ -230,6 +230,43 @@ TEST_F(OtherComputeGL, ParticlesSettleOnTheSetOfTheirShot) {
     }
 }
 
+// The stereo loop runs a second pass at the clock of the first. Across a change of formation (the
+// title breaking into the cloud, the second set giving way to the curve floor) the second pass
+// finds the formation the first one stored: every record keeps its formation and the clock of its
+// last change, so no particle bursts out a second time or starts again.
+TEST_F(OtherComputeGL, ASecondEyesPassKeepsEachParticlesFormationAndItsChangeTime) {
+    struct Case {
+        const char* path;
+        // The desktop's passes, then a second pass at `to`: the fixture's program has no Voronoi
+        // map, so each particle changes 1.04 s to 1.3 s ahead of its shot, by its own jitter.
+        float from, to;
+        int before, after;  // the formations either side of the change
+    } cases[] = {
+        {"../shaders//Other/ComputeShader1.cpp", 4.3f, 6.3f, 0, 1},
+        {"../shaders//Other/ComputeShader2.cpp", 36.8f, 38.8f, 2, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        LoadProgram(c.path);
+        const int steps = static_cast<int>(std::lround((c.to - c.from) / 0.1f));
+        for (int s = 0; s <= steps; ++s) Pass(c.from + 0.1f * s, 0.1f, c.from + 0.1f * s);
+        const std::vector<float> first = ReadRecords(compute_.storageBuffer2, kCount);
+        Pass(c.from + 0.1f * steps, 0.1f, c.from + 0.1f * steps);
+        const std::vector<float> second = ReadRecords(compute_.storageBuffer2, kCount);
+        int changed = 0, kept = 0, unchanged = 0;
+        for (int k = 0; k < kCount; ++k) {
+            const float* a = &first[4 * k];
+            const float* b = &second[4 * k];
+            changed += a[1] == c.after;
+            unchanged += a[1] == c.before;
+            kept += a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+        }
+        EXPECT_GT(changed, kCount / 10) << "particles that took their new formation by " << c.to << " s";
+        EXPECT_GT(unchanged, kCount / 10) << "particles still in the old one";
+        EXPECT_EQ(kept, kCount) << "records whose mark, formation, clock and change time stayed";
+    }
+}
+
 TEST_F(OtherComputeGL, TheVideoWallTakesTheFrameColoursInTheirTrueOrder) {
     LoadProgram("../shaders//Other/ComputeShader2.cpp");
     RunSecondProgram(86.0f, 5.0f, 0.1f);
