@@ -102,12 +102,17 @@ TEST(KinectRecorderRun, RecordsNFramesIntoTheNamedFolderThenThePlayersPlayThemFr
   for (int k = 0; k < 6; ++k) std::ofstream(folder / FrameName("D_", k)) << "old";
 
   // 'a' starts recording with its own frame, three more keys record three more, then Esc. The second
-  // frame's picture is taken on the way (the later capture time is never reached).
+  // frame's picture is taken on the way; the later capture time, which keeps the run going to its
+  // Esc, is never reached: the run names it as it ends and ends with code 1.
   const ProgramRun record = RunProgram(
       With(kHeadlessSim, {"OXU_SCENE=Part_KinectRecorder", "OXU_KEYS=a,b,b,b", "OXU_FIXED_STEP=0.25",
                           "OXU_CAPTURE=" + pictures.Path().string() + ":0.5,1000"}),
       "9\n", tree.Bin());
-  ASSERT_EQ(record.exitCode, 0) << record.output;
+  ASSERT_EQ(record.exitCode, 1) << record.output;
+  EXPECT_NE(record.output.find("Capture: " + (pictures.Path() / "frame_1000.png").string() +
+                               " not written: the run ended before scene time 1000"),
+            std::string::npos)
+      << record.output;
   EXPECT_NE(record.output.find("RECORDING @ [0] => c://kinect_recordings//9//D_00000.tiff"), std::string::npos)
       << record.output;
   constexpr int kFrames = 4;

@@ -136,6 +136,8 @@ TEST_P(ExporterFaults, AreReportedAndNothingIsWritten) {
   if (*c.replaceWith) fs::remove(hidden);
   if (*c.hide) fs::rename(aside, hidden);
   EXPECT_EQ(exporter.finished, c.finishes);
+  // A scene that finishes here cannot run: played alone, the run ends with code 1.
+  EXPECT_EQ(exporter.cannotRun, c.finishes);
   EXPECT_NE(output.find(c.says), std::string::npos) << output;
   EXPECT_EQ(output.find("Exporting: c://walkers//Avatar_Run_00000.objb      : 0/40"), std::string::npos) << output;
   EXPECT_FALSE(fs::exists(PoseFile(0)));
