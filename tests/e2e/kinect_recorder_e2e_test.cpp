@@ -4,7 +4,7 @@
 // live points while it records, and ends with code 0, while without a folder number or without a
 // sensor it touches nothing and ends with code 1, and a run ended early (the capture hook, SIGTERM)
 // leaves the frames of its own take only; the players play the frames copied up into the recordings' root, and
-// say "NO FILES!" and end with code 0 when there are none there; the infrared experiment times one
+// say "NO FILES!" and end with code 1 when there are none there; the infrared experiment times one
 // flow a frame until Esc; the template experiment finds the generated marker in the generated
 // pictures, on and on, until SIGTERM ends the program with code 0.
 #include <gtest/gtest.h>
@@ -149,7 +149,7 @@ TEST(KinectRecorderRun, RecordsNFramesIntoTheNamedFolderThenThePlayersPlayThemFr
   // The players read the root only: the recording in its folder is not theirs.
   for (const char* player : {"Part_KinectRecorder.PlayRecording", "Part_KinectRecorder.PlayRecordingRoot"}) {
     const ProgramRun empty = RunProgram(With(kHeadlessSim, {std::string("OXU_SCENE=") + player}), "", tree.Bin());
-    EXPECT_EQ(empty.exitCode, 0) << player << "\n" << empty.output;
+    EXPECT_EQ(empty.exitCode, 1) << player << "\n" << empty.output;
     EXPECT_NE(empty.output.find("NO FILES!"), std::string::npos) << player << "\n" << empty.output;
     EXPECT_EQ(empty.output.find("CurrentFrame: "), std::string::npos) << player << "\n" << empty.output;
   }
