@@ -31,6 +31,12 @@ export OXU_AUTORUN=${OXU_AUTORUN:-1280x720}
 # Nobody watches a virtual display: a fixed step per frame plays the whole show even where a frame
 # takes longer than the one second after which a measured step counts as 0.
 export OXU_FIXED_STEP=${OXU_FIXED_STEP:-0.5}
-export OXU_CAPTURE=${OXU_CAPTURE:-$capture:5,25,42,90,120,170}
+# A capture time the run never reaches ends it with code 1: a scene played alone (OXU_SCENE) gets
+# times that come before the end of the shortest scene (17.2 s), the show times across its 176 s.
+if [ -n "${OXU_SCENE:-}" ]; then
+  export OXU_CAPTURE=${OXU_CAPTURE:-$capture:1,5,15}
+else
+  export OXU_CAPTURE=${OXU_CAPTURE:-$capture:5,25,42,90,120,170}
+fi
 echo "No display: playing the show on a virtual display at $OXU_AUTORUN; frames go to $capture"
 exec xvfb-run -a -s '-screen 0 1920x1080x24' ./oxu "$@"

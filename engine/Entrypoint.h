@@ -71,5 +71,5 @@ class Entrypoint : public Prototype_Part {
 
 // The Entrypoint the render thread works on; set by Entrypoint::Init just before the thread starts.
 extern Entrypoint* renderEntrypoint;
-// The factor the headset loop applies to its time step; 1 unless the touchpad is touched.
+// The factor the headset loop applies to its measured time step; 1 unless the touchpad is touched.
 extern float vrTimeScale;

@@ -43,4 +43,7 @@ class Part {
   Data_Interface* engine = nullptr;
   int eye = 0;                   // the eye being drawn, copied from the engine in Render
   bool finished = false;         // once set, Render draws nothing; Update keeps running
+  // Set with `finished` by a scene that ends because a data file it needs is missing or unusable
+  // (after its line saying so): a run that plays it alone then ends with code 1.
+  bool cannotRun = false;
 };

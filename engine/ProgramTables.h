@@ -6,8 +6,8 @@
 // OXU_SCENE=<class name> puts a new object of that class into entry 0 of the scene table in place of
 // the show (<class name>.<operation> names one of the operations of a tool class with several, run
 // from the object's Render) (the rest of the table is built as usual); the run then ends with code 0 when the scene
-// sets `finished` or right after the last OXU_CAPTURE picture, and the capture times follow the
-// scene's own clock. OXU_TOOL=<name> runs that tool on the render thread once the window and its GL
+// sets `finished` or right after the last OXU_CAPTURE picture (code 1 when the scene cannot run or a
+// capture was not written, engine/RenderLoop.h), and the capture times follow the scene's own clock. OXU_TOOL=<name> runs that tool on the render thread once the window and its GL
 // context exist, in place of any scene, and the program ends with the tool's exit code.
 #pragma once
 #include <span>

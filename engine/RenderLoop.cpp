@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -43,11 +44,24 @@ std::optional<float> ParseSeconds(std::string_view text, bool allowNegative = fa
   return value;
 }
 
+// The running loop's capture plan, for the report of the capture times it never reached, which the
+// thread that ends the process makes (the main thread on Esc, the render thread at the show's end):
+// the mutex keeps that report and the render thread's captures apart.
+std::mutex captureMutex;
+CapturePlan* livePlan = nullptr;
+
+void ReportLivePlanUnreached() {
+  std::lock_guard<std::mutex> lock(captureMutex);
+  if (livePlan) ReportUnreachedCaptures(*livePlan);
+}
+
 void CaptureDueFrames(Entrypoint& e, CapturePlan& plan, float sceneTime) {
+  plan.anyFrame = true;
+  plan.lastFrameTime = sceneTime;
   for (CapturePoint& point : plan.points) {
     if (point.done || sceneTime < point.seconds) continue;
     point.done = true;
-    const std::string path = plan.directory + "/frame_" + point.label + ".png";
+    const std::string path = CapturePath(plan, point);
     if (CaptureFinishedPicture(e, path)) {
       std::printf("Capture: %s at scene time %.3f\n", path.c_str(), static_cast<double>(sceneTime));
     } else {
@@ -65,21 +79,57 @@ bool AllCaptured(const CapturePlan& plan) {
   return true;
 }
 
-// Ends the run of a scene played alone when it is over, with a line saying why.
+// Ends the run of a scene played alone when it is over, with a line saying why, one for each
+// capture time it did not reach, and its exit code: 1 when a capture was not written or the scene
+// cannot run, else 0.
 void EndSoloRunWhenDone(const Part& scene, RenderLoopState& state, float clock) {
+  std::lock_guard<std::mutex> lock(captureMutex);
+  CapturePlan* plan = state.capture ? &*state.capture : nullptr;
   const char* reason = nullptr;
-  if (state.capture && AllCaptured(*state.capture)) {
-    reason = state.capture->notWritten == 0 ? "the last capture is written"
-                                            : "the last capture time is reached, but a capture was not written";
+  if (plan && AllCaptured(*plan)) {
+    reason = plan->notWritten == 0 ? "the last capture is written"
+                                   : "the last capture time is reached, but a capture was not written";
   }
-  if (scene.finished) reason = "the scene is finished";
+  if (scene.finished) {
+    reason = scene.cannotRun ? "the scene cannot run: a data file it needs is missing or unusable"
+                             : "the scene is finished";
+  }
   if (!reason) return;
   std::printf("Scene run: over at scene time %.3f: %s\n", static_cast<double>(clock), reason);
+  const int unreached = plan ? ReportUnreachedCaptures(*plan) : 0;
   std::fflush(stdout);
+  const bool failed = scene.cannotRun || unreached > 0 || (plan && plan->notWritten > 0);
+  state.soloExitCode = failed ? kRunFailedExitCode : 0;
   state.soloRunOver = true;
 }
 
 }  // namespace
+
+std::string CapturePath(const CapturePlan& plan, const CapturePoint& point) {
+  return plan.directory + "/frame_" + point.label + ".png";
+}
+
+int ReportUnreachedCaptures(CapturePlan& plan) {
+  int unreached = 0;
+  for (CapturePoint& point : plan.points) {
+    if (point.done) continue;
+    point.done = true;
+    unreached += 1;
+    const std::string path = CapturePath(plan, point);
+    if (plan.anyFrame) {
+      std::printf("Capture: %s not written: the run ended before scene time %s (its last frame at %.3f)\n",
+                  path.c_str(), point.label.c_str(), static_cast<double>(plan.lastFrameTime));
+    } else {
+      std::printf("Capture: %s not written: the run ended before scene time %s (no frame was drawn)\n",
+                  path.c_str(), point.label.c_str());
+    }
+  }
+  if (unreached > 0) {
+    MarkRunFailed();
+    std::fflush(stdout);
+  }
+  return unreached;
+}
 
 float SoloSceneClock::Observe(float timeBefore, float timeAfter, float step) {
   if (started) secondsSinceFirstFrame += step;
@@ -257,7 +307,10 @@ float DispatchAndObserve(Entrypoint& e, RenderLoopState& state, float dt) {
 float CaptureDue(Entrypoint& e, RenderLoopState& state, float soloTime) {
   // The show's scene time is what its Render published.
   const float captureTime = state.soloScene && e.engine->Parts[0] ? soloTime : e.engine->Aux[0];
-  if (state.capture) CaptureDueFrames(e, *state.capture, captureTime);
+  if (state.capture) {
+    std::lock_guard<std::mutex> lock(captureMutex);
+    CaptureDueFrames(e, *state.capture, captureTime);
+  }
   return captureTime;
 }
 
@@ -273,6 +326,11 @@ void RunRenderThread(bool (*startUp)(Entrypoint&, RenderLoopState&),
   RenderLoopState state;
   state.soloScene = e->makeScene != nullptr;
   ReadRenderLoopHooks(state);
+  if (state.capture) {
+    std::lock_guard<std::mutex> lock(captureMutex);
+    livePlan = &*state.capture;
+    SetExitReport(ReportLivePlanUnreached);
+  }
   if (!startUp(*e, state)) {
     // Without a window the program could only be ended from outside; the reason is already printed.
     std::printf("%s - the renderer could not start; the program ends\n", name);
@@ -281,11 +339,12 @@ void RunRenderThread(bool (*startUp)(Entrypoint&, RenderLoopState&),
   if (e->runTool) {
     const int code = e->runTool(*e->engine);
     std::printf("Tool %s: ended with code %d\n", e->toolName.c_str(), code);
+    ReportLivePlanUnreached();
     if (code == 0 && RunFailed()) std::printf("A picture could not be written (see above): the run ends with code 1\n");
     ExitProcess(code);
   }
   while (!state.soloRunOver) frame(*e, state);
-  ExitProcess(0);
+  ExitProcess(state.soloExitCode);
 }
 
 }  // namespace oxu

@@ -9,11 +9,15 @@
 //                           slot 0's spare texture (the finished picture) is written as
 //                           DIR/frame_<Ti>.png (DIR and its parents made when missing). A picture
 //                           that cannot be written is reported in one line and the run, which goes
-//                           on, ends with code 1 (platform/Process.h, MarkRunFailed).
+//                           on, ends with code 1 (platform/Process.h, MarkRunFailed). A capture time
+//                           the run never reaches, however it ends (the show's end, a scene that
+//                           finishes, Esc, a tool's end), is reported in one line as it ends, and
+//                           the run ends with code 1 (ReportUnreachedCaptures, an exit report).
 // The program refuses a malformed value of either before any window opens (engine/ProgramTables.h).
 // A scene played alone (Entrypoint::makeScene set, OXU_SCENE) is timed by its own clock instead
-// (SoloSceneClock; times below 0 allowed), and the loop ends, for an exit with code 0 (1 when a
-// capture could not be written), once the scene sets `finished` or right after the last capture.
+// (SoloSceneClock; times below 0 allowed), and the loop ends once the scene sets `finished` or right
+// after the last capture: with code 0, or 1 when a capture was not written or the scene cannot run
+// (`cannotRun`: a data file it needs is missing or unusable).
 #pragma once
 #include <optional>
 #include <string>
@@ -51,7 +55,17 @@ struct CapturePlan {
   std::string directory;
   std::vector<CapturePoint> points;  // in the order given
   int notWritten = 0;                // capture times reached whose picture could not be written
+  bool anyFrame = false;             // a frame has been drawn, at capture time lastFrameTime
+  float lastFrameTime = 0.0f;
 };
+
+// The file of a capture time: DIR/frame_<Ti>.png.
+std::string CapturePath(const CapturePlan& plan, const CapturePoint& point);
+
+// Names each capture time of plan not reached yet in one line ("Capture: <file> not written: the run
+// ended before scene time <Ti> ..."), marks it done, and marks the run failed when there was one.
+// Returns how many. For the end of a run; the render loop reports its own plan so as it ends.
+int ReportUnreachedCaptures(CapturePlan& plan);
 
 // Parses "DIR:T1,T2,..." (the last ':' separates the folder from the times). Every time is a finite
 // number of seconds, 0 or more (below 0 too when allowNegative: a scene played alone). Nothing, with
@@ -84,10 +98,12 @@ struct RenderLoopState {
   float previousSecondReading = 0.0f;
   std::optional<float> fixedStep;
   std::optional<CapturePlan> capture;
-  // A scene played alone: its clock, and set once its run is over (the loop then ends).
+  // A scene played alone: its clock, and set once its run is over (the loop then ends with
+  // soloExitCode).
   bool soloScene = false;
   SoloSceneClock soloClock;
   bool soloRunOver = false;
+  int soloExitCode = 0;
 };
 
 // The one-time start-up of the render thread on e (window, context, shared programs and fields,
@@ -105,14 +121,16 @@ void RenderLoopLoadScene(Entrypoint& e, RenderLoopState& state);
 // scene's Update) and returns the clock of a scene played alone (0 otherwise); CaptureDue, after
 // the frame's pictures are drawn, writes the captures due at the frame's capture time (the scene
 // played alone's clock, else the show's published Aux[0]) and returns that time; EndSoloRunIfDone
-// ends the run of a scene played alone once it is over.
+// ends the run of a scene played alone once it is over: one line saying why, one for each capture
+// time it did not reach, and its exit code in state.soloExitCode.
 float DispatchAndObserve(Entrypoint& e, RenderLoopState& state, float dt);
 float CaptureDue(Entrypoint& e, RenderLoopState& state, float soloTime);
 void EndSoloRunIfDone(Entrypoint& e, RenderLoopState& state, float captureTime);
 
 // The body of both render threads: hooks, start-up (the process ends with a non-zero code when it
 // fails, the line naming the loop), the tool of OXU_TOOL in place of the frames, else frames until
-// a scene played alone is over.
+// a scene played alone is over. Whichever thread ends the process, the capture times the run never
+// reached are reported first and turn an exit with code 0 into code 1.
 void RunRenderThread(bool (*startUp)(Entrypoint&, RenderLoopState&),
                      void (*frame)(Entrypoint&, RenderLoopState&), const char* name);
 

@@ -15,6 +15,10 @@ float StereoStep(float raw, float timeScale) {
   return dt;
 }
 
+float StereoFrameStep(float measured, float timeScale, std::optional<float> fixedStep) {
+  return fixedStep ? *fixedStep : StereoStep(measured, timeScale);
+}
+
 bool RenderLoopVRStartUp(Entrypoint& e, RenderLoopState& state) {
   Data_Interface& engine = *e.engine;
   const bool ok = e.renderer.Start(true, 100, 100, 1280, 720, false);
@@ -29,9 +33,7 @@ bool RenderLoopVRStartUp(Entrypoint& e, RenderLoopState& state) {
 void RenderLoopVRFrame(Entrypoint& e, RenderLoopState& state) {
   Data_Interface& engine = *e.engine;
   VREngine2& renderer = e.renderer;
-  float raw = GetDeltaTime();
-  if (state.fixedStep) raw = *state.fixedStep;
-  const float dt = StereoStep(raw, vrTimeScale);
+  const float dt = StereoFrameStep(GetDeltaTime(), vrTimeScale, state.fixedStep);
   e.time += dt;
   engine.DeltaTime = dt;
   SDL_GL_MakeCurrent(renderer.window, static_cast<SDL_GLContext>(renderer.glContext));

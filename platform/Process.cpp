@@ -4,12 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 
 namespace oxu {
 
 namespace {
 
 std::atomic<bool> runFailed{false};
+std::atomic<void (*)()> exitReport{nullptr};
+// Held by the thread that ends the process: with two ending it at once (Esc on the main thread as
+// the show ends on the render thread), the first one's report and code stand.
+std::mutex ending;
 
 }  // namespace
 
@@ -17,7 +22,11 @@ void MarkRunFailed() { runFailed.store(true); }
 
 bool RunFailed() { return runFailed.load(); }
 
+void SetExitReport(void (*report)()) { exitReport.store(report); }
+
 void ExitProcess(int code) {
+    ending.lock();
+    if (void (*report)() = exitReport.exchange(nullptr)) report();
     if (code == 0 && RunFailed()) code = kRunFailedExitCode;
     std::cout.flush();
     std::cerr.flush();

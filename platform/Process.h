@@ -8,6 +8,8 @@
 // A test hook that could not do its work (a capture picture or a window image that could not be
 // written) calls MarkRunFailed: the run goes on, and an exit with code 0 becomes code 1, whichever
 // thread ends the process and wherever (Esc, the show's end, a scene played alone, a tool, SIGTERM).
+// A hook with work still undone when the run ends (capture times it never reached) sets an exit
+// report, which the ending thread runs first and which may mark the run failed.
 #pragma once
 
 namespace oxu {
@@ -15,7 +17,13 @@ namespace oxu {
 // Exit code of a run that ended normally after MarkRunFailed.
 constexpr int kRunFailedExitCode = 1;
 
+// From any thread. The first thread to call it ends the process; another that calls it meanwhile
+// waits here until the process is gone.
 [[noreturn]] void ExitProcess(int code);
+
+// From any thread: `report` (null: none) runs once, on the thread that ends the process, before the
+// exit code is settled. It must not call ExitProcess.
+void SetExitReport(void (*report)());
 
 // From any thread: the run has failed; ExitProcess(0) then ends it with kRunFailedExitCode.
 void MarkRunFailed();

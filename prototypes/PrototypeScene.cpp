@@ -35,6 +35,7 @@ bool PrototypeScene::LoadOrFinish(const char* sceneName, const std::function<voi
     std::printf("%s: a data file is missing or unusable (see the line above); the scene ends\n", sceneName);
     std::fflush(stdout);
     finished = true;
+    cannotRun = true;
     return false;
   }
 }

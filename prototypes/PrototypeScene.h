@@ -49,8 +49,9 @@ class PrototypeScene : public Part {
   virtual void RenderScene(Data_Interface* engine, bool lightPass) = 0;
 
  protected:
-  // Runs a loading step; a data file that cannot be opened (the loader has printed the line naming
-  // it) is reported as one line naming the scene, and the scene finishes instead of ending the run.
+  // Runs a loading step; a data file that cannot be opened or used (the loader has printed the line
+  // naming it) is reported as one line naming the scene, and the scene finishes as one that cannot
+  // run (`cannotRun`: played alone, the run ends with code 1) instead of ending the process.
   // False when the step failed.
   bool LoadOrFinish(const char* sceneName, const std::function<void()>& step);
 

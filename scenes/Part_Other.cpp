@@ -247,7 +247,10 @@ void Part_Other::Render(Data_Interface* engine) {
 
   DrawPostPass(engine);
   const double post = Stage(timingHook_, clock);
-  if (frameCount == 1) std::printf("Part_Other: first frame\n");
+  if (frameCount == 1 && !firstFrameReported_) {
+    std::printf("Part_Other: first frame\n");
+    firstFrameReported_ = true;
+  }
   if (timingHook_) {
     std::printf("Part_Other: frame %d at %.2f s: render %.1f ms (compute %.1f, eye pass %.1f of which video %.1f, "
                 "post %.1f)\n",

@@ -11,8 +11,9 @@
 // thread. Every operation runs on the render thread except LoaderThread, which touches only the CPU
 // arrays and meshes of Sources[0..7] and reads Compute1's grid size, both set before it starts.
 //
-// The first frame prints "Part_Other: first frame" once it is drawn, and the second the music's
-// position ("Part_Other: music at ... s after the first frame"), which the end-to-end test reads.
+// The first frame prints "Part_Other: first frame" once it is drawn (after its first eye), and the
+// second the music's position ("Part_Other: music at ... s after the first frame"), which the
+// end-to-end test reads; each line once in a run, on the headset too.
 //
 // Missing or broken assets each print one line naming the file and the show goes on: an image keeps
 // its texture empty, a set whose mesh cannot be read keeps its texels as allocated (zero: its
@@ -130,6 +131,8 @@ class Part_Other : public Part {
 
  private:
   std::vector<uint8_t> videoFrameReported_;  // one flag per frame number
+  // Each of the two lines is printed once, however many eyes a frame draws.
+  bool firstFrameReported_ = false;
   bool musicReported_ = false;
   // Test hook OXU_SHOW_TIMING: when set, every frame prints one line with the time of its stages
   // (finishing the GL work after each), for the show's benchmark.

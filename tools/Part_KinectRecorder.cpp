@@ -465,7 +465,8 @@ void Part_KinectRecorder::Play(bool collectPaths) {
     std::printf("NO FILES!\n");
     std::fflush(stdout);
     WaitForNonBlankCharacter();
-    oxu::ExitProcess(0);
+    // Nothing could be played: the run failed.
+    oxu::ExitProcess(1);
   }
   std::vector<oxu::RecordingFrameFile> depthFrames(static_cast<std::size_t>(n)), velocityFrames(static_cast<std::size_t>(n));
   for (int c = 0;; c = (c + 1) % n) {

@@ -4,7 +4,7 @@
 // live points while it records, and ends with code 0, while without a folder number or without a
 // sensor it touches nothing and ends with code 1, and a run ended early (the capture hook, SIGTERM)
 // leaves the frames of its own take only; the players play the frames copied up into the recordings' root, and
-// say "NO FILES!" and end with code 0 when there are none there; the infrared experiment times one
+// say "NO FILES!" and end with code 1 when there are none there; the infrared experiment times one
 // flow a frame until Esc; the template experiment finds the generated marker in the generated
 // pictures, on and on, until SIGTERM ends the program with code 0.
 #include <gtest/gtest.h>
@@ -102,12 +102,17 @@ TEST(KinectRecorderRun, RecordsNFramesIntoTheNamedFolderThenThePlayersPlayThemFr
   for (int k = 0; k < 6; ++k) std::ofstream(folder / FrameName("D_", k)) << "old";
 
   // 'a' starts recording with its own frame, three more keys record three more, then Esc. The second
-  // frame's picture is taken on the way (the later capture time is never reached).
+  // frame's picture is taken on the way; the later capture time, which keeps the run going to its
+  // Esc, is never reached: the run names it as it ends and ends with code 1.
   const ProgramRun record = RunProgram(
       With(kHeadlessSim, {"OXU_SCENE=Part_KinectRecorder", "OXU_KEYS=a,b,b,b", "OXU_FIXED_STEP=0.25",
                           "OXU_CAPTURE=" + pictures.Path().string() + ":0.5,1000"}),
       "9\n", tree.Bin());
-  ASSERT_EQ(record.exitCode, 0) << record.output;
+  ASSERT_EQ(record.exitCode, 1) << record.output;
+  EXPECT_NE(record.output.find("Capture: " + (pictures.Path() / "frame_1000.png").string() +
+                               " not written: the run ended before scene time 1000"),
+            std::string::npos)
+      << record.output;
   EXPECT_NE(record.output.find("RECORDING @ [0] => c://kinect_recordings//9//D_00000.tiff"), std::string::npos)
       << record.output;
   constexpr int kFrames = 4;
@@ -144,7 +149,7 @@ TEST(KinectRecorderRun, RecordsNFramesIntoTheNamedFolderThenThePlayersPlayThemFr
   // The players read the root only: the recording in its folder is not theirs.
   for (const char* player : {"Part_KinectRecorder.PlayRecording", "Part_KinectRecorder.PlayRecordingRoot"}) {
     const ProgramRun empty = RunProgram(With(kHeadlessSim, {std::string("OXU_SCENE=") + player}), "", tree.Bin());
-    EXPECT_EQ(empty.exitCode, 0) << player << "\n" << empty.output;
+    EXPECT_EQ(empty.exitCode, 1) << player << "\n" << empty.output;
     EXPECT_NE(empty.output.find("NO FILES!"), std::string::npos) << player << "\n" << empty.output;
     EXPECT_EQ(empty.output.find("CurrentFrame: "), std::string::npos) << player << "\n" << empty.output;
   }

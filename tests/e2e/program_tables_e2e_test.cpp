@@ -1,5 +1,6 @@
 // The program run with one scene in place of the show (OXU_SCENE) and with a tool (OXU_TOOL): a
 // scene played alone ends with code 0 right after its last capture, pictures taken on its own clock;
+// a capture time a run never reaches is named as it ends, and the run ends with code 1;
 // the map builder writes its map and shows it through the window layer (headless and highgui) for
 // ever, keys (Esc too) changing nothing, until SIGTERM or Ctrl-C ends the program with code 0; names
 // the program does not have end the run with code 2 and the list of the names it has, as do malformed
@@ -189,6 +190,46 @@ std::optional<int> DisplayThreshold(const cv::Mat& shown, const MapFile& map) {
 std::string WaitingLog(const char* name) {
   const std::string file = "oxu_program_e2e_" + std::string(name) + "_" + std::to_string(getpid()) + ".log";
   return (fs::temp_directory_path() / file).string();
+}
+
+// A capture time the run never reaches is named as the run ends, whatever ends it, and the run ends
+// with code 1: a scene played alone that never finishes, ended by SIGTERM (on the main thread, as
+// Esc and the window's close box end it) once its first capture is written; a tool, which draws no
+// frame, at its end.
+TEST(PictureHooks, ACaptureTimeTheRunNeverReachesIsNamedAsItEndsAndTheRunEndsWithOne) {
+  ScratchFolder frames;
+  const std::string outputPath = WaitingLog("unreached");
+  const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, outputPath, [&] {
+    if (chdir(OXU_RUNTIME_BIN) != 0) _exit(126);
+    for (const char* entry : {"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.5", "OXU_SCENE=Part_Pedestal",
+                              "SDL_AUDIODRIVER=dummy"})
+      putenv(const_cast<char*>(entry));
+    setenv("OXU_CAPTURE", (frames.Path().string() + ":0.5,1000").c_str(), 1);
+  });
+  ASSERT_GT(pid, 0);
+  std::optional<int> ended;
+  const bool running = oxu::test::WaitUntilReady(
+      pid, [&] { return fs::exists(frames.Path() / "frame_0.5.png"); }, std::chrono::seconds(300), &ended);
+  const std::optional<int> code = ended ? std::nullopt : oxu::test::StopChild(pid, SIGTERM, std::chrono::seconds(60));
+  const std::string output = oxu::test::ReadTextFile(outputPath);
+  fs::remove(outputPath);
+  ASSERT_TRUE(running) << output;
+  EXPECT_EQ(code, 1) << output;
+  EXPECT_NE(output.find("Capture: " + (frames.Path() / "frame_1000.png").string() +
+                        " not written: the run ended before scene time 1000 (its last frame at "),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(output.find("frame_0.5.png not written"), std::string::npos) << output;
+
+  const ProgramRun tool = RunProgram({"OXU_AUTORUN=320x180", "OXU_TOOL=CheckTownClouds",
+                                      "OXU_CAPTURE=" + frames.Path().string() + ":1"},
+                                     std::chrono::seconds(300));
+  EXPECT_EQ(tool.exitCode, 1) << tool.output;
+  EXPECT_NE(tool.output.find("Tool CheckTownClouds: ended with code 0\n"), std::string::npos) << tool.output;
+  EXPECT_NE(tool.output.find("Capture: " + (frames.Path() / "frame_1.png").string() +
+                             " not written: the run ended before scene time 1 (no frame was drawn)\n"),
+            std::string::npos)
+      << tool.output;
 }
 
 // Headless, the display runs on past its keys (Esc among them) and past the end of the list (Esc for

@@ -1,7 +1,8 @@
 // Each prototype scene played alone by the program (OXU_SCENE): it ends with code 0 right after its
 // second capture, and both pictures are real (more than one colour) and differ; the pose exporter
 // leaves its 40 posed figures in the runtime tree's walkers folder; the recording scene plays on the
-// simulated headset with its rain landing on the figure.
+// simulated headset with its rain landing on the figure; a scene whose data file is unusable ends
+// the run with code 1.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <optional>
@@ -39,11 +41,13 @@ bool HasContent(const cv::Mat& picture) {
   return deviation[0] + deviation[1] + deviation[2] > 0.5;
 }
 
-// Runs the program in the runtime tree with the settings given; its output goes to `log` (removed
-// afterwards) and into *output. The exit status, or nothing after a 300 s wait (the child is killed).
-std::optional<int> RunProgram(const std::vector<std::string>& environment, const fs::path& log, std::string* output) {
+// Runs the program in the runtime tree (or in `bin`) with the settings given; its output goes to
+// `log` (removed afterwards) and into *output. The exit status, or nothing after a 300 s wait (the
+// child is killed).
+std::optional<int> RunProgram(const std::vector<std::string>& environment, const fs::path& log, std::string* output,
+                              const fs::path& bin = OXU_RUNTIME_BIN) {
   const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, log.string(), [&] {
-    if (chdir(OXU_RUNTIME_BIN) != 0) _exit(126);
+    if (chdir(bin.c_str()) != 0) _exit(126);
     for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
   });
   const std::optional<int> status = oxu::test::WaitForChild(pid, std::chrono::seconds(300));
@@ -115,6 +119,40 @@ TEST(PrototypeLooping, TheRecordingSceneStillShowsItsPictureLongAfterItsStart) {
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << output;
   ASSERT_FALSE(late.empty()) << output;
   EXPECT_TRUE(HasContent(late));
+}
+
+// A scene that cannot run says so in its exit code: the walking figure with a motion file the loader
+// refuses (a value "nan") names the file and the value, says that the scene ends, and the run ends
+// with code 1 at its first frame.
+TEST(PrototypeCannotRun, TheWalkingFigureWithAnUnusableMotionEndsTheRunWithOne) {
+  const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {"meshes"});
+  const fs::path shared = fs::path(OXU_RUNTIME_BIN).parent_path() / "meshes";
+  for (const fs::directory_entry& entry : fs::directory_iterator(shared)) {
+    if (entry.path().filename() == "avatar_walk.bvh") continue;
+    fs::create_symlink(entry.path(), tree.Root() / "meshes" / entry.path().filename());
+  }
+  std::string motion = oxu::test::ReadTextFile((shared / "avatar_walk.bvh").string());
+  // The first value of the first motion frame becomes "nan".
+  const size_t header = motion.find("Frame Time:");
+  ASSERT_NE(header, std::string::npos);
+  const size_t first = motion.find_first_not_of(" \t\r\n", motion.find('\n', header));
+  ASSERT_NE(first, std::string::npos);
+  motion.replace(first, motion.find_first_of(" \t\r\n", first) - first, "nan");
+  {
+    std::ofstream damaged(tree.Root() / "meshes" / "avatar_walk.bvh", std::ios::binary);
+    damaged << motion;
+  }
+  std::string output;
+  const std::optional<int> status =
+      RunProgram({"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.25", "OXU_WINDOWS=headless", "OXU_SCENE=Part_AvatarWalk"},
+                 tree.Root() / "run.log", &output, tree.Bin());
+  ASSERT_TRUE(status.has_value()) << output;
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << output;
+  for (const char* line : {"avatar_walk.bvh: line ", "motion value \"nan\" is not a number",
+                           "Part_AvatarWalk: a data file is missing or unusable (see the line above); the scene ends\n",
+                           "Scene run: over at scene time 0.250: the scene cannot run: a data file it needs is "
+                           "missing or unusable\n"})
+    EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
 }
 
 // The pixels of drops lit on the recorded figure: bright, with red at least four fifths of blue

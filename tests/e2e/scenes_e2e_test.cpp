@@ -4,7 +4,8 @@
 // so that each capture time is the clock of a frame (or lies just below it) and a run is about ten
 // frames: the scenes draw millions of points a frame on the software rasteriser. That a scene finishes
 // at its end is checked in process (tests/scenes/scene_render_loop_test.cpp), and here for the two
-// scenes that test leaves out. Each lidar scene played in a tree without the town clouds that the
+// scenes that test leaves out (one of them with a capture time after its end, named as never
+// reached, for code 1). Each lidar scene played in a tree without the town clouds that the
 // town chain makes names the missing file and the command that makes it, and the lidar-tree scene's
 // near town, back in view at 65.5 s, is what a run without the town clouds lacks.
 #include <gtest/gtest.h>
@@ -118,24 +119,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SceneRun>& info) { return std::string(info.param.scene); });
 
 // The two scenes whose end no in-process test plays: the walking figure (over after 27 s, from -4.5 s)
-// and the town's opening (over after 33.6 s), each played with no capture until it finishes.
+// and the town's opening (over after 33.6 s), each played until it finishes: with no capture, code
+// 0; the town's opening with a capture time after its end, which it names as never reached, code 1.
 TEST(SceneAloneToItsEnd, TheWalkingFigureAndTheTownOpeningEndWhenTheirClocksPassTheirEnds) {
   struct Case {
     const char* scene;
     const char* step;
-    const char* over;  // the printed clock of the frame that finished the scene
-  } cases[] = {{"Part_ParticleShadow", "1.5", "28.500"}, {"Part_LidarAOStart", "2", "34.000"}};
+    const char* over;     // the printed clock of the frame that finished the scene
+    const char* capture;  // a capture time after the end, or none
+  } cases[] = {{"Part_ParticleShadow", "1.5", "28.500", nullptr}, {"Part_LidarAOStart", "2", "34.000", "40"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
     const fs::path folder = fs::temp_directory_path() / ("oxu_scene_end_" + std::string(c.scene) + "_" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    const ProgramRun run = PlayScene(c.scene, c.step, folder, {});
+    std::vector<std::string> more;
+    if (c.capture) more.push_back("OXU_CAPTURE=" + folder.string() + ":" + c.capture);
+    const ProgramRun run = PlayScene(c.scene, c.step, folder, more);
     ASSERT_TRUE(run.status && WIFEXITED(*run.status)) << run.tail;
-    EXPECT_EQ(WEXITSTATUS(*run.status), 0) << run.tail;
+    EXPECT_EQ(WEXITSTATUS(*run.status), c.capture ? 1 : 0) << run.tail;
     EXPECT_NE(run.output.find(std::string("Scene run: over at scene time ") + c.over + ": the scene is finished"),
               std::string::npos)
         << run.tail;
+    if (c.capture) {
+      const std::string line = "Capture: " + folder.string() + "/frame_" + c.capture +
+                               ".png not written: the run ended before scene time " + c.capture +
+                               " (its last frame at " + c.over + ")\n";
+      EXPECT_NE(run.output.find(line), std::string::npos) << line << run.tail;
+    }
     fs::remove_all(folder);
   }
 }

@@ -4,7 +4,8 @@
 // after 176 s of scene time, set the music back to its start on the first frame, and show pictures
 // that are neither blank nor the same from shot to shot. Space during the show sets it back to its
 // start (the key is pressed with xdotool on the test's display), and closing the program by signal ends
-// it with code 0.
+// it with code 0. A capture time after the show's end is named as never reached, and the run ends
+// with code 1.
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
@@ -162,6 +163,34 @@ TEST(ShowEndToEnd, PlaysFromTheFirstFrameToItsEndAndExitsWithZero) {
         }
     }
     fs::remove_all(frames);
+}
+
+// A capture time after the show's end is never reached: as the show ends the program, the capture
+// that was due is named in one line and the run ends with code 1, the pictures before it written.
+// 44 s a frame: five frames, the last one drawn at 176 s.
+TEST(ShowEndToEnd, ACaptureTimeAfterTheShowsEndIsNamedAndTheRunEndsWithOne) {
+    const fs::path frames = fs::temp_directory_path() / ("oxu_show_late_e2e_" + std::to_string(getpid()));
+    fs::remove_all(frames);
+    fs::create_directories(frames);
+    RunningProgram program({"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=44", "OXU_CAPTURE=" + frames.string() + ":44,200"});
+    ASSERT_TRUE(program.Started());
+    const int exitCode = program.Wait();
+    const std::string& output = program.Output();
+    const std::string tail = program.Log();
+    const bool written = fs::exists(frames / "frame_44.png");
+    const bool late = fs::exists(frames / "frame_200.png");
+    fs::remove_all(frames);
+
+    EXPECT_EQ(exitCode, 1) << tail;
+    EXPECT_NE(output.find("Part_Other: the show is over at 220.000 s"), std::string::npos) << tail;
+    EXPECT_TRUE(written) << tail;
+    EXPECT_FALSE(late) << tail;
+    const std::string line = "Capture: " + (frames / "frame_200.png").string() +
+                             " not written: the run ended before scene time 200 (its last frame at 176.000)\n";
+    const size_t at = output.find(line);
+    EXPECT_NE(at, std::string::npos) << tail;
+    EXPECT_EQ(output.find(line, at + 1), std::string::npos) << "named twice\n" << tail;
+    EXPECT_EQ(output.find("frame_44.png not written"), std::string::npos) << tail;
 }
 
 // The scene time of a per-frame timing line ("Part_Other: frame N at T s: ..."), or NaN.

@@ -2,10 +2,11 @@
 // window), a fixed time step and two captures of the left eye's finished picture, it must play to
 // its end and exit with code 0, the pose line naming the headset, two controllers and two base
 // stations, and the two pictures must be real (not blank, not flat), differ and show the show's
-// particles where the head looks: the first mesh at 20 s, the curves on the floor at 44 s. A scene
-// played alone (OXU_SCENE) runs in stereo too and ends after its last capture, its particles moved on
-// by both eyes' compute passes as on the desktop: the show's first mesh flying in, the town's statue
-// formed.
+// particles where the head looks: the first mesh at 20 s, the curves on the floor at 44 s. Every frame
+// advances by the fixed step, as on the desktop, and the show's one-time lines come once, not once per
+// eye. A scene played alone (OXU_SCENE) runs in stereo too and ends after its last capture, its
+// particles moved on by both eyes' compute passes as on the desktop: the show's first mesh flying in,
+// the town's statue formed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <sys/wait.h>
@@ -71,9 +72,9 @@ TEST(ShowOnHeadsetEndToEnd, PlaysInStereoToItsEndWithTwoRealDifferentPictures) {
   fs::remove_all(folder);
   fs::create_directories(folder);
   const HeadsetRun run = RunOnHeadset(folder,
-                               // 1 s a frame, the longest step the stereo loop takes as it is (a
-                               // longer one counts as 0.01 s): 177 stereo frames to the show's end.
-                               {"OXU_AUTORUN=640x360", "OXU_FIXED_STEP=1",
+                               // 2 s a frame, longer than any measured step the stereo loop takes
+                               // as it is: 89 stereo frames to the show's end.
+                               {"OXU_AUTORUN=640x360", "OXU_FIXED_STEP=2",
                                 "OXU_CAPTURE=" + folder.string() + ":20,44"},
                                std::chrono::minutes(15));
   const std::string& text = run.output;
@@ -82,7 +83,16 @@ TEST(ShowOnHeadsetEndToEnd, PlaysInStereoToItsEndWithTwoRealDifferentPictures) {
   ASSERT_TRUE(WIFEXITED(*run.status)) << tail;
   EXPECT_EQ(WEXITSTATUS(*run.status), 0) << tail;
   EXPECT_NE(text.find("PoseCount:5(HCCTT) Controllers:2"), std::string::npos) << tail;
-  EXPECT_NE(text.find("Part_Other: the show is over at "), std::string::npos) << tail;
+  EXPECT_NE(text.find("Part_Other: the show is over at 178.000 s"), std::string::npos) << tail;
+  for (const char* t : {"20", "44"}) {
+    const std::string line = "Capture: " + (folder / (std::string("frame_") + t + ".png")).string() +
+                             " at scene time " + t + ".000\n";
+    EXPECT_NE(text.find(line), std::string::npos) << line << tail;
+  }
+  const std::string firstFrame = "Part_Other: first frame\n";
+  const size_t first = text.find(firstFrame);
+  EXPECT_NE(first, std::string::npos) << tail;
+  EXPECT_EQ(text.find(firstFrame, first + 1), std::string::npos) << "printed once per eye\n" << tail;
 
   std::vector<cv::Mat> pictures;
   for (const char* t : {"20", "44"}) {

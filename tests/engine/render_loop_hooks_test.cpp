@@ -1,5 +1,5 @@
-// The render loop's test hooks: parsing OXU_CAPTURE and OXU_FIXED_STEP, and the clock the captures
-// of a scene played alone follow.
+// The render loop's test hooks: parsing OXU_CAPTURE and OXU_FIXED_STEP, the report of the capture
+// times a run never reached, and the clock the captures of a scene played alone follow.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/RenderLoop.h"
+#include "platform/Process.h"
+#include "tests/support/StdoutCapture.h"
 
 namespace {
 
@@ -86,6 +88,38 @@ TEST(CaptureSetting, TakesTimesBelowZeroOnlyForAScenePlayedAlone) {
   EXPECT_EQ(plan->points[1].label, "-0");
   EXPECT_FALSE(oxu::ParseCaptureSetting("d:-2.5,x", nullptr, true).has_value());
   EXPECT_FALSE(oxu::ParseCaptureSetting("d:-inf", nullptr, true).has_value());
+}
+
+// The capture times a run never reached, named one line each as it ends: after the last frame's
+// time, or before any frame; a time reached already is left alone, and each is named once.
+TEST(CaptureSetting, NamesEachTimeTheRunNeverReachedOnceAndMarksTheRunFailed) {
+  auto plan = oxu::ParseCaptureSetting("/tmp/c:1,200,300", nullptr);
+  ASSERT_TRUE(plan.has_value());
+  plan->points[0].done = true;
+  oxu::test::StdoutCapture beforeAnyFrame;
+  auto unframed = *plan;
+  const int unframedCount = oxu::ReportUnreachedCaptures(unframed);
+  const std::string unframedOut = beforeAnyFrame.Stop();
+  EXPECT_EQ(unframedCount, 2);
+  EXPECT_EQ(unframedOut,
+            "Capture: /tmp/c/frame_200.png not written: the run ended before scene time 200 (no frame was drawn)\n"
+            "Capture: /tmp/c/frame_300.png not written: the run ended before scene time 300 (no frame was drawn)\n");
+
+  plan->anyFrame = true;
+  plan->lastFrameTime = 176.5f;
+  oxu::test::StdoutCapture atTheEnd;
+  const int count = oxu::ReportUnreachedCaptures(*plan);
+  const int again = oxu::ReportUnreachedCaptures(*plan);
+  const std::string out = atTheEnd.Stop();
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(again, 0);
+  EXPECT_EQ(out,
+            "Capture: /tmp/c/frame_200.png not written: the run ended before scene time 200 (its last frame at "
+            "176.500)\n"
+            "Capture: /tmp/c/frame_300.png not written: the run ended before scene time 300 (its last frame at "
+            "176.500)\n");
+  EXPECT_TRUE(plan->points[1].done && plan->points[2].done);
+  EXPECT_TRUE(oxu::RunFailed());
 }
 
 // A scene played alone: per frame, its time before and after Update and the frame's step, and the

@@ -429,6 +429,78 @@ TEST_F(RenderLoopTest, AScenePlayedAloneIsOverRightAfterItsLastCaptureOrWhenFini
   EXPECT_NE(out.find("the scene is finished"), std::string::npos) << out;
 }
 
+// How the run of a scene played alone ends: the line saying why, a line for each capture time it did
+// not reach, and its exit code: 0 for a scene that finishes or whose captures are all written, 1 for
+// a scene that cannot run (a data file it needs is missing or unusable) and for a capture time never
+// reached. Frames at 0.5 s and 1 s; the scene finishes in the second one when the case says so.
+TEST_F(RenderLoopTest, AScenePlayedAloneEndsWithOneWhenItCannotRunOrLeavesACaptureTimeUnreached) {
+  struct Case {
+    const char* name;
+    const char* times;  // OXU_CAPTURE's times, or none
+    bool finishes;
+    bool cannotRun;
+    int code;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"finished", nullptr, true, false, 0, {"Scene run: over at scene time 1.000: the scene is finished\n"}},
+      {"cannot run",
+       nullptr,
+       true,
+       true,
+       1,
+       {"Scene run: over at scene time 1.000: the scene cannot run: a data file it needs is missing or unusable\n"}},
+      {"last capture written", "0.5", false, false, 0,
+       {"Scene run: over at scene time 0.500: the last capture is written\n"}},
+      {"finished before a capture time",
+       "0.5,100",
+       true,
+       false,
+       1,
+       {"frame_0.5.png at scene time 0.500\n", "Scene run: over at scene time 1.000: the scene is finished\n",
+        "frame_100.png not written: the run ended before scene time 100 (its last frame at 1.000)\n"}},
+      {"cannot run before a capture time",
+       "100",
+       true,
+       true,
+       1,
+       {"the scene cannot run", "frame_100.png not written: the run ended before scene time 100 (its last frame at "
+                                "1.000)\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    oxu::test::TempDir dir;
+    Shared& s = S();
+    s.state.fixedStep = 0.5f;
+    s.scene->time = 0.0f;
+    s.state.soloScene = true;
+    s.state.soloClock = {};
+    s.state.soloRunOver = false;
+    s.state.soloExitCode = -1;
+    s.state.capture.reset();
+    if (c.times) s.state.capture = oxu::ParseCaptureSetting(dir.Path().string() + ":" + c.times, nullptr, true);
+    oxu::test::StdoutCapture capture;
+    Frame();
+    if (!s.state.soloRunOver) {
+      s.scene->finished = c.finishes;
+      s.scene->cannotRun = c.cannotRun;
+      Frame();
+    }
+    const std::string out = capture.Stop();
+    const bool over = s.state.soloRunOver;
+    const int code = s.state.soloExitCode;
+    s.scene->finished = false;
+    s.scene->cannotRun = false;
+    s.state.soloScene = false;
+    s.state.soloRunOver = false;
+    EXPECT_TRUE(over) << out;
+    EXPECT_EQ(code, c.code) << out;
+    for (const std::string& line : c.lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    if (c.code == 0) EXPECT_EQ(out.find("not written"), std::string::npos) << out;
+    if (c.times && c.code == 0) EXPECT_TRUE(std::filesystem::exists(dir.File("frame_0.5.png"))) << out;
+  }
+}
+
 // A missing capture folder is made with its parents. One that cannot be made (a file stands in its
 // path) is reported, the run goes on and is marked failed (its exit code becomes 1), and a scene
 // played alone ends after its last capture time saying that a capture was not written.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,26 @@ TEST(StereoStep, ScalesTheRawStepAndKeepsItBetweenTheLimits) {
   };
   for (const Case& c : cases) {
     EXPECT_FLOAT_EQ(oxu::StereoStep(c.raw, c.scale), c.step) << c.raw << " x " << c.scale;
+  }
+}
+
+// A fixed step (OXU_FIXED_STEP) is every frame's step as it stands, as on the desktop: beyond the
+// limits that hold a measured step, and with the touchpad touched (time scale 0) too. A measured step
+// keeps the limits and the scale.
+TEST(StereoStep, AFixedStepStandsWholeAndAMeasuredOneKeepsTheScaleAndTheLimits) {
+  struct Case {
+    float measured, scale;
+    std::optional<float> fixed;
+    float step;
+  };
+  const Case cases[] = {
+      {0.016f, 1.0f, 2.0f, 2.0f},    {0.016f, 1.0f, 1.5f, 1.5f},   {0.016f, 1.0f, 0.0005f, 0.0005f},
+      {0.016f, 0.0f, 0.5f, 0.5f},    {3.0f, 1.0f, 0.25f, 0.25f},   {0.016f, 1.0f, std::nullopt, 0.016f},
+      {1.5f, 1.0f, std::nullopt, 0.01f}, {0.016f, 0.0f, std::nullopt, 0.001f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(oxu::StereoFrameStep(c.measured, c.scale, c.fixed), c.step)
+        << c.measured << " x " << c.scale << ", fixed " << c.fixed.value_or(-1.0f);
   }
 }
 
@@ -101,6 +122,11 @@ class RenderLoopVRTest : public ::testing::Test {
     ASSERT_TRUE(S().startOk) << S().startOutput;
     VREngine2& r = S().entry->renderer;
     SDL_GL_MakeCurrent(r.window, static_cast<SDL_GLContext>(r.glContext));
+    // In a process where the desktop loop's suite started first, this start-up refills the
+    // program-wide loader image, whose texture name belongs to that loop's context, and leaves an
+    // error behind (a program starts one loop only); each case reads its own errors.
+    while (glGetError() != GL_NO_ERROR) {
+    }
     S().scene->log.clear();
     S().state.fixedStep = 0.02f;
     oxu::VRSim()->scriptEnabled = false;
@@ -147,14 +173,24 @@ TEST_F(RenderLoopVRTest, BothEyesReachTheHeadsetEachFrame) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// On the measured clock a touched touchpad holds every step at the minimum; a fixed step goes on
+// whole.
 TEST_F(RenderLoopVRTest, ATouchedTouchpadRunsAtTheMinimumStepAndTheTriggerActs) {
   using oxu::VRButtonMask;
   oxu::VRSim()->controllerOverride.buttonsTouched = VRButtonMask(oxu::kVRButtonTouchpad);
+  S().state.fixedStep.reset();
   // The poll sees the touch, the next frame's hand-off copies it, the frame after steps slowly.
   for (int i = 0; i < 3; ++i) Frame();
   EXPECT_TRUE(engine.PadTouched);
   EXPECT_FLOAT_EQ(vrTimeScale, 0.0f);
   EXPECT_FLOAT_EQ(engine.DeltaTime, 0.001f);
+  S().state.fixedStep = 2.0f;
+  const float before = S().scene->time;
+  Frame();
+  EXPECT_FLOAT_EQ(vrTimeScale, 0.0f);
+  EXPECT_FLOAT_EQ(engine.DeltaTime, 2.0f);
+  EXPECT_FLOAT_EQ(S().scene->time - before, 2.0f);
+  S().state.fixedStep = 0.02f;
   oxu::VRSim()->controllerOverride = oxu::VRControllerState();
   oxu::VRSim()->controllerOverride.buttonsPressed = VRButtonMask(oxu::kVRButtonTrigger);
   S().scene->log.clear();

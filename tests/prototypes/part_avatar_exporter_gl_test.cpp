@@ -138,6 +138,8 @@ TEST_P(ExporterFaults, AreReportedAndNothingIsWritten) {
   if (*c.replaceWith) fs::remove(hidden);
   if (*c.hide) fs::rename(aside, hidden);
   EXPECT_EQ(exporter.finished, c.finishes);
+  // A scene that finishes here cannot run: played alone, the run ends with code 1.
+  EXPECT_EQ(exporter.cannotRun, c.finishes);
   const size_t said = output.find(c.says);
   EXPECT_NE(said, std::string::npos) << output;
   EXPECT_EQ(output.find(c.says, said + 1), std::string::npos) << "said more than once\n" << output;

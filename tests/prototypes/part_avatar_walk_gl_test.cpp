@@ -62,6 +62,7 @@ TEST_F(AvatarWalk, AMissingMotionIsReportedAndTheSceneFinishes) {
   fs::rename(aside, motion);
   EXPECT_EQ(walk.figure, nullptr);
   EXPECT_TRUE(walk.finished);
+  EXPECT_TRUE(walk.cannotRun);
   EXPECT_NE(output.find("avatar_walk.bvh"), std::string::npos) << output;
   EXPECT_NE(output.find("Part_AvatarWalk: a data file is missing or unusable"), std::string::npos) << output;
   // Frames go on; the finished scene draws nothing and leaves the debug value alone.

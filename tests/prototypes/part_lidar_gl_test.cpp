@@ -84,6 +84,7 @@ TEST_F(LidarScenes, AMissingMotionIsReportedBeforeAnyScan) {
   const std::string output = stage.Load(&lidar);
   fs::rename(aside, motion);
   EXPECT_TRUE(lidar.finished);
+  EXPECT_TRUE(lidar.cannotRun);
   EXPECT_NE(output.find("Part_Lidar: a data file is missing or unusable"), std::string::npos) << output;
   EXPECT_EQ(output.find("current scene: "), std::string::npos) << output;
   stage.Frame();

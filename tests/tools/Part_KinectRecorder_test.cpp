@@ -504,8 +504,9 @@ using PlayerOperation = void (Part_KinectRecorder::*)();
 constexpr PlayerOperation kPlayers[] = {&Part_KinectRecorder::PlayRecording, &Part_KinectRecorder::PlayRecordingRoot};
 
 // The players read "c://kinect_recordings//" only: a recording in a numbered folder is not played
-// ("NO FILES!", then the wait for a character, which the end of input ends, and code 0).
-TEST_F(RecordingFolderTest, PlayersWithNoFrameInTheRootSayNoFilesAndEndWithZero) {
+// ("NO FILES!", then the wait for a character, which the end of input ends, and code 1: nothing
+// could be played).
+TEST_F(RecordingFolderTest, PlayersWithNoFrameInTheRootSayNoFilesAndEndWithOne) {
   const ToolChild child(tree_.Path());
   for (const PlayerOperation play : kPlayers) {
     EXPECT_EXIT(
@@ -519,7 +520,7 @@ TEST_F(RecordingFolderTest, PlayersWithNoFrameInTheRootSayNoFilesAndEndWithZero)
           player.windows = &windows;
           (player.*play)();
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(1), "");
     EXPECT_EQ(child.Log(), "NO FILES!\n");
   }
 }
@@ -542,7 +543,7 @@ bool ReadUntil(int fd, const std::string& text, std::string& read) {
 }
 
 // With no frame in the root, a player waits on its standard input (a pipe that stays open) through
-// blank lines for one non-blank character, then ends with code 0. The test knows the player has read
+// blank lines for one non-blank character, then ends with code 1. The test knows the player has read
 // the blank lines when the pipe is empty again, and that it was still waiting after them when it
 // later takes the character out of the pipe: a player that ended on a blank line (or at once) leaves
 // the character unread.
@@ -592,7 +593,7 @@ TEST_F(RecordingFolderTest, PlayersWithNoFilesWaitThroughBlankLinesForACharacter
     if (ended == 0) ended = waitpid(pid, &status, 0);
     EXPECT_TRUE(written) << "the player ended before the character came";
     EXPECT_EQ(Waiting(input[1]), 0) << "the player ended without reading the character";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     ReadUntil(output[0], "\x01", printed);  // to the end of the child's output
     EXPECT_EQ(printed, "NO FILES!\n");
     close(input[1]);
