@@ -1,10 +1,11 @@
 #version 330 compatibility
-// Material of still meshes drawn from mesh groups (the pier scenes' pier and boat, the sea scene's sea
-// plane and statue): the normal from attribute 2, the colour from attribute 3 (groups built from OBJ
-// text carry (u, v, 1) and the vertex normal there). "Local" the row-major model matrix (arrives
-// transposed, so it is applied as vertex * Local), "MV" the camera's projection-view (the light's in
-// the light pass), "LightMVP" the light's, for the shadow lookup and for where the light stands; the
-// way to the camera's eye comes from "MV" the same way.
+// Material of still meshes (the pier scenes' pier and boat from mesh groups and their sea plane drawn
+// in immediate mode, the sea scene's sea plane and statue): the normal from attribute 2, the colour
+// from attribute 3 (groups built from OBJ text carry (u, v, 1) and the vertex normal there). "Local"
+// the row-major model matrix (arrives transposed, so it is applied as vertex * Local), "MV" the
+// camera's projection-view (the light's in the light pass), "LightMVP" the light's, for the shadow
+// lookup and for where the light stands; the way to the camera's eye comes from "MV" the same way. The
+// clip position and the first texture coordinate go on for programs that look up in screen space.
 layout(location = 2) in vec3 Normal;
 layout(location = 3) in vec3 Colour;
 uniform mat4 MV;
@@ -17,6 +18,8 @@ out vec3 vToLight;
 out vec3 vToEye;
 out vec4 vColour;
 out float vDistance;
+out vec4 vClip;
+out vec2 vUV;
 
 // From the world point toward the eye of a projection-view matrix (a light's or a camera's). The eye
 // is the point the matrix sends to x = y = w = 0, the vector orthogonal to its rows 0, 1 and 3 (in
@@ -42,4 +45,6 @@ void main() {
     vToEye = TowardEye(MV, vWorld);
     vColour = vec4(Colour, 1.0);
     vDistance = gl_Position.w;
+    vClip = gl_Position;
+    vUV = gl_MultiTexCoord0.xy;
 }
