@@ -1,8 +1,7 @@
 // Each prototype scene played alone by the program (OXU_SCENE): it ends with code 0 right after its
 // second capture, and both pictures are real (more than one colour) and differ; the pose exporter
 // leaves its 40 posed figures in the runtime tree's walkers folder; the recording scene plays on the
-// simulated headset with its rain landing on the figure; on the headset the walking figure has the
-// pedestal's ring over it as the pedestal scene has, and the statue's circling light turns its lit side.
+// simulated headset with its rain landing on the figure.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
