@@ -254,6 +254,9 @@ void RenderLoopLoadScene(Entrypoint& e, RenderLoopState& state) {
                                   "../shaders/common/f_fixedtexture.cpp");
   engine.SharedCompute.LoadVolumes("../newresources//velocity.dat", "../newresources/voronoimap.bin");
   engine.ProgressCallback = LoaderProgress;
+  // The picture is made in this start-up's context: a record left by an earlier start-up in the same
+  // process names a texture of another context.
+  loaderImage = TTexture();
   loaderImage.LoadFromFile("..//newresources//theloader.jpg", true);
   Part* scene = e.runTool ? nullptr : engine.Parts[0];
   if (scene) {

@@ -116,6 +116,20 @@ void VREngine2::CreateTargets() {
 bool VREngine2::CreateTarget(int width, int height, RenderTargetSlot& slot) {
   slot.framebuffer.Create(width, height, kSamples);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+  // Storage made without data holds nothing defined, and a scene may read a target that no pass of
+  // its own has filled (the sea scene's shadow map is whatever the large target last held): a new
+  // target starts as an empty pass leaves it.
+  GLfloat clearColour[4];
+  GLfloat clearDepth = 1.0f;
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+  glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+  slot.framebuffer.BindDrawBuffers(3);
+  glClearColor(0, 0, 0, 1);
+  glClearDepth(1.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  slot.framebuffer.Resolve(3, true);
+  glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+  glClearDepth(clearDepth);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   return true;
 }

@@ -99,8 +99,10 @@ class VREngine2 {
   void PresentWithPost(TShader* program);
   // Releases the runtime, the device models, the built-in programs and the window; closes SDL.
   void Shutdown();
-  // Creates the slot's framebuffer with 4 samples. True when complete (framebuffer 0 then bound);
-  // false leaves the slot's resolve framebuffer bound.
+  // Creates the slot's framebuffer with 4 samples. True when complete (framebuffer 0 then bound), the
+  // target then empty as a pass that draws nothing leaves it: colours black, depth at the far plane,
+  // resolved into its textures (the clear colour and depth are put back). False leaves the slot's
+  // resolve framebuffer bound.
   bool CreateTarget(int width, int height, RenderTargetSlot& slot);
   // printf into a 2,048-byte buffer and out to standard output unchanged; longer messages are cut
   // at 2,047 characters. Returns the print's result.

@@ -100,10 +100,14 @@ TMat4 PrototypeScene::LitMaterial(Data_Interface* engine, TShader& material, con
   TMat4 projection;
   std::copy(engine->Projection, engine->Projection + 16, projection.m);
   TMat4 lightMatrix;
-  // The light matrix is built on the texture stack of unit 0 and must find that stack selected.
+  // The light matrix is built on the matrix stacks and must find the texture stack of unit 0 selected,
+  // so that its push and pop balance. The pop puts back whatever that matrix held before, such as an
+  // animated figure's part transforms left from the last draw: the still meshes drawn next read it,
+  // so it is set to the identity they are drawn with.
   glMatrixMode(GL_TEXTURE);
   glActiveTexture(GL_TEXTURE0);
   ComputeLightMatrix(&lightMatrix, light.EyeAt(time), TVector{0, 0, 0}, light.up, projection);
+  glLoadIdentity();
   material.SetFloat("IsShadow", 0.0f);
   material.SetFloat("PosY", static_cast<float>(0.1 * static_cast<double>(engine->MouseX)));
   if (lightPass) {

@@ -79,7 +79,8 @@ class PrototypeScene : public Part {
 
   // Steps 1 to 5 of the lit material: binds material, sets "IsPedestal" (when isPedestal >= 0), "MV",
   // "IsShadow", "PosY", in the light pass the light matrix as "MV", "Local" := model, the shadow map
-  // on unit 6 as "texture2d_depth" and "LightMVP". Returns the light matrix.
+  // on unit 6 as "texture2d_depth" and "LightMVP". Leaves matrix mode GL_TEXTURE with unit 0 active
+  // and its texture matrix at identity (the still meshes' part transform). Returns the light matrix.
   TMat4 LitMaterial(Data_Interface* engine, TShader& material, const LightCircle& light, const TMat4& model,
                     bool lightPass, int isPedestal);
 

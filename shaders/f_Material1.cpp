@@ -1,22 +1,33 @@
 #version 330 compatibility
-// Lit material: a key light from above with the shadow map of the light pass ("texture2d_depth"),
-// a floor of ambient light, the fixed-function colour lifted so dark parts still show their shape.
-// In the light pass ("IsShadow" 1) only the depth matters. "PosY" tilts the key light.
+// Lit material: a key light where "LightMVP" puts it (the vertex program finds it), shaded by the
+// shadow map of the light pass ("texture2d_depth"), over a floor of ambient light; the fixed-function
+// colour lifted so dark parts still show their shape. A point the map shows behind an occluder keeps
+// only the ambient light. In the light pass ("IsShadow" 1) only the depth matters.
 // Outputs: 0 the colour, 1 a faint glow, 2 the eye distance (red, over 64 units).
 uniform sampler2D texture2d_depth;
+uniform mat4 LightMVP;
 uniform float IsShadow;
-uniform float PosY;
 
 in vec3 vNormal;
+in vec3 vWorld;
+in vec3 vToLight;
 in vec4 vColour;
-in vec4 vLight;
 in float vDistance;
 
-float Shadow() {
-    vec3 p = vLight.xyz / max(vLight.w, 1e-6) * 0.5 + 0.5;
+// 1 where the light reaches the world point, 0 where the shadow map holds a surface nearer the light.
+// The point is looked up one and a half map texels (their size where it stands) off its surface along
+// its normal n: a lit surface then clears its own depth at any slope and whatever depth range the
+// light's projection has, while an occluder farther off still shades it.
+float LightReaches(vec3 world, vec3 n) {
+    vec4 clip = LightMVP * vec4(world, 1.0);
+    if (clip.w <= 0.0) return 1.0;
+    float spread = length(vec3(LightMVP[0][1], LightMVP[1][1], LightMVP[2][1]));
+    float texel = 2.0 * clip.w / (float(textureSize(texture2d_depth, 0).y) * max(spread, 1e-6));
+    vec4 lifted = LightMVP * vec4(world + n * 1.5 * texel, 1.0);
+    if (lifted.w <= 0.0) return 1.0;
+    vec3 p = lifted.xyz / lifted.w * 0.5 + 0.5;
     if (any(lessThan(p, vec3(0.0))) || any(greaterThan(p, vec3(1.0)))) return 1.0;
-    float stored = texture(texture2d_depth, p.xy).r;
-    return p.z - 0.004 > stored ? 0.45 : 1.0;
+    return p.z > texture(texture2d_depth, p.xy).r ? 0.0 : 1.0;
 }
 
 void main() {
@@ -27,8 +38,7 @@ void main() {
         return;
     }
     vec3 n = normalize(vNormal + vec3(1e-6));
-    vec3 toLight = normalize(vec3(0.35, 1.0 + PosY, 0.45));
-    float key = abs(dot(n, toLight)) * Shadow();
+    float key = max(dot(n, normalize(vToLight)), 0.0) * LightReaches(vWorld, n);
     vec3 albedo = max(vColour.rgb, vec3(0.55));
     vec3 colour = albedo * (0.28 + 0.72 * key);
     gl_FragData[0] = vec4(colour, 1.0);

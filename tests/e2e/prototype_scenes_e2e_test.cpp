@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -190,6 +191,70 @@ TEST(PrototypeOnHeadset, TheRecordingScenesRainLandsOnTheFigureAsOnTheDesktop) {
   EXPECT_EQ(late.rows, 840);
   EXPECT_GT(LitPixels(first), 2000) << "drops lit on the figure at 1 s";
   EXPECT_GT(LitPixels(late), 2000) << "drops lit on the figure at 1.5 s";
+}
+
+// The scene played alone on the simulated headset with a fixed step, its left-eye pictures at the
+// capture times (empty when one was not written); the run must end with code 0.
+std::vector<cv::Mat> HeadsetPictures(const char* scene, const char* step, const std::vector<std::string>& times) {
+  const std::string tag = std::string(scene) + "_" + std::to_string(getpid());
+  const fs::path frames = fs::temp_directory_path() / ("oxu_prototype_e2e_vr_" + tag);
+  const fs::path log = fs::temp_directory_path() / ("oxu_prototype_e2e_vr_" + tag + ".log");
+  fs::remove_all(frames);
+  fs::create_directories(frames);
+  std::string list;
+  for (const std::string& t : times) list += (list.empty() ? "" : ",") + t;
+  std::string output;
+  const std::optional<int> status =
+      RunProgram({"OXU_VR=sim", "OXU_AUTORUN=320x180", std::string("OXU_FIXED_STEP=") + step, "OXU_WINDOWS=headless",
+                  std::string("OXU_SCENE=") + scene, "OXU_CAPTURE=" + frames.string() + ":" + list},
+                 log, &output);
+  std::vector<cv::Mat> pictures;
+  for (const std::string& t : times) pictures.push_back(cv::imread((frames / ("frame_" + t + ".png")).string(), cv::IMREAD_COLOR));
+  fs::remove_all(frames);
+  EXPECT_TRUE(status.has_value() && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << output;
+  for (const cv::Mat& picture : pictures) EXPECT_FALSE(picture.empty()) << scene << "\n" << output;
+  return pictures;
+}
+
+double Brightness(const cv::Vec3b& p) { return (p[0] + p[1] + p[2]) / 3.0; }
+
+// Pixels brighter than 60 in rows [top, bottom) of a picture.
+int LitPixelsInRows(const cv::Mat& picture, int top, int bottom) {
+  int lit = 0;
+  for (int y = top; y < bottom && y < picture.rows; ++y)
+    for (int x = 0; x < picture.cols; ++x) lit += Brightness(picture.at<cv::Vec3b>(y, x)) > 60;
+  return lit;
+}
+
+// The pedestal's ring (sub-mesh 1, 2.2 above the origin, 1.1 across) hangs over the headset, its near
+// arc filling the band of rows 150 to 320 of the left eye's 756 x 840 picture; the walking figure's
+// scene draws the same ring after the figure, whose part transforms it leaves on the texture matrix
+// (they once shrank the walker's ring to a fiftieth, leaving the band dark). Both at 1 s (the headset,
+// which moves with the frame count, in the same pose).
+TEST(PrototypeOnHeadset, TheWalkerHasThePedestalsRingOverIt) {
+  const std::vector<cv::Mat> pedestal = HeadsetPictures("Part_Pedestal", "0.5", {"1"});
+  const std::vector<cv::Mat> walker = HeadsetPictures("Part_AvatarWalk", "0.5", {"1"});
+  if (pedestal[0].empty() || walker[0].empty()) return;
+  const int pedestalRing = LitPixelsInRows(pedestal[0], 150, 320), walkerRing = LitPixelsInRows(walker[0], 150, 320);
+  EXPECT_GT(pedestalRing, 10000);
+  EXPECT_GT(walkerRing, pedestalRing * 8 / 10) << "pedestal " << pedestalRing;
+}
+
+// The statue's light circles at 0.2 radian a second: at 1 s and 11 s (two radians apart; the headset,
+// which moves with the frame count, nearly still between frames 1 and 11) much of the statue in front
+// of the headset has turned from lit to shaded or back.
+TEST(PrototypeOnHeadset, TheStatuesLitSideTurnsWithItsLight) {
+  const std::vector<cv::Mat> statue = HeadsetPictures("Part_GeometryShadowObjb", "1", {"1", "11"});
+  if (statue[0].empty() || statue[1].empty()) return;
+  int turned = 0, inView = 0;
+  for (int y = 0; y < statue[0].rows; ++y)
+    for (int x = 0; x < statue[0].cols; ++x) {
+      const double a = Brightness(statue[0].at<cv::Vec3b>(y, x)), b = Brightness(statue[1].at<cv::Vec3b>(y, x));
+      inView += std::max(a, b) > 20;
+      turned += std::fabs(a - b) > 30;
+    }
+  EXPECT_GT(inView, statue[0].rows * statue[0].cols / 4);
+  EXPECT_GT(turned, inView / 4) << "of " << inView;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, PrototypeAlone,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <opencv2/imgcodecs.hpp>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/Process.h"
 #include "render/DrawHelpers.h"
 #include "render/TShader.h"
+#include "tests/support/GLTestContext.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -291,6 +293,28 @@ TEST_F(RenderLoopTest, CreateTargetReportsAnEmptyTargetAndLeavesItsResolveFrameb
   glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &samples);
   EXPECT_EQ(samples, 4);
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A target no pass has filled reads as an empty pass leaves it (a shadow map with nothing in it), and
+// the clear values of the context are kept.
+TEST_F(RenderLoopTest, ANewTargetStartsEmpty) {
+  glClearColor(0.25f, 0.5f, 0.75f, 0.5f);
+  glClearDepth(0.5);
+  RenderTargetSlot fresh;
+  ASSERT_TRUE(Renderer().CreateTarget(8, 4, fresh));
+  for (float depth : oxu::test::ReadTextureDepth(fresh.framebuffer.DepthTexture)) ASSERT_EQ(depth, 1.0f);
+  for (GLuint texture : fresh.framebuffer.ColorTextures) {
+    const std::vector<std::uint8_t> rgba = oxu::test::ReadTextureRGBA(texture);
+    for (size_t i = 0; i < rgba.size(); i += 4) ASSERT_EQ(rgba[i] + rgba[i + 1] + rgba[i + 2] + (255 - rgba[i + 3]), 0);
+  }
+  GLfloat colour[4] = {}, depth = 0;
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
+  glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
+  EXPECT_EQ(colour[1], 0.5f);
+  EXPECT_EQ(depth, 0.5f);
+  glClearColor(0, 0, 0, 1);
+  glClearDepth(1.0);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

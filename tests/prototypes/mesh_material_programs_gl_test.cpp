@@ -8,21 +8,34 @@
 // immediate mode (the figure's bones): the same mesh fed those ways must come out the same, the
 // client-array mesh as two objects drawn in two current colours.
 //
+// Every lit program (each fragment program under shaders/ that reads a shadow map, found from the
+// folder) lights from the light its "LightMVP" names and takes the shadow of that map, at the depth
+// range of the scenes' light matrices (the engine's projection, near 0.01 and far 250, times the look-
+// at): a floor lit from either side is brighter on that side; a plate between the light and the floor
+// darkens the floor under it against the same floor with the plate gone; and the floor's own depth in
+// the map leaves it as lit as an empty map does, also under a grazing light.
+//
 // The sea plane's program is the statue's vertex program (one file); its fragment program paints the
-// plane from world position and its textures alone, so it has no case here.
+// plane from world position and its textures alone, so it has no case in the colour table.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "assets/TMesh.h"
 #include "assets/TMeshGroup.h"
+#include "engine/Data_Interface.h"
+#include "render/TFrameBuffer.h"
 #include "render/TShader.h"
 #include "tests/prototypes/PrototypeStage.h"
 #include "tests/scenes/ProgramChecks.h"
@@ -77,20 +90,24 @@ struct TwoColourMesh {
   int32_t IndexCount() const { return static_cast<int32_t>(indices.size()); }
 };
 
-// A colour target of kSide x kSide bytes, bound while it lives.
+// A colour target of side x side bytes, bound while it lives (and bound again by Bind).
 class Target {
  public:
-  Target() {
+  explicit Target(int side = kSide) : side_(side) {
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    Bind();
+  }
+  void Bind() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glViewport(0, 0, kSide, kSide);
+    glViewport(0, 0, side_, side_);
   }
   ~Target() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -100,7 +117,27 @@ class Target {
   bool Complete() const { return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
 
  private:
+  int side_;
   GLuint texture_ = 0, framebuffer_ = 0;
+};
+
+// A one-texel depth texture holding the far plane: a shadow map with nothing in it.
+class EmptyShadowMap {
+ public:
+  EmptyShadowMap() {
+    const float far = 1.0f;
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32, 1, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT, &far);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  ~EmptyShadowMap() { glDeleteTextures(1, &texture_); }
+  GLuint Id() const { return texture_; }
+
+ private:
+  GLuint texture_ = 0;
 };
 
 // The state the programs are drawn in: nothing bound on unit 0 (every sampler reads black), identity
@@ -203,10 +240,14 @@ TEST_P(MeshMaterialPrograms, ShowTheMeshsColoursAndShading) {
   {
     Target target;
     ASSERT_TRUE(target.Complete());
+    const EmptyShadowMap map;
     NeutralState();
     program.Bind();
+    // An identity light matrix is a light straight ahead of the dome (no perspective: a direction).
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     for (const char* matrix : {"MV", "Local", "LightMVP"}) program.SetMat4(matrix, identity);
+    program.SetTexture(GL_TEXTURE_2D, 6, "texture2d_depth", map.Id());
+    glMatrixMode(GL_MODELVIEW);
     program.SetFloat("IsShadow", 0);
     program.SetFloat("PosY", 0);
     for (const auto& [name, value] : c.uniforms) program.SetFloat(name, value);
@@ -264,5 +305,258 @@ const ProgramCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Prototypes, MeshMaterialPrograms, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
+
+
+// ---- the lit programs: light and shadow ----
+
+constexpr int kEyeSide = 64;
+constexpr int kMapWidth = 240, kMapHeight = 135;  // the large target of a 160 x 90 render size
+
+struct LitCase {
+  const char* name;
+  const char* vertex;
+  const char* fragment;
+  std::vector<std::pair<const char*, float>> uniforms;  // besides the matrices and "IsShadow"
+};
+
+void PrintTo(const LitCase& c, std::ostream* os) { *os << c.name; }
+
+const LitCase kLitCases[] = {
+    {"RootMaterial", "../shaders/v_Material1.cpp", "../shaders/f_Material1.cpp", {}},
+    {"Statue", "../shaders/geometryshadowobjb/v_Material1.cpp", "../shaders/geometryshadowobjb/f_Material1.cpp",
+     {{"ttime", 0.0f}}},
+    {"ScreenSpaceStatue", "../shaders/screenspaceeffect/v_Material1.cpp",
+     "../shaders/screenspaceeffect/f_Material1.cpp", {{"Material", 0.0f}, {"ttime", 0.0f}}},
+    {"SeaPlane", "../shaders/sea/v_Material1sea.cpp", "../shaders/sea/f_Material1sea.cpp", {{"ttime", 0.0f}}},
+    {"BoxesPier", "../shaders/Boxes/v_Material1c.cpp", "../shaders/Boxes/f_Material1.cpp", {{"ObjectType", 0.0f}}},
+    {"NightPier", "../shaders/W47/v_Material1c.cpp", "../shaders/W47/f_Material1.cpp",
+     {{"ObjectType", 0.0f}, {"fttime", 1.0f}, {"IsReflection", 0.0f}}},
+    {"NightSea", "../shaders/W47/v_Material1cSea.cpp", "../shaders/W47/f_Material1Sea.cpp", {{"fttime", 1.0f}}},
+};
+
+// Fragment programs that read a shadow map and light nothing from it, each with its reason.
+const char* const kUnlitShadowReaders[] = {
+    "Start/f_particles.cpp",  // the start scene's points: its light pass draws nothing
+    "sea/f_Material1.cpp",    // the sea scene's statue: the scene hands it no light matrix
+};
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A square grid in the plane y = height, x and z from -half to half, normals up, light grey.
+struct Floor {
+  std::vector<float> positions, normals, colours;
+  std::vector<int32_t> indices;
+
+  Floor(float half, float height, int cells) {
+    for (int j = 0; j <= cells; ++j)
+      for (int i = 0; i <= cells; ++i) {
+        positions.insert(positions.end(), {half * (2.0f * i / cells - 1), height, half * (2.0f * j / cells - 1)});
+        normals.insert(normals.end(), {0.0f, 1.0f, 0.0f});
+        colours.insert(colours.end(), {0.8f, 0.8f, 0.8f});
+      }
+    for (int j = 0; j < cells; ++j)
+      for (int i = 0; i < cells; ++i) {
+        const int32_t a = j * (cells + 1) + i, b = a + 1, c = a + cells + 1, d = c + 1;
+        indices.insert(indices.end(), {a, c, d, a, d, b});
+      }
+  }
+  TMeshGroup Group() const {
+    TMeshGroup group;
+    const auto vertices = static_cast<int32_t>(positions.size() / 3);
+    const auto count = static_cast<int32_t>(indices.size());
+    group.Allocate(vertices, count);
+    group.FillBuffers(positions.data(), colours.data(), normals.data(), vertices, indices.data(), count);
+    return group;
+  }
+};
+
+// The engine's projection (55 degrees, 16:9, near 0.01, far 250) times the look-at from eye to the
+// origin: a light matrix as the scenes build it.
+std::vector<float> LightMatrix(const TVector& eye, const TVector& up) {
+  float projection[16], view[16];
+  std::vector<float> product(16);
+  Data_Interface::PerspectiveMatrix(55, 16.0f / 9.0f, 0.01f, 250, projection);
+  Data_Interface::LookAtMatrix(eye, TVector(0, 0, 0), up, view);
+  Data_Interface::MultiplyColumnMajor(projection, view, product.data());
+  return product;
+}
+
+// The camera: straight down on the floor from 5 units, screen right along +x.
+std::vector<float> CameraMatrix() {
+  float projection[16], view[16];
+  std::vector<float> product(16);
+  Data_Interface::PerspectiveMatrix(45, 1, 0.1f, 50, projection);
+  Data_Interface::LookAtMatrix(TVector(0, 5, 0), TVector(0, 0, 0), TVector(0, 0, -1), view);
+  Data_Interface::MultiplyColumnMajor(projection, view, product.data());
+  return product;
+}
+
+// One lit program, a 4-sample shadow map as the large target makes it, and a grey texture behind the
+// samplers a case does not set (wood, sky, reflection), on the stage's context.
+class LitPrograms : public oxu::test::OnStage<::testing::TestWithParam<LitCase>> {
+ protected:
+  void SetUp() override {
+    OnStage::SetUp();
+    const LitCase& c = GetParam();
+    oxu::test::StdoutCapture log;
+    program_.Load(c.vertex, c.fragment);
+    built_ = log.Stop();
+    map_.Create(kMapWidth, kMapHeight, 4);
+    const std::uint8_t grey[4] = {64, 64, 64, 255};
+    glGenTextures(1, &grey_);
+    glBindTexture(GL_TEXTURE_2D, grey_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    oxu::test::TakeGLErrors();
+  }
+  void TearDown() override {
+    glUseProgram(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteProgram(program_.Program);
+    glDeleteTextures(1, &grey_);
+    map_.Delete();
+    EXPECT_EQ(oxu::test::GLErrorText(), "");
+  }
+
+  void SetMatrices(const std::vector<float>& mv, const std::vector<float>& light, bool lightPass) {
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    program_.SetMat4("MV", mv.data());
+    program_.SetMat4("Local", identity);
+    program_.SetMat4("LightMVP", light.data());
+    program_.SetFloat("IsShadow", lightPass ? 1.0f : 0.0f);
+    for (const auto& [name, value] : GetParam().uniforms) program_.SetFloat(name, value);
+  }
+
+  // The light pass into the shadow map: what `occluders` hold, from the light (none: an empty map).
+  void LightPass(const std::vector<float>& light, const std::vector<const TMeshGroup*>& occluders) {
+    map_.BindDrawBuffers(1);
+    glViewport(0, 0, kMapWidth, kMapHeight);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    program_.Bind();
+    SetMatrices(light, light, true);
+    for (const TMeshGroup* group : occluders) group->Draw();
+    map_.Resolve(1, true);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  // The floor seen by the camera, lit by the light with the map as it stands; the picture's RGBA bytes.
+  std::vector<std::uint8_t> EyePass(const std::vector<float>& light, const TMeshGroup& floor) {
+    Target target(kEyeSide);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    program_.Bind();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, grey_);
+    SetMatrices(CameraMatrix(), light, false);
+    program_.SetTexture(GL_TEXTURE_2D, 6, "texture2d_depth", map_.DepthTexture);
+    glMatrixMode(GL_MODELVIEW);
+    floor.Draw();
+    std::vector<std::uint8_t> pixels = oxu::test::ReadPixelsRGBA(0, 0, kEyeSide, kEyeSide);
+    glUseProgram(0);
+    return pixels;
+  }
+
+  TShader program_;
+  std::string built_;
+  TFrameBuffer map_;
+  GLuint grey_ = 0;
+};
+
+// The mean brightness (0 to 255) of columns [x0, x1) and rows [y0, y1) of a kEyeSide picture.
+double Brightness(const std::vector<std::uint8_t>& pixels, int x0, int x1, int y0, int y1) {
+  double sum = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const std::uint8_t* p = &pixels[4 * (y * kEyeSide + x)];
+      sum += (p[0] + p[1] + p[2]) / 3.0;
+    }
+  return sum / ((x1 - x0) * (y1 - y0));
+}
+
+// Pixels of two pictures whose brightness differs by more than `by` (0 to 255).
+int PixelsApart(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, double by) {
+  int n = 0;
+  for (size_t i = 0; i + 3 < a.size(); i += 4)
+    n += std::fabs((a[i] + a[i + 1] + a[i + 2]) / 3.0 - (b[i] + b[i + 1] + b[i + 2]) / 3.0) > by;
+  return n;
+}
+
+TEST_P(LitPrograms, TheLitSideFollowsTheLight) {
+  ASSERT_EQ(oxu::test::LinkStatus(program_.Program), GL_TRUE) << built_;
+  const Floor floor(2.0f, 0.0f, 16);
+  const TMeshGroup group = floor.Group();
+  constexpr int kLeft0 = 4, kLeft1 = 22, kRight0 = 42, kRight1 = 60;
+  struct Side {
+    const char* where;
+    TVector light;
+    bool rightBrighter;
+  } sides[] = {{"light on the right", TVector(1.5f, 1.0f, 0), true}, {"light on the left", TVector(-1.5f, 1.0f, 0), false}};
+  for (const Side& side : sides) {
+    SCOPED_TRACE(side.where);
+    const std::vector<float> light = LightMatrix(side.light, TVector(0, 1, 0));
+    LightPass(light, {&group});
+    const std::vector<std::uint8_t> picture = EyePass(light, group);
+    const double left = Brightness(picture, kLeft0, kLeft1, 8, 56), right = Brightness(picture, kRight0, kRight1, 8, 56);
+    EXPECT_GT(side.rightBrighter ? right - left : left - right, 5.0) << "left " << left << ", right " << right;
+  }
+}
+
+TEST_P(LitPrograms, AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself) {
+  ASSERT_EQ(oxu::test::LinkStatus(program_.Program), GL_TRUE) << built_;
+  const Floor floor(2.0f, 0.0f, 16), plate(0.5f, 0.8f, 4);
+  const TMeshGroup floorGroup = floor.Group(), plateGroup = plate.Group();
+  // Overhead, then grazing the floor's far side at about 16 degrees.
+  const TVector overhead(0.2f, 3.0f, 0.0f), grazing(1.5f, 1.0f, 0.0f);
+  const std::vector<float> light = LightMatrix(overhead, TVector(1, 0, 0));
+
+  LightPass(light, {&floorGroup, &plateGroup});
+  const std::vector<std::uint8_t> shaded = EyePass(light, floorGroup);
+  LightPass(light, {&floorGroup});
+  const std::vector<std::uint8_t> open = EyePass(light, floorGroup);
+  LightPass(light, {});
+  const std::vector<std::uint8_t> unmapped = EyePass(light, floorGroup);
+
+  const double under = Brightness(shaded, 28, 36, 28, 36), bare = Brightness(open, 28, 36, 28, 36);
+  EXPECT_GT(bare - under, 8.0) << "under the plate " << under << ", with the plate gone " << bare;
+  EXPECT_LT(PixelsApart(open, unmapped, 3.0), kEyeSide * kEyeSide / 100) << "the floor shades itself";
+
+  const std::vector<float> low = LightMatrix(grazing, TVector(0, 1, 0));
+  LightPass(low, {&floorGroup});
+  const std::vector<std::uint8_t> lowOpen = EyePass(low, floorGroup);
+  LightPass(low, {});
+  const std::vector<std::uint8_t> lowUnmapped = EyePass(low, floorGroup);
+  EXPECT_LT(PixelsApart(lowOpen, lowUnmapped, 3.0), kEyeSide * kEyeSide / 100) << "the floor shades itself in a low light";
+}
+
+INSTANTIATE_TEST_SUITE_P(Prototypes, LitPrograms, ::testing::ValuesIn(kLitCases),
+                         [](const ::testing::TestParamInfo<LitCase>& info) { return std::string(info.param.name); });
+
+// The table walks every lit program: each fragment program under shaders/ that reads "texture2d_depth"
+// (a linked copy counts once) is a case above or named with its reason as lighting nothing.
+TEST(LitProgramTable, HoldsEveryProgramThatReadsAShadowMap) {
+  namespace fs = std::filesystem;
+  const fs::path shaders = fs::canonical(OXU_SHADERS_DIR);
+  std::set<fs::path> readers;
+  for (const auto& entry : fs::recursive_directory_iterator(shaders, fs::directory_options::follow_directory_symlink)) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file() || name.rfind("f_", 0) != 0) continue;
+    if (ReadAll(entry.path()).find("texture2d_depth") != std::string::npos) readers.insert(fs::canonical(entry.path()));
+  }
+  std::set<fs::path> known;
+  for (const LitCase& c : kLitCases) known.insert(fs::canonical(shaders / std::string(c.fragment).substr(11)));
+  for (const char* unlit : kUnlitShadowReaders) known.insert(fs::canonical(shaders / unlit));
+  for (const fs::path& reader : readers) EXPECT_TRUE(known.count(reader)) << reader << " reads a shadow map and has no case";
+  for (const fs::path& entry : known) EXPECT_TRUE(readers.count(entry)) << entry << " reads no shadow map";
+}
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The two lit-model scenes: their camera and light rules, and both played in process through the
-// render loop, drawing their models in the models' own colours.
+// render loop, drawing their models in the models' own colours. The statue's circling light turns
+// its lit side between 30 s and 40 s (two radians), and its shadow map darkens the steps and plinth
+// the blocks above shade: against the same frame drawn with an empty light pass, some of the statue
+// is darker and none of it brighter.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -130,5 +133,68 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SceneCase{"Statue", true, [] { return new Part_GeometryShadowObjb(); }, 60.0f},
                       SceneCase{"Strata", false, [] { return new Part_GeometryShadowObjbRupture(); }, -5.4f}),
     [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
+
+
+// The statue drawn with its light pass left empty (the large target only cleared): no shadow.
+class StatueWithoutShadows : public Part_GeometryShadowObjb {
+ public:
+  void RenderScene(Data_Interface* engine, bool lightPass) override {
+    if (!lightPass) Part_GeometryShadowObjb::RenderScene(engine, false);
+  }
+};
+
+// Brightness (0 to 255) of each pixel of the eye target's colour picture.
+std::vector<float> EyeBrightness() {
+  int width = 0, height = 0;
+  const std::vector<float> rgba =
+      oxu::test::ReadTextureRGBAFloat(engine.Renderer->targets[0].framebuffer.ColorTextures[0], &width, &height);
+  std::vector<float> brightness;
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) brightness.push_back((rgba[i] + rgba[i + 1] + rgba[i + 2]) * 85.0f);
+  return brightness;
+}
+
+// The statue's eye picture at scene time t, from the front, where the wheel puts the camera outside
+// it (eye (0, 1.9, 2.85)).
+std::vector<float> StatueAt(Part_GeometryShadowObjb& scene, float t) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  const float pointerX = engine.MouseX, pointerY = engine.MouseY;
+  engine.MouseX = 0;
+  engine.MouseY = 0;
+  engine.Wheel = 60.0f;
+  scene.time = t;
+  stage.Frame(0.0f);
+  engine.Wheel = 0;
+  engine.MouseX = pointerX;
+  engine.MouseY = pointerY;
+  return EyeBrightness();
+}
+
+class StatueLight : public oxu::test::OnStage<::testing::Test> {};
+
+TEST_F(StatueLight, TheCirclingLightTurnsTheLitSideAndCastsTheBlocksShadows) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  Part_GeometryShadowObjb statue;
+  StatueWithoutShadows bare;
+  stage.Load(&statue);
+  const std::vector<float> at30 = StatueAt(statue, 30), at40 = StatueAt(statue, 40);
+  stage.Load(&bare);
+  const std::vector<float> bare30 = StatueAt(bare, 30);
+  ASSERT_EQ(at30.size(), at40.size());
+  ASSERT_EQ(at30.size(), bare30.size());
+
+  int turned = 0, shaded = 0, brightened = 0, statuePixels = 0;
+  for (size_t i = 0; i < at30.size(); ++i) {
+    turned += std::fabs(at30[i] - at40[i]) > 20;
+    shaded += at30[i] < bare30[i] - 20;
+    brightened += at30[i] > bare30[i] + 2;
+    statuePixels += bare30[i] > 2;
+  }
+  const int pixels = static_cast<int>(at30.size());
+  EXPECT_GT(statuePixels, pixels / 20) << "the statue is in view";
+  EXPECT_GT(turned, statuePixels / 5) << "the light turned two radians between 30 s and 40 s";
+  EXPECT_GT(shaded, statuePixels / 100) << "the blocks' shadows fall on the statue at 30 s";
+  EXPECT_LT(shaded, statuePixels / 2) << "the shadow map darkens only what the blocks shade";
+  EXPECT_EQ(brightened, 0) << "a shadow map only takes light away";
+}
 
 }  // namespace

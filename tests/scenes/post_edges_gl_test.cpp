@@ -5,8 +5,8 @@
 // production scene's. The quarter-size inputs (the blur of the quarter-size target, the town's
 // optical flow) repeat too and are read with GL_LINEAR at the picture's own texel centres, which at
 // the outermost rows and columns lie less than half a quarter-size texel from the edge: they are
-// bright (or moving) along the same edge. The prototype scenes' blur and post programs are held to
-// the same rule. And the show's credit images keep the state they are loaded with (GL_LINEAR,
+// bright (or moving) along the same edge. The prototype scenes' blur and post programs, and the night
+// sea's screen-space reflection, are held to the same rule. And the show's credit images keep the state they are loaded with (GL_LINEAR,
 // clamped, level 0 only) while the post pass still draws a glow around them.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -343,6 +343,18 @@ TEST_F(PostPassGL, EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite) {
          p.SetFloat("ttime", 10.0f);
        },
        Quarter::Blur},
+      // The night sea over the whole picture, its reflection (here the frame on unit 0) read at the
+      // screen position plus a ripple of up to 0.008 of the picture.
+      {"../shaders/W47/v_Material1cSea.cpp", "../shaders/W47/f_Material1Sea.cpp",
+       [](TShader& p, GLuint, GLuint) {
+         const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+         p.SetMat4("MV", identity);
+         p.SetMat4("Local", identity);
+         p.SetFloat("fttime", 1.0f);
+         p.SetFloat("IsShadow", 0.0f);
+         p.SetInt("texture2d_reflection", 0);
+         p.SetInt("texture2d_depth", 3);
+       }},
   };
   for (const PostCase& c : cases) {
     TShader program;
