@@ -175,6 +175,11 @@ void Part_KinectEffect::Update(Data_Interface* engine) {
   oxu::SceneClock clock;
   clock.limit = kEndTime;
   oxu::SceneClockStep(*this, engine, frameLog, kLogFile, clock);
+  oxu::PlaceForHeadset(*engine, HeadsetPlacement());
+}
+
+TVector Part_KinectEffect::HeadsetPlacement() {
+  return oxu::StandingViewerPlacement(TVector(0.0f, 0.62f, 0.0f), 1.8f);
 }
 
 void Part_KinectEffect::Render(Data_Interface* engine) {
