@@ -205,10 +205,16 @@ void Part_KinectEffect::Render(Data_Interface* engine) {
   oxu::ReportFrame("Part_KinectEffect", *this);
 }
 
-void Part_KinectEffect::UpdateParticles() {
+void Part_KinectEffect::AdvanceDepthPlayback() {
+  if (depthPlaybackFrame_ == frameCount) return;
+  depthPlaybackFrame_ = frameCount;
   if (!DepthNames.empty() && AdvanceDepthClock(DepthClock, DepthFrame, DepthNames.size(), deltaTime)) {
     UploadDepthFrame(DepthFrame);
   }
+}
+
+void Part_KinectEffect::UpdateParticles() {
+  AdvanceDepthPlayback();
   const float t = time;
   Compute2.Bind(t, deltaTime);
   Compute2.SetTexture(GL_TEXTURE_2D, 16, "OriginalPositionTexture", Sources[0].positionTexture);

@@ -57,8 +57,12 @@ class Part_KinectEffect : public Part {
 
   void LoadShaders();
   void RenderScene(Data_Interface* engine, bool lightPass);
-  // The depth clock, the opening cloud's pass (before 10.8 s) and the rain's pass.
+  // The depth playback, the opening cloud's pass (before 10.8 s) and the rain's pass.
   void UpdateParticles();
+  // The depth clock and the upload of the frame it moves on to, once a frame (its frame count):
+  // a headset's second eye shows the frame the first eye showed, and the recording plays at 18 frames
+  // a second of scene time on both paths.
+  void AdvanceDepthPlayback();
   // Thread body: 0 samples Sources[0] from the plane, 1 Sources[1] from the message; others nothing.
   static void LoaderThread(int which);
   // Loads listed frame `index` into the depth texture. False, leaving the texture as it was, when the
@@ -107,4 +111,5 @@ class Part_KinectEffect : public Part {
 
  private:
   std::vector<uint8_t> frameReported_;  // one flag per listed frame
+  int depthPlaybackFrame_ = -1;          // the frame count the depth clock last moved at
 };
