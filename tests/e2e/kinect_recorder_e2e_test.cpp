@@ -260,9 +260,7 @@ TEST(KinectRecorderRun, OnTheHeadsetTheLiveFigureStandsBeforeTheViewer) {
   EXPECT_EQ(picture.size(), cv::Size(756, 840));
   const oxu::test::PictureRegion warm = oxu::test::FindPictureRegion(
       picture, [](const cv::Vec3b& p) { return p[2] > 90 && p[2] > p[0] + 40; });
-  SCOPED_TRACE(std::to_string(warm.count) + " warm pixels, rows " + std::to_string(warm.top) + " to " +
-               std::to_string(warm.bottom) + ", " + std::to_string(warm.width) + " wide; upper half " +
-               std::to_string(warm.upperCount) + " pixels, " + std::to_string(warm.upperWidth) + " wide");
+  SCOPED_TRACE("warm: " + oxu::test::Describe(warm));
   EXPECT_GT(warm.count, 3000);
   EXPECT_GT(warm.upperCount, 1000) << "the figure's head and body";
   EXPECT_LT(warm.upperWidth * 3, warm.width) << "the figure stands narrower than the floor below it";

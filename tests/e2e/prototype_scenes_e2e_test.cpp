@@ -158,9 +158,7 @@ TEST(PrototypeOnHeadset, TheRecordedFigureStandsInViewLitByTheRain) {
     EXPECT_EQ(picture.cols, 756);
     EXPECT_EQ(picture.rows, 840);
     const oxu::test::PictureRegion lit = oxu::test::FindPictureRegion(picture, LitDrop);
-    SCOPED_TRACE(std::to_string(lit.count) + " lit pixels, rows " + std::to_string(lit.top) + " to " +
-                 std::to_string(lit.bottom) + ", " + std::to_string(lit.width) + " wide; upper half " +
-                 std::to_string(lit.upperCount) + " pixels, " + std::to_string(lit.upperWidth) + " wide");
+    SCOPED_TRACE("lit: " + oxu::test::Describe(lit));
     EXPECT_GT(lit.count, 5000);
     EXPECT_GT(lit.upperCount, 1500) << "the figure's body";
     EXPECT_LT(lit.upperWidth * 3, lit.width) << "the figure stands narrower than the floor below it";

@@ -6,6 +6,7 @@
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -49,6 +50,13 @@ PictureRegion FindPictureRegion(const cv::Mat& picture, Pick pick) {
   region.upperCount = static_cast<int>(upper.size());
   region.upperWidth = Percentile(upper, 0.98) - Percentile(upper, 0.02);
   return region;
+}
+
+// "<count> pixels, rows <top> to <bottom>, <width> wide; upper half <count> pixels, <width> wide".
+inline std::string Describe(const PictureRegion& r) {
+  return std::to_string(r.count) + " pixels, rows " + std::to_string(r.top) + " to " + std::to_string(r.bottom) + ", " +
+         std::to_string(r.width) + " wide; upper half " + std::to_string(r.upperCount) + " pixels, " +
+         std::to_string(r.upperWidth) + " wide";
 }
 
 }  // namespace oxu::test
