@@ -8,6 +8,7 @@
 #include "engine/VREngine2.h"
 #include "platform/Console.h"
 #include "render/DrawHelpers.h"
+#include "scenes/SceneFrame.h"
 
 namespace {
 
@@ -66,6 +67,10 @@ void Part_GeometryShadowObjb::RenderScene(Data_Interface* engine, bool lightPass
   material.SetMat4("Local", model.m);
   statue.Draw(-1);
   glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+std::optional<TVector> Part_GeometryShadowObjb::HeadsetPlacement() const {
+  return oxu::StandingViewerPlacement(TVector(0, oxu::kStandingEyeHeight, 0), 1.5f);
 }
 
 void Part_GeometryShadowObjb::Render(Data_Interface* engine) {

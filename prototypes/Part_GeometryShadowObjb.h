@@ -35,6 +35,8 @@ class Part_GeometryShadowObjb : public PrototypeScene {
   void LoadShaders() override;
   void RenderScene(Data_Interface* engine, bool lightPass) override;
   void Render(Data_Interface* engine) override;
+  // On the headset the statue (1.72 m tall on its plinth) stands on the floor 1.5 m ahead.
+  std::optional<TVector> HeadsetPlacement() const override;
   void DrawStrokes();
   void PostProcess();
 

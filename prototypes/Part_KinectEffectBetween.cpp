@@ -10,6 +10,7 @@
 #include "engine/VREngine2.h"
 #include "platform/ImageWindows.h"
 #include "render/DrawHelpers.h"
+#include "scenes/Part_KinectEffect.h"
 #include "scenes/SceneFrame.h"
 
 namespace {
@@ -58,6 +59,10 @@ void Part_KinectEffectBetween::PackFrameTexel(const uint8_t* depth, const uint8_
   out[1] = static_cast<float>((velocity[1] - 128) / 128.0);
   out[2] = static_cast<float>(depth[0] + 256 * depth[1]) / 256.0f;
   out[3] = static_cast<float>(oxu::RemovePositionMask(depth[2], index) / 255.0);
+}
+
+std::optional<TVector> Part_KinectEffectBetween::HeadsetPlacement() const {
+  return Part_KinectEffect::HeadsetPlacement();
 }
 
 void Part_KinectEffectBetween::Init() {

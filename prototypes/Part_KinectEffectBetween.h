@@ -12,6 +12,10 @@
 // unreadable or of another size (a take ended before its velocity pass) plays with a still velocity
 // (every flow byte 128); the reader names such a velocity frame once, and it is read again only once
 // its file has changed, so a velocity pass run later shows from the next change of frame on.
+// On the headset the picture stands before the viewer, life-size: the recorded figure (1.7 units
+// tall, its head at y 0.62 of the picture) with its head at eye height, on the floor, the picture's
+// plane 1.8 m ahead; the desktop's camera looks at it from 3 units away as before.
+//
 // Everything runs on the render thread.
 #pragma once
 #include <GL/glew.h>
@@ -61,6 +65,8 @@ class Part_KinectEffectBetween : public PrototypeScene {
   void LoadShaders() override;
   void RenderScene(Data_Interface* engine, bool lightPass) override;
   void Render(Data_Interface* engine) override;
+  // The picture laid as the production's rain scene lays it, and placed as it is there.
+  std::optional<TVector> HeadsetPlacement() const override;
   // Reads frame pair `index` into the frame buffer and texture; false (one line) when the depth frame
   // cannot be used. A velocity frame that cannot be used counts as still.
   bool UploadDepthFrame(int index);

@@ -75,6 +75,10 @@ void Part_ParticleShadowHug::RenderScene(Data_Interface* engine, bool lightPass)
   glUseProgram(0);
 }
 
+std::optional<TVector> Part_ParticleShadowHug::HeadsetPlacement() const {
+  return oxu::StandingViewerPlacement(TVector(0, 0.5f, 0), 6.0f);
+}
+
 void Part_ParticleShadowHug::Render(Data_Interface* engine) {
   if (!engine->VRMode)
     engine->SetCamera(TVector(13.0f + engine->Wheel, 0.5f, 0), TVector(0, 0.5f, 0), TVector(0, 1, 0), 55.0f);

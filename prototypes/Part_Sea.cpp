@@ -10,6 +10,7 @@
 #include "platform/Console.h"
 #include "prototypes/Part_GeometryShadowObjb.h"
 #include "render/DrawHelpers.h"
+#include "scenes/SceneFrame.h"
 
 namespace {
 
@@ -76,6 +77,10 @@ void Part_Sea::RenderScene(Data_Interface* engine, bool lightPass) {
   statueMaterial.SetTexture(GL_TEXTURE_2D, 17, "texture2d_sky2", sky.Id);
   statue.Draw(-1);
   glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+std::optional<TVector> Part_Sea::HeadsetPlacement() const {
+  return oxu::StandingViewerPlacement(TVector(0, oxu::kStandingEyeHeight, 0), 2.0f);
 }
 
 void Part_Sea::Render(Data_Interface* engine) {

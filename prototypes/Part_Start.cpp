@@ -8,6 +8,7 @@
 #include "engine/Data_Interface.h"
 #include "engine/VREngine2.h"
 #include "render/DrawHelpers.h"
+#include "scenes/SceneFrame.h"
 
 namespace {
 
@@ -92,6 +93,10 @@ void Part_Start::RenderScene(Data_Interface* engine, bool lightPass) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
   }
   glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+std::optional<TVector> Part_Start::HeadsetPlacement() const {
+  return oxu::StandingViewerPlacement(TVector(0, 2, 0), 3.0f);
 }
 
 void Part_Start::Render(Data_Interface* engine) {

@@ -12,6 +12,7 @@
 #include "engine/VREngine2.h"
 #include "render/DrawHelpers.h"
 #include "render/TShader.h"
+#include "scenes/SceneFrame.h"
 
 TVector LightCircle::EyeAt(float t) const {
   const double angle = static_cast<double>(speed) * t;
@@ -25,6 +26,7 @@ void PrototypeScene::Update(Data_Interface* engine) {
   mouseY = engine->MouseY;
   time += deltaTime;
   frameCount += 1;
+  if (const std::optional<TVector> placement = HeadsetPlacement()) oxu::PlaceForHeadset(*engine, *placement);
 }
 
 bool PrototypeScene::LoadOrFinish(const char* sceneName, const std::function<void()>& step) {

@@ -153,6 +153,11 @@ void Part_KinectEffect::Update(Data_Interface* engine) {
   oxu::SceneClock clock;
   clock.limit = kEndTime;
   oxu::SceneClockStep(*this, engine, frameLog, kLogFile, clock);
+  oxu::PlaceForHeadset(*engine, HeadsetPlacement());
+}
+
+TVector Part_KinectEffect::HeadsetPlacement() {
+  return oxu::StandingViewerPlacement(TVector(0.0f, 0.62f, 0.0f), 1.8f);
 }
 
 void Part_KinectEffect::Render(Data_Interface* engine) {
@@ -178,10 +183,16 @@ void Part_KinectEffect::Render(Data_Interface* engine) {
   oxu::ReportFrame("Part_KinectEffect", *this);
 }
 
-void Part_KinectEffect::UpdateParticles() {
+void Part_KinectEffect::AdvanceDepthPlayback() {
+  if (depthPlaybackFrame_ == frameCount) return;
+  depthPlaybackFrame_ = frameCount;
   if (!DepthNames.empty() && AdvanceDepthClock(DepthClock, DepthFrame, DepthNames.size(), deltaTime)) {
     UploadDepthFrame(DepthFrame);
   }
+}
+
+void Part_KinectEffect::UpdateParticles() {
+  AdvanceDepthPlayback();
   const float t = time;
   Compute2.Bind(t, deltaTime);
   Compute2.SetTexture(GL_TEXTURE_2D, 16, "OriginalPositionTexture", Sources[0].positionTexture);

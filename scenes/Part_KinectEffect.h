@@ -14,6 +14,9 @@
 // texture. Each bad file is named once, and read again only once it has changed. With no frame at all
 // the rain falls on an empty texture.
 //
+// The desktop looks at the picture from (0, 0, 3); on the headset the picture stands before the viewer,
+// life-size, the recorded figure's head at eye height (HeadsetPlacement).
+//
 // Threads: construction runs on the main thread and makes no GL call, reads no file and starts no
 // thread. The loader threads touch only Sources[0] and Sources[1]; everything else runs on the render
 // thread, the reading of the recorded frames and their upload included.
@@ -31,6 +34,7 @@
 #include "assets/TMesh.h"
 #include "assets/TextureObject.h"
 #include "engine/Part.h"
+#include "math/TVector.h"
 #include "render/TShader.h"
 #include "render/TTexture.h"
 
@@ -48,7 +52,7 @@ class Part_KinectEffect : public Part {
 
   Part_KinectEffect() = default;
   void Render(Data_Interface* engine) override;
-  // Frame-rate line, then the clock; finished past 27 s.
+  // Frame-rate line, then the clock; finished past 27 s. On the headset, the picture's placement.
   void Update(Data_Interface* engine) override;
   void Hook2() override {}
   void OnAction() override {}
@@ -58,8 +62,12 @@ class Part_KinectEffect : public Part {
 
   void LoadShaders();
   void RenderScene(Data_Interface* engine, bool lightPass);
-  // The depth clock, the opening cloud's pass (before 10.8 s) and the rain's pass.
+  // The depth playback, the opening cloud's pass (before 10.8 s) and the rain's pass.
   void UpdateParticles();
+  // The depth clock and the upload of the frame it moves on to, once a frame (its frame count):
+  // a headset's second eye shows the frame the first eye showed, and the recording plays at 18 frames
+  // a second of scene time on both paths.
+  void AdvanceDepthPlayback();
   // Thread body: 0 samples Sources[0] from the plane, 1 Sources[1] from the message; others nothing.
   static void LoaderThread(int which);
   // Loads listed frame `index` into the depth texture, with a still velocity when its velocity frame
@@ -78,6 +86,11 @@ class Part_KinectEffect : public Part {
   static bool AdvanceDepthClock(float& clock, int& frame, size_t count, float delta);
   // Texel values of one pixel: flow x, flow y from the velocity bytes, depth / 256 from the depth bytes.
   static void PackDepthTexel(const uint8_t* depth, const uint8_t* velocity, float out[3]);
+  // The headset's eye offset of a picture of a recording laid as the rain programs lay it (2.6 x 2.15
+  // units about the origin, the figure's surface at z 0 to 0.32, a figure 1.3 to 1.7 m from the sensor
+  // standing 1.7 units tall with its head at y 0.62): that head at eye height, the picture's plane
+  // 1.8 m ahead of a standing viewer, so the figure stands on the floor, life-size.
+  static TVector HeadsetPlacement();
 
   TShader MaterialShader;  // the root folder's material program; built, never drawn with
   TShader PostShader;
@@ -104,4 +117,5 @@ class Part_KinectEffect : public Part {
 
  private:
   std::vector<oxu::RecordingFramePair> frameFiles_;  // one per listed frame
+  int depthPlaybackFrame_ = -1;                       // the frame count the depth clock last moved at
 };

@@ -231,9 +231,9 @@ void Part_LidarAO::Render(Data_Interface* engine) {
     readBack = new uint8_t[static_cast<size_t>(qw) * qh * 4];
     flowWidth = qw;
     flowHeight = qh;
-    // The previous frame of the first flow has never been drawn: it starts black.
-    greyFrames[0] = cv::Mat::zeros(qh, qw, CV_8UC1);
-    greyFrames[1] = cv::Mat::zeros(qh, qw, CV_8UC1);
+    // The previous frame of each eye's first flow has never been drawn: it starts black.
+    for (cv::Mat(&pair)[2] : greyFrames)
+      for (cv::Mat& grey : pair) grey = cv::Mat::zeros(qh, qw, CV_8UC1);
     flowField = cv::Mat::zeros(qh, qw, CV_32FC2);
     oxu::ProgramImageWindows().NamedWindow("Display window", oxu::kWindowAutosize);
     oxu::ProgramImageWindows().NamedWindow("Display window2", oxu::kWindowAutosize);
@@ -254,8 +254,10 @@ void Part_LidarAO::Render(Data_Interface* engine) {
   // The flow needs the sizes it was made for; an eye target under 4 pixels on a side has no flow.
   const bool flows = readBack != nullptr && qw == flowWidth && qh == flowHeight;
   if (flows) {
+    const int eyeIndex = eye != 0 ? 1 : 0;
+    cv::Mat(&pair)[2] = greyFrames[eyeIndex];
     glViewport(0, 0, qw, qh);
-    flowFrameCounter += 1;
+    const int32_t counter = flowFrameCounter[eyeIndex] += 1;
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
@@ -273,20 +275,23 @@ void Part_LidarAO::Render(Data_Interface* engine) {
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, qw, qh, GL_RGBA, GL_UNSIGNED_BYTE, readBack);
 
-    const int current = flowFrameCounter % 2, previous = (flowFrameCounter + 1) % 2;
-    uint8_t* grey = greyFrames[current].data;
+    const int current = counter % 2, previous = (counter + 1) % 2;
+    uint8_t* grey = pair[current].data;
     const size_t pixels = static_cast<size_t>(qw) * qh;
     for (size_t i = 0; i < pixels; ++i) grey[i] = readBack[4 * i];
-    cv::calcOpticalFlowFarneback(greyFrames[previous], greyFrames[current], flowField, 0.5, 4, 2, 4, 3, 1.2, 0);
+    cv::calcOpticalFlowFarneback(pair[previous], pair[current], flowField, 0.5, 4, 2, 4, 3, 1.2, 0);
     const cv::Vec2f* flow = flowField.ptr<cv::Vec2f>(0);
     uint8_t* encoded = flowImage.data;
     for (size_t i = 0; i < pixels; ++i) EncodeFlow(flow[i][0], flow[i][1], encoded + 3 * i);
     UploadFlowImage(flowTexture, flowImage);
 
+    // The debug windows show the left eye's flow.
     oxu::ImageWindows& windows = oxu::ProgramImageWindows();
-    windows.ShowImage("fafa", flowImage);
-    windows.ShowImage("Display window", greyFrames[current]);
-    windows.ShowImage("Display window2", greyFrames[previous]);
+    if (eyeIndex == 0) {
+      windows.ShowImage("fafa", flowImage);
+      windows.ShowImage("Display window", pair[current]);
+      windows.ShowImage("Display window2", pair[previous]);
+    }
     windows.WaitKey(2);
     glViewport(0, 0, sizeTarget.Width, sizeTarget.Height);
   }

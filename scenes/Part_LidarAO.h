@@ -5,9 +5,11 @@
 // particle cloud moves through the compute program (drawn from 32 s); red smog slices lie over the
 // ground from 27 s to 51.5 s and a sky cube is added from 48 s. After the first post pass a
 // quarter-size copy of the picture is read back every frame, the dense optical flow between
-// consecutive copies is computed on the CPU and goes, as a texture, to a second post pass. The
-// scene's windows ("Display window", "Display window2", "fafa") go through the window layer. The
-// clock runs 1.2 times faster than real time below 15 s and never ends the scene.
+// consecutive copies is computed on the CPU and goes, as a texture, to a second post pass. On the
+// headset each eye keeps its own copies, so each eye's flow runs from its own picture of the frame
+// before. The scene's windows ("Display window", "Display window2", "fafa") go through the window
+// layer and show the left eye's flow. The clock runs 1.2 times faster than real time below 15 s and
+// never ends the scene.
 //
 // Construction runs on the main thread and makes no GL call, reads no file and starts no thread;
 // every operation runs on the render thread but the loader thread's CPU sampling. The camera script
@@ -86,9 +88,11 @@ class Part_LidarAO : public Part {
   TShader particleProgram;
   TAOBaker baker;
   cv::Mat flowImage;
-  cv::Mat greyFrames[2];
+  // The grey-frame pair of each eye (first index: the eye) and the count of each eye's flows, so that
+  // each eye's flow runs from that eye's own picture of the frame before. The desktop has eye 0 only.
+  cv::Mat greyFrames[2][2];
   cv::Mat flowField;
-  int32_t flowFrameCounter = 0;
+  int32_t flowFrameCounter[2] = {0, 0};
   int flowWidth = 0, flowHeight = 0;  // the quarter size the read-back and the flow were made for
   TextureObject particleSource;
   CameraPath cameraPath;

@@ -155,6 +155,12 @@ void Part_ParticleShadow::Update(Data_Interface* engine) {
   oxu::SceneClock clock;
   clock.limit = kEndTime;
   oxu::SceneClockStep(*this, engine, frameLog, kLogFile, clock);
+  oxu::PlaceForHeadset(*engine, HeadsetPlacement());
+}
+
+TVector Part_ParticleShadow::HeadsetPlacement() {
+  const Camera opening = CameraAt(0.0f);
+  return oxu::DesktopCameraPlacement(opening.eye, opening.target);
 }
 
 void Part_ParticleShadow::Render(Data_Interface* engine) {

@@ -125,6 +125,13 @@ void Part_ParticleShadowBoat::Update(Data_Interface* engine) {
   clock.scale = kClockScale;
   clock.limit = static_cast<float>(kEndTime);
   oxu::SceneClockStep(*this, engine, sceneFpsLog, kLogFile, clock);
+  oxu::PlaceForHeadset(*engine, HeadsetPlacement());
+}
+
+TVector Part_ParticleShadowBoat::HeadsetPlacement() {
+  // The opening shot does not follow the pointer, and a path too short to shake leaves it still.
+  const Camera opening = CameraAt(kStartTime, 0.0f, 0.0f, CameraPath());
+  return oxu::DesktopCameraPlacement(opening.eye, opening.target);
 }
 
 float Part_ParticleShadowBoat::ShakeStrength(float t) {

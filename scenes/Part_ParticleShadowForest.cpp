@@ -87,6 +87,12 @@ void Part_ParticleShadowForest::Update(Data_Interface* engine) {
   clock.scale = ClockScale(time);
   oxu::SceneClockStep(*this, engine, sceneFpsLog, kLogFile, clock);
   workers.clock.time.store(time);
+  oxu::PlaceForHeadset(*engine, HeadsetPlacement());
+}
+
+TVector Part_ParticleShadowForest::HeadsetPlacement() {
+  const Camera opening = CameraAt(0.0f);
+  return oxu::DesktopCameraPlacement(opening.eye, opening.target);
 }
 
 Part_ParticleShadowForest::Camera Part_ParticleShadowForest::CameraAt(float t) {

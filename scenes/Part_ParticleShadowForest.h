@@ -22,6 +22,7 @@
 #include "assets/TMesh.h"
 #include "assets/TextureObject.h"
 #include "engine/Part.h"
+#include "math/TVector.h"
 #include "render/TShader.h"
 #include "render/TTexture.h"
 #include "scenes/TTree.h"
@@ -60,6 +61,9 @@ class Part_ParticleShadowForest : public Part {
   };
   // The camera before the shake at scene time t (pure).
   static Camera CameraAt(float t);
+  // The headset's eye offset: the viewer stands where the desktop camera opens, 13 units before the
+  // figure and its trees.
+  static TVector HeadsetPlacement();
   // The factor Update applies to the time step at scene time t: 0.75 from 15 s up to 21 s (pure).
   static float ClockScale(float t);
   // The shake's strength at scene time t (pure).

@@ -88,6 +88,12 @@ void Part_ParticleShadowSkull::Update(Data_Interface* engine) {
   clock.limit = kEndTime;
   clock.logAfterStep = true;
   oxu::SceneClockStep(*this, engine, sceneFpsLog, kLogFile, clock);
+  oxu::PlaceForHeadset(*engine, HeadsetPlacement());
+}
+
+TVector Part_ParticleShadowSkull::HeadsetPlacement() {
+  const Camera opening = CameraAt(0.0f);
+  return oxu::DesktopCameraPlacement(opening.eye, opening.target);
 }
 
 Part_ParticleShadowSkull::Camera Part_ParticleShadowSkull::CameraAt(float t) {

@@ -20,6 +20,7 @@
 #include "assets/TMesh.h"
 #include "assets/TextureObject.h"
 #include "engine/Part.h"
+#include "math/TVector.h"
 #include "render/TShader.h"
 #include "render/TTexture.h"
 #include "scenes/SceneFrame.h"
@@ -60,6 +61,9 @@ class Part_ParticleShadowSkull : public Part {
     float fovDegrees;
   };
   static Camera CameraAt(float t);
+  // The headset's eye offset: the viewer stands where the desktop camera opens, 8.5 units from the
+  // statues.
+  static TVector HeadsetPlacement();
   // The smog slice i's depth for a wheel value (pure).
   static float SmogSliceDepth(int i, float wheel);
 

@@ -494,6 +494,11 @@ void Part_KinectRecorder::Init() {
   }
 }
 
+void Part_KinectRecorder::Update(Data_Interface* engine) {
+  CaptureToolScene::Update(engine);
+  oxu::PlaceForHeadset(*engine, oxu::StandingViewerPlacement(TVector(0.0f, 2.0f, kRecorderSensorZ), 0.0f));
+}
+
 void Part_KinectRecorder::UploadPointSets() {
   FillPointSet(pointSets[0], ForegroundPoints(saveImage_));
   FillPointSet(pointSets[1], InfraredBackdropPoints(capture->infrared8, TrackbarMillimetres(farCm)));

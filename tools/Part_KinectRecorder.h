@@ -21,7 +21,9 @@
 // Played as a scene, the recorder runs one pass of its loop a frame (on the first frame the prompt and
 // the start of the recording) and then draws its scene body: the live points of that pass, the kept
 // foreground in 3-D before the infrared picture laid on the plane of the far limit, through the eye
-// target and the post pass, seen from a camera that circles the point (0, 2, 0) with the pointer.
+// target and the post pass, seen from a camera that circles the point (0, 2, 0) with the pointer. On
+// the headset the viewer stands where the sensor stands, its eyes at the sensor's place, so the
+// foreground stands before the viewer as far away as it was from the sensor.
 //
 // The velocity pass (ComputeVelocity) writes Dv%05d.tiff frame k from the flow between the infrared
 // of frames k and (k + 1) mod n. A frame that cannot be read or is not the size of frame 0 gets a
@@ -109,6 +111,8 @@ class Part_KinectRecorder : public CaptureToolScene {
   // runs RecordFrame once a frame (the prompt and BeginRecording first), fills the point sets from it
   // and draws them; for a player it runs the player.
   void Init() override;
+  // The common step; on the headset the scene body's placement before the viewer.
+  void Update(Data_Interface* engine) override;
   void Render(Data_Interface* engine) override;
   void DrawPoints(Data_Interface* engine, bool lightPass);
 

@@ -6,7 +6,8 @@
 // leaves the frames of its own take only; the players play the frames copied up into the recordings' root, and
 // say "NO FILES!" and end with code 1 when there are none there; the infrared experiment times one
 // flow a frame until Esc; the template experiment finds the generated marker in the generated
-// pictures, on and on, until SIGTERM ends the program with code 0.
+// pictures, on and on, until SIGTERM ends the program with code 0. On the simulated headset the
+// recorder's live figure stands before the viewer.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PictureRegion.h"
 #include "tests/support/ScratchRuntime.h"
 #include "tests/support/TempDir.h"
 
@@ -242,6 +244,33 @@ TEST(KinectRecorderRun, TheReadmesHeadlessTakeHoldsTheFigureOnceTheBandReachesIt
     }
     EXPECT_FALSE(fs::exists(folder / FrameName("D_", 3)));
   }
+}
+
+// On the simulated headset the recorder's live points stand before the viewer as the sensor saw them:
+// with the band to 2 m the kept foreground, coloured by its infrared (warm), is the walking figure
+// and the strip of floor it stands on, before the grey infrared picture on the band's far plane. The
+// figure's upper half is much narrower than the floor below it, and the whole of it lies inside the
+// picture; a foreground at the viewer's own depth would leave a close wall of grey dots instead.
+TEST(KinectRecorderRun, OnTheHeadsetTheLiveFigureStandsBeforeTheViewer) {
+  const ScratchTree tree;
+  oxu::test::TempDir pictures;
+  const ProgramRun run = RunProgram(
+      With(kHeadlessSim, {"OXU_VR=sim", "OXU_SCENE=Part_KinectRecorder", "OXU_TRACKBARS=Far=200",
+                          "OXU_KEYS=b,b,b,b,b,b,b,b", "OXU_FIXED_STEP=0.25",
+                          "OXU_CAPTURE=" + pictures.Path().string() + ":1"}),
+      "2\n", tree.Bin());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const cv::Mat picture = cv::imread((pictures.Path() / "frame_1.png").string(), cv::IMREAD_COLOR);
+  ASSERT_FALSE(picture.empty()) << run.output;
+  EXPECT_EQ(picture.size(), cv::Size(756, 840));
+  const oxu::test::PictureRegion warm = oxu::test::FindPictureRegion(
+      picture, [](const cv::Vec3b& p) { return p[2] > 90 && p[2] > p[0] + 40; });
+  SCOPED_TRACE("warm: " + oxu::test::Describe(warm));
+  EXPECT_GT(warm.count, 3000);
+  EXPECT_GT(warm.upperCount, 1000) << "the figure's head and body";
+  EXPECT_LT(warm.upperWidth * 3, warm.width) << "the figure stands narrower than the floor below it";
+  EXPECT_GT(warm.top, picture.rows / 4);
+  EXPECT_LT(warm.bottom, picture.rows * 3 / 4);
 }
 
 TEST(KinectRecorderRun, WithNoSensorTheRecorderEndsWithOneAndTheFolderKeepsItsTake) {

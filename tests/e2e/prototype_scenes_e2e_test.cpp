@@ -1,8 +1,8 @@
 // Each prototype scene played alone by the program (OXU_SCENE): it ends with code 0 right after its
 // second capture, and both pictures are real (more than one colour) and differ; the pose exporter
 // leaves its 40 posed figures in the runtime tree's walkers folder; the recording scene plays on the
-// simulated headset with its rain landing on the figure; a scene whose data file is unusable ends
-// the run with code 1.
+// simulated headset with its figure, lit by the rain, standing in view; a scene whose data file is
+// unusable ends the run with code 1.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PictureRegion.h"
 #include "tests/support/ScratchRuntime.h"
 
 namespace {
@@ -42,9 +43,9 @@ bool HasContent(const cv::Mat& picture) {
   return deviation[0] + deviation[1] + deviation[2] > 0.5;
 }
 
-// Runs the program in the runtime tree (or in `bin`) with the settings given; its output goes to
-// `log` (removed afterwards) and into *output. The exit status, or nothing after a 300 s wait (the
-// child is killed).
+// Runs the program in the runtime tree (or the one whose bin/ is `bin`) with the settings given; its
+// output goes to `log` (removed afterwards) and into *output. The exit status, or nothing after a
+// 300 s wait (the child is killed).
 std::optional<int> RunProgram(const std::vector<std::string>& environment, const fs::path& log, std::string* output,
                               const fs::path& bin = OXU_RUNTIME_BIN) {
   const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, log.string(), [&] {
@@ -156,20 +157,25 @@ TEST(PrototypeCannotRun, TheWalkingFigureWithAnUnusableMotionEndsTheRunWithOne) 
     EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
 }
 
-// The pixels of drops lit on the recorded figure: bright, with red at least four fifths of blue
-// (the falling rain is blue).
-int LitPixels(const cv::Mat& picture) {
-  int lit = 0;
-  for (auto it = picture.begin<cv::Vec3b>(); it != picture.end<cv::Vec3b>(); ++it)
-    lit += (*it)[2] > 60 && 5 * (*it)[2] >= 4 * (*it)[0];
-  return lit;
-}
+// The drops lit on the recorded figure and on the floor it stands on: bright, with red at least four
+// fifths of blue (the falling rain is blue).
+bool LitDrop(const cv::Vec3b& p) { return p[2] > 60 && 5 * p[2] >= 4 * p[0]; }
 
-// The recording scene on the simulated headset runs its compute pass once per eye: the rain stays
-// under way from eye to eye and lands on the recorded figure, lit, as it does on the desktop. The
-// capture is the left eye's picture, after each frame's right eye has run; a right eye's pass that
-// started the rain again would leave a few hundred lit pixels, the drops that start on the figure.
-TEST(PrototypeOnHeadset, TheRecordingScenesRainLandsOnTheFigureAsOnTheDesktop) {
+// The recording scene on the simulated headset, its recording played with a still velocity (a take
+// whose velocity frames were never written): the recorded figure, lit by the rain that lands on it,
+// stands in front of the viewer at every time, its head about eye height (near the picture's middle
+// row), above the floor it stands on. The upper half of the lit region is the figure alone, much
+// narrower than the floor below it; a figure at the viewer's own depth would leave only the even
+// sheet of the falling rain, with no lit pixels at all.
+TEST(PrototypeOnHeadset, TheRecordedFigureStandsInViewLitByTheRain) {
+  const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {"c"});
+  const fs::path take = tree.Root() / "c" / "kinect_recordings" / "1";
+  fs::create_directories(take);
+  const fs::path recording = fs::path(OXU_RUNTIME_BIN) / ".." / "c" / "kinect_recordings" / "1";
+  for (const auto& entry : fs::directory_iterator(recording))
+    if (entry.path().filename().string().rfind("D_", 0) == 0)
+      fs::create_symlink(entry.path(), take / entry.path().filename());
+
   const std::string tag = std::to_string(getpid());
   const fs::path frames = fs::temp_directory_path() / ("oxu_prototype_e2e_vr_" + tag);
   const fs::path log = fs::temp_directory_path() / ("oxu_prototype_e2e_vr_" + tag + ".log");
@@ -177,20 +183,27 @@ TEST(PrototypeOnHeadset, TheRecordingScenesRainLandsOnTheFigureAsOnTheDesktop) {
   fs::create_directories(frames);
   std::string output;
   const std::optional<int> status =
-      RunProgram({"OXU_VR=sim", "OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.25", "OXU_WINDOWS=headless",
-                  "OXU_SCENE=Part_KinectEffectBetween", "OXU_CAPTURE=" + frames.string() + ":1,1.5"},
-                 log, &output);
-  const cv::Mat first = cv::imread((frames / "frame_1.png").string(), cv::IMREAD_COLOR);
-  const cv::Mat late = cv::imread((frames / "frame_1.5.png").string(), cv::IMREAD_COLOR);
-  fs::remove_all(frames);
+      RunProgram({"OXU_VR=sim", "OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.5", "OXU_WINDOWS=headless",
+                  "OXU_SCENE=Part_KinectEffectBetween", "OXU_CAPTURE=" + frames.string() + ":1,4,8,12"},
+                 log, &output, tree.Bin());
   ASSERT_TRUE(status.has_value()) << output;
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << output;
-  ASSERT_FALSE(first.empty()) << output;
-  ASSERT_FALSE(late.empty()) << output;
-  EXPECT_EQ(late.cols, 756);
-  EXPECT_EQ(late.rows, 840);
-  EXPECT_GT(LitPixels(first), 2000) << "drops lit on the figure at 1 s";
-  EXPECT_GT(LitPixels(late), 2000) << "drops lit on the figure at 1.5 s";
+  for (const char* time : {"1", "4", "8", "12"}) {
+    SCOPED_TRACE(std::string("at ") + time + " s");
+    const cv::Mat picture = cv::imread((frames / (std::string("frame_") + time + ".png")).string(), cv::IMREAD_COLOR);
+    ASSERT_FALSE(picture.empty()) << output;
+    EXPECT_EQ(picture.cols, 756);
+    EXPECT_EQ(picture.rows, 840);
+    const oxu::test::PictureRegion lit = oxu::test::FindPictureRegion(picture, LitDrop);
+    SCOPED_TRACE("lit: " + oxu::test::Describe(lit));
+    EXPECT_GT(lit.count, 5000);
+    EXPECT_GT(lit.upperCount, 1500) << "the figure's body";
+    EXPECT_LT(lit.upperWidth * 3, lit.width) << "the figure stands narrower than the floor below it";
+    EXPECT_GT(lit.top, picture.rows * 4 / 10) << "the figure's head about eye height";
+    EXPECT_LT(lit.top, picture.rows * 6 / 10) << "the figure's head about eye height";
+    EXPECT_LT(lit.bottom, picture.rows * 9 / 10) << "the figure's feet in view";
+  }
+  fs::remove_all(frames);
 }
 
 // The scene played alone on the simulated headset with a fixed step, its left-eye pictures at the

@@ -12,8 +12,10 @@
 #include "engine/Data_Interface.h"
 #include "engine/Entrypoint.h"
 #include "engine/Part.h"
+#include "engine/RenderLoop.h"
 #include "engine/RenderLoopVR.h"
 #include "platform/VRRuntime.h"
+#include "render/TTexture.h"
 #include "tests/support/StdoutCapture.h"
 
 namespace {
@@ -108,6 +110,9 @@ class RenderLoopVRTest : public ::testing::Test {
     s.scene = new StereoScene();
     engine.Parts[0] = s.scene;
     renderEntrypoint = s.entry;
+    // A desktop loop started earlier in this process loaded the loader image on its own context; this
+    // start-up makes its context anew, where that texture's name may be another texture's.
+    loaderImage = TTexture();
     oxu::test::StdoutCapture capture;
     s.startOk = oxu::RenderLoopVRStartUp(*s.entry, s.state);
     s.startOutput = capture.Stop();

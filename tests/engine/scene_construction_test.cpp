@@ -99,8 +99,11 @@ TEST(SceneConstruction, ForestTreesAndBoatAndRainbowLeftoversStartDefined) {
   EXPECT_EQ(rainbow.splineTexture, 0u);
   Part_LidarAO lidar;
   EXPECT_EQ(lidar.readBack, nullptr);
-  EXPECT_EQ(lidar.flowFrameCounter, 0);
-  EXPECT_TRUE(lidar.greyFrames[0].empty());
+  for (int eye : {0, 1}) {
+    EXPECT_EQ(lidar.flowFrameCounter[eye], 0);
+    EXPECT_TRUE(lidar.greyFrames[eye][0].empty());
+    EXPECT_TRUE(lidar.greyFrames[eye][1].empty());
+  }
   EXPECT_TRUE(lidar.flowField.empty());
   Part_DEMOLidarTree lidarTree;
   EXPECT_FALSE(lidarTree.sampler.program.Loaded);

@@ -1,7 +1,8 @@
 // The lidar ambient-occlusion scene's pure rules at the times its script changes (camera shots, up
 // vector, shake scale, clock, compute windows), the flow encoding, the flow image's upload on the GL
-// context for widths whose rows are not a multiple of 4 bytes, and a two-eye frame in which each
-// eye's flow copy and second pass read that eye's own first-pass picture.
+// context for widths whose rows are not a multiple of 4 bytes, a two-eye frame in which each eye's
+// flow copy and second pass read that eye's own first-pass picture, and two two-eye frames in which
+// each eye's flow runs from its own picture of the frame before.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -162,6 +163,14 @@ void main() {
 constexpr char kFillFragment[] = R"(#version 330 compatibility
 uniform vec4 Fill;
 void main() { gl_FragData[0] = Fill; })";
+// A smooth grey pattern moved Shift pixels to the right.
+constexpr char kPatternFragment[] = R"(#version 330 compatibility
+uniform float Shift;
+void main() {
+    vec2 p = gl_FragCoord.xy;
+    float v = 0.5 + 0.4 * sin(6.2831853 * (p.x - Shift) / 64.0) * sin(6.2831853 * p.y / 64.0);
+    gl_FragData[0] = vec4(v, v, v, 1.0);
+})";
 constexpr char kShowFragment[] = R"(#version 330 compatibility
 in vec2 vUV;
 uniform sampler2D Texture1;
@@ -169,7 +178,8 @@ void main() { gl_FragData[0] = texture(Texture1, vUV); })";
 
 class LidarAOEyesGL : public oxu::test::GLTest {
  protected:
-  static constexpr int kSide = 32;
+  // Quarter-size copies of 32 x 32 pixels, enough for the flow to see a pattern move.
+  static constexpr int kSide = 128;
   void SetUp() override {
     GLTest::SetUp();
     setenv("OXU_WINDOWS", "headless", 1);
@@ -200,6 +210,14 @@ class LidarAOEyesGL : public oxu::test::GLTest {
     engine.Eye = eye;
     scene.time = 1.0f;
     scene.Render(&engine);
+  }
+  // The mean flow (x, y) in quarter-size pixels of the eye drawn last, away from the copy's border.
+  cv::Vec2f MeanFlow() const {
+    const int margin = 4;
+    const cv::Mat inner = scene.flowField(cv::Rect(margin, margin, scene.flowField.cols - 2 * margin,
+                                                   scene.flowField.rows - 2 * margin));
+    const cv::Scalar mean = cv::mean(inner);
+    return cv::Vec2f(static_cast<float>(mean[0]), static_cast<float>(mean[1]));
   }
   std::vector<uint8_t> Picture(int slot) {
     return oxu::test::ReadTextureRGBA(renderer.targets[slot].framebuffer.SpareTexture);
@@ -238,6 +256,38 @@ TEST_F(LidarAOEyesGL, EachEyesFlowAndSecondPassReadItsOwnPicture) {
   const std::vector<uint8_t> left = Picture(VREngine2::kEyeSlotLeft);
   EXPECT_EQ(left[0], 255);
   EXPECT_EQ(left[1], 0);
+  EXPECT_NO_GL_ERROR();
+}
+
+// Two frames of two eyes while the camera moves: the picture moves 8 pixels (2 in the quarter-size
+// copy) to the right from frame to frame, and the right eye sees it 4 pixels further left than the
+// left eye does. Each eye's flow of the second frame is the camera's movement, 2 pixels to the
+// right; a right eye whose flow ran from this frame's left picture would see the eyes' parallax
+// instead, 1 pixel to the left.
+TEST_F(LidarAOEyesGL, EachEyesFlowRunsFromItsOwnPictureOfTheFrameBefore) {
+  std::string log;
+  scene.postProgram.Program = oxu::test::BuildProgram(kQuadVertex, kPatternFragment, &log);
+  ASSERT_NE(scene.postProgram.Program, 0u) << log;
+  const GLint shift = glGetUniformLocation(scene.postProgram.Program, "Shift");
+  cv::Vec2f flows[2];
+  for (int frame = 0; frame < 2; ++frame) {
+    for (int eye : {0, 1}) {
+      glUseProgram(scene.postProgram.Program);
+      glUniform1f(shift, 8.0f * frame - 4.0f * eye);
+      glUseProgram(0);
+      engine.Eye = eye;
+      scene.time = 1.0f + 0.1f * frame;
+      scene.Render(&engine);
+      flows[eye] = MeanFlow();
+    }
+  }
+  for (int eye : {0, 1}) {
+    SCOPED_TRACE(eye);
+    EXPECT_NEAR(flows[eye][0], 2.0f, 0.5f);
+    EXPECT_NEAR(flows[eye][1], 0.0f, 0.25f);
+    EXPECT_EQ(scene.flowFrameCounter[eye], 2);
+  }
+  EXPECT_NEAR(flows[1][0], flows[0][0], 0.25f);
   EXPECT_NO_GL_ERROR();
 }
 

@@ -1,6 +1,7 @@
 // The particle scenes' GL-side guards: a recorded depth frame without its velocity frame plays with a
 // still velocity, one that is missing, damaged or of another size keeps the previous picture in the
-// depth texture, and each bad file is named once; the reload key's rebuild releases
+// depth texture, each bad file is named once, and both eyes of a headset's frame show one recorded
+// frame; the reload key's rebuild releases
 // the compute storage it replaces; the particle draw runs and leaves the GL state it promises, and its
 // points in the multisample eye target hide what is drawn behind them.
 #include <GL/glew.h>
@@ -136,6 +137,41 @@ TEST_F(KinectFramesGL, ADepthFrameWithoutItsVelocityPlaysStillAndEachBadFileIsNa
   for (int index : {1, 3}) {
     EXPECT_EQ(Printed([&] { EXPECT_TRUE(scene.UploadDepthFrame(index)) << index; }), "");
     EXPECT_EQ(DepthTexels(scene.DepthTextureId), picture) << index;
+  }
+  EXPECT_NO_GL_ERROR();
+}
+
+// On the headset Render runs once per eye: the recording moves on once a frame, so both eyes of a
+// frame show the same recorded frame and it plays at 18 frames a second of scene time, as on the
+// desktop. With a step of 0.1 s the depth clock passes 1 on every frame.
+TEST_F(KinectFramesGL, BothEyesOfAFrameShowOneRecordedFrame) {
+  oxu::test::TempDir folder;
+  Part_KinectEffect scene;
+  scene.DepthWidth = kWidth;
+  scene.DepthHeight = kHeight;
+  scene.DepthBuffer.assign(kWidth * kHeight * 3, 0.0f);
+  for (int k = 0; k < 4; ++k) {
+    const std::string name = std::to_string(k) + ".tiff";
+    // Frame k's depth is 256 (k + 1) everywhere.
+    ASSERT_TRUE(oxu::WriteRecordingFrame(folder.File("D_" + name), cv::Mat(kHeight, kWidth, CV_8UC3, cv::Scalar(0, k + 1, 0))));
+    ASSERT_TRUE(oxu::WriteRecordingFrame(folder.File("Dv" + name), cv::Mat(kHeight, kWidth, CV_8UC3, cv::Scalar(128, 128, 0))));
+    scene.DepthNames.push_back(folder.File("D_" + name));
+    scene.VelocityNames.push_back(folder.File("Dv" + name));
+  }
+  glGenTextures(1, &scene.DepthTextureId);
+  glBindTexture(GL_TEXTURE_2D, scene.DepthTextureId);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16F, kWidth, kHeight, 0, GL_RGB, GL_FLOAT, scene.DepthBuffer.data());
+
+  scene.deltaTime = 0.1f;
+  for (int frame = 1; frame <= 3; ++frame) {
+    SCOPED_TRACE(frame);
+    scene.frameCount = frame;
+    for (int eye : {0, 1}) {
+      SCOPED_TRACE(eye);
+      scene.AdvanceDepthPlayback();
+      EXPECT_EQ(scene.DepthFrame, frame);
+      EXPECT_FLOAT_EQ(DepthTexels(scene.DepthTextureId)[2], static_cast<float>(frame + 1));
+    }
   }
   EXPECT_NO_GL_ERROR();
 }

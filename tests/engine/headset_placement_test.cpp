@@ -1,0 +1,95 @@
+// The scenes whose subject is placed for their desktop camera stand it before the viewer on the
+// headset: one Update on the stereo path gives the eye offset that moves each subject point into the
+// simulated headset's view from a standing viewer (head at (0, 1.6, 0.3) looking down -z), more than
+// a metre away; on the desktop the same Update leaves the eye offset as it was.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Data_Interface.h"
+#include "engine/Part.h"
+#include "engine/ProgramTables.h"
+#include "math/TVector.h"
+
+namespace {
+
+struct SubjectCase {
+  const char* scene;
+  const char* subject;
+  std::vector<TVector> points;  // in the scene's own coordinates
+};
+
+// What each scene shows, as its desktop camera frames it.
+const std::vector<SubjectCase>& Subjects() {
+  // The recorded figure of the rain pictures: head, chest and feet on the picture's plane.
+  const std::vector<TVector> recordedFigure = {TVector(0, 0.62f, 0.16f), TVector(0, 0, 0.16f), TVector(0, -1.07f, 0.16f)};
+  static const std::vector<SubjectCase> cases = {
+      {"Part_KinectEffectBetween", "the recorded figure", recordedFigure},
+      {"Part_KinectEffect", "the recorded figure", recordedFigure},
+      // A figure 1.5 m from the sensor at (0, 2, 2), seen through the sensor's lens.
+      {"Part_KinectRecorder", "the recorded figure", {TVector(0, 2.51f, 0.5f), TVector(0, 1.31f, 0.5f)}},
+      {"Part_Sea", "the statue", {TVector(0, 1.9f, 0), TVector(0, 0.1f, 0)}},
+      {"Part_GeometryShadowObjb", "the statue", {TVector(0, 1.6f, 0), TVector(0, 0.1f, 0)}},
+      {"Part_Start", "the opening picture", {TVector(-1.5f, 2, 0), TVector(1.5f, 2, 0)}},
+      {"Part_ParticleShadowHug", "the winged figure", {TVector(0, 0.5f, -2.5f), TVector(0, 0.5f, 2.5f)}},
+      {"Part_ParticleShadow", "the walker and the statues", {TVector(0, 0.5f, 0), TVector(0, 3, 0)}},
+      {"Part_ParticleShadowSkull", "the statues", {TVector(0, 1.8f, 0)}},
+      {"Part_ParticleShadowForest", "the figure and its trees", {TVector(0.2f, 0, 0), TVector(0.2f, 2, 0)}},
+      {"Part_ParticleShadowBoat", "the boat", {TVector(0, 0, 1.4f), TVector(0, 1, 1.4f)}},
+  };
+  return cases;
+}
+
+constexpr float kPi = 3.14159265f;
+
+// The simulated headset's first pose: a standing viewer's head at (0, 1.6, 0.3) looking down -z,
+// a frustum of 100 x 110 degrees.
+void ExpectInView(const TVector& point, const char* what) {
+  const TVector head(0, 1.6f, 0.3f);
+  const TVector d = point - head;
+  SCOPED_TRACE(std::string(what) + " at (" + std::to_string(point.x) + ", " + std::to_string(point.y) + ", " +
+               std::to_string(point.z) + ")");
+  EXPECT_LT(d.z, 0.0f) << "behind or beside the viewer";
+  const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  EXPECT_GT(distance, 1.0f) << "within a metre of the viewer's eyes";
+  EXPECT_LT(distance, 25.0f);
+  const float ahead = -d.z;
+  EXPECT_LT(std::atan2(std::fabs(d.x), ahead), 45.0f * kPi / 180.0f) << "beside the view";
+  EXPECT_LT(std::atan2(std::fabs(d.y), ahead), 50.0f * kPi / 180.0f) << "above or below the view";
+}
+
+TEST(HeadsetPlacement, EachSceneStandsItsSubjectBeforeAStandingViewer) {
+  for (const SubjectCase& c : Subjects()) {
+    SCOPED_TRACE(c.scene);
+    const oxu::SceneChoice* choice = oxu::FindScene(c.scene);
+    ASSERT_NE(choice, nullptr);
+    std::unique_ptr<Part> scene(choice->make());
+    Data_Interface engine;
+    engine.DeltaTime = 0.01f;
+    engine.VRMode = true;
+    scene->Update(&engine);
+    const TVector offset(engine.EyeOffset[0], engine.EyeOffset[1], engine.EyeOffset[2]);
+    for (const TVector& point : c.points) ExpectInView(point + offset, c.subject);
+  }
+}
+
+TEST(HeadsetPlacement, TheDesktopKeepsTheEyeOffsetAsItWas) {
+  for (const SubjectCase& c : Subjects()) {
+    SCOPED_TRACE(c.scene);
+    std::unique_ptr<Part> scene(oxu::FindScene(c.scene)->make());
+    Data_Interface engine;
+    engine.DeltaTime = 0.01f;
+    engine.EyeOffset[0] = 1;
+    engine.EyeOffset[1] = 2;
+    engine.EyeOffset[2] = 3;
+    scene->Update(&engine);
+    EXPECT_EQ(engine.EyeOffset[0], 1.0f);
+    EXPECT_EQ(engine.EyeOffset[1], 2.0f);
+    EXPECT_EQ(engine.EyeOffset[2], 3.0f);
+  }
+}
+
+}  // namespace
