@@ -195,4 +195,29 @@ TEST(ShowOnHeadsetEndToEnd, TheTownsStatueStandsFormedInStereoAtSixtySeconds) {
   fs::remove_all(folder);
 }
 
+// The recorded rain on the headset, on an eighth-of-a-second step (64 stereo frames): the recorded
+// figure stands life-size before the viewer, and the drops that land on it light it up, pale against
+// the blue rain, by 6 s and still at 8 s, as on the desktop. Both eyes' compute passes move the drops
+// on: measured, about 3,500 lit pixels in the figure's band. A second pass that started each drop
+// afresh would leave the left eye with drops a quarter of a second into their fall, none landed yet:
+// no lit pixel at all.
+TEST(ShowOnHeadsetEndToEnd, TheRecordedRainLightsTheFigureInStereo) {
+  const fs::path folder = fs::temp_directory_path() / ("oxu_rain_vr_e2e_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::vector<cv::Mat> pictures = PlayAloneOnHeadset(folder, "Part_KinectEffect", "0.125", {"6", "8"});
+  ASSERT_EQ(pictures.size(), 2u);
+  const auto pale = [](int r, int g, int b) { return r > 140 && g > 140 && b > 140 && 5 * r >= 4 * b; };
+  // The figure stands in the middle of the view, its head near the middle row.
+  const cv::Rect figure(kEyeWidth / 2 - 120, 370, 240, 350);
+  const cv::Rect whole(0, 0, kEyeWidth, kEyeHeight);
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    SCOPED_TRACE(i == 0 ? "at 6 s" : "at 8 s");
+    const int onFigure = CountPixels(pictures[i], figure, pale);
+    EXPECT_GT(onFigure, 1500) << "drops lit on the figure";
+    EXPECT_GT(onFigure, CountPixels(pictures[i], whole, pale) * 9 / 10) << "lit drops away from the figure";
+  }
+  fs::remove_all(folder);
+}
+
 }  // namespace
