@@ -250,11 +250,7 @@ void Part_KinectTemplateMatch::TrackTemplateMultiScale() {
   MinimiseEngineWindow(ToolEngine(), w);
   int nearCm = 0, farCm = 70, errorMm = 10, blobSize = 5, red = 10;
   w.NamedWindow("Depth", oxu::kWindowResizable);
-  w.CreateTrackbar("Near", "Depth", &nearCm, 400);
-  w.CreateTrackbar("Far", "Depth", &farCm, 400);
-  w.CreateTrackbar("Error", "Depth", &errorMm, 100);
-  w.CreateTrackbar("iBlobSize", "Depth", &blobSize, 300);
-  w.CreateTrackbar("iRed", "Depth", &red, 10);
+  oxu::CreateTrackbars(w, kMultiScaleTrackbars, &nearCm, &farCm, &errorMm, &blobSize, &red);
   const cv::Mat templ = LoadTemplate("c://temp//template.bmp", cv::IMREAD_GRAYSCALE);
   cv::Mat half;
   cv::resize(templ, half, cv::Size(std::max(static_cast<int>(templ.cols * 0.5), 1), std::max(static_cast<int>(templ.rows * 0.5), 1)),

@@ -471,4 +471,36 @@ TEST(TemplateMatchRun, WithNoReadablePictureEndsWithOneAfterOneLine) {
   }
 }
 
+// A slider preset that names no trackbar of the recorder (a wrong letter case, a misspelling) would
+// be dropped, and the take recorded with the band where it starts: the run is refused before it
+// begins, in one line naming the name, and the folder keeps its earlier take.
+TEST(KinectRecorderRun, APresetThatNamesNoTrackbarEndsWithTwoBeforeAnythingIsWritten) {
+  const ScratchTree tree;
+  const fs::path folder = tree.Recordings() / "2";
+  struct Case {
+    const char* presets;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"OXU_TRACKBARS=far=200", "OXU_TRACKBARS: \"far\" is not a trackbar of Part_KinectRecorder (its trackbars: Near, "
+                                "Far, Error, iBlobSize)\n"},
+      {"OXU_TRACKBARS=Far=200,Nera=10", "OXU_TRACKBARS: \"Nera\" is not a trackbar of Part_KinectRecorder (its "
+                                        "trackbars: Near, Far, Error, iBlobSize)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.presets);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (int k = 0; k < 2; ++k)
+      for (const char* prefix : {"D_", "Dv"}) std::ofstream(folder / FrameName(prefix, k)) << "an earlier take";
+    const std::map<std::string, std::string> before = FramesIn(folder);
+    // The README's take command, the preset spelt wrong.
+    const ProgramRun run = RunProgram(
+        With(kHeadlessSim, {c.presets, "OXU_KEYS=a,b,b", "OXU_SCENE=Part_KinectRecorder"}), "2\n", tree.Bin());
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_EQ(run.output, c.line);
+    EXPECT_EQ(FramesIn(folder), before);
+  }
+}
+
 }  // namespace
