@@ -6,8 +6,6 @@
 #include <png.h>
 #include <tiffio.h>
 
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
 #include <csetjmp>
 #include <cstdarg>
@@ -56,10 +54,18 @@ cv::Mat MakeImage(const StoredImage& stored, ImageChannels channels) {
   return cv::Mat(stored.height, stored.width, channels == ImageChannels::Colour ? CV_8UC3 : CV_8UC1);
 }
 
+// Grey from blue, green, red in the fixed-point arithmetic of OpenCV's own decoders (weights 0.114,
+// 0.587, 0.299 in 14 bits, rounded), which differs from cv::cvtColor's in the last bit of some pixels.
 cv::Mat ToChannels(cv::Mat bgr, ImageChannels channels) {
   if (channels == ImageChannels::Colour) return bgr;
-  cv::Mat grey;
-  cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
+  constexpr int kShift = 14;
+  constexpr int kRed = static_cast<int>(0.299 * (1 << kShift) + 0.5), kGreen = static_cast<int>(0.587 * (1 << kShift) + 0.5);
+  constexpr int kBlue = (1 << kShift) - kRed - kGreen;
+  cv::Mat grey(bgr.size(), CV_8UC1);
+  const cv::Vec3b* in = bgr.ptr<cv::Vec3b>();
+  std::uint8_t* out = grey.ptr<std::uint8_t>();
+  for (std::size_t i = 0; i < bgr.total(); ++i)
+    out[i] = static_cast<std::uint8_t>((in[i][0] * kBlue + in[i][1] * kGreen + in[i][2] * kRed + (1 << (kShift - 1))) >> kShift);
   return grey;
 }
 

@@ -73,6 +73,8 @@ std::string Encoded(const cv::Mat& image, const char* extension, const std::vect
 cv::Mat Noise(int rows, int cols, int type, double top = 256) {
   cv::Mat image(rows, cols, type);
   cv::RNG(rows * 131 + cols * 7 + type).fill(image, cv::RNG::UNIFORM, 0, top);
+  // A colour whose grey value OpenCV's decoders round up and cv::cvtColor rounds down.
+  if (type == CV_8UC3) image.at<cv::Vec3b>(0, 0) = cv::Vec3b(162, 6, 92);
   return image;
 }
 
