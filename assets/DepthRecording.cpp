@@ -1,11 +1,8 @@
 #include "assets/DepthRecording.h"
 
-#include <tiffio.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +13,7 @@
 
 #include "assets/BinaryReader.h"
 #include "platform/Paths.h"
+#include "render/ImageFile.h"
 
 namespace oxu {
 
@@ -59,109 +57,6 @@ std::string FramePath(std::string_view folder, const char* prefix, int frame) {
 }
 
 std::string SizeText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
-
-// A TIFF image held in memory, as the image library reads it through its client callbacks.
-struct TiffInMemory {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t at = 0;
-};
-
-tmsize_t TiffRead(thandle_t handle, void* buffer, tmsize_t count) {
-  auto* in = static_cast<TiffInMemory*>(handle);
-  if (count <= 0 || in->at >= in->size) return 0;
-  const std::size_t n = std::min(static_cast<std::size_t>(count), in->size - in->at);
-  std::memcpy(buffer, in->data + in->at, n);
-  in->at += n;
-  return static_cast<tmsize_t>(n);
-}
-
-tmsize_t TiffWrite(thandle_t, void*, tmsize_t) { return 0; }
-
-toff_t TiffSeek(thandle_t handle, toff_t offset, int whence) {
-  auto* in = static_cast<TiffInMemory*>(handle);
-  std::uint64_t base = 0;
-  if (whence == SEEK_CUR) base = in->at;
-  if (whence == SEEK_END) base = in->size;
-  if (offset > UINT64_MAX - base) return static_cast<toff_t>(-1);
-  // A position past the end is allowed (reads there give nothing), as for a file.
-  in->at = static_cast<std::size_t>(std::min<std::uint64_t>(base + offset, SIZE_MAX));
-  return static_cast<toff_t>(in->at);
-}
-
-int TiffClose(thandle_t) { return 0; }
-toff_t TiffSize(thandle_t handle) { return static_cast<toff_t>(static_cast<TiffInMemory*>(handle)->size); }
-int TiffMap(thandle_t, void**, toff_t*) { return 0; }
-void TiffUnmap(thandle_t, void*, toff_t) {}
-
-// The reader's own sink for the library's errors and warnings: the first error goes into the frame's
-// one line, and nothing process-wide (std::cerr, the library's global handlers) is touched, so
-// decodes on several threads neither wait for each other nor mix into another thread's output.
-struct TiffMessages {
-  std::string firstError;
-};
-
-int KeepTiffError(TIFF*, void* sink, const char* module, const char* format, va_list args) {
-  auto* messages = static_cast<TiffMessages*>(sink);
-  if (messages->firstError.empty()) {
-    char text[256];
-    std::vsnprintf(text, sizeof text, format, args);
-    messages->firstError = std::string(module ? module : "TIFF") + ": " + text;
-  }
-  return 1;  // handled: the library's global handlers are not called
-}
-
-int DropTiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
-// A frame's image as channels in memory order (the file's red, green, blue become channels 2, 1,
-// 0, as the encoder stored them), or empty with what is wrong in *what.
-cv::Mat DecodeQuietly(const std::uint8_t* data, std::size_t size, std::string* what) {
-  TiffInMemory in{data, size};
-  TiffMessages messages;
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  TIFFOpenOptionsSetErrorHandlerExtR(options, KeepTiffError, &messages);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, DropTiffWarning, nullptr);
-  TIFF* tiff = TIFFClientOpenExt("frame", "rm", &in, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
-                                 TiffUnmap, options);
-  TIFFOpenOptionsFree(options);
-  const auto cannotBeDecoded = [&] {
-    *what = "cannot be decoded";
-    if (!messages.firstError.empty()) *what += " (" + messages.firstError + ")";
-  };
-  if (!tiff) {
-    cannotBeDecoded();
-    return cv::Mat();
-  }
-  std::uint32_t width = 0, height = 0;
-  std::uint16_t samples = 1, bits = 1;
-  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-  cv::Mat frame;
-  if (samples != 3 || bits != 8) {
-    *what = "has " + std::to_string(samples) + " channel(s) of " + std::to_string(bits) + " bits, not three of 8 bits";
-  } else if (width < 1 || height < 1 || width > std::uint32_t{kMaxFrameSide} || height > std::uint32_t{kMaxFrameSide}) {
-    *what = "its size " + SizeText(static_cast<int>(std::min<std::uint32_t>(width, INT32_MAX)),
-                                   static_cast<int>(std::min<std::uint32_t>(height, INT32_MAX))) +
-            " is outside 1 to " + std::to_string(kMaxFrameSide) + " a side";
-  } else {
-    std::vector<std::uint32_t> rgba(std::size_t{width} * height);
-    if (TIFFReadRGBAImageOriented(tiff, width, height, rgba.data(), ORIENTATION_TOPLEFT, 1) == 1) {
-      frame.create(static_cast<int>(height), static_cast<int>(width), CV_8UC3);
-      cv::Vec3b* out = frame.ptr<cv::Vec3b>();
-      for (std::size_t i = 0; i < rgba.size(); ++i) {
-        out[i] = cv::Vec3b(static_cast<std::uint8_t>(TIFFGetB(rgba[i])), static_cast<std::uint8_t>(TIFFGetG(rgba[i])),
-                           static_cast<std::uint8_t>(TIFFGetR(rgba[i])));
-      }
-    } else {
-      cannotBeDecoded();
-    }
-  }
-  TIFFClose(tiff);
-  return frame;
-}
-
 
 }  // namespace
 
@@ -299,7 +194,15 @@ cv::Mat DecodeRecordingFrame(const std::uint8_t* data, std::size_t size, std::st
     return cv::Mat();
   }
   std::string what;
-  cv::Mat frame = DecodeQuietly(data, size, &what);
+  cv::Mat frame = DecodeImage(data, size, ImageChannels::Colour, &what, [](const StoredImage& stored) -> std::string {
+    if (stored.channels != 3 || stored.bitsPerChannel != 8)
+      return "has " + std::to_string(stored.channels) + " channel(s) of " + std::to_string(stored.bitsPerChannel) +
+             " bits, not three of 8 bits";
+    if (stored.width > kMaxFrameSide || stored.height > kMaxFrameSide)
+      return "its size " + SizeText(stored.width, stored.height) + " is outside 1 to " + std::to_string(kMaxFrameSide) +
+             " a side";
+    return {};
+  });
   if (frame.empty()) {
     Report(name, what);
     return cv::Mat();

@@ -22,8 +22,9 @@
 // standard error and an empty image.
 //
 // CPU-only: any thread may pack, write and read frames of its own, several at once. A frame is
-// decoded by a TIFF reader with its own message sink: the image library's messages about a bad frame
-// end up in that frame's one line and touch no process-wide stream or handler.
+// decoded by the image decoder (render/ImageFile.h), whose TIFF reader keeps the image library's
+// messages to itself: those about a bad frame end up in that frame's one line and touch no
+// process-wide stream or handler.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -78,10 +78,10 @@ constexpr SceneChoice kScenes[] = {
     OXU_SCENE_CHOICE(Part_Lidar),
     OXU_SCENE_CHOICE(Part_Lidar2),
     OXU_SCENE_CHOICE(Part_KinectEffectBetween),
-    SceneChoice{"Part_KinectRecorder", &MakeKinectRecorder},
+    SceneChoice{"Part_KinectRecorder", &MakeKinectRecorder, Part_KinectRecorder::kTrackbars},
     SceneChoice{"Part_KinectRecorder.PlayRecording", &MakeKinectRecordingPlayer},
     SceneChoice{"Part_KinectRecorder.PlayRecordingRoot", &MakeKinectRecordingRootPlayer},
-    OXU_SCENE_CHOICE(Part_IRPost),
+    SceneChoice{"Part_IRPost", &Make<Part_IRPost>, Part_IRPost::kTrackbars},
     OXU_SCENE_CHOICE(Part_KinectTemplateMatch),
     OXU_SCENE_CHOICE(Part_FpsGraph),
     OXU_SCENE_CHOICE(Part_Lines),
@@ -164,7 +164,8 @@ int ApplyToolChoice(Entrypoint& e, const char* tool) {
 
 int ApplyProgramHooks(Entrypoint& e) {
   std::string error;
-  if (!ImageWindowSettingsFromEnvironment(&error)) {
+  const std::optional<ImageWindowSettings> windows = ImageWindowSettingsFromEnvironment(&error);
+  if (!windows) {
     std::printf("%s\n", error.c_str());
     std::fflush(stdout);
     return kUnknownChoiceExitCode;
@@ -178,6 +179,17 @@ int ApplyProgramHooks(Entrypoint& e) {
   }
   if (const int code = ApplySceneChoice(e, scene)) return code;
   if (const int code = ApplyToolChoice(e, tool)) return code;
+  // A preset that no trackbar takes would be dropped without a word, and the run would go on with
+  // the slider where it starts (a take with no depth in it for a misspelt "Far").
+  const SceneChoice* played = e.makeScene ? FindScene(e.sceneName) : nullptr;
+  const std::string owner = played ? std::string(played->name) : e.runTool ? "the tool " + e.toolName : "the show";
+  const std::string unknownPresets =
+      UnknownTrackbarPresets(windows->trackbars, played ? played->trackbars : std::span<const ToolTrackbar>(), owner);
+  if (!unknownPresets.empty()) {
+    std::printf("%s\n", unknownPresets.c_str());
+    std::fflush(stdout);
+    return kUnknownChoiceExitCode;
+  }
   const std::string malformed = MalformedRunHook(e.makeScene != nullptr);
   if (!malformed.empty()) {
     std::printf("%s\n", malformed.c_str());

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ImageWindows.h"
+
 class Entrypoint;
 class Part;
 struct Data_Interface;
@@ -23,6 +25,8 @@ namespace oxu {
 struct SceneChoice {
   std::string_view name;
   Part* (*make)();
+  // The trackbars the scene makes (the table it makes them from): the names OXU_TRACKBARS may set.
+  std::span<const ToolTrackbar> trackbars = {};
 };
 
 struct ToolChoice {
@@ -55,9 +59,11 @@ int ApplySceneChoice(Entrypoint& e, const char* scene);
 int ApplyToolChoice(Entrypoint& e, const char* tool);
 
 // The program's start-up check of its hooks, from the process environment: OXU_SCENE and OXU_TOOL
-// as above (not both: a run plays a scene or runs a tool), the window layer's OXU_WINDOWS and
-// OXU_KEYS (platform/ImageWindows.h), and the run hooks of MalformedRunHook. Returns 0, or
-// kUnknownChoiceExitCode after printing what is wrong.
+// as above (not both: a run plays a scene or runs a tool), the window layer's OXU_WINDOWS, OXU_KEYS
+// and OXU_TRACKBARS (platform/ImageWindows.h; every trackbar it names must be one that the scene
+// played makes, and the show and the tools make none), and the run hooks of MalformedRunHook.
+// Returns 0, or kUnknownChoiceExitCode after printing one line (two for an unknown scene or tool)
+// saying what is wrong.
 int ApplyProgramHooks(Entrypoint& e);
 
 // The line naming the first malformed run hook, empty when all are well formed or unset (an empty

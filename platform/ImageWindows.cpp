@@ -318,6 +318,29 @@ std::optional<std::map<std::string, int>> ParseTrackbarList(std::string_view tex
   }
 }
 
+std::string UnknownTrackbarPresets(const std::map<std::string, int>& presets, std::span<const ToolTrackbar> trackbars,
+                                   std::string_view owner) {
+  const auto isTrackbar = [&](std::string_view name) {
+    return std::any_of(trackbars.begin(), trackbars.end(), [&](const ToolTrackbar& t) { return t.name == name; });
+  };
+  std::string unknown;
+  int count = 0;
+  for (const auto& [name, position] : presets) {
+    if (isTrackbar(name)) continue;
+    unknown += (count++ ? ", \"" : "\"") + name + "\"";
+  }
+  if (count == 0) return {};
+  std::string names;
+  for (size_t k = 0; k < trackbars.size(); ++k) {
+    const std::string_view name = trackbars[k].name;
+    const bool seen = std::any_of(trackbars.begin(), trackbars.begin() + static_cast<std::ptrdiff_t>(k),
+                                  [&](const ToolTrackbar& t) { return t.name == name; });
+    if (!seen) names += (names.empty() ? "" : ", ") + std::string(name);
+  }
+  return "OXU_TRACKBARS: " + unknown + (count == 1 ? " is not a trackbar of " : " are not trackbars of ") +
+         std::string(owner) + (names.empty() ? " (it has none)" : " (its trackbars: " + names + ")");
+}
+
 std::optional<ImageWindowSettings> ImageWindowSettingsFrom(const std::function<const char*(const char*)>& lookup,
                                                            std::string* error) {
   ImageWindowSettings settings;

@@ -20,14 +20,19 @@
 // OXU_WINDOWS_DIR is the headless image folder, OXU_KEYS (a comma list of key names, see
 // KeyCodeFromName) the headless keys and OXU_TRACKBARS (a comma list of <trackbar>=<position>) the
 // positions the headless trackbars of those names take when they are made, as if moved at once.
+// A tool makes its trackbars from a table of them (ToolTrackbar, CreateTrackbars), so the program
+// knows before the tool runs which names a preset may take (UnknownTrackbarPresets).
 //
 // Threads: an object is used from one thread at a time; the highgui backend from one thread only.
 #pragma once
+#include <concepts>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
 #include <opencv2/core.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +66,29 @@ class ImageWindows {
   virtual void MinimiseProgramWindow(SDL_Window* window) = 0;
   virtual const char* BackendName() const = 0;
 };
+
+// One trackbar of a tool's table: its name, the window it sits on and its maximum (it runs from 0;
+// it starts at the value it is bound to).
+struct ToolTrackbar {
+  std::string_view name;
+  std::string_view window;
+  int maximum = 0;
+};
+
+// Makes the trackbars of a table in its order, the k-th bound to the k-th value.
+template <std::size_t N, std::same_as<int>... Values>
+void CreateTrackbars(ImageWindows& windows, const ToolTrackbar (&trackbars)[N], Values*... values) {
+  static_assert(sizeof...(Values) == N, "one bound value for each trackbar");
+  int* const bound[] = {values...};
+  for (std::size_t k = 0; k < N; ++k)
+    windows.CreateTrackbar(std::string(trackbars[k].name), std::string(trackbars[k].window), bound[k],
+                           trackbars[k].maximum);
+}
+
+// The line that refuses the presets (OXU_TRACKBARS) no trackbar of `trackbars` takes, naming each of
+// them and `owner` (the scene or tool the run plays); empty when every preset names one of them.
+std::string UnknownTrackbarPresets(const std::map<std::string, int>& presets, std::span<const ToolTrackbar> trackbars,
+                                   std::string_view owner);
 
 // What a trackbar of the headless backend holds.
 struct HeadlessTrackbar {

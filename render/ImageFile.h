@@ -1,14 +1,24 @@
-// The one reader of image files for textures and data (pictures, frame sequences, stroke and
-// contour images): OpenCV decodes the file and the pixels come back as the file stores them.
-// An orientation tag of the file (EXIF, written by cameras and phones) is not applied, so a picture
-// keeps its stored width, height and row order.
+// The one decoder of image files: textures, data pictures (frame sequences, stroke, contour and
+// tracking pictures) and the recorder's TIFF frames. JPEG, PNG, TIFF and BMP are read, told apart
+// by their first bytes; the pixels come back as the file stores them. An orientation tag of the file
+// (EXIF, written by cameras and phones) is not applied, so a picture keeps its stored width, height
+// and row order.
 //
-// Threads: CPU only; any thread may call it.
+// Each format is decoded through its library's own message hooks (libjpeg's error manager, libpng's
+// error and warning functions, libtiff's handlers of one open file), BMP by this file itself: the
+// libraries' messages about a missing, cut or damaged file never reach the console (libpng, libjpeg
+// and OpenCV's decoders would print them on standard error, a line each read, naming no file). What
+// is wrong comes back as text for the caller's own line ("<Loader>: <file>: <what is wrong>").
+// Nothing process-wide (a library's global handler, a log level, std::cerr) is changed.
+//
+// Threads: CPU only; any thread may decode, several at once.
 #pragma once
 #include <opencv2/core.hpp>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 namespace oxu {
@@ -18,10 +28,31 @@ enum class ImageChannels {
   Grey,    // 8-bit, one channel
 };
 
-// The pixels of the image file at path (resolved by ResolvePath), top row first, rows contiguous;
-// an empty image when the file is missing or cannot be decoded. A JPEG file cut short prints
-// "Image: <path>: ..." on standard error before the decoder's own warning, which names no file.
-cv::Mat ReadImageFile(std::string_view path, ImageChannels channels);
+// What an image file stores, as its header gives it before any pixel is decoded.
+struct StoredImage {
+  int width = 0;
+  int height = 0;
+  int channels = 0;        // samples a pixel (a palette index counts as one)
+  int bitsPerChannel = 0;
+};
+// A caller's test of the stored image before its pixels are decoded: what is wrong, or empty.
+using StoredImageCheck = std::function<std::string(const StoredImage&)>;
+
+// The pixels of an image file's bytes, as `channels` asks, top row first, rows contiguous.
+// An empty image when they cannot be decoded, with what is wrong in *what (when given): "is not a
+// JPEG, PNG, TIFF or BMP image", "cannot be decoded (<the library's message>)", a size beyond 2^20
+// pixels a side or 2^30 in all (OpenCV's own bounds), what `check` said, and so on. A JPEG whose data
+// is damaged or cut short still decodes (the part the data does not reach filled in), with the
+// damage in *what ("its JPEG data is damaged (<the library's message>)").
+cv::Mat DecodeImage(const std::uint8_t* data, std::size_t size, ImageChannels channels, std::string* what = nullptr,
+                    const StoredImageCheck& check = {});
+
+// The same of the image file at path (resolved by ResolvePath); a file that cannot be read gives an
+// empty image ("cannot be opened", "is empty", ...). Prints nothing for an image it cannot give (the
+// caller names the file in its own line). For a JPEG file that still decodes but is damaged it
+// prints one line "Image: <path>: ..." on standard error: "its JPEG data ends before the end marker
+// (the file is cut short)" or the damage DecodeImage found.
+cv::Mat ReadImageFile(std::string_view path, ImageChannels channels, std::string* what = nullptr);
 
 // Whether bytes that begin as a JPEG stream (the start-of-image marker) end before its end-of-image
 // marker: a file cut short. False for anything else, a corrupt but whole stream included.

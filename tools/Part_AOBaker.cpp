@@ -21,6 +21,7 @@
 #include "platform/TextNumber.h"
 #include "engine/VREngine2.h"
 #include "render/DrawHelpers.h"
+#include "render/ImageFile.h"
 
 namespace {
 
@@ -29,8 +30,9 @@ namespace {
 cv::Mat previewSource;
 
 void LoadPreviewSource() {
-  previewSource = cv::imread(oxu::ResolvePath("c://zvx//test2.jpg"), cv::IMREAD_COLOR);
-  if (!previewSource.empty()) cv::flip(previewSource, previewSource, 0);
+  // Read once a run: every bake sets the same picture, and a damaged file is named once.
+  static const cv::Mat source = oxu::ReadImageFile("c://zvx//test2.jpg", oxu::ImageChannels::Colour);
+  if (!source.empty()) cv::flip(source, previewSource, 0);
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }

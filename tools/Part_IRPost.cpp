@@ -52,11 +52,7 @@ void Part_IRPost::ProcessLoop() {
   for (const char* name : {"IR", "IRPost", "IRPost2", "Other", "IRRGB", "IRPostTrue"})
     windows.NamedWindow(name, oxu::kWindowResizable);
   int nearCm = 0, farCm = 70, errorMm = 10, blobSize = 5, red = 10;
-  windows.CreateTrackbar("Near", "IRRGB", &nearCm, 400);
-  windows.CreateTrackbar("Far", "IR", &farCm, 400);
-  windows.CreateTrackbar("Error", "IR", &errorMm, 100);
-  windows.CreateTrackbar("iBlobSize", "IR", &blobSize, 300);
-  windows.CreateTrackbar("iRed", "IR", &red, 10);
+  oxu::CreateTrackbars(windows, kTrackbars, &nearCm, &farCm, &errorMm, &blobSize, &red);
 
   capture = new KinectCapture();
   capture->Init();

@@ -19,6 +19,10 @@ class Part_IRPost : public CaptureToolScene {
   [[noreturn]] void Run();
   [[noreturn]] void ProcessLoop();
 
+  // The trackbars ProcessLoop makes, in order: "Near" 0, "Far" 70, "Error" 10, "iBlobSize" 5, "iRed" 10.
+  static constexpr oxu::ToolTrackbar kTrackbars[] = {
+      {"Near", "IRRGB", 400}, {"Far", "IR", 400}, {"Error", "IR", 100}, {"iBlobSize", "IR", 300}, {"iRed", "IR", 10}};
+
   KinectCapture* capture = nullptr;
   int frameWidth = 512, frameHeight = 424;
   int halfWidth = 256, halfHeight = 212;

@@ -314,10 +314,7 @@ void Part_KinectRecorder::BeginRecording() {
   depthPathFormat_ = folder_ + "D_%05d.tiff";
 
   w.NamedWindow("Depth", oxu::kWindowResizable);
-  w.CreateTrackbar("Near", "Depth", &nearCm, 400);
-  w.CreateTrackbar("Far", "Depth", &farCm, 400);
-  w.CreateTrackbar("Error", "Depth", &errorMm, 100);
-  w.CreateTrackbar("iBlobSize", "Depth", &blobSize, 1300);
+  oxu::CreateTrackbars(w, kTrackbars, &nearCm, &farCm, &errorMm, &blobSize);
 
   delete capture;
   capture = new KinectCapture();

@@ -132,7 +132,10 @@ class Part_KinectRecorder : public CaptureToolScene {
   // How long a pass waits for a depth frame before the run ends.
   double frameWaitSeconds = KinectCapture::kFrameWaitSeconds;
 
-  // The recorder's trackbar values and the frame it wrote last (-1 before the first).
+  // The recorder's trackbars (Record makes them from this table, bound to the values below, in order)
+  // and their values, and the frame it wrote last (-1 before the first).
+  static constexpr oxu::ToolTrackbar kTrackbars[] = {
+      {"Near", "Depth", 400}, {"Far", "Depth", 400}, {"Error", "Depth", 100}, {"iBlobSize", "Depth", 1300}};
   int nearCm = 0, farCm = 70, errorMm = 10, blobSize = 5;
   int savedFrame() const { return savedFrame_; }
   // The frame of the last pass, what is written while recording: (depth low, depth high, masked

@@ -7,22 +7,21 @@
 #include <vector>
 
 #include <opencv2/features2d.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "engine/Data_Interface.h"
 #include "platform/Console.h"
 #include "platform/ImageWindows.h"
-#include "platform/Paths.h"
 #include "platform/Process.h"
+#include "render/ImageFile.h"
 #include "tools/CaptureTool.h"
 
 namespace {
 
 constexpr int kSequenceLength = 30;
 
-cv::Mat LoadTemplate(const char* path, int mode) {
-  cv::Mat image = cv::imread(oxu::ResolvePath(path), mode);
+cv::Mat LoadTemplate(const char* path, oxu::ImageChannels channels) {
+  cv::Mat image = oxu::ReadImageFile(path, channels);
   if (image.empty()) {
     std::printf("Template match: %s: cannot be read\n", path);
     oxu::ExitProcess(1);
@@ -44,7 +43,7 @@ class PictureSequence {
   // Picture `number` (1 to kSequenceLength) in greyscale; empty when it cannot be read.
   cv::Mat Load(int number) {
     const std::string path = SequencePath(number);
-    cv::Mat picture = cv::imread(oxu::ResolvePath(path), cv::IMREAD_GRAYSCALE);
+    cv::Mat picture = oxu::ReadImageFile(path, oxu::ImageChannels::Grey);
     bool& named = named_[static_cast<std::size_t>(number % kSequenceLength)];
     if (picture.empty()) {
       if (!named) std::printf("Template match: %s: cannot be read\n", path.c_str());
@@ -61,7 +60,7 @@ class PictureSequence {
   // experiment would walk an empty sequence for ever.
   static void RequireOneReadable() {
     for (int number = 1; number <= kSequenceLength; ++number)
-      if (!cv::imread(oxu::ResolvePath(SequencePath(number)), cv::IMREAD_GRAYSCALE).empty()) return;
+      if (!oxu::ReadImageFile(SequencePath(number), oxu::ImageChannels::Grey).empty()) return;
     NoPictureReadable();
   }
 
@@ -155,7 +154,7 @@ void Part_KinectTemplateMatch::Run() { TrackTemplateImages(); }
 void Part_KinectTemplateMatch::TrackOrbLive() {
   oxu::ImageWindows& w = Windows();
   MinimiseEngineWindow(ToolEngine(), w);
-  cv::Mat templ = LoadTemplate("c://temp//template.bmp", cv::IMREAD_COLOR);
+  cv::Mat templ = LoadTemplate("c://temp//template.bmp", oxu::ImageChannels::Colour);
   for (const char* name : {"Display window", "Kinect", "QKinect"}) w.NamedWindow(name, oxu::kWindowResizable);
   StartCapture();
   cv::Mat frame = cv::Mat::zeros(frameHeight, frameWidth, CV_8UC1);
@@ -173,7 +172,7 @@ void Part_KinectTemplateMatch::TrackOrbLive() {
 void Part_KinectTemplateMatch::TrackOrbImages() {
   oxu::ImageWindows& w = Windows();
   MinimiseEngineWindow(ToolEngine(), w);
-  cv::Mat templ = LoadTemplate("c://temp//template2.bmp", cv::IMREAD_COLOR);
+  cv::Mat templ = LoadTemplate("c://temp//template2.bmp", oxu::ImageChannels::Colour);
   PictureSequence::RequireOneReadable();
   PictureSequence pictures;
   cv::resize(templ, templ, cv::Size(std::max(templ.cols / 2, 1), std::max(templ.rows / 2, 1)), 0, 0, cv::INTER_LINEAR);
@@ -198,7 +197,7 @@ void Part_KinectTemplateMatch::TrackOrbImages() {
 void Part_KinectTemplateMatch::TrackTemplateImages() {
   oxu::ImageWindows& w = Windows();
   MinimiseEngineWindow(ToolEngine(), w);
-  cv::Mat templ = LoadTemplate("c://temp//template2.png", cv::IMREAD_GRAYSCALE);
+  cv::Mat templ = LoadTemplate("c://temp//template2.png", oxu::ImageChannels::Grey);
   PictureSequence::RequireOneReadable();
   PictureSequence pictures;
   cv::resize(templ, templ,
@@ -250,12 +249,8 @@ void Part_KinectTemplateMatch::TrackTemplateMultiScale() {
   MinimiseEngineWindow(ToolEngine(), w);
   int nearCm = 0, farCm = 70, errorMm = 10, blobSize = 5, red = 10;
   w.NamedWindow("Depth", oxu::kWindowResizable);
-  w.CreateTrackbar("Near", "Depth", &nearCm, 400);
-  w.CreateTrackbar("Far", "Depth", &farCm, 400);
-  w.CreateTrackbar("Error", "Depth", &errorMm, 100);
-  w.CreateTrackbar("iBlobSize", "Depth", &blobSize, 300);
-  w.CreateTrackbar("iRed", "Depth", &red, 10);
-  const cv::Mat templ = LoadTemplate("c://temp//template.bmp", cv::IMREAD_GRAYSCALE);
+  oxu::CreateTrackbars(w, kMultiScaleTrackbars, &nearCm, &farCm, &errorMm, &blobSize, &red);
+  const cv::Mat templ = LoadTemplate("c://temp//template.bmp", oxu::ImageChannels::Grey);
   cv::Mat half;
   cv::resize(templ, half, cv::Size(std::max(static_cast<int>(templ.cols * 0.5), 1), std::max(static_cast<int>(templ.rows * 0.5), 1)),
              0, 0, cv::INTER_LANCZOS4);

@@ -40,6 +40,14 @@ class Part_KinectTemplateMatch : public CaptureToolScene {
   // returns after a key press.
   void MatchTemplateRepeated(const cv::Mat& templ, cv::Mat& image);
 
+  // The trackbars TrackTemplateMultiScale makes on "Depth", in order: "Near" 0, "Far" 70, "Error" 10,
+  // "iBlobSize" 5, "iRed" 10. Run (TrackTemplateImages) makes none.
+  static constexpr oxu::ToolTrackbar kMultiScaleTrackbars[] = {{"Near", "Depth", 400},
+                                                               {"Far", "Depth", 400},
+                                                               {"Error", "Depth", 100},
+                                                               {"iBlobSize", "Depth", 300},
+                                                               {"iRed", "Depth", 10}};
+
   KinectCapture* capture = nullptr;
   int frameWidth = 512, frameHeight = 424;
   // The window layer the experiments use instead of the program's, when set.

@@ -1,6 +1,7 @@
 // Loads that used to say nothing: a mesh or cloud file that holds no vertices or points loads (and
 // draws nothing, as a missing file would) with one line naming it, and no cache is written for it;
-// a JPEG file cut short is named before the decoder's own warning, which names no file.
+// a JPEG file cut short is named in one line of the program's own (the decoder's warning, which
+// named no file, is not printed).
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
@@ -118,7 +119,7 @@ TEST(SilentLoads, AJpegCutShortAnywhereIsToldFromAWholeOne) {
   EXPECT_FALSE(oxu::JpegEndsBeforeItsEndMarker(png, sizeof png)) << "only JPEG data is judged";
 }
 
-TEST(SilentLoads, AJpegCutToHalfIsNamedBeforeTheDecodersWarning) {
+TEST(SilentLoads, AJpegCutToHalfIsNamedInOneLine) {
   TempFolder dir;
   const std::vector<uint8_t> whole = Jpeg(false);
   WriteBytes(dir.File("whole.jpg"), whole);
@@ -134,6 +135,7 @@ TEST(SilentLoads, AJpegCutToHalfIsNamedBeforeTheDecodersWarning) {
   const std::string err = testing::internal::GetCapturedStderr();
   const std::string named = "Image: " + dir.File("half.jpg") + ": its JPEG data ends before the end marker";
   EXPECT_EQ(err.rfind(named, 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   // The decoder still gives the picture, its lower part filled in.
   EXPECT_EQ(half.cols, 64);
   EXPECT_EQ(half.rows, 48);

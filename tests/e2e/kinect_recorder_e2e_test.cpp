@@ -502,6 +502,80 @@ TEST(TemplateMatchRun, WithNoReadablePictureEndsWithOneAfterOneLine) {
                               "can be read\n"),
               std::string::npos)
         << run.output;
+    // Every other line is the start-up's: the image library adds none of its own for the 30 reads.
+    EXPECT_EQ(oxu::test::ForeignLines(run.output, {"Template match: "}), std::vector<std::string>()) << run.output;
+  }
+}
+
+// With one picture of the sequence there, the experiment searches it on every pass and names each
+// missing picture once, in the first pass; nothing else is said, however many passes go by (the
+// image library's warning for each missing file used to come on every pass).
+TEST(TemplateMatchRun, WithOnePictureThereEachMissingOneIsNamedOnceAndNothingElseSpeaks) {
+  const ScratchTree tree;
+  const fs::path drive = tree.Bin() / ".." / "c";
+  const fs::path generated = fs::path(OXU_RUNTIME_BIN) / ".." / "c";
+  fs::create_directories(drive / "temp");
+  fs::create_directories(drive / "QuillPNG");
+  fs::copy_file(generated / "temp" / "template2.png", drive / "temp" / "template2.png");
+  fs::copy_file(generated / "QuillPNG" / "stream005_00001RGB.png", drive / "QuillPNG" / "stream005_00001RGB.png");
+  const fs::path base = fs::temp_directory_path() / ("oxu_template_one_e2e_" + std::to_string(getpid()));
+  const std::string outputPath = base.string() + ".log";
+  const std::vector<std::string> environment = With(kHeadlessSim, {"OXU_SCENE=Part_KinectTemplateMatch"});
+  const fs::path bin = tree.Bin();
+  const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, outputPath, [&] {
+    if (chdir(bin.c_str()) != 0) _exit(126);
+    for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
+  });
+  ASSERT_GT(pid, 0);
+  // A pass finds the marker up to eight times: over 24 strong matches are four passes at least.
+  std::optional<int> ended;
+  const bool running = oxu::test::WaitUntilReady(
+      pid, [&] { return StrongMatches(oxu::test::ReadTextFile(outputPath)) > 24; }, std::chrono::seconds(120), &ended);
+  const std::optional<int> code = ended ? std::nullopt : oxu::test::StopChild(pid, SIGTERM, std::chrono::seconds(60));
+  const std::string output = oxu::test::ReadTextFile(outputPath);
+  fs::remove(outputPath);
+  ASSERT_TRUE(running) << output;
+  EXPECT_EQ(code, 0) << output;
+  for (int k = 1; k <= 30; ++k) {
+    char line[96];
+    std::snprintf(line, sizeof line, "Template match: c://QuillPNG//stream%03d_00001RGB.png: cannot be read\n", k);
+    size_t count = 0;
+    for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) ++count;
+    EXPECT_EQ(count, k == 5 ? 0u : 1u) << line;
+  }
+  EXPECT_EQ(oxu::test::ForeignLines(output, {"Template match: ", "width: ", "match: "}), std::vector<std::string>())
+      << output;
+}
+
+// A slider preset that names no trackbar of the recorder (a wrong letter case, a misspelling) would
+// be dropped, and the take recorded with the band where it starts: the run is refused before it
+// begins, in one line naming the name, and the folder keeps its earlier take.
+TEST(KinectRecorderRun, APresetThatNamesNoTrackbarEndsWithTwoBeforeAnythingIsWritten) {
+  const ScratchTree tree;
+  const fs::path folder = tree.Recordings() / "2";
+  struct Case {
+    const char* presets;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"OXU_TRACKBARS=far=200", "OXU_TRACKBARS: \"far\" is not a trackbar of Part_KinectRecorder (its trackbars: Near, "
+                                "Far, Error, iBlobSize)\n"},
+      {"OXU_TRACKBARS=Far=200,Nera=10", "OXU_TRACKBARS: \"Nera\" is not a trackbar of Part_KinectRecorder (its "
+                                        "trackbars: Near, Far, Error, iBlobSize)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.presets);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (int k = 0; k < 2; ++k)
+      for (const char* prefix : {"D_", "Dv"}) std::ofstream(folder / FrameName(prefix, k)) << "an earlier take";
+    const std::map<std::string, std::string> before = FramesIn(folder);
+    // The README's take command, the preset spelt wrong.
+    const ProgramRun run = RunProgram(
+        With(kHeadlessSim, {c.presets, "OXU_KEYS=a,b,b", "OXU_SCENE=Part_KinectRecorder"}), "2\n", tree.Bin());
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_EQ(run.output, c.line);
+    EXPECT_EQ(FramesIn(folder), before);
   }
 }
 

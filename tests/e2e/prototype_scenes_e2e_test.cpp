@@ -318,8 +318,15 @@ std::vector<float> NormalZs(const fs::path& path) {
   return zs;
 }
 
+// The lines of a baker run that are none of its own (a library's message among them).
+std::vector<std::string> NotTheBakersLines(const std::string& output) {
+  return oxu::test::ForeignLines(output, {"Obj Load: ", "OBJ: ", "AO baker: ", "==============================================> ",
+                                          "Pass :", "BB: ", "Average BB: ", "c://walkers2//", "Scene run: ", "Capture: "});
+}
+
 // The walker baker rewrites the six walker ".objb" files, their normals' z holding the occlusion of
-// five views (steps of 0.2), and ends with code 0.
+// five views (steps of 0.2), and ends with code 0. Its preview picture is missing, and nothing
+// says so: the baker does not use it.
 TEST(AOBakerAlone, BakesTheSixWalkersAndEndsWithZero) {
   const fs::path walkers = fs::path(OXU_RUNTIME_BIN) / ".." / "c" / "walkers2";
   // A stale quantized copy of a walker, as a reader of the old file leaves it.
@@ -338,6 +345,7 @@ TEST(AOBakerAlone, BakesTheSixWalkersAndEndsWithZero) {
   ASSERT_TRUE(status.has_value()) << output;
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << output;
   EXPECT_TRUE(captured) << output;
+  EXPECT_EQ(NotTheBakersLines(output), std::vector<std::string>()) << output;
 
   for (int n = 51; n <= 56; ++n) {
     char name[32];
@@ -359,7 +367,8 @@ TEST(AOBakerAlone, BakesTheSixWalkersAndEndsWithZero) {
 }
 
 // A walker source of random bytes gives no mesh: the baker leaves its ".objb" as it was, names the
-// source, bakes the five others and ends the run with code 1.
+// source, bakes the five others and ends the run with code 1. Its preview picture, cut short, is
+// named once for the five bakes, and nothing but the baker speaks.
 TEST(AOBakerAlone, AWalkerOfRandomBytesKeepsItsMeshFileAndTheRunEndsWithOne) {
   const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {"c"});
   const fs::path source = fs::path(OXU_RUNTIME_BIN) / ".." / "c" / "walkers2";
@@ -372,6 +381,10 @@ TEST(AOBakerAlone, AWalkerOfRandomBytesKeepsItsMeshFileAndTheRunEndsWithOne) {
   }
   std::string noise(8192, '\0');
   for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+  const std::string picture = oxu::test::ReadTextFile((fs::path(OXU_RUNTIME_BIN) / ".." / "newresources" / "theloader.jpg").string());
+  ASSERT_GT(picture.size(), 1000u);
+  fs::create_directories(tree.Root() / "c" / "zvx");
+  std::ofstream(tree.Root() / "c" / "zvx" / "test2.jpg", std::ios::binary) << picture.substr(0, picture.size() / 2);
   std::FILE* file = std::fopen((walkers / "mesh.0051.obj").string().c_str(), "wb");
   ASSERT_NE(file, nullptr);
   std::fwrite(noise.data(), 1, noise.size(), file);
@@ -401,6 +414,10 @@ TEST(AOBakerAlone, AWalkerOfRandomBytesKeepsItsMeshFileAndTheRunEndsWithOne) {
             std::string::npos)
       << output;
   EXPECT_EQ(oxu::test::ReadTextFile((walkers / "mesh.0051.objb").string()), old);
+  const std::string cut = "Image: c://zvx//test2.jpg: its JPEG data ends before the end marker (the file is cut short)\n";
+  EXPECT_EQ(output.find(cut), output.rfind(cut)) << output;
+  const std::vector<std::string> others = NotTheBakersLines(output);
+  EXPECT_EQ(others, std::vector<std::string>{cut.substr(0, cut.size() - 1)}) << output;
   for (int n = 52; n <= 56; ++n) {
     char name[32];
     std::snprintf(name, sizeof(name), "mesh.%04d.objb", n);

@@ -256,6 +256,65 @@ INSTANTIATE_TEST_SUITE_P(
                       RunHookCase{"Empty", "OXU_FIXED_STEP", "", false, false}),
     [](const ::testing::TestParamInfo<RunHookCase>& info) { return std::string(info.param.name); });
 
+// OXU_TRACKBARS names trackbars of what the run plays: the recorder's and the infrared experiment's
+// take their own names, spelt exactly; a name no trackbar of the run has (another letter case, a
+// misspelling, a slider of another tool, any slider for a run that makes none) ends the start-up
+// check with code 2 and one line naming it and the run.
+struct TrackbarHookCase {
+  const char* name;
+  const char* scene;
+  const char* tool;
+  const char* presets;
+  const char* refused;  // the name refused, or nothing: taken
+  const char* owner;    // what the line says the run plays, and the trackbars it has
+};
+
+void PrintTo(const TrackbarHookCase& c, std::ostream* os) { *os << c.name; }
+
+class TrackbarHookTest : public ::testing::TestWithParam<TrackbarHookCase> {};
+
+TEST_P(TrackbarHookTest, TakesOnlyTheNamesOfTheTrackbarsTheRunMakes) {
+  const TrackbarHookCase& c = GetParam();
+  SetOrUnset("OXU_SCENE", c.scene);
+  SetOrUnset("OXU_TOOL", c.tool);
+  setenv("OXU_TRACKBARS", c.presets, 1);
+  Entrypoint entry;
+  oxu::test::StdoutCapture capture;
+  const int code = oxu::ApplyProgramHooks(entry);
+  const std::string out = capture.Stop();
+  for (const char* name : {"OXU_SCENE", "OXU_TOOL", "OXU_TRACKBARS"}) unsetenv(name);
+  if (!c.refused) {
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_EQ(out, "");
+    return;
+  }
+  EXPECT_EQ(code, oxu::kUnknownChoiceExitCode);
+  EXPECT_EQ(out, "OXU_TRACKBARS: \"" + std::string(c.refused) + "\" is not a trackbar of " + c.owner + "\n");
+}
+
+constexpr const char* kRecorder = "Part_KinectRecorder (its trackbars: Near, Far, Error, iBlobSize)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Presets, TrackbarHookTest,
+    ::testing::Values(
+        TrackbarHookCase{"RecorderFar", "Part_KinectRecorder", nullptr, "Far=200", nullptr, nullptr},
+        TrackbarHookCase{"RecorderAll", "Part_KinectRecorder", nullptr, "Near=1,Far=2,Error=3,iBlobSize=4", nullptr,
+                         nullptr},
+        TrackbarHookCase{"RecorderLowerCase", "Part_KinectRecorder", nullptr, "far=200", "far", kRecorder},
+        TrackbarHookCase{"RecorderMisspelt", "Part_KinectRecorder", nullptr, "Farr=200", "Farr", kRecorder},
+        TrackbarHookCase{"RecorderOneOfTwo", "Part_KinectRecorder", nullptr, "Far=200,Nera=10", "Nera", kRecorder},
+        TrackbarHookCase{"RecorderHasNoRed", "Part_KinectRecorder", nullptr, "iRed=3", "iRed", kRecorder},
+        TrackbarHookCase{"InfraredRed", "Part_IRPost", nullptr, "iRed=3,Near=20", nullptr, nullptr},
+        TrackbarHookCase{"PlayerHasNone", "Part_KinectRecorder.PlayRecording", nullptr, "Far=200", "Far",
+                         "Part_KinectRecorder.PlayRecording (it has none)"},
+        TrackbarHookCase{"TemplateRunHasNone", "Part_KinectTemplateMatch", nullptr, "Far=200", "Far",
+                         "Part_KinectTemplateMatch (it has none)"},
+        TrackbarHookCase{"ShowHasNone", nullptr, nullptr, "Far=200", "Far", "the show (it has none)"},
+        TrackbarHookCase{"ToolHasNone", nullptr, "RunVoronoiTool", "Far=200", "Far",
+                         "the tool RunVoronoiTool (it has none)"},
+        TrackbarHookCase{"EmptyListForAnyRun", nullptr, nullptr, "", nullptr, nullptr}),
+    [](const ::testing::TestParamInfo<TrackbarHookCase>& info) { return std::string(info.param.name); });
+
 // Entrypoint::Init starts the render thread, so it runs in a child process that checks the table
 // and ends at once.
 TEST(EntrypointInit, PutsTheChosenSceneInEntryZeroAndBuildsTheRestAsUsual) {

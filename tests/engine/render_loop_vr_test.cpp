@@ -101,6 +101,9 @@ class RenderLoopVRTest : public ::testing::Test {
   static void SetUpTestSuite() {
     Shared& s = S();
     if (s.entry) return;
+    // The process's one loader image may hold a texture of another suite's context (the desktop
+    // loop's), a name this fresh context gives to something else: the start-up loads it anew.
+    loaderImage = TTexture();
     oxu::VRShutdown();
     oxu::VRSimStartSettings() = oxu::VRSimulation();
     oxu::SetVRBackend(oxu::VRBackend::Sim);

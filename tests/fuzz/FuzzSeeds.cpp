@@ -119,6 +119,33 @@ std::vector<uint8_t> RecordingFrame(bool velocity) {
   return bytes;
 }
 
+// A small picture of each format the image decoder reads, and a BMP of 8-bit runs.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> Images() {
+  cv::Mat picture(10, 14, CV_8UC3);
+  cv::randu(picture, 0, 255);
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> images;
+  for (const char* extension : {".png", ".jpg", ".tiff", ".bmp"}) {
+    std::vector<uint8_t> bytes;
+    cv::imencode(extension, picture, bytes);
+    images.emplace_back(extension + 1, bytes);
+  }
+  oxu::BinaryWriter bmp;
+  const uint8_t runs[] = {3, 5, 0, 4, 1, 2, 3, 4, 0, 2, 1, 1, 2, 9, 0, 0, 4, 200, 0, 1};
+  bmp.Write<uint16_t>(0x4D42);
+  bmp.Write<uint32_t>(54 + 8 + sizeof runs);
+  bmp.Write<uint32_t>(0);
+  bmp.Write<uint32_t>(54 + 8);
+  for (uint32_t v : {40u, 8u, 3u}) bmp.Write<uint32_t>(v);
+  bmp.Write<uint16_t>(1);
+  bmp.Write<uint16_t>(8);
+  for (uint32_t v : {1u, static_cast<uint32_t>(sizeof runs), 0u, 0u, 2u, 0u}) bmp.Write<uint32_t>(v);
+  for (uint32_t colour : {0x00102030u, 0x00F0E0D0u}) bmp.Write<uint32_t>(colour);
+  std::vector<uint8_t> bytes = bmp.Bytes();
+  bytes.insert(bytes.end(), runs, runs + sizeof runs);
+  images.emplace_back("bmp_runs", bytes);
+  return images;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,6 +184,7 @@ int main(int argc, char** argv) {
   Write(root / "segments", "empty", Segments(0, 0));
   Write(root / "depth_recording", "depth", RecordingFrame(false));
   Write(root / "depth_recording", "velocity", RecordingFrame(true));
+  for (const auto& [name, bytes] : Images()) Write(root / "image", name, bytes);
   Write(root / "stroke_polygons", "faces",
         Text("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 1\ns 1\nf 1// 2// 3//\nf 2// 4// 3//\n"));
   Write(root / "stroke_polygons", "mixed",

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <opencv2/imgcodecs.hpp>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -151,6 +152,32 @@ TEST(TrackbarPresets, ListsGiveEachNameItsPositionAndRejectAnyBadEntry) {
     error.clear();
     EXPECT_FALSE(oxu::ParseTrackbarList(bad, &error).has_value()) << bad;
     EXPECT_EQ(error.rfind("OXU_TRACKBARS: \"", 0), 0u) << bad << ": " << error;
+  }
+}
+
+// A preset is looked up by the exact name of a trackbar of the tool's table; any other name is
+// refused in one line naming it (each such name, in name order) and the tool played.
+TEST(TrackbarPresets, ANameNoTrackbarOfTheTableHasIsRefusedInOneLineNamingIt) {
+  constexpr oxu::ToolTrackbar table[] = {{"Near", "Depth", 400}, {"Far", "Depth", 400}, {"Far", "IR", 100}};
+  const std::string list = " (its trackbars: Near, Far)";
+  const struct {
+    std::map<std::string, int> presets;
+    std::span<const oxu::ToolTrackbar> trackbars;
+    std::string line;
+  } cases[] = {
+      {{}, table, ""},
+      {{{"Far", 200}, {"Near", 0}}, table, ""},
+      {{{"far", 200}}, table, "OXU_TRACKBARS: \"far\" is not a trackbar of Recorder" + list},
+      {{{"Farr", 200}}, table, "OXU_TRACKBARS: \"Farr\" is not a trackbar of Recorder" + list},
+      {{{"Far", 200}, {"Nera", 10}}, table, "OXU_TRACKBARS: \"Nera\" is not a trackbar of Recorder" + list},
+      {{{"far", 1}, {"Far", 2}, {"Farr", 3}}, table,
+       "OXU_TRACKBARS: \"Farr\", \"far\" are not trackbars of Recorder" + list},
+      {{}, {}, ""},
+      {{{"Far", 200}}, {}, "OXU_TRACKBARS: \"Far\" is not a trackbar of Recorder (it has none)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(oxu::UnknownTrackbarPresets(c.presets, c.trackbars, "Recorder"), c.line);
   }
 }
 
@@ -355,6 +382,27 @@ TEST_F(HeadlessWindowsTest, PresetTrackbarsStartWhereTheyAreSetAsIfMovedAtOnce) 
     EXPECT_EQ(otherFar, 100);
     EXPECT_EQ(red, 10);
     windows.SetTrackbarPos("Far", "Depth", 80);
+    EXPECT_EQ(farValue, 80);
+  });
+}
+
+// A tool's table makes its trackbars in order, each on its window with its maximum, bound to the
+// value given for it, presets taken as by CreateTrackbar.
+TEST_F(HeadlessWindowsTest, ATableMakesItsTrackbarsBoundInOrder) {
+  OnContextThread([&] {
+    oxu::HeadlessImageWindows windows({}, "");
+    windows.PresetTrackbars({{"Far", 200}});
+    constexpr oxu::ToolTrackbar table[] = {{"Near", "IRRGB", 400}, {"Far", "IR", 400}, {"iRed", "IR", 10}};
+    int nearValue = 3, farValue = 70, red = 12;
+    oxu::CreateTrackbars(windows, table, &nearValue, &farValue, &red);
+    EXPECT_EQ(nearValue, 3);
+    EXPECT_EQ(farValue, 200);
+    EXPECT_EQ(red, 10);
+    ASSERT_NE(windows.Window("IRRGB"), nullptr);
+    EXPECT_EQ(windows.Window("IRRGB")->trackbars.at("Near").maximum, 400);
+    EXPECT_EQ(windows.Window("IR")->trackbars.size(), 2u);
+    EXPECT_EQ(windows.Window("IR")->trackbars.at("iRed").value, &red);
+    windows.SetTrackbarPos("Far", "IR", 80);
     EXPECT_EQ(farValue, 80);
   });
 }

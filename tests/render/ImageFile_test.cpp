@@ -1,17 +1,25 @@
 #include "render/ImageFile.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/ExifJpeg.h"
+#include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 using oxu::ImageChannels;
+using oxu::test::StdoutCapture;
 using oxu::test::TempDir;
 using oxu::test::WithExifOrientation;
 
@@ -52,6 +60,307 @@ TEST(ImageFileTest, MissingAndUndecodableFilesGiveAnEmptyImage) {
   const std::string junk = dir.Write("junk.jpg", std::string("\xFF\xD8\xFF\xE1\x00\x02garbage", 13));
   EXPECT_TRUE(oxu::ReadImageFile(junk, ImageChannels::Colour).empty());
   EXPECT_TRUE(oxu::ReadImageFile(dir.Write("empty.png", ""), ImageChannels::Grey).empty());
+}
+
+// --- Every layout as OpenCV's own decoder reads it ------------------------------------------------
+
+std::string Encoded(const cv::Mat& image, const char* extension, const std::vector<int>& parameters = {}) {
+  std::vector<uchar> bytes;
+  EXPECT_TRUE(cv::imencode(extension, image, bytes, parameters)) << extension;
+  return std::string(bytes.begin(), bytes.end());
+}
+
+cv::Mat Noise(int rows, int cols, int type, double top = 256) {
+  cv::Mat image(rows, cols, type);
+  cv::RNG(rows * 131 + cols * 7 + type).fill(image, cv::RNG::UNIFORM, 0, top);
+  // A colour whose grey value OpenCV's decoders round up and cv::cvtColor rounds down.
+  if (type == CV_8UC3) image.at<cv::Vec3b>(0, 0) = cv::Vec3b(162, 6, 92);
+  return image;
+}
+
+// A picture of smooth areas and edges (JPEG keeps it close; noise would be all error).
+cv::Mat Shapes(int rows, int cols) {
+  cv::Mat image(rows, cols, CV_8UC3, cv::Scalar(40, 90, 160));
+  cv::circle(image, cv::Point(cols / 3, rows / 2), rows / 3, cv::Scalar(230, 200, 20), -1);
+  cv::rectangle(image, cv::Point(cols / 2, 2), cv::Point(cols - 3, rows / 2), cv::Scalar(10, 250, 120), -1);
+  return image;
+}
+
+// A PNG of a layout OpenCV never writes: an 8-bit palette of 16 colours, the first `transparent` of
+// them given alpha, interlaced or not.
+std::string PalettePng(int width, int height, bool interlaced, int transparent) {
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, size_t n) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_PALETTE,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[16];
+  png_byte alpha[16];
+  for (int k = 0; k < 16; ++k) {
+    palette[k] = png_color{static_cast<png_byte>(17 * k), static_cast<png_byte>(255 - 13 * k), static_cast<png_byte>(71 * k)};
+    alpha[k] = static_cast<png_byte>(16 * k);
+  }
+  png_set_PLTE(png, info, palette, 16);
+  if (transparent > 0) png_set_tRNS(png, info, alpha, transparent, nullptr);
+  png_write_info(png, info);
+  std::vector<std::vector<png_byte>> rows(static_cast<size_t>(height), std::vector<png_byte>(static_cast<size_t>(width)));
+  std::vector<png_bytep> pointers;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = static_cast<png_byte>((x * 3 + y * 5) % 16);
+    pointers.push_back(rows[static_cast<size_t>(y)].data());
+  }
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+void Put16(std::string& s, uint32_t v) { s += static_cast<char>(v & 0xFF), s += static_cast<char>(v >> 8 & 0xFF); }
+void Put32(std::string& s, uint32_t v) { Put16(s, v & 0xFFFF), Put16(s, v >> 16); }
+
+// A BMP file: file header, a 40-byte information header (12 bytes for `core`), the bit-field masks
+// when given, the palette and the pixel data as given.
+std::string Bmp(int width, int height, int bits, uint32_t compression, const std::string& palette,
+                const std::string& pixels, const std::string& masks = "", bool core = false) {
+  const uint32_t headerSize = core ? 12 : 40;
+  const uint32_t pixelsAt = 14 + headerSize + static_cast<uint32_t>(masks.size() + palette.size());
+  std::string s = "BM";
+  Put32(s, pixelsAt + static_cast<uint32_t>(pixels.size()));
+  Put32(s, 0);
+  Put32(s, pixelsAt);
+  Put32(s, headerSize);
+  if (core) {
+    Put16(s, static_cast<uint32_t>(width)), Put16(s, static_cast<uint32_t>(height)), Put16(s, 1), Put16(s, static_cast<uint32_t>(bits));
+  } else {
+    Put32(s, static_cast<uint32_t>(width)), Put32(s, static_cast<uint32_t>(height)), Put16(s, 1), Put16(s, static_cast<uint32_t>(bits));
+    Put32(s, compression), Put32(s, static_cast<uint32_t>(pixels.size())), Put32(s, 2835), Put32(s, 2835);
+    Put32(s, 0), Put32(s, 0);
+  }
+  return s + masks + palette + pixels;
+}
+
+// A palette of n entries (4 bytes each, 3 for `core`), no two alike.
+std::string Palette(int n, bool core = false) {
+  std::string s;
+  for (int k = 0; k < n; ++k) {
+    s += static_cast<char>(k * 7), s += static_cast<char>(255 - k), s += static_cast<char>(k * 53);
+    if (!core) s += '\0';
+  }
+  return s;
+}
+
+// Uncompressed rows of a width x height picture at `bits` a pixel, every byte (padding too) drawn.
+std::string Rows(int width, int height, int bits) {
+  const size_t pitch = (static_cast<size_t>(width) * static_cast<size_t>(bits) + 31) / 32 * 4;
+  std::string s(pitch * static_cast<size_t>(height), '\0');
+  for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<char>((i * 37 + i / pitch * 11) % 251);
+  return s;
+}
+
+std::string Masks(uint32_t red, uint32_t green, uint32_t blue) {
+  std::string s;
+  Put32(s, red), Put32(s, green), Put32(s, blue);
+  return s;
+}
+
+// An 8 x 5 picture in 8-bit runs: runs, literal pixels (one odd count, padded), a jump over pixels,
+// line ends and the end of the picture before its last row is full.
+std::string Runs8() {
+  const unsigned char data[] = {3, 5, 0, 4, 1, 2, 3, 4, 1, 7, 0, 0,       // row 0: full, then a line end
+                                0, 3, 9, 8, 7, 0, 0, 2, 2, 1, 3, 6, 0, 0,  // row 1, a jump into row 2
+                                8, 200, 0, 0,                              // row 3
+                                2, 1, 0, 1};                               // row 4, then the end
+  return std::string(reinterpret_cast<const char*>(data), sizeof data);
+}
+
+// A 6 x 3 picture in 4-bit runs: alternating nibbles, literal pixels (one odd count), a jump, the end.
+std::string Runs4() {
+  const unsigned char data[] = {5, 0x12, 1, 0x30, 0, 0,               // row 0
+                                0, 6, 0x45, 0x67, 0x89, 0, 0, 0,      // row 1
+                                0, 2, 1, 0, 0, 3, 0xAB, 0xC0, 0, 1};  // row 2, then the end
+  return std::string(reinterpret_cast<const char*>(data), sizeof data);
+}
+
+struct LayoutCase {
+  const char* name;
+  std::string bytes;
+};
+
+std::vector<LayoutCase> EveryLayout() {
+  const cv::Mat colour = Noise(13, 19, CV_8UC3), grey = Noise(13, 19, CV_8UC1);
+  return {
+      {"PNG colour", Encoded(colour, ".png")},
+      {"PNG grey", Encoded(grey, ".png")},
+      {"PNG with alpha", Encoded(Noise(13, 19, CV_8UC4), ".png")},
+      {"PNG 16-bit colour", Encoded(Noise(13, 19, CV_16UC3, 65536), ".png")},
+      {"PNG 16-bit grey", Encoded(Noise(13, 19, CV_16UC1, 65536), ".png")},
+      {"PNG one bit", Encoded(grey > 128, ".png", {cv::IMWRITE_PNG_BILEVEL, 1})},
+      {"PNG palette", PalettePng(19, 13, false, 0)},
+      {"PNG palette with alpha, interlaced", PalettePng(19, 13, true, 5)},
+      {"JPEG colour", Encoded(Shapes(48, 64), ".jpg")},
+      {"JPEG grey", Encoded(grey, ".jpg")},
+      {"JPEG progressive", Encoded(Shapes(48, 64), ".jpg", {cv::IMWRITE_JPEG_PROGRESSIVE, 1})},
+      {"TIFF colour", Encoded(colour, ".tiff")},
+      {"TIFF grey", Encoded(grey, ".tiff")},
+      {"TIFF with alpha", Encoded(Noise(13, 19, CV_8UC4), ".tiff")},
+      {"TIFF compressed", Encoded(colour, ".tiff", {cv::IMWRITE_TIFF_COMPRESSION, 5})},
+      {"BMP colour", Encoded(colour, ".bmp")},
+      {"BMP grey (8-bit palette)", Encoded(grey, ".bmp")},
+      {"BMP 1 bit", Bmp(19, 13, 1, 0, Palette(2), Rows(19, 13, 1))},
+      {"BMP 4 bits", Bmp(19, 13, 4, 0, Palette(16), Rows(19, 13, 4))},
+      {"BMP 8 bits, top row first", Bmp(19, -13, 8, 0, Palette(256), Rows(19, 13, 8))},
+      {"BMP 16 bits 5-5-5", Bmp(19, 13, 16, 0, "", Rows(19, 13, 16))},
+      {"BMP 16 bits 5-6-5", Bmp(19, 13, 16, 3, "", Rows(19, 13, 16), Masks(0xF800, 0x7E0, 0x1F))},
+      {"BMP 32 bits", Bmp(19, 13, 32, 0, "", Rows(19, 13, 32))},
+      {"BMP 32 bits by bit fields", Bmp(19, 13, 32, 3, "", Rows(19, 13, 32), Masks(0xFF0000, 0xFF00, 0xFF))},
+      {"BMP OS/2 header", Bmp(19, 13, 8, 0, Palette(256, true), Rows(19, 13, 8), "", true)},
+      {"BMP 8-bit runs", Bmp(8, 5, 8, 1, Palette(256), Runs8())},
+      {"BMP 4-bit runs", Bmp(6, 3, 4, 2, Palette(16), Runs4())},
+  };
+}
+
+const uint8_t* Data(const std::string& bytes) { return reinterpret_cast<const uint8_t*>(bytes.data()); }
+
+TEST(ImageFileTest, EveryLayoutReadsAsOpenCVsOwnDecoderReadsIt) {
+  for (const LayoutCase& c : EveryLayout()) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uchar> bytes(c.bytes.begin(), c.bytes.end());
+    for (const ImageChannels channels : {ImageChannels::Colour, ImageChannels::Grey}) {
+      SCOPED_TRACE(channels == ImageChannels::Colour ? "colour" : "grey");
+      const int mode = channels == ImageChannels::Colour ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE;
+      const cv::Mat expected = cv::imdecode(bytes, mode | cv::IMREAD_IGNORE_ORIENTATION);
+      ASSERT_FALSE(expected.empty());
+      std::string what;
+      const cv::Mat image = oxu::DecodeImage(bytes.data(), bytes.size(), channels, &what);
+      ASSERT_EQ(image.size(), expected.size()) << what;
+      ASSERT_EQ(image.type(), expected.type());
+      EXPECT_TRUE(image.isContinuous());
+      EXPECT_EQ(cv::norm(image, expected, cv::NORM_INF), 0.0);
+      EXPECT_EQ(what, "");
+    }
+  }
+}
+
+// --- Missing and damaged files: the program's words only -------------------------------------------
+
+// What the process writes on its standard output and error (both file descriptors) while `run` runs.
+template <typename Run>
+std::string ConsoleOf(Run run) {
+  StdoutCapture out(false, StdoutCapture::Stream::Output);
+  StdoutCapture err(false, StdoutCapture::Stream::Error);
+  run();
+  const std::string error = err.Stop();
+  return out.Stop() + error;
+}
+
+TEST(ImageFileTest, FilesCutAnywhereGiveNoLibraryOutput) {
+  // Every cut of every layout, from the first byte to the last: the libraries' messages (libpng's
+  // "libpng error: ...", libjpeg's "Corrupt JPEG data: ...", OpenCV's "imdecode_(...)") stay out of
+  // the console, and no cut passes for the whole file.
+  for (const LayoutCase& c : EveryLayout()) {
+    SCOPED_TRACE(c.name);
+    const cv::Mat whole = oxu::DecodeImage(Data(c.bytes), c.bytes.size(), ImageChannels::Colour);
+    ASSERT_FALSE(whole.empty());
+    int refused = 0, silentlyOther = 0;
+    const std::string console = ConsoleOf([&] {
+      for (size_t cut = 0; cut < c.bytes.size(); ++cut) {
+        std::string what;
+        const cv::Mat image = oxu::DecodeImage(Data(c.bytes), cut, ImageChannels::Colour, &what);
+        refused += image.empty();
+        // A picture from a cut file without a word of damage is the whole file's picture (only
+        // bytes it does not need were cut).
+        silentlyOther += !image.empty() && what.empty() && (image.size() != whole.size() || cv::norm(image, whole, cv::NORM_INF) != 0);
+      }
+    });
+    EXPECT_EQ(console, "");
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(silentlyOther, 0);
+  }
+}
+
+TEST(ImageFileTest, AMissingOrDamagedFileIsNamedByTheProgramAloneAndOnlyWhenItStillGivesAPicture) {
+  const std::string png = Encoded(Noise(13, 19, CV_8UC3), ".png");
+  const std::string jpeg = Encoded(Shapes(48, 64), ".jpg");
+  const std::string tiff = Encoded(Noise(13, 19, CV_8UC3), ".tiff", {cv::IMWRITE_TIFF_COMPRESSION, 5});
+  const std::string bmp = Encoded(Noise(13, 19, CV_8UC3), ".bmp");
+  std::string badCrc = png;
+  badCrc[30] = static_cast<char>(badCrc[30] ^ 0x5A);  // the image header's checksum
+  // Bytes that belong to nothing before the end marker.
+  std::string noise = jpeg;
+  noise.insert(noise.size() - 2, std::string(300, '\x12'));
+  // An image header claiming 100000 x 100000 pixels, its checksum right: refused before any pixel.
+  std::string huge = png;
+  huge.replace(16, 8, std::string("\x00\x01\x86\xA0\x00\x01\x86\xA0", 8));
+  const uLong headerCrc = crc32(0, reinterpret_cast<const Bytef*>(huge.data() + 12), 17);
+  for (int k = 0; k < 4; ++k) huge[29 + k] = static_cast<char>(headerCrc >> (24 - 8 * k) & 0xFF);
+  struct Case {
+    const char* name;
+    const char* file;
+    std::optional<std::string> bytes;  // nothing: no file
+    bool picture;       // a picture still comes out
+    const char* what;   // part of what is wrong
+    const char* line;   // the program's one line after "Image: <path>: ", or nothing
+  };
+  const Case cases[] = {
+      {"missing", "missing.png", std::nullopt, false, "cannot be opened", nullptr},
+      {"empty", "empty.png", "", false, "is empty", nullptr},
+      {"text", "text.jpg", "not a picture at all\n", false, "is not a JPEG, PNG, TIFF or BMP image", nullptr},
+      {"PNG cut in its data", "half.png", png.substr(0, png.size() / 2), false, "cannot be decoded (", nullptr},
+      {"PNG without its end", "noend.png", png.substr(0, png.size() - 12), false, "cannot be decoded (", nullptr},
+      {"PNG with a bad checksum", "crc.png", badCrc, false, "CRC error", nullptr},
+      {"PNG of a vast size", "huge.png", huge, false, "100000 x 100000 is beyond", nullptr},
+      {"JPEG cut short", "half.jpg", jpeg.substr(0, jpeg.size() / 2), true, "Premature end of JPEG file",
+       "its JPEG data ends before the end marker (the file is cut short)"},
+      {"JPEG with bytes before its end", "noise.jpg", noise, true, "its JPEG data is damaged (Corrupt JPEG data: ",
+       "its JPEG data is damaged (Corrupt JPEG data: "},
+      {"JPEG header only", "header.jpg", jpeg.substr(0, 20), false, "cannot be decoded (", nullptr},
+      {"TIFF cut short", "half.tiff", tiff.substr(0, tiff.size() / 2), false, "cannot be decoded (", nullptr},
+      {"BMP cut short", "half.bmp", bmp.substr(0, bmp.size() / 2), false, "(the file is cut short)", nullptr},
+      {"BMP runs cut short", "runs.bmp", Bmp(8, 5, 8, 1, Palette(256), Runs8().substr(0, 16)), false,
+       "(the file is cut short)", nullptr},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = c.bytes ? dir.Write(c.file, *c.bytes) : dir.File(c.file);
+    for (const ImageChannels channels : {ImageChannels::Colour, ImageChannels::Grey}) {
+      std::string what;
+      cv::Mat image;
+      const std::string console = ConsoleOf([&] { image = oxu::ReadImageFile(path, channels, &what); });
+      EXPECT_EQ(image.empty(), !c.picture) << what;
+      EXPECT_NE(what.find(c.what), std::string::npos) << what;
+      if (c.line) {
+        const std::string line = "Image: " + path + ": " + c.line;
+        EXPECT_EQ(console.rfind(line, 0), 0u) << console;
+        EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
+      } else {
+        EXPECT_EQ(console, "");
+      }
+    }
+  }
+}
+
+TEST(ImageFileTest, TheCallersCheckRefusesAnImageBeforeItsPixelsAreDecoded) {
+  const std::string tiff = Encoded(Noise(13, 19, CV_8UC1), ".tiff");
+  oxu::StoredImage seen;
+  std::string what;
+  const cv::Mat image = oxu::DecodeImage(Data(tiff), tiff.size(), ImageChannels::Colour, &what,
+                                         [&](const oxu::StoredImage& stored) {
+                                           seen = stored;
+                                           return std::string("is grey");
+                                         });
+  EXPECT_TRUE(image.empty());
+  EXPECT_EQ(what, "is grey");
+  EXPECT_EQ(seen.width, 19);
+  EXPECT_EQ(seen.height, 13);
+  EXPECT_EQ(seen.channels, 1);
+  EXPECT_EQ(seen.bitsPerChannel, 8);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -99,6 +100,22 @@ std::string ReadTextFile(const std::string& path) {
     std::fclose(file);
   }
   return text;
+}
+
+std::vector<std::string> ForeignLines(const std::string& output, std::initializer_list<std::string_view> own) {
+  std::vector<std::string> foreign;
+  const auto begins = [](std::string_view line, std::string_view start) { return line.substr(0, start.size()) == start; };
+  for (size_t at = 0; at < output.size();) {
+    const size_t end = std::min(output.find('\n', at), output.size());
+    const std::string_view line(output.data() + at, end - at);
+    at = end + 1;
+    if (line.empty()) continue;
+    bool ours = false;
+    for (std::string_view start : kStartUpLines) ours = ours || begins(line, start);
+    for (std::string_view start : own) ours = ours || begins(line, start);
+    if (!ours) foreign.emplace_back(line);
+  }
+  return foreign;
 }
 
 }  // namespace oxu::test

@@ -1,13 +1,16 @@
 // Helpers of the tests that run a program as a child process: start it with its output in a file,
 // wait for it or for its window with a deadline, run a shell command for its output, read the output
-// file back.
+// file back and tell the program's own lines from any other.
 #pragma once
 #include <sys/types.h>
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace oxu::test {
 
@@ -44,5 +47,16 @@ std::string WaitForWindow(const std::string& namePattern, pid_t pid, std::chrono
 
 // The whole text of a file; empty when it cannot be opened.
 std::string ReadTextFile(const std::string& path);
+
+// How the lines the program prints as a headless run starts begin (with SDL's dummy audio driver):
+// the sound device it lists, the renderer's lines and the compile logs of its first programs, whose
+// blank lines are taken as the program's too.
+inline constexpr std::string_view kStartUpLines[] = {"System audio output device", "VREngine2::", "Vertex loading:",
+                                                     "Fragment loading", "------------------------------------ "};
+
+// The lines of a run's output (standard output and error, as StartChild writes them) that are not
+// the program's own: that begin with none of `own` and none of kStartUpLines, blank lines aside. A
+// library's message (OpenCV's "[ WARN...]", "libpng error: ...") is one of them.
+std::vector<std::string> ForeignLines(const std::string& output, std::initializer_list<std::string_view> own);
 
 }  // namespace oxu::test
