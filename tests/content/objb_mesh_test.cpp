@@ -189,6 +189,40 @@ TEST_F(ObjbMeshTest, SystemLoaderReadsTheWrittenMesh) {
     }
 }
 
+// The OBJ text of a mesh, read by the system's OBJ loader: every group an object, every vertex one of
+// the loader's (none merged), each triangle's corners at their positions with their normals in the
+// group's colours and the normals' x and y in its normals, every value the same float (values that no
+// short decimal holds among them).
+TEST_F(ObjbMeshTest, SystemObjLoaderReadsTheObjTextAsTheSameTrianglesAndNormals) {
+    ObjbMesh mesh = TwoGroups(0.1f, -1.0f / 3.0f);
+    mesh.groups[0].positions[2] = 1e-7f;
+    mesh.groups[1].normals[0] = 0.6f;
+    mesh.groups[1].normals[2] = -0.8f;
+    ASSERT_TRUE(content::WriteObjText(Path("m.obj"), mesh));
+    TMesh loaded;
+    testing::internal::CaptureStdout();
+    const bool read = loaded.LoadObj(Path("m.obj"), true, MeshUpload::CpuOnly);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(read);
+    ASSERT_EQ(loaded.groupCount, 2);
+    EXPECT_EQ(loaded.GetVertexCount(), 7);
+    for (int g = 0; g < 2; ++g) {
+        SCOPED_TRACE(g);
+        const ObjbGroup& want = mesh.groups[g];
+        const TMeshGroup& got = loaded.groups[g];
+        ASSERT_EQ(got.indexCount, static_cast<int>(want.indices.size()));
+        for (size_t i = 0; i < want.indices.size(); ++i) {
+            const size_t a = 3 * static_cast<size_t>(want.indices[i]), b = 3 * static_cast<size_t>(got.indices[i]);
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(got.positions[b + c], want.positions[a + c]) << "corner " << i;
+                EXPECT_EQ(got.colours[b + c], want.normals[a + c]) << "corner " << i;
+            }
+            EXPECT_EQ(got.normals[b], want.normals[a]) << "corner " << i;
+            EXPECT_EQ(got.normals[b + 1], want.normals[a + 1]) << "corner " << i;
+        }
+    }
+}
+
 // The loader reads a mesh through its quantized copy once it has made one; a rewritten mesh must not
 // be shadowed by the copy of the mesh it replaced.
 TEST_F(ObjbMeshTest, RewrittenMeshIsReadInPlaceOfTheCopyOfTheOldOne) {
