@@ -6,7 +6,9 @@
 // at its end is checked in process (tests/scenes/scene_render_loop_test.cpp), and here for the two
 // scenes that test leaves out. Each lidar scene played in a tree without the town clouds that the
 // town chain makes names the missing file and the command that makes it, and the lidar-tree scene's
-// near town, back in view at 65.5 s, is what a run without the town clouds lacks.
+// near town, back in view at 65.5 s, is what a run without the town clouds lacks. Every run plays in
+// a scratch tree with its own copies of the frame-rate logs the scenes write, so the shared tree
+// keeps the generator's.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -14,6 +16,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <optional>
@@ -43,10 +46,17 @@ struct ProgramRun {
   std::string tail;  // the end of the output, for failure messages
 };
 
+// A scratch tree for the production scenes: each writes a frame-rate log, "c://temp//2.fps" or
+// "3.fps", which it gets its own copy of (the shared tree keeps the generator's logs); `own` are
+// more folders of its own.
+oxu::test::ScratchRuntime SceneTree(std::initializer_list<std::string> own = {}) {
+  return oxu::test::ScratchRuntime(OXU_RUNTIME_BIN, own, {"c/temp/2.fps", "c/temp/3.fps"});
+}
+
 // Plays `scene` alone at 320 x 180 on a fixed step of `step` seconds with the settings `more` added,
-// its output in `folder`, for at most 500 s, in the runtime tree's bin/ (or in `bin`).
+// its output in `folder`, for at most 500 s, in the scratch tree's bin/ `bin`.
 ProgramRun PlayScene(const std::string& scene, const std::string& step, const fs::path& folder,
-                     const std::vector<std::string>& more, const fs::path& bin = OXU_RUNTIME_BIN) {
+                     const std::vector<std::string>& more, const fs::path& bin) {
   std::vector<std::string> environment = {"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=" + step, "OXU_SCENE=" + scene,
                                           "OXU_WINDOWS=headless"};
   environment.insert(environment.end(), more.begin(), more.end());
@@ -70,7 +80,8 @@ TEST_P(SceneEndToEnd, PlaysAloneToItsLastPictureWithDifferentRealPictures) {
   fs::create_directories(frames);
   std::string list;
   for (const std::string& t : c.times) list += (list.empty() ? "" : ",") + t;
-  const ProgramRun run = PlayScene(c.scene, c.step, frames, {"OXU_CAPTURE=" + frames.string() + ":" + list});
+  const oxu::test::ScratchRuntime tree = SceneTree();
+  const ProgramRun run = PlayScene(c.scene, c.step, frames, {"OXU_CAPTURE=" + frames.string() + ":" + list}, tree.Bin());
   const std::optional<int>& status = run.status;
   const std::string& output = run.output;
   const std::string& tail = run.tail;
@@ -130,7 +141,8 @@ TEST(SceneAloneToItsEnd, TheWalkingFigureAndTheTownOpeningEndWhenTheirClocksPass
     const fs::path folder = fs::temp_directory_path() / ("oxu_scene_end_" + std::string(c.scene) + "_" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    const ProgramRun run = PlayScene(c.scene, c.step, folder, {});
+    const oxu::test::ScratchRuntime tree = SceneTree();
+    const ProgramRun run = PlayScene(c.scene, c.step, folder, {}, tree.Bin());
     ASSERT_TRUE(run.status && WIFEXITED(*run.status)) << run.tail;
     EXPECT_EQ(WEXITSTATUS(*run.status), 0) << run.tail;
     EXPECT_NE(run.output.find(std::string("Scene run: over at scene time ") + c.over + ": the scene is finished"),
@@ -160,7 +172,7 @@ void LinkAllButTheTownClouds(const oxu::test::ScratchRuntime& tree) {
 }
 
 TEST(SceneWithoutTownClouds, EachLidarSceneNamesTheMissingCloudAndTheCommandThatMakesIt) {
-  const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {"newresources"});
+  const oxu::test::ScratchRuntime tree = SceneTree({"newresources"});
   LinkAllButTheTownClouds(tree);
   struct Case {
     const char* scene;
@@ -190,12 +202,12 @@ TEST(SceneWithoutTownClouds, EachLidarSceneNamesTheMissingCloudAndTheCommandThat
 // town is all there is, so the picture with the town clouds differs from the one without them where
 // the streets and houses stand, the lower half, and not in the black above the roofs.
 TEST(LidarTreeNearTown, AtSixtyFiveAndAHalfTheTownStandsWhereARunWithoutItIsDark) {
-  const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {"newresources"});
+  const oxu::test::ScratchRuntime tree = SceneTree({"newresources"}), withTown = SceneTree();
   LinkAllButTheTownClouds(tree);
   struct Run {
     const char* name;
     fs::path bin;
-  } runs[] = {{"with", OXU_RUNTIME_BIN}, {"without", tree.Bin()}};
+  } runs[] = {{"with", withTown.Bin()}, {"without", tree.Bin()}};
   std::vector<cv::Mat> pictures;
   for (const Run& r : runs) {
     SCOPED_TRACE(r.name);
