@@ -8,6 +8,7 @@
 
 #if __has_include("assets/TMesh.h")
 #include "assets/TMesh.h"
+#include "tests/content/ObjGroupChecks.h"
 #define OXU_HAVE_TMESH 1
 #endif
 
@@ -209,17 +210,8 @@ TEST_F(ObjbMeshTest, SystemObjLoaderReadsTheObjTextAsTheSameTrianglesAndNormals)
     for (int g = 0; g < 2; ++g) {
         SCOPED_TRACE(g);
         const ObjbGroup& want = mesh.groups[g];
-        const TMeshGroup& got = loaded.groups[g];
-        ASSERT_EQ(got.indexCount, static_cast<int>(want.indices.size()));
-        for (size_t i = 0; i < want.indices.size(); ++i) {
-            const size_t a = 3 * static_cast<size_t>(want.indices[i]), b = 3 * static_cast<size_t>(got.indices[i]);
-            for (int c = 0; c < 3; ++c) {
-                EXPECT_EQ(got.positions[b + c], want.positions[a + c]) << "corner " << i;
-                EXPECT_EQ(got.colours[b + c], want.normals[a + c]) << "corner " << i;
-            }
-            EXPECT_EQ(got.normals[b], want.normals[a]) << "corner " << i;
-            EXPECT_EQ(got.normals[b + 1], want.normals[a + 1]) << "corner " << i;
-        }
+        ExpectObjGroupCorners(loaded.groups[g], want.positions.data(), want.normals.data(), want.indices.data(),
+                              static_cast<int>(want.indices.size()));
     }
 }
 

@@ -18,6 +18,7 @@
 #include "assets/TextureObject.h"
 #include "content/RainbowSceneAssets.h"
 #include "content/SceneContent.h"
+#include "tests/content/ObjGroupChecks.h"
 #include "tests/content/TempFolder.h"
 
 namespace {
@@ -166,18 +167,8 @@ TEST_F(SceneContentTest, TheWalkerBakersSourcesAreTheWalkCyclesOwnFrames) {
         ASSERT_EQ(frame.groupCount, 1);
         ASSERT_EQ(source.groupCount, 1);
         const TMeshGroup& f = frame.groups[0];
-        const TMeshGroup& s = source.groups[0];
-        ASSERT_EQ(s.vertexCount, f.vertexCount);
-        ASSERT_EQ(s.indexCount, f.indexCount);
-        for (int i = 0; i < f.indexCount; ++i) {
-            const size_t a = 3 * static_cast<size_t>(f.indices[i]), b = 3 * static_cast<size_t>(s.indices[i]);
-            for (int c = 0; c < 3; ++c) {
-                ASSERT_EQ(s.positions[b + c], f.positions[a + c]) << "corner " << i;
-                ASSERT_EQ(s.colours[b + c], f.normals[a + c]) << "corner " << i;
-            }
-            ASSERT_EQ(s.normals[b], f.normals[a]) << "corner " << i;
-            ASSERT_EQ(s.normals[b + 1], f.normals[a + 1]) << "corner " << i;
-        }
+        ASSERT_EQ(source.groups[0].vertexCount, f.vertexCount);
+        ExpectObjGroupCorners(source.groups[0], f.positions.get(), f.normals.get(), f.indices.get(), f.indexCount);
         for (const auto& [got, want] : {std::pair{source.bbMin, frame.bbMin}, std::pair{source.bbMax, frame.bbMax}}) {
             EXPECT_EQ(got.x, want.x);
             EXPECT_EQ(got.y, want.y);
