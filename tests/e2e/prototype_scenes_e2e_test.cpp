@@ -1,10 +1,7 @@
 // Each prototype scene played alone by the program (OXU_SCENE): it ends with code 0 right after its
 // second capture, and both pictures are real (more than one colour) and differ; the pose exporter
-// leaves its 40 posed figures in the walkers folder; the recording scene plays on the simulated
-// headset with its rain landing on the figure; the walker baker bakes the walk cycle's frames into
-// the same walker. A run that writes into the runtime tree (the exporter, the baker, the walking
-// figure's frame-rate log) runs in a scratch tree of its own, so the shared tree stays as the
-// generator made it.
+// leaves its 40 posed figures in the runtime tree's walkers folder; the recording scene plays on the
+// simulated headset with its rain landing on the figure.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -43,11 +40,11 @@ bool HasContent(const cv::Mat& picture) {
   return deviation[0] + deviation[1] + deviation[2] > 0.5;
 }
 
-// Runs the program in `bin` (a scratch tree's) with the settings given; its output goes to `log`
-// (removed afterwards) and into *output. The exit status, or nothing after a 300 s wait (the child is
-// killed).
+// Runs the program in the runtime tree (or the one whose bin/ is `bin`) with the settings given; its
+// output goes to `log` (removed afterwards) and into *output. The exit status, or nothing after a
+// 300 s wait (the child is killed).
 std::optional<int> RunProgram(const std::vector<std::string>& environment, const fs::path& log, std::string* output,
-                              const fs::path& bin) {
+                              const fs::path& bin = OXU_RUNTIME_BIN) {
   const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, log.string(), [&] {
     if (chdir(bin.c_str()) != 0) _exit(126);
     for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
@@ -113,7 +110,7 @@ TEST(PrototypeLooping, TheRecordingSceneStillShowsItsPictureLongAfterItsStart) {
   const std::optional<int> status =
       RunProgram({"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=5", "OXU_WINDOWS=headless", "OXU_SCENE=Part_KinectEffectBetween",
                   "OXU_CAPTURE=" + frames.string() + ":45"},
-                 log, &output, OXU_RUNTIME_BIN);
+                 log, &output);
   const cv::Mat late = cv::imread((frames / "frame_45.png").string(), cv::IMREAD_COLOR);
   fs::remove_all(frames);
   ASSERT_TRUE(status.has_value()) << output;
@@ -145,7 +142,7 @@ TEST(PrototypeOnHeadset, TheRecordingScenesRainLandsOnTheFigureAsOnTheDesktop) {
   const std::optional<int> status =
       RunProgram({"OXU_VR=sim", "OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.25", "OXU_WINDOWS=headless",
                   "OXU_SCENE=Part_KinectEffectBetween", "OXU_CAPTURE=" + frames.string() + ":1,1.5"},
-                 log, &output, OXU_RUNTIME_BIN);
+                 log, &output);
   const cv::Mat first = cv::imread((frames / "frame_1.png").string(), cv::IMREAD_COLOR);
   const cv::Mat late = cv::imread((frames / "frame_1.5.png").string(), cv::IMREAD_COLOR);
   fs::remove_all(frames);

@@ -6,9 +6,7 @@
 // at its end is checked in process (tests/scenes/scene_render_loop_test.cpp), and here for the two
 // scenes that test leaves out. Each lidar scene played in a tree without the town clouds that the
 // town chain makes names the missing file and the command that makes it, and the lidar-tree scene's
-// near town, back in view at 65.5 s, is what a run without the town clouds lacks. Every run plays in
-// a scratch tree with its own copies of the frame-rate logs the scenes write, so the shared tree
-// keeps the generator's.
+// near town, back in view at 65.5 s, is what a run without the town clouds lacks.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -46,23 +44,29 @@ struct ProgramRun {
   std::string tail;  // the end of the output, for failure messages
 };
 
-// A scratch tree for the production scenes: each writes a frame-rate log, "c://temp//2.fps" or
-// "3.fps", which it gets its own copy of (the shared tree keeps the generator's logs); `own` are
-// more folders of its own.
-oxu::test::ScratchRuntime SceneTree(std::initializer_list<std::string> own = {}) {
-  return oxu::test::ScratchRuntime(OXU_RUNTIME_BIN, own, {"c/temp/2.fps", "c/temp/3.fps"});
+// The frame-rate logs the production scenes write ("c://temp//2.fps", "3.fps"): the runs play in
+// scratch trees with copies of their own, so the shared tree keeps the generator's logs.
+const std::initializer_list<std::string> kFrameRateLogs = {"c/temp/2.fps", "c/temp/3.fps"};
+
+// A scratch tree for the production scenes, with its own frame-rate logs and the folders `own`.
+oxu::test::ScratchRuntime SceneTree(std::initializer_list<std::string> own) {
+  return oxu::test::ScratchRuntime(OXU_RUNTIME_BIN, own, kFrameRateLogs);
 }
 
 // Plays `scene` alone at 320 x 180 on a fixed step of `step` seconds with the settings `more` added,
-// its output in `folder`, for at most 500 s, in the scratch tree's bin/ `bin`.
+// its output in `folder`, for at most 500 s, in the scratch tree whose bin/ is `bin`, or else in a
+// SceneTree of its own.
 ProgramRun PlayScene(const std::string& scene, const std::string& step, const fs::path& folder,
-                     const std::vector<std::string>& more, const fs::path& bin) {
+                     const std::vector<std::string>& more, const fs::path& bin = {}) {
+  std::optional<oxu::test::ScratchRuntime> own;
+  if (bin.empty()) own.emplace(OXU_RUNTIME_BIN, std::initializer_list<std::string>{}, kFrameRateLogs);
+  const fs::path where = own ? own->Bin() : bin;
   std::vector<std::string> environment = {"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=" + step, "OXU_SCENE=" + scene,
                                           "OXU_WINDOWS=headless"};
   environment.insert(environment.end(), more.begin(), more.end());
   const std::string logPath = (folder / "run.log").string();
   const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, logPath, [&] {
-    if (chdir(bin.c_str()) != 0) _exit(126);
+    if (chdir(where.c_str()) != 0) _exit(126);
     for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
   });
   ProgramRun run;
@@ -80,8 +84,7 @@ TEST_P(SceneEndToEnd, PlaysAloneToItsLastPictureWithDifferentRealPictures) {
   fs::create_directories(frames);
   std::string list;
   for (const std::string& t : c.times) list += (list.empty() ? "" : ",") + t;
-  const oxu::test::ScratchRuntime tree = SceneTree();
-  const ProgramRun run = PlayScene(c.scene, c.step, frames, {"OXU_CAPTURE=" + frames.string() + ":" + list}, tree.Bin());
+  const ProgramRun run = PlayScene(c.scene, c.step, frames, {"OXU_CAPTURE=" + frames.string() + ":" + list});
   const std::optional<int>& status = run.status;
   const std::string& output = run.output;
   const std::string& tail = run.tail;
@@ -141,8 +144,7 @@ TEST(SceneAloneToItsEnd, TheWalkingFigureAndTheTownOpeningEndWhenTheirClocksPass
     const fs::path folder = fs::temp_directory_path() / ("oxu_scene_end_" + std::string(c.scene) + "_" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    const oxu::test::ScratchRuntime tree = SceneTree();
-    const ProgramRun run = PlayScene(c.scene, c.step, folder, {}, tree.Bin());
+    const ProgramRun run = PlayScene(c.scene, c.step, folder, {});
     ASSERT_TRUE(run.status && WIFEXITED(*run.status)) << run.tail;
     EXPECT_EQ(WEXITSTATUS(*run.status), 0) << run.tail;
     EXPECT_NE(run.output.find(std::string("Scene run: over at scene time ") + c.over + ": the scene is finished"),
@@ -202,12 +204,12 @@ TEST(SceneWithoutTownClouds, EachLidarSceneNamesTheMissingCloudAndTheCommandThat
 // town is all there is, so the picture with the town clouds differs from the one without them where
 // the streets and houses stand, the lower half, and not in the black above the roofs.
 TEST(LidarTreeNearTown, AtSixtyFiveAndAHalfTheTownStandsWhereARunWithoutItIsDark) {
-  const oxu::test::ScratchRuntime tree = SceneTree({"newresources"}), withTown = SceneTree();
+  const oxu::test::ScratchRuntime tree = SceneTree({"newresources"});
   LinkAllButTheTownClouds(tree);
   struct Run {
     const char* name;
-    fs::path bin;
-  } runs[] = {{"with", withTown.Bin()}, {"without", tree.Bin()}};
+    fs::path bin;  // empty: a tree of its own with every file
+  } runs[] = {{"with", {}}, {"without", tree.Bin()}};
   std::vector<cv::Mat> pictures;
   for (const Run& r : runs) {
     SCOPED_TRACE(r.name);
