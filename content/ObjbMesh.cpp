@@ -22,7 +22,49 @@ float TriangleCrossLength(const float* p0, const float* p1, const float* p2) {
     return std::sqrt(cx * cx + cy * cy + cz * cz);
 }
 
+// " <value>", as many digits as read the same float back.
+void AppendNumber(std::string& out, float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, " %.9g", static_cast<double>(value));
+    out += text;
+}
+
+// The three values of vertex k in `values` (three per vertex), 0 where the array is short.
+void AppendVertex(std::string& out, const char* statement, const std::vector<float>& values, size_t k, int count) {
+    out += statement;
+    for (int a = 0; a < count; ++a) AppendNumber(out, 3 * k + a < values.size() ? values[3 * k + a] : 0.0f);
+    out += '\n';
+}
+
 }  // namespace
+
+std::string ObjText(const ObjbMesh& mesh) {
+    std::string out = "# v x y z, vt normal x y, vn normal x y z per vertex; f position/vt/vn per corner\n";
+    int64_t first = 1;  // the OBJ number of the group's first vertex
+    for (size_t g = 0; g < mesh.groups.size(); ++g) {
+        const ObjbGroup& group = mesh.groups[g];
+        const size_t vertices = static_cast<size_t>(group.VertexCount());
+        out += "o group" + std::to_string(g) + "\n";
+        for (size_t k = 0; k < vertices; ++k) AppendVertex(out, "v", group.positions, k, 3);
+        for (size_t k = 0; k < vertices; ++k) AppendVertex(out, "vt", group.normals, k, 2);
+        for (size_t k = 0; k < vertices; ++k) AppendVertex(out, "vn", group.normals, k, 3);
+        for (size_t t = 0; t + 2 < group.indices.size(); t += 3) {
+            out += 'f';
+            for (int c = 0; c < 3; ++c) {
+                const std::string n = std::to_string(first + group.indices[t + c]);
+                out += ' ' + n + '/' + n + '/' + n;
+            }
+            out += '\n';
+        }
+        first += static_cast<int64_t>(vertices);
+    }
+    return out;
+}
+
+bool WriteObjText(const std::string& path, const ObjbMesh& mesh) {
+    const std::string text = ObjText(mesh);
+    return WriteFileBytes(path, text.data(), text.size());
+}
 
 int64_t ObjbMesh::SampleDraws(int multiplier) const {
     int64_t draws = 0;

@@ -59,6 +59,19 @@ struct ObjbMesh {
 // The largest number of groups the mesh loader holds.
 constexpr int kMaxObjbGroups = 200;
 
+// The mesh as OBJ text, read back by the OBJ loader into the same groups: one object ("o group<g>")
+// per group, its vertices in order as positions ("v"), texture coordinates ("vt") and normals ("vn"),
+// the texture coordinate holding the normal's x and y, and each triangle as a face whose corners name
+// the position, texture coordinate and normal of one vertex ("f 1/1/1 2/2/2 3/3/3"). No two corners of
+// different vertices are alike, so the loader makes one vertex of each: an object keeps its vertex
+// count and its triangles, in their order and with their corners. The loader puts a vertex's normal
+// in its group's colours and (u, v, 1) in its normals: the normal's x and y stay where the particle
+// sampler reads them. Numbers are written to read back as the same floats. Colours have no place in
+// OBJ text and are left out.
+std::string ObjText(const ObjbMesh& mesh);
+// Writes ObjText(mesh) to `path`; false after one error line naming the file.
+bool WriteObjText(const std::string& path, const ObjbMesh& mesh);
+
 // Writes the mesh with colours and normals. False, after one error line naming the file, when the mesh
 // is not valid for the format (no group, more than 200 groups, array sizes that disagree, an index out
 // of its group) or the file cannot be written. A valid mesh first removes the loader's quantized copy

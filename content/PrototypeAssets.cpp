@@ -7,7 +7,6 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "content/FigureAssets.h"
 #include "content/ImageAssets.h"
 #include "content/ObjbMesh.h"
 #include "content/Noise.h"
@@ -15,38 +14,6 @@
 namespace content {
 
 namespace {
-
-constexpr int kFirstWalker = 51;
-constexpr int kLastWalker = 56;
-
-std::string WalkerPath(const std::string& root, int n) {
-    char name[32];
-    std::snprintf(name, sizeof(name), "mesh.%04d.obj", n);
-    return root + "/c/walkers2/" + name;
-}
-
-// The figure's OBJ text with every vertex moved by dz along z.
-std::string ShiftedFigure(double dz) {
-    const std::string text = FigureMeshText(FigureLayout::Shaded);
-    std::string out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(start, end - start);
-        double x, y, z;
-        if (line.rfind("v ", 0) == 0 && std::sscanf(line.c_str() + 2, "%lf %lf %lf", &x, &y, &z) == 3) {
-            char moved[96];
-            std::snprintf(moved, sizeof(moved), "v %.5f %.5f %.5f", x, y, z + dz);
-            out += moved;
-        } else {
-            out += line;
-        }
-        out += '\n';
-        start = end + 1;
-    }
-    return out;
-}
 
 bool WriteFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -162,13 +129,12 @@ std::vector<std::string> PrototypeAssetFiles(const std::string& root) {
     std::vector<std::string> files = {root + "/resources/smoke.jpg", root + "/resources/maxresdefault.jpg",
                                       root + "/c/temp/lidar4.objb", root + "/c/temp/lidar_road.objb",
                                       root + "/c/walkers/about.txt"};
-    for (int n = kFirstWalker; n <= kLastWalker; ++n) files.push_back(WalkerPath(root, n));
     return files;
 }
 
 bool WritePrototypeAssets(const std::string& root, int imageSize) {
     std::error_code error;
-    for (const char* folder : {"/resources", "/c/temp", "/c/walkers", "/c/walkers2"}) {
+    for (const char* folder : {"/resources", "/c/temp", "/c/walkers"}) {
         std::filesystem::create_directories(root + folder, error);
         if (!std::filesystem::is_directory(root + folder)) {
             std::fprintf(stderr, "oxu_content: cannot make the folder \"%s\"\n", (root + folder).c_str());
@@ -182,8 +148,6 @@ bool WritePrototypeAssets(const std::string& root, int imageSize) {
                    "The pose exporter writes its posed running figures here: Avatar_Run_00000.objb to "
                    "Avatar_Run_00039.objb.\n") &&
          ok;
-    for (int n = kFirstWalker; n <= kLastWalker; ++n)
-        ok = WriteFile(WalkerPath(root, n), ShiftedFigure(4.0 * (n - kFirstWalker))) && ok;
     return ok;
 }
 

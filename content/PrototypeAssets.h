@@ -5,11 +5,9 @@
 //       columns, blocks and an arch around the scanner's place (0, 5, 10);
 //   c/temp/lidar_road.objb      the site the driving scanner scans: a road from z = -110 to 110 with
 //       kerbs, posts every 10 units and building blocks on both sides;
-//   c/walkers/about.txt          in the folder the pose exporter writes its posed figures into;
-//   c/walkers2/mesh.0051.obj .. mesh.0056.obj   six posed walker meshes for the ambient-occlusion
-//       baker: the figure's parts (shaded layout) as OBJ text, each walker a little further along,
-//       standing in for the conversion of the exporter's ".objb" files into OBJ text, which no part
-//       of the system does.
+//   c/walkers/about.txt          in the folder the pose exporter writes its posed figures into.
+// The walker baker's sources, c/walkers2/mesh.0051.obj .. mesh.0056.obj, are frames of the walk cycle
+// and come with it (content/SceneContent.h).
 // Deterministic; CPU only; any thread.
 #pragma once
 #include <string>

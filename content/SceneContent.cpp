@@ -63,6 +63,17 @@ std::string WalkerFile(const std::string& root, int frame) {
     return root + name;
 }
 
+// The OBJ text of a walk-cycle frame beside its ".objb": the source the walker baker bakes into it.
+std::string WalkerSourceFile(const std::string& root, int frame) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/c/walkers2/mesh.%04d.obj", frame);
+    return root + name;
+}
+
+bool IsBakedWalkerFrame(int frame, int frames) {
+    return frame >= kFirstBakedWalkerFrame && frame <= std::min(kLastBakedWalkerFrame, frames);
+}
+
 int64_t GridTexels(int64_t side, double fraction) {
     return std::max<int64_t>(16, static_cast<int64_t>(std::llround(static_cast<double>(side * side) * fraction)));
 }
@@ -651,6 +662,8 @@ std::vector<SceneAssetGroup> SceneAssetGroups(const ContentOptions& options) {
                        Group(root, "/c/temp/", "skybox.bmp")}});
     SceneAssetGroup walker{"ParticleShadow scene", {}};
     for (int f = 1; f <= options.walkerFrames; ++f) walker.files.push_back(WalkerFile(root, f));
+    for (int f = kFirstBakedWalkerFrame; IsBakedWalkerFrame(f, options.walkerFrames); ++f)
+        walker.files.push_back(WalkerSourceFile(root, f));
     walker.files.push_back(Group(root, "/newresources/", "agalma3.objb"));
     walker.files.push_back(Group(root, "/newresources/", "island.objb"));
     groups.push_back(std::move(walker));
@@ -710,6 +723,9 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
             ObjbMesh mesh = BuildWalkerFrame(i + 1, options.walkerFrames, detail);
             mesh.Scale(1.0f / kWalkerLoadScale);
             if (!WriteObjb(WalkerFile(root, i + 1), mesh)) ok = false;
+            // The baker's source is this very frame, so its bake is this walker with its occlusion.
+            if (IsBakedWalkerFrame(i + 1, options.walkerFrames) && !WriteObjText(WalkerSourceFile(root, i + 1), mesh))
+                ok = false;
         });
         // The statue stands on y 0 in the scene's units; its file is in units of 1 / 50.
         ObjbMesh statue = FillWithShells(

@@ -1,7 +1,10 @@
 // The asset groups of the production scenes beyond the show, one per scene, and the images they share:
 //   "scene images"          newresources/wood2.jpg, newresources/marble.jpg, c/temp/skybox.bmp (4 x 3 cross)
 //   "ParticleShadow scene"  c/walkers2/mesh.0001.objb .. the walk cycle's frames (56 for the scene),
-//                           newresources/agalma3.objb, newresources/island.objb
+//                           c/walkers2/mesh.0051.obj .. mesh.0056.obj (frames 51 to 56 of the same
+//                           cycle as OBJ text, ObjText: the sources the walker baker bakes into those
+//                           frames' ".objb"; only the frames the cycle has), newresources/agalma3.objb,
+//                           newresources/island.objb
 //   "ParticleShadowSkull scene"  newresources/agalma3cut.objb, newresources/cupidhead.objb
 //   "ParticleShadowForest scene"  newresources/standing.objb (the figure's particles),
 //                           newresources/standing3.objb (the figure meshes), newresources/buffalo.objb
@@ -44,6 +47,11 @@ std::vector<SceneAssetGroup> SceneAssetGroups(const ContentOptions& options);
 
 // Makes the group of that name. False, after error lines naming the files, when anything failed.
 bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name);
+
+// The walk-cycle frames whose OBJ text the generator writes beside them: the six the walker baker
+// ("c://walkers2//mesh.%04d.obj", tools/Part_AOBaker.h) bakes into their ".objb".
+constexpr int kFirstBakedWalkerFrame = 51;
+constexpr int kLastBakedWalkerFrame = 56;
 
 // The first recorded frame number the Kinect-effect scene plays.
 constexpr int kFirstRecordedFrame = 175;

@@ -258,15 +258,18 @@ void Part_AOBaker::DrawPreview() {
   const TVector diagonal = framed.bbMax - framed.bbMin;
   const double r = diagonal.Length();
   const double R = 1.75 * r * (1 + 0.2 * e->WheelNotches.load());
+  const TVector c = (framed.bbMin + framed.bbMax) * 0.5f;
+  const double a = e->MouseX, height = e->MouseY;
+  // The cursor lifts the eye up to several R above or below the mesh (5 R at the window's top edge):
+  // the far plane reaches past the whole mesh from wherever the eye is, so no view cuts it away.
+  const double farthest = std::max(5 * R, R * std::sqrt(1 + height * height) + r);
   glMatrixMode(GL_PROJECTION);
   const double aspect = e->Height > 0 ? static_cast<double>(e->Width) / e->Height : 1.0;
-  gluPerspective(45, aspect, 0.1, R > 0 ? 5 * R : 1.0);
+  gluPerspective(45, aspect, 0.1, R > 0 ? farthest : 1.0);
   glMatrixMode(GL_MODELVIEW);
-  const TVector c = (framed.bbMin + framed.bbMax) * 0.5f;
-  const double a = e->MouseX;
   glDisable(GL_CULL_FACE);
   glDisable(GL_TEXTURE_2D);
-  gluLookAt(c.x + R * std::sin(a), c.y + R * e->MouseY, c.z + R * std::cos(a), c.x, c.y, c.z, 0, 1, 0);
+  gluLookAt(c.x + R * std::sin(a), c.y + R * height, c.z + R * std::cos(a), c.x, c.y, c.z, 0, 1, 0);
   glColor3f(1, 1, 0);
   DrawGroundGrid();
   const bool left = e->LeftButton, right = e->RightButton;

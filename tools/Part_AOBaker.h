@@ -5,7 +5,8 @@
 // (the name with "b" appended), the occlusion in each vertex normal's z and the direction back
 // towards the sky in its colour. The six files are then read back; the frames show them in turn
 // over the ground grid (left button: the baked occlusion; right button: a light turning over the
-// baked directions).
+// baked directions), framed on the first (the six are frames of one walk and stand in one place),
+// the mouse turning the eye around it and lifting it, the far plane always past the whole mesh.
 //
 // A source that the mesh loader refuses (missing, unreadable, or a value no float holds: the
 // loader's own line names the line), that gives no mesh with vertices (random bytes, cut short

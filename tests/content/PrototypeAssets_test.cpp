@@ -1,7 +1,6 @@
 // The prototype scenes' content: the two images decode at the asked size with the shapes the scenes
-// rely on (a puff bright in the middle and black at the rim), the output folder for the posed
-// figures exists, and the six walker meshes for the ambient-occlusion baker load as the figure's 19
-// parts, each walker at its own place.
+// rely on (a puff bright in the middle and black at the rim), and the output folder for the posed
+// figures exists. (The walker baker's sources come with the walk cycle: scene_content_test.cpp.)
 #include "content/PrototypeAssets.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +9,13 @@
 #include <opencv2/imgcodecs.hpp>
 #include <string>
 
-#include "assets/TMesh.h"
 #include "tests/content/TempFolder.h"
 
 namespace {
 
 class PrototypeAssetsTest : public TempFolderTest {};
 
-TEST_F(PrototypeAssetsTest, WritesTheImagesTheFolderAndTheWalkers) {
+TEST_F(PrototypeAssetsTest, WritesTheImagesAndTheFolderOfThePosedFigures) {
     const std::string root = Path("root");
     ASSERT_TRUE(content::WritePrototypeAssets(root, 32));
     for (const std::string& file : content::PrototypeAssetFiles(root)) EXPECT_TRUE(std::filesystem::exists(file)) << file;
@@ -32,21 +30,6 @@ TEST_F(PrototypeAssetsTest, WritesTheImagesTheFolderAndTheWalkers) {
     const cv::Mat picture = cv::imread(root + "/resources/maxresdefault.jpg", cv::IMREAD_COLOR);
     EXPECT_EQ(picture.cols, 56);
     EXPECT_EQ(picture.rows, 32);
-
-    float previousZ = -1e9f;
-    for (int n = 51; n <= 56; ++n) {
-        const std::string path = root + "/c/walkers2/mesh.00" + std::to_string(n) + ".obj";
-        TMesh walker;
-        walker.mirrorVertices = 0;
-        testing::internal::CaptureStdout();
-        const bool loaded = walker.LoadObj(path, true, MeshUpload::CpuOnly);
-        testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(loaded) << path;
-        EXPECT_EQ(walker.groupCount, 19) << path;
-        const float z = walker.bbMin.z;
-        EXPECT_GT(z, previousZ) << path;
-        previousZ = z;
-    }
 }
 
 TEST_F(PrototypeAssetsTest, AFolderThatCannotBeMadeIsReported) {

@@ -8,6 +8,7 @@
 
 #if __has_include("assets/TMesh.h")
 #include "assets/TMesh.h"
+#include "tests/content/ObjGroupChecks.h"
 #define OXU_HAVE_TMESH 1
 #endif
 
@@ -186,6 +187,31 @@ TEST_F(ObjbMeshTest, SystemLoaderReadsTheWrittenMesh) {
             EXPECT_FLOAT_EQ(got.colours[i], want.colours[i] * 0.5f + 0.5f);
         }
         for (size_t i = 0; i < want.indices.size(); ++i) EXPECT_EQ(got.indices[i], want.indices[i]);
+    }
+}
+
+// The OBJ text of a mesh, read by the system's OBJ loader: every group an object, every vertex one of
+// the loader's (none merged), each triangle's corners at their positions with their normals in the
+// group's colours and the normals' x and y in its normals, every value the same float (values that no
+// short decimal holds among them).
+TEST_F(ObjbMeshTest, SystemObjLoaderReadsTheObjTextAsTheSameTrianglesAndNormals) {
+    ObjbMesh mesh = TwoGroups(0.1f, -1.0f / 3.0f);
+    mesh.groups[0].positions[2] = 1e-7f;
+    mesh.groups[1].normals[0] = 0.6f;
+    mesh.groups[1].normals[2] = -0.8f;
+    ASSERT_TRUE(content::WriteObjText(Path("m.obj"), mesh));
+    TMesh loaded;
+    testing::internal::CaptureStdout();
+    const bool read = loaded.LoadObj(Path("m.obj"), true, MeshUpload::CpuOnly);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(read);
+    ASSERT_EQ(loaded.groupCount, 2);
+    EXPECT_EQ(loaded.GetVertexCount(), 7);
+    for (int g = 0; g < 2; ++g) {
+        SCOPED_TRACE(g);
+        const ObjbGroup& want = mesh.groups[g];
+        ExpectObjGroupCorners(loaded.groups[g], want.positions.data(), want.normals.data(), want.indices.data(),
+                              static_cast<int>(want.indices.size()));
     }
 }
 

@@ -1,10 +1,15 @@
 // The scenes' asset groups: each sampled mesh fills its scene's grid just over once with the scene's
-// own sampler arguments, the walk cycle moves without changing its triangles, the depth recording
+// own sampler arguments, the walk cycle moves without changing its triangles and gives the walker
+// baker its frames 51 to 56 as OBJ text, the depth recording
 // reads back in the recording format, the lidar scenes' meshes stand where their scenes look for
 // them, and the group files are all made.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -13,6 +18,7 @@
 #include "assets/TextureObject.h"
 #include "content/RainbowSceneAssets.h"
 #include "content/SceneContent.h"
+#include "tests/content/ObjGroupChecks.h"
 #include "tests/content/TempFolder.h"
 
 namespace {
@@ -128,6 +134,47 @@ TEST_F(SceneContentTest, WalkCycleFramesMoveTheSameTriangles) {
     const content::ObjbMesh wrapped = content::BuildWalkerFrame(57, 56, detail);
     for (size_t i = 0; i < first.groups[0].positions.size(); ++i)
         ASSERT_NEAR(wrapped.groups[0].positions[i], first.groups[0].positions[i], 1e-4f);
+}
+
+// The walker baker bakes frames 51 to 56 from the OBJ text beside them, so that text is the frame
+// itself: the OBJ loader reads it as one group of the frame's vertices whose triangles, corner by
+// corner, stand at the frame's positions, with the frame's normals in the group's colours and their x
+// and y in its normals (where the baked file keeps them). A cycle without those frames has no sources.
+TEST_F(SceneContentTest, TheWalkerBakersSourcesAreTheWalkCyclesOwnFrames) {
+    const auto sources = [](const content::ContentOptions& o) {
+        std::vector<std::string> found;
+        for (const content::SceneAssetGroup& group : content::SceneAssetGroups(o))
+            for (const std::string& file : group.files)
+                if (file.size() > 4 && file.compare(file.size() - 4, 4, ".obj") == 0) found.push_back(file);
+        return found;
+    };
+    EXPECT_TRUE(sources(options).empty()) << "a cycle of " << options.walkerFrames << " frames";
+    options.walkerFrames = 56;
+    const std::vector<std::string> listed = sources(options);
+    ASSERT_EQ(listed.size(), 6u);
+    ASSERT_TRUE(content::MakeSceneAssetGroup(options, "ParticleShadow scene"));
+    for (int n = 51; n <= 56; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "c/walkers2/mesh.%04d", n);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(listed[n - 51], Path(std::string(name) + ".obj"));
+        TMesh frame, source;
+        testing::internal::CaptureStdout();
+        const bool loaded = frame.LoadObjb(Path(std::string(name) + ".objb"), 1.0f, true, MeshUpload::CpuOnly) &&
+                            source.LoadObj(Path(std::string(name) + ".obj"), true, MeshUpload::CpuOnly);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(loaded);
+        ASSERT_EQ(frame.groupCount, 1);
+        ASSERT_EQ(source.groupCount, 1);
+        const TMeshGroup& f = frame.groups[0];
+        ASSERT_EQ(source.groups[0].vertexCount, f.vertexCount);
+        ExpectObjGroupCorners(source.groups[0], f.positions.get(), f.normals.get(), f.indices.get(), f.indexCount);
+        for (const auto& [got, want] : {std::pair{source.bbMin, frame.bbMin}, std::pair{source.bbMax, frame.bbMax}}) {
+            EXPECT_EQ(got.x, want.x);
+            EXPECT_EQ(got.y, want.y);
+            EXPECT_EQ(got.z, want.z);
+        }
+    }
 }
 
 // The rainbow scene's files as the scene reads them: the sampler over the crowd's mesh leaves points

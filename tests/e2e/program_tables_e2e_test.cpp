@@ -120,15 +120,17 @@ TEST(PictureHooks, MakeAMissingFolderAndEndTheRunWithOneWhenAPictureCannotBeWrit
     EXPECT_EQ(blocked.output.find(line, first + 1), std::string::npos) << name << " reported twice\n" << blocked.output;
   }
 
+  // The town's opening writes its frame-rate log: a copy of its own.
+  const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {}, {"c/temp/3.fps"});
   const fs::path frames = scratch.Path() / "made" / "frames";
   const ProgramRun captured = RunProgram({"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.5", "OXU_SCENE=Part_LidarAOStart",
                                           "OXU_CAPTURE=" + frames.string() + ":0.5"},
-                                         std::chrono::seconds(300));
+                                         std::chrono::seconds(300), tree.Bin());
   EXPECT_EQ(captured.exitCode, 0) << captured.output;
   EXPECT_FALSE(cv::imread((frames / "frame_0.5.png").string()).empty()) << captured.output;
   const ProgramRun lost = RunProgram({"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.5", "OXU_SCENE=Part_LidarAOStart",
                                       "OXU_CAPTURE=" + (blocker / "frames").string() + ":0.5"},
-                                     std::chrono::seconds(300));
+                                     std::chrono::seconds(300), tree.Bin());
   EXPECT_EQ(lost.exitCode, 1) << lost.output;
   EXPECT_NE(lost.output.find("Capture: " + (blocker / "frames").string() + "/frame_0.5.png not written"),
             std::string::npos)

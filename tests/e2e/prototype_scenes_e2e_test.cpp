@@ -64,18 +64,17 @@ TEST_P(PrototypeAlone, EndsWithZeroAfterTwoRealDifferentPictures) {
   const std::string tag = std::string(c.scene) + "_" + std::to_string(getpid());
   const fs::path frames = fs::temp_directory_path() / ("oxu_prototype_e2e_" + tag);
   const fs::path log = fs::temp_directory_path() / ("oxu_prototype_e2e_" + tag + ".log");
-  const fs::path walkers = fs::path(OXU_RUNTIME_BIN) / ".." / "c" / "walkers";
+  // The pose exporter writes its figures into the walkers folder: a folder of the test's own.
+  const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {"c/walkers"});
+  const fs::path walkers = tree.Root() / "c" / "walkers";
   fs::remove_all(frames);
   fs::create_directories(frames);
-  if (c.writesWalkers && fs::is_directory(walkers))
-    for (const auto& entry : fs::directory_iterator(walkers))
-      if (entry.path().extension() == ".objb") fs::remove(entry.path());
 
   const std::vector<std::string> environment = {"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.25", "OXU_WINDOWS=headless",
                                                 std::string("OXU_SCENE=") + c.scene,
                                                 "OXU_CAPTURE=" + frames.string() + ":0.5,1.75"};
   std::string output;
-  const std::optional<int> status = RunProgram(environment, log, &output);
+  const std::optional<int> status = RunProgram(environment, log, &output, tree.Bin());
 
   ASSERT_TRUE(status.has_value()) << output;
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << output;
@@ -293,29 +292,42 @@ INSTANTIATE_TEST_SUITE_P(Scenes, PrototypeAlone,
                            return std::string(info.param.scene);
                          });
 
-// The z components of every normal in an ".objb" file (int32 G, colour flag, normal flag, then per
-// group int32 V, int32 I, positions, normals, colours, indices); empty when the file is short or holds
-// no normals.
-std::vector<float> NormalZs(const fs::path& path) {
-  std::vector<float> zs;
+// An ".objb" file as it lies (int32 G, colour flag, normal flag, then per group int32 V, int32 I,
+// positions, normals, colours when flagged, indices): its groups, its vertices, the box of its
+// positions and the z of every normal. Nothing when the file is short or holds no normals.
+struct ObjbFile {
+  int groups = 0;
+  long vertices = 0;
+  float low[3] = {1e30f, 1e30f, 1e30f}, high[3] = {-1e30f, -1e30f, -1e30f};
+  std::vector<float> normalZs;
+};
+
+std::optional<ObjbFile> ReadObjbFile(const fs::path& path) {
   std::FILE* file = std::fopen(path.string().c_str(), "rb");
-  if (file == nullptr) return zs;
+  if (file == nullptr) return std::nullopt;
+  ObjbFile mesh;
   int32_t header[3] = {0, 0, 0};
   bool ok = std::fread(header, sizeof(int32_t), 3, file) == 3 && header[0] > 0 && header[2] == 1;
+  mesh.groups = header[0];
   for (int g = 0; ok && g < header[0]; ++g) {
     int32_t counts[2] = {0, 0};
     ok = std::fread(counts, sizeof(int32_t), 2, file) == 2 && counts[0] >= 0 && counts[1] >= 0;
     if (!ok) break;
+    mesh.vertices += counts[0];
     std::vector<float> block(3 * static_cast<size_t>(counts[0]));
-    ok = std::fread(block.data(), sizeof(float), block.size(), file) == block.size() &&
-         std::fread(block.data(), sizeof(float), block.size(), file) == block.size();
-    for (size_t k = 2; ok && k < block.size(); k += 3) zs.push_back(block[k]);
+    ok = std::fread(block.data(), sizeof(float), block.size(), file) == block.size();
+    for (size_t k = 0; ok && k < block.size(); ++k) {
+      mesh.low[k % 3] = std::min(mesh.low[k % 3], block[k]);
+      mesh.high[k % 3] = std::max(mesh.high[k % 3], block[k]);
+    }
+    ok = ok && std::fread(block.data(), sizeof(float), block.size(), file) == block.size();
+    for (size_t k = 2; ok && k < block.size(); k += 3) mesh.normalZs.push_back(block[k]);
     const long skip = static_cast<long>(sizeof(float) * (header[1] == 1 ? block.size() : 0) + sizeof(int32_t) * counts[1]);
     ok = ok && std::fseek(file, skip, SEEK_CUR) == 0;
   }
   std::fclose(file);
-  if (!ok) zs.clear();
-  return zs;
+  if (!ok || mesh.normalZs.empty()) return std::nullopt;
+  return mesh;
 }
 
 // The lines of a baker run that are none of its own (a library's message among them).
@@ -324,39 +336,85 @@ std::vector<std::string> NotTheBakersLines(const std::string& output) {
                                           "Pass :", "BB: ", "Average BB: ", "c://walkers2//", "Scene run: ", "Capture: "});
 }
 
-// The walker baker rewrites the six walker ".objb" files, their normals' z holding the occlusion of
-// five views (steps of 0.2), and ends with code 0. Its preview picture is missing, and nothing
-// says so: the baker does not use it.
-TEST(AOBakerAlone, BakesTheSixWalkersAndEndsWithZero) {
-  const fs::path walkers = fs::path(OXU_RUNTIME_BIN) / ".." / "c" / "walkers2";
+std::string WalkerFrameName(int n) {
+  char name[32];
+  std::snprintf(name, sizeof(name), "mesh.%04d.objb", n);
+  return name;
+}
+
+// The pixels of a picture in `area` whose three channels add up to more than `least`.
+int BrightPixels(const cv::Mat& picture, const cv::Rect& area, int least) {
+  int bright = 0;
+  const cv::Mat part = picture(area);
+  for (auto it = part.begin<cv::Vec3b>(); it != part.end<cv::Vec3b>(); ++it) bright += (*it)[0] + (*it)[1] + (*it)[2] > least;
+  return bright;
+}
+
+// Part_ParticleShadow at 1.75 s in the tree whose bin/ is `bin`, one frame of 6.25 s from its start at
+// -4.5 s (the particles stand on their walker frame, 53 in the first pass), as a 320 x 180 picture.
+cv::Mat WalkingFigureAtOneAndThreeQuarters(const fs::path& bin, const fs::path& folder) {
+  fs::create_directories(folder);
+  std::string output;
+  const std::optional<int> status =
+      RunProgram({"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=6.25", "OXU_WINDOWS=headless", "OXU_SCENE=Part_ParticleShadow",
+                  "OXU_CAPTURE=" + folder.string() + ":1.75"},
+                 folder / "run.log", &output, bin);
+  EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << output;
+  return cv::imread((folder / "frame_1.75.png").string(), cv::IMREAD_COLOR);
+}
+
+// The walker baker bakes frames 51 to 56 of the walk cycle (in a tree of the test's own: its copies of
+// the walkers and of the frame-rate log the walking figure's scene writes). Each baked frame keeps
+// the walk's figure: one group, the vertices of frames 50 and 1, the box it had, with the occlusion of
+// five views (steps of 0.2) in its normals' z. The preview shows each of the six in turn in the
+// middle of the picture; the run ends with code 0; and the walking figure's scene at 1.75 s shows the
+// walker as it did before the bake.
+TEST(AOBakerAlone, BakesTheWalkCyclesSixFramesIntoTheSameWalkerAndEndsWithZero) {
+  const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {}, {"c/walkers2", "c/temp/2.fps"});
+  const fs::path walkers = tree.Root() / "c" / "walkers2";
+  const fs::path generated = fs::path(OXU_RUNTIME_BIN).parent_path() / "c" / "walkers2";
   // A stale quantized copy of a walker, as a reader of the old file leaves it.
   std::FILE* stale = std::fopen((walkers / "mesh.0051.objbcomp").string().c_str(), "wb");
   if (stale != nullptr) std::fclose(stale);
-  const std::string tag = std::to_string(getpid());
-  const fs::path log = fs::temp_directory_path() / ("oxu_aobaker_e2e_" + tag + ".log");
-  const fs::path frames = fs::temp_directory_path() / ("oxu_aobaker_e2e_" + tag);
-  fs::create_directories(frames);
-  const std::vector<std::string> environment = {"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.25", "OXU_WINDOWS=headless",
-                                                "OXU_SCENE=Part_AOBaker", "OXU_CAPTURE=" + frames.string() + ":0.5"};
+  const cv::Mat before = WalkingFigureAtOneAndThreeQuarters(tree.Bin(), tree.Root() / "before");
+
+  // 45 frames a second of preview show the next baked mesh: from 0.025 s on, at 0.025 s a frame,
+  // meshes 2, 3, 4, 5, 6 and 1.
+  const fs::path preview = tree.Root() / "preview";
+  const std::vector<std::string> times = {"0.025", "0.05", "0.075", "0.1", "0.125", "0.15"};
+  std::string list;
+  for (const std::string& t : times) list += (list.empty() ? "" : ",") + t;
   std::string output;
-  const std::optional<int> status = RunProgram(environment, log, &output);
-  const bool captured = fs::exists(frames / "frame_0.5.png");
-  fs::remove_all(frames);
+  const std::optional<int> status =
+      RunProgram({"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.025", "OXU_WINDOWS=headless", "OXU_SCENE=Part_AOBaker",
+                  "OXU_CAPTURE=" + preview.string() + ":" + list},
+                 tree.Root() / "bake.log", &output, tree.Bin());
   ASSERT_TRUE(status.has_value()) << output;
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << output;
-  EXPECT_TRUE(captured) << output;
   EXPECT_EQ(NotTheBakersLines(output), std::vector<std::string>()) << output;
 
+  const std::optional<ObjbFile> neighbours[2] = {ReadObjbFile(walkers / WalkerFrameName(50)),
+                                                 ReadObjbFile(walkers / WalkerFrameName(1))};
+  ASSERT_TRUE(neighbours[0] && neighbours[1]);
+  EXPECT_EQ(neighbours[0]->vertices, neighbours[1]->vertices);
+  const float height = neighbours[0]->high[1] - neighbours[0]->low[1];
   for (int n = 51; n <= 56; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof(name), "mesh.%04d.objb", n);
+    const std::string name = WalkerFrameName(n);
     SCOPED_TRACE(name);
-    EXPECT_NE(output.find(std::string("walkers2//") + name), std::string::npos) << output;
-    EXPECT_FALSE(fs::exists(walkers / (std::string(name) + "comp")));
-    const std::vector<float> zs = NormalZs(walkers / name);
-    ASSERT_FALSE(zs.empty());
+    EXPECT_NE(output.find("walkers2//" + name), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(walkers / (name + "comp")));
+    const std::optional<ObjbFile> baked = ReadObjbFile(walkers / name), made = ReadObjbFile(generated / name);
+    ASSERT_TRUE(baked && made);
+    EXPECT_EQ(baked->groups, 1);
+    EXPECT_EQ(baked->vertices, neighbours[0]->vertices);
+    for (int a = 0; a < 3; ++a) {
+      EXPECT_EQ(baked->low[a], made->low[a]) << "axis " << a;
+      EXPECT_EQ(baked->high[a], made->high[a]) << "axis " << a;
+    }
+    EXPECT_NEAR(baked->high[1] - baked->low[1], height, 0.05 * height);
+    EXPECT_NEAR(baked->low[1] + baked->high[1], neighbours[0]->low[1] + neighbours[0]->high[1], 0.1 * height);
     bool anySeen = false;
-    for (float z : zs) {
+    for (float z : baked->normalZs) {
       ASSERT_GE(z, 0.0f);
       ASSERT_LE(z, 1.0f);
       ASSERT_NEAR(z * 5, std::round(z * 5), 1e-4) << z;
@@ -364,6 +422,28 @@ TEST(AOBakerAlone, BakesTheSixWalkersAndEndsWithZero) {
     }
     EXPECT_TRUE(anySeen);
   }
+  // The preview, lit white over the dark grid, shows each walker where it stands, framed in the
+  // middle. (A headless run's cursor is at the window's corner, which puts the eye 5 R above the
+  // mesh: the walker is a small white figure seen from above.)
+  for (const std::string& t : times) {
+    SCOPED_TRACE("preview at " + t);
+    const cv::Mat picture = cv::imread((preview / ("frame_" + t + ".png")).string(), cv::IMREAD_COLOR);
+    ASSERT_FALSE(picture.empty()) << output;
+    EXPECT_GE(BrightPixels(picture, cv::Rect(140, 70, 40, 40), 600), 6);
+  }
+
+  // The walker in the scene's first pass at 1.75 s is frame 53, baked: the same lit figure as before.
+  const cv::Mat after = WalkingFigureAtOneAndThreeQuarters(tree.Bin(), tree.Root() / "after");
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(after.empty());
+  const cv::Rect figure(130, 55, 60, 75);
+  const int lit = BrightPixels(before, figure, 450);
+  EXPECT_GT(lit, 200) << "the walker before the bake";
+  EXPECT_NEAR(BrightPixels(after, figure, 450), lit, lit / 10);
+  cv::Mat difference;
+  cv::absdiff(before(figure), after(figure), difference);
+  const cv::Scalar mean = cv::mean(difference);
+  EXPECT_LT(mean[0] + mean[1] + mean[2], 6.0);
 }
 
 // A walker source of random bytes gives no mesh: the baker leaves its ".objb" as it was, names the
@@ -422,7 +502,7 @@ TEST(AOBakerAlone, AWalkerOfRandomBytesKeepsItsMeshFileAndTheRunEndsWithOne) {
     char name[32];
     std::snprintf(name, sizeof(name), "mesh.%04d.objb", n);
     SCOPED_TRACE(name);
-    EXPECT_FALSE(NormalZs(walkers / name).empty());
+    EXPECT_TRUE(ReadObjbFile(walkers / name).has_value());
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <optional>
@@ -44,16 +45,29 @@ struct ProgramRun {
   std::string tail;  // the end of the output, for failure messages
 };
 
+// The frame-rate logs the production scenes write ("c://temp//2.fps", "3.fps"): the runs play in
+// scratch trees with copies of their own, so the shared tree keeps the generator's logs.
+const std::initializer_list<std::string> kFrameRateLogs = {"c/temp/2.fps", "c/temp/3.fps"};
+
+// A scratch tree for the production scenes, with its own frame-rate logs and the folders `own`.
+oxu::test::ScratchRuntime SceneTree(std::initializer_list<std::string> own) {
+  return oxu::test::ScratchRuntime(OXU_RUNTIME_BIN, own, kFrameRateLogs);
+}
+
 // Plays `scene` alone at 320 x 180 on a fixed step of `step` seconds with the settings `more` added,
-// its output in `folder`, for at most 500 s, in the runtime tree's bin/ (or in `bin`).
+// its output in `folder`, for at most 500 s, in the scratch tree whose bin/ is `bin`, or else in a
+// SceneTree of its own.
 ProgramRun PlayScene(const std::string& scene, const std::string& step, const fs::path& folder,
-                     const std::vector<std::string>& more, const fs::path& bin = OXU_RUNTIME_BIN) {
+                     const std::vector<std::string>& more, const fs::path& bin = {}) {
+  std::optional<oxu::test::ScratchRuntime> own;
+  if (bin.empty()) own.emplace(OXU_RUNTIME_BIN, std::initializer_list<std::string>{}, kFrameRateLogs);
+  const fs::path where = own ? own->Bin() : bin;
   std::vector<std::string> environment = {"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=" + step, "OXU_SCENE=" + scene,
                                           "OXU_WINDOWS=headless"};
   environment.insert(environment.end(), more.begin(), more.end());
   const std::string logPath = (folder / "run.log").string();
   const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, logPath, [&] {
-    if (chdir(bin.c_str()) != 0) _exit(126);
+    if (chdir(where.c_str()) != 0) _exit(126);
     for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
   });
   ProgramRun run;
@@ -171,7 +185,7 @@ void LinkAllButTheTownClouds(const oxu::test::ScratchRuntime& tree) {
 }
 
 TEST(SceneWithoutTownClouds, EachLidarSceneNamesTheMissingCloudAndTheCommandThatMakesIt) {
-  const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {"newresources"});
+  const oxu::test::ScratchRuntime tree = SceneTree({"newresources"});
   LinkAllButTheTownClouds(tree);
   struct Case {
     const char* scene;
@@ -201,12 +215,12 @@ TEST(SceneWithoutTownClouds, EachLidarSceneNamesTheMissingCloudAndTheCommandThat
 // town is all there is, so the picture with the town clouds differs from the one without them where
 // the streets and houses stand, the lower half, and not in the black above the roofs.
 TEST(LidarTreeNearTown, AtSixtyFiveAndAHalfTheTownStandsWhereARunWithoutItIsDark) {
-  const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {"newresources"});
+  const oxu::test::ScratchRuntime tree = SceneTree({"newresources"});
   LinkAllButTheTownClouds(tree);
   struct Run {
     const char* name;
-    fs::path bin;
-  } runs[] = {{"with", OXU_RUNTIME_BIN}, {"without", tree.Bin()}};
+    fs::path bin;  // empty: a tree of its own with every file
+  } runs[] = {{"with", {}}, {"without", tree.Bin()}};
   std::vector<cv::Mat> pictures;
   for (const Run& r : runs) {
     SCOPED_TRACE(r.name);

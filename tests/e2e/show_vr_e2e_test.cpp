@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ScratchRuntime.h"
 
 namespace {
 
@@ -37,11 +38,14 @@ struct HeadsetRun {
   std::string tail;
 };
 
-// Runs the program on the simulated headset with the given settings added, for at most `limit`.
+// Runs the program on the simulated headset with the given settings added, for at most `limit`, in a
+// scratch tree with its own copies of the frame-rate logs that a scene played alone writes.
 HeadsetRun RunOnHeadset(const fs::path& folder, const std::vector<std::string>& settings, std::chrono::minutes limit) {
+  const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {}, {"c/temp/2.fps", "c/temp/3.fps"});
+  const fs::path bin = tree.Bin();
   const std::string outputPath = (folder / "output.txt").string();
   const pid_t child = oxu::test::StartChild(OXU_PROGRAM, outputPath, [&] {
-    if (chdir(OXU_RUNTIME_BIN) != 0) _exit(127);
+    if (chdir(bin.c_str()) != 0) _exit(127);
     setenv("OXU_VR", "sim", 1);
     for (const std::string& setting : settings) putenv(const_cast<char*>(setting.c_str()));
   });

@@ -131,6 +131,7 @@ TEST(BoatCamera, ThePathIndexFromTheStartOfTheClockWrapsIntoThePath) {
 TEST(BoatClock, RunsFastFromMinusTwoAndFinishesOnlyPast71Point1) {
   Data_Interface engine;
   Boat boat;
+  boat.sceneFpsLog.opened = true;  // no log file from the test
   boat.time = Boat::kStartTime;
   engine.DeltaTime = 1.0f;
   boat.Update(&engine);

@@ -33,6 +33,7 @@
 #include "scenes/Part_ParticleShadowRainbow.h"
 #include "scenes/Part_ParticleShadowSkull.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/ScratchRuntime.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -51,6 +52,10 @@ struct Loop {
 Loop& TheLoop() {
   static Loop loop;
   if (loop.entry) return loop;
+  // The scenes write their frame-rate logs ("c://temp//2.fps", "3.fps") into the tree they play in:
+  // the process plays in a scratch tree with copies of its own, the runtime tree's content linked.
+  static const oxu::test::ScratchRuntime tree(std::filesystem::current_path(), {}, {"c/temp/2.fps", "c/temp/3.fps"});
+  std::filesystem::current_path(tree.Bin());
   loop.entry = new Entrypoint();
   loop.entry->width = kWidth;
   loop.entry->height = kHeight;

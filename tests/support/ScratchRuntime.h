@@ -1,7 +1,11 @@
 // A runtime tree of its own for a program-level test: bin/ to run in, the folders named in `own`
-// created empty, and every other folder of the shared runtime tree linked. A test that lets the program
-// write into one of its folders (drive C, resources/) runs here, so tests run side by side never see
-// each other's files half written.
+// created empty, the files and folders named in `copied` copied from the shared runtime tree, and
+// every other entry of the shared tree linked. Names are paths under the runtime root and may be
+// nested ("c/walkers2", "c/temp/2.fps"): every folder on the way to one is a folder of its own whose
+// other entries are linked. A test that lets the program write into the tree (drive C, resources/, a
+// frame-rate log) runs here with what it writes owned or copied, so the shared tree stays as the
+// generator made it, for tests run side by side and for playing afterwards. (A linked file is no
+// shelter: a program that opens it for writing writes through the link.)
 #pragma once
 #include <filesystem>
 #include <initializer_list>
@@ -14,7 +18,8 @@ namespace oxu::test {
 class ScratchRuntime {
  public:
   // `runtimeBin` is the shared tree's bin/ folder.
-  ScratchRuntime(const std::filesystem::path& runtimeBin, std::initializer_list<std::string> own);
+  ScratchRuntime(const std::filesystem::path& runtimeBin, std::initializer_list<std::string> own,
+                 std::initializer_list<std::string> copied = {});
 
   std::filesystem::path Root() const { return dir_.Path(); }
   std::filesystem::path Bin() const { return dir_.Path() / "bin"; }

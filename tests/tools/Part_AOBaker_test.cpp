@@ -1,9 +1,12 @@
 // The walker baker's step for one mesh over a scratch drive C: a source that gives a mesh with
-// vertices is baked and written beside it; one that gives none (missing, random bytes, cut short
-// before its first face), or whose text is damaged (cut in the middle of a line, a face or vertex
-// that cannot be read whole), leaves the old ".objb" byte for byte as it was and is named in one line.
+// vertices is baked and written beside it, and the generator's source of a walk-cycle frame bakes back
+// into that same frame; one that gives none (missing, random bytes, cut short before its first face),
+// or whose text is damaged (cut in the middle of a line, a face or vertex that cannot be read whole),
+// leaves the old ".objb" byte for byte as it was and is named in one line. The preview keeps the mesh
+// it frames in its view volume wherever the cursor puts the eye.
 #include "tools/Part_AOBaker.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,10 +16,13 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/TMesh.h"
-#include "content/PrototypeAssets.h"
+#include "engine/Data_Interface.h"
+#include "content/ContentGenerator.h"
+#include "content/SceneContent.h"
 #include "platform/Random.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/GLTestContext.h"
@@ -52,6 +58,15 @@ class WalkerBakeTest : public oxu::test::GLTest {
   oxu::test::TempDir tree_;
   fs::path old_;
 };
+
+// The walk cycle as the generator makes it (small, all 56 frames) in the tree under `root`, with the
+// baker's sources beside frames 51 to 56.
+void MakeWalkCycle(const fs::path& root) {
+  content::ContentOptions options = content::ContentOptions::Tiny(root.string());
+  options.walkerFrames = 56;
+  oxu::test::StdoutCapture quiet;
+  ASSERT_TRUE(content::MakeSceneAssetGroup(options, "ParticleShadow scene")) << quiet.Stop();
+}
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -126,6 +141,89 @@ TEST_F(WalkerBakeTest, ASourceWithVerticesIsBakedIntoTheMeshFileInStepsOfOneFift
   EXPECT_EQ(vertices, 8);
 }
 
+// The generated source of frame 51 bakes into the walk cycle's own frame 51: one group with the frame's
+// vertex count, box and triangles, every corner where it stood with its normal's x and y, the
+// occlusion (in fifths, some of it seen) in the normals' z. The scenes still read the walker there.
+TEST_F(WalkerBakeTest, AGeneratedWalkerBakesIntoTheWalkCyclesOwnFrame) {
+  MakeWalkCycle(tree_.Path());
+  if (HasFatalFailure()) return;
+  const std::string frame = "c://walkers2//mesh.0051.objb";
+  TMesh before, after;
+  oxu::test::StdoutCapture output;
+  ASSERT_TRUE(before.LoadObjb(frame, 1.0f, true, MeshUpload::CpuOnly));
+  Part_AOBaker baker;
+  ASSERT_TRUE(baker.BakeMeshFile(Part_AOBaker::MeshPath(51))) << output.Stop();
+  ASSERT_TRUE(after.LoadObjb(frame, 1.0f, true, MeshUpload::CpuOnly));
+  output.Stop();
+  ASSERT_EQ(after.groupCount, 1);
+  const TMeshGroup& was = before.groups[0];
+  const TMeshGroup& is = after.groups[0];
+  ASSERT_EQ(is.vertexCount, was.vertexCount);
+  ASSERT_EQ(is.indexCount, was.indexCount);
+  for (const auto& [got, want] : {std::pair{after.bbMin, before.bbMin}, std::pair{after.bbMax, before.bbMax}}) {
+    EXPECT_EQ(got.x, want.x);
+    EXPECT_EQ(got.y, want.y);
+    EXPECT_EQ(got.z, want.z);
+  }
+  bool seen = false;
+  for (int i = 0; i < was.indexCount; ++i) {
+    const size_t a = 3 * static_cast<size_t>(was.indices[i]), b = 3 * static_cast<size_t>(is.indices[i]);
+    for (int c = 0; c < 3; ++c) ASSERT_EQ(is.positions[b + c], was.positions[a + c]) << "corner " << i;
+    ASSERT_EQ(is.normals[b], was.normals[a]) << "corner " << i;
+    ASSERT_EQ(is.normals[b + 1], was.normals[a + 1]) << "corner " << i;
+    const float z = is.normals[b + 2];
+    ASSERT_GE(z, 0.0f);
+    ASSERT_LE(z, 1.0f);
+    ASSERT_NEAR(z * 5, std::round(z * 5), 1e-4) << z;
+    seen = seen || z > 0;
+  }
+  EXPECT_TRUE(seen);
+}
+
+// The preview frames the first baked mesh and the cursor moves the eye around it, up to 5 R above or
+// below it at the window's top and bottom edges (a headless run's cursor sits at the top-left
+// corner): from every eye the cursor gives, the whole mesh lies between the near and far planes.
+TEST_F(WalkerBakeTest, ThePreviewKeepsTheWholeFramedMeshBetweenItsNearAndFarPlanes) {
+  MakeWalkCycle(tree_.Path());
+  if (HasFatalFailure()) return;
+  Data_Interface engine;
+  engine.Width = 320;
+  engine.Height = 180;
+  Part_AOBaker baker;
+  baker.engineData = &engine;
+  baker.meshPaths = {Part_AOBaker::MeshPath(51)};
+  auto* mesh = new TMesh();
+  {
+    oxu::test::StdoutCapture quiet;
+    ASSERT_TRUE(mesh->LoadObjb("c://walkers2//mesh.0051.objb", 1.0f, true));
+  }
+  baker.bakedMeshes.push_back(mesh);
+  const struct {
+    int x, y;
+  } cursors[] = {{0, 0}, {500, 500}, {1000, 0}, {0, 1000}, {1279, 1079}, {640, 360}};
+  for (const auto& cursor : cursors) {
+    SCOPED_TRACE(std::to_string(cursor.x) + ", " + std::to_string(cursor.y));
+    engine.MouseX = Data_Interface::CursorToMouseX(cursor.x);
+    engine.MouseY = Data_Interface::CursorToMouseY(cursor.y);
+    baker.DrawPreview();
+    float projection[16], view[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, view);
+    for (int corner = 0; corner < 8; ++corner) {
+      const float p[4] = {(corner & 1 ? mesh->bbMax : mesh->bbMin).x, (corner & 2 ? mesh->bbMax : mesh->bbMin).y,
+                          (corner & 4 ? mesh->bbMax : mesh->bbMin).z, 1.0f};
+      float eye[4] = {0, 0, 0, 0}, clip[4] = {0, 0, 0, 0};
+      for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) eye[r] += view[4 * k + r] * p[k];
+      for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) clip[r] += projection[4 * k + r] * eye[k];
+      EXPECT_GT(clip[3], 0.0f) << "corner " << corner << " behind the eye";
+      EXPECT_LE(std::fabs(clip[2]), clip[3]) << "corner " << corner << " beyond the near or far plane";
+    }
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // The check of the text alone: the first bad line, by number, and what is wrong with it.
 TEST(ObjDamageTest, NamesTheFirstLineThatCannotBeReadWholeOrThatTheTextEndsIn) {
   struct Case {
@@ -172,14 +270,17 @@ TEST(ObjDamageTest, NamesTheFirstLineThatCannotBeReadWholeOrThatTheTextEndsIn) {
 }
 
 // Where the generated walker (the content generator's mesh.0051.obj) holds its faces: the start of a
-// face line about halfway through the text.
+// face line about halfway through them, so that the faces before it give a part of the walker.
 size_t FaceLineNearTheMiddle(const std::string& text) {
-  size_t at = text.find("\nf ", text.size() / 2);
+  const size_t first = text.find("\nf "), last = text.rfind("\nf ");
+  if (first == std::string::npos) return first;
+  const size_t at = text.find("\nf ", first + (last - first) / 2);
   return at == std::string::npos ? at : at + 1;
 }
 
 TEST_F(WalkerBakeTest, AGeneratedWalkerDamagedInItsTextLeavesTheOldMeshFileAsItWas) {
-  ASSERT_TRUE(content::WritePrototypeAssets(tree_.Path().string(), 16));
+  MakeWalkCycle(tree_.Path());
+  if (HasFatalFailure()) return;
   const fs::path obj = Walkers() / "mesh.0051.obj", objb = Walkers() / "mesh.0051.objb";
   const std::string whole = oxu::test::ReadTextFile(obj.string());
   const size_t face = FaceLineNearTheMiddle(whole);
@@ -188,7 +289,8 @@ TEST_F(WalkerBakeTest, AGeneratedWalkerDamagedInItsTextLeavesTheOldMeshFileAsItW
   const std::string faceLine = whole.substr(face, faceEnd - face);
   const size_t secondCorner = faceLine.find(' ', faceLine.find(' ', 2) + 1);
   ASSERT_NE(secondCorner, std::string::npos) << faceLine;
-  const size_t vertex = whole.find("\nv ", whole.size() / 4) + 1;
+  const size_t vertex = whole.find("\nv ") + 1;
+  ASSERT_NE(vertex, 0u);
   const auto lineOf = [&whole](size_t at) { return 1 + std::count(whole.begin(), whole.begin() + at, '\n'); };
 
   // The whole walker bakes: the file the damaged copies must leave alone.
