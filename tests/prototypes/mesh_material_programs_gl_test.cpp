@@ -13,7 +13,9 @@
 // range of the scenes' light matrices (the engine's projection, near 0.01 and far 250, times the look-
 // at): a floor lit from either side is brighter on that side; a plate between the light and the floor
 // darkens the floor under it against the same floor with the plate gone; and the floor's own depth in
-// the map leaves it as lit as an empty map does, also under a grazing light.
+// the map leaves it as lit as an empty map does, also under a grazing light. The lit programs whose
+// scenes hand them a reflection picture (the statues, the sea plane, the night sea) show it: a red
+// reflection makes the floor redder than a blue one.
 //
 // The sea plane's program is the statue's vertex program (one file); its fragment program paints the
 // plane from world position and its textures alone, so it has no case in the colour table.
@@ -317,6 +319,7 @@ struct LitCase {
   const char* vertex;
   const char* fragment;
   std::vector<std::pair<const char*, float>> uniforms;  // besides the matrices and "IsShadow"
+  bool reflects = false;  // its scene hands it a reflection picture ("texture2d_reflection")
 };
 
 void PrintTo(const LitCase& c, std::ostream* os) { *os << c.name; }
@@ -324,14 +327,14 @@ void PrintTo(const LitCase& c, std::ostream* os) { *os << c.name; }
 const LitCase kLitCases[] = {
     {"RootMaterial", "../shaders/v_Material1.cpp", "../shaders/f_Material1.cpp", {}},
     {"Statue", "../shaders/geometryshadowobjb/v_Material1.cpp", "../shaders/geometryshadowobjb/f_Material1.cpp",
-     {{"ttime", 0.0f}}},
+     {{"ttime", 0.0f}}, true},
     {"ScreenSpaceStatue", "../shaders/screenspaceeffect/v_Material1.cpp",
-     "../shaders/screenspaceeffect/f_Material1.cpp", {{"Material", 0.0f}, {"ttime", 0.0f}}},
-    {"SeaPlane", "../shaders/sea/v_Material1sea.cpp", "../shaders/sea/f_Material1sea.cpp", {{"ttime", 0.0f}}},
+     "../shaders/screenspaceeffect/f_Material1.cpp", {{"Material", 0.0f}, {"ttime", 0.0f}}, true},
+    {"SeaPlane", "../shaders/sea/v_Material1sea.cpp", "../shaders/sea/f_Material1sea.cpp", {{"ttime", 0.0f}}, true},
     {"BoxesPier", "../shaders/Boxes/v_Material1c.cpp", "../shaders/Boxes/f_Material1.cpp", {{"ObjectType", 0.0f}}},
     {"NightPier", "../shaders/W47/v_Material1c.cpp", "../shaders/W47/f_Material1.cpp",
      {{"ObjectType", 0.0f}, {"fttime", 1.0f}, {"IsReflection", 0.0f}}},
-    {"NightSea", "../shaders/W47/v_Material1cSea.cpp", "../shaders/W47/f_Material1Sea.cpp", {{"fttime", 1.0f}}},
+    {"NightSea", "../shaders/W47/v_Material1cSea.cpp", "../shaders/W47/f_Material1Sea.cpp", {{"fttime", 1.0f}}, true},
 };
 
 // Fragment programs that read a shadow map and light nothing from it, each with its reason.
@@ -419,6 +422,7 @@ class LitPrograms : public oxu::test::OnStage<::testing::TestWithParam<LitCase>>
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteProgram(program_.Program);
     glDeleteTextures(1, &grey_);
+    if (reflection_ != 0) glDeleteTextures(1, &reflection_);
     map_.Delete();
     EXPECT_EQ(oxu::test::GLErrorText(), "");
   }
@@ -459,6 +463,7 @@ class LitPrograms : public oxu::test::OnStage<::testing::TestWithParam<LitCase>>
     glBindTexture(GL_TEXTURE_2D, grey_);
     SetMatrices(CameraMatrix(), light, false);
     program_.SetTexture(GL_TEXTURE_2D, 6, "texture2d_depth", map_.DepthTexture);
+    if (reflection_ != 0) program_.SetTexture(GL_TEXTURE_2D, 16, "texture2d_reflection", reflection_);
     glMatrixMode(GL_MODELVIEW);
     floor.Draw();
     std::vector<std::uint8_t> pixels = oxu::test::ReadPixelsRGBA(0, 0, kEyeSide, kEyeSide);
@@ -470,6 +475,7 @@ class LitPrograms : public oxu::test::OnStage<::testing::TestWithParam<LitCase>>
   std::string built_;
   TFrameBuffer map_;
   GLuint grey_ = 0;
+  GLuint reflection_ = 0;  // on unit 16 as "texture2d_reflection" in the eye pass, when made
 };
 
 // The mean brightness (0 to 255) of columns [x0, x1) and rows [y0, y1) of a kEyeSide picture.
@@ -539,6 +545,46 @@ TEST_P(LitPrograms, AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Prototypes, LitPrograms, ::testing::ValuesIn(kLitCases),
+                         [](const ::testing::TestParamInfo<LitCase>& info) { return std::string(info.param.name); });
+
+// The lit programs whose scenes hand them a reflection picture show it: the floor seen with a red
+// reflection is redder than with a blue one, everything else alike.
+class ReflectingPrograms : public LitPrograms {
+ protected:
+  // The mean of red minus blue (-255 to 255) over the floor's middle, seen with a reflection of one colour.
+  double RedOverBlue(const TMeshGroup& floor, const std::uint8_t (&colour)[4]) {
+    if (reflection_ == 0) glGenTextures(1, &reflection_);
+    glBindTexture(GL_TEXTURE_2D, reflection_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, colour);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const std::vector<float> light = LightMatrix(TVector(0.2f, 3.0f, 0.0f), TVector(1, 0, 0));
+    LightPass(light, {&floor});
+    const std::vector<std::uint8_t> picture = EyePass(light, floor);
+    double sum = 0;
+    int n = 0;
+    for (int y = 8; y < kEyeSide - 8; ++y)
+      for (int x = 8; x < kEyeSide - 8; ++x, ++n) sum += picture[4 * (y * kEyeSide + x)] - picture[4 * (y * kEyeSide + x) + 2];
+    return sum / n;
+  }
+};
+
+TEST_P(ReflectingPrograms, ShowTheirReflectionPicture) {
+  ASSERT_EQ(oxu::test::LinkStatus(program_.Program), GL_TRUE) << built_;
+  const TMeshGroup floor = Floor(2.0f, 0.0f, 16).Group();
+  const std::uint8_t red[4] = {255, 0, 0, 255}, blue[4] = {0, 0, 255, 255};
+  const double withRed = RedOverBlue(floor, red), withBlue = RedOverBlue(floor, blue);
+  EXPECT_GT(withRed - withBlue, 10.0) << "red reflection " << withRed << ", blue reflection " << withBlue;
+}
+
+std::vector<LitCase> ReflectingCases() {
+  std::vector<LitCase> cases;
+  for (const LitCase& c : kLitCases)
+    if (c.reflects) cases.push_back(c);
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Prototypes, ReflectingPrograms, ::testing::ValuesIn(ReflectingCases()),
                          [](const ::testing::TestParamInfo<LitCase>& info) { return std::string(info.param.name); });
 
 // The table walks every lit program: each fragment program under shaders/ that reads "texture2d_depth"
