@@ -5,7 +5,7 @@
 // the row-major model matrix (arrives transposed, so it is applied as vertex * Local), "MV" the
 // camera's projection-view (the light's in the light pass), "LightMVP" the light's, for the shadow
 // lookup and for where the light stands; the way to the camera's eye comes from "MV" the same way. The
-// clip position and the first texture coordinate go on for programs that look up in screen space.
+// clip position goes on for programs that look up in screen space.
 layout(location = 2) in vec3 Normal;
 layout(location = 3) in vec3 Colour;
 uniform mat4 MV;
@@ -19,7 +19,6 @@ out vec3 vToEye;
 out vec4 vColour;
 out float vDistance;
 out vec4 vClip;
-out vec2 vUV;
 
 // From the world point toward the eye of a projection-view matrix (a light's or a camera's). The eye
 // is the point the matrix sends to x = y = w = 0, the vector orthogonal to its rows 0, 1 and 3 (in
@@ -46,5 +45,4 @@ void main() {
     vColour = vec4(Colour, 1.0);
     vDistance = gl_Position.w;
     vClip = gl_Position;
-    vUV = gl_MultiTexCoord0.xy;
 }

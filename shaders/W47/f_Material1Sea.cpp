@@ -13,7 +13,6 @@ uniform float fttime;
 in vec3 vWorld;
 in vec3 vToLight;
 in vec4 vClip;
-in vec2 vUV;
 
 // p moved inside the texel centres of a texture of the given size: the resolved reflection repeats,
 // and a linear read less than half a texel from an edge would blend in the opposite edge.
