@@ -121,7 +121,6 @@ std::string bvhloader::FinishMotion(const std::string& name) {
     channelIndex = jointIndex = 0;
     ResetAccumulators();
   }
-  if (root != joints[0]) return "a second ROOT after the motion began";
   // Every node with children is posed by the figure at every frame of the root.
   const size_t frames = joints[0]->frames.size();
   std::vector<const bvhjoint*> open{root};
@@ -139,13 +138,16 @@ void bvhloader::Fail(std::string reason) {
   if (fault_.empty()) fault_ = std::move(reason);
 }
 
+std::string bvhloader::LineOf(std::string_view token) const {
+  // Tokens fed one by one by a caller come without their text, and so without a line.
+  const bool inText = !text_.empty() && token.data() >= text_.data() && token.data() < text_.data() + text_.size();
+  return inText ? "line " + std::to_string(oxu::LineAt(text_, token.data())) + ": " : "";
+}
+
 bool bvhloader::ReadNumber(std::string_view token, const char* what, float& out) {
   const oxu::TextFloat read = ReadFloat(token);
   if (read.Refused()) {
-    // Tokens fed one by one by a caller come without their text, and so without a line.
-    const bool inText = !text_.empty() && token.data() >= text_.data() && token.data() < text_.data() + text_.size();
-    const std::string line = inText ? "line " + std::to_string(oxu::LineAt(text_, token.data())) + ": " : "";
-    Fail(line + what + " " + oxu::DescribeRefusedNumber(token.data(), read));
+    Fail(LineOf(token) + what + " " + oxu::DescribeRefusedNumber(token.data(), read));
     return false;
   }
   out = read.value;
@@ -181,6 +183,11 @@ bool bvhloader::ApplyKeyword(std::string_view token) {
     state = 1;
     offsetIndex = 0;
   } else if (token == "ROOT") {
+    // One skeleton a file: a second ROOT would take the motion values meant for the first.
+    if (root != nullptr) {
+      Fail(LineOf(token) + "a second ROOT (the file's skeleton is ROOT \"" + root->name + "\")");
+      return true;
+    }
     root = NewNode(nullptr);
     current = root;
     state = 4;

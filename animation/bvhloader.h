@@ -12,12 +12,12 @@
 //
 // What a file must hold, and what happens otherwise:
 //   - cannot be opened: "File "<path>" not found." on standard output, then fileNotFound is thrown;
-//   - no ROOT before the first hierarchy statement, a ROOT without children, no "Frame Time:"
-//     header, a ROOT or JOINT without channels, joints nested deeper than kMaxDepth, a joint tree
-//     changed after the motion began, a second "Frame Time:" after it began, or an OFFSET, frame
-//     time or motion value that no float holds ("nan", "inf", "1e300": "Motion: <path>: line <n>:
-//     motion value "nan" is not a number"): "Motion: <path>: <fault>" on standard error, then
-//     fileMalformed is thrown;
+//   - no ROOT before the first hierarchy statement, a second ROOT anywhere ("line <n>: a second
+//     ROOT ..."), a ROOT without children, no "Frame Time:" header, a ROOT or JOINT without
+//     channels, joints nested deeper than kMaxDepth, a joint tree changed after the motion began,
+//     a second "Frame Time:" after it began, or an OFFSET, frame time or motion value that no float
+//     holds ("nan", "inf", "1e300": "Motion: <path>: line <n>: motion value "nan" is not a
+//     number"): "Motion: <path>: <fault>" on standard error, then fileMalformed is thrown;
 //   - a motion section that ends inside a frame: that frame is dropped from every joint (its values
 //     from valueCount too) and "Motion: <path>: ..." says so; the rest of the motion is kept.
 // After a load every node that has children holds frameCount matrices (frameCount >= 1).
@@ -98,6 +98,8 @@ class bvhloader {
   bvhjoint* NewNode(bvhjoint* parent);
   // Records the first fault; every later token is ignored.
   void Fail(std::string reason);
+  // "line <n>: " of a token of the text LoadText walks, or "" for a token fed from elsewhere.
+  std::string LineOf(std::string_view token) const;
   // The number of a token into out; false, after Fail with the value and its line, for one that
   // no float holds.
   bool ReadNumber(std::string_view token, const char* what, float& out);

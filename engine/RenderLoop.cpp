@@ -3,7 +3,6 @@
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +20,7 @@
 #include "platform/ImageWindows.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/TextNumber.h"
 #include "render/DrawHelpers.h"
 #include "render/TShader.h"
 
@@ -37,11 +37,12 @@ std::optional<float> ParseSeconds(std::string_view text, bool allowNegative = fa
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   if (text.empty()) return std::nullopt;
-  float value = 0.0f;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (!std::isfinite(value) || (value < 0.0f && !allowNegative)) return std::nullopt;
-  return value;
+  // The text-number rule of every number the program reads: "nan", "inf" and what no float holds
+  // are not times.
+  const TextFloat read = ReadTextFloat(text);
+  if (!read.Read() || read.end != text.data() + text.size()) return std::nullopt;
+  if (read.value < 0.0f && !allowNegative) return std::nullopt;
+  return read.value;
 }
 
 // The running loop's capture plan, for the report of the capture times it never reached, which the

@@ -1,12 +1,14 @@
 #include "math/TSpline.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 
 #include "platform/Paths.h"
+#include "platform/TextNumber.h"
 
 namespace {
 
@@ -204,15 +206,49 @@ bool TSpline::IsInside(const TSpline& polygon) const {
     return true;
 }
 
+namespace {
+
+// The numbers of a spline text file as formatted extraction reads them: blanks skipped, then the
+// longest number at that place; a float by the text-number rule.
+struct SplineText {
+    const char* p;
+    const char* end;
+    const char* start;  // the text's start, for the line of a read
+
+    void SkipBlanks() {
+        while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
+    }
+    bool Count(long long& out) {
+        SkipBlanks();
+        const char* first = p < end && *p == '+' ? p + 1 : p;
+        const auto result = std::from_chars(first, end, out);
+        if (result.ec != std::errc()) return false;
+        p = result.ptr;
+        return true;
+    }
+    oxu::TextFloat Float() {
+        SkipBlanks();
+        const oxu::TextFloat read = oxu::ReadTextFloat(p, end);
+        if (read.Read()) p = read.end;
+        return read;
+    }
+    int Line() const { return oxu::LineAt(std::string_view(start, static_cast<size_t>(end - start)), p); }
+};
+
+}  // namespace
+
 void TSpline::LoadText(std::string path) {
     Reset();
-    std::ifstream in(oxu::ResolvePath(path));
-    if (!in) {
-        std::fprintf(stderr, "TSpline: cannot open \"%s\"\n", path.c_str());
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!oxu::ReadWholeFile(path, bytes, &error)) {
+        std::fprintf(stderr, "TSpline: \"%s\" %s\n", path.c_str(), error.c_str());
         return;
     }
+    const char* text = reinterpret_cast<const char*>(bytes.data());
+    SplineText in{text, text + bytes.size(), text};
     long long declared = 0;
-    if (!(in >> declared)) {
+    if (!in.Count(declared)) {
         std::fprintf(stderr, "TSpline: \"%s\" has no readable point count\n", path.c_str());
         return;
     }
@@ -226,13 +262,20 @@ void TSpline::LoadText(std::string path) {
     for (long long k = 0; k < declared; ++k) {
         TVector p;
         for (int c = 0; c < 3 && !failed; ++c) {
-            float value = 0.0f;
-            if (in >> value) {
-                p.Component(c) = value;
+            in.SkipBlanks();
+            const char* at = in.p;
+            const oxu::TextFloat read = in.Float();
+            if (read.Read()) {
+                p.Component(c) = read.value;
             } else {
                 failed = true;
-                std::fprintf(stderr, "TSpline: \"%s\" ends or breaks at point %lld of %lld; the rest read as 0\n",
-                             path.c_str(), k, declared);
+                if (read.Refused()) {
+                    std::fprintf(stderr, "TSpline: \"%s\": line %d: %s; point %lld of %lld and the rest read as 0\n",
+                                 path.c_str(), in.Line(), oxu::DescribeRefusedNumber(at, read).c_str(), k, declared);
+                } else {
+                    std::fprintf(stderr, "TSpline: \"%s\" ends or breaks at point %lld of %lld; the rest read as 0\n",
+                                 path.c_str(), k, declared);
+                }
             }
         }
         AddPoint(p);

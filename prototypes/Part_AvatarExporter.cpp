@@ -3,19 +3,23 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "engine/Data_Interface.h"
 #include "engine/VREngine2.h"
+#include "platform/Paths.h"
 #include "render/DrawHelpers.h"
 
 Part_AvatarExporter::~Part_AvatarExporter() { delete figure; }
 
 std::string Part_AvatarExporter::PosePath(int i) {
   char path[64];
-  std::snprintf(path, sizeof(path), "c://walkers//Avatar_Run_%05d.objb", i);
+  std::snprintf(path, sizeof(path), "%sAvatar_Run_%05d.objb", kFolder, i);
   return path;
 }
 
@@ -29,8 +33,41 @@ void Part_AvatarExporter::Init() {
   firstFrame = 1000.0f;
   lastFrame = 1014.0f;
   figureMesh.LoadObj("..//meshes//human4.obj", true);
+  if (!PrepareFolder()) return;
   for (int i = 0; i < kPoses; ++i)
     if (!ExportPose(i)) break;
+}
+
+void Part_AvatarExporter::Fail(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  finished = true;
+  cannotRun = true;
+}
+
+bool Part_AvatarExporter::PrepareFolder() {
+  namespace fs = std::filesystem;
+  const std::string resolved = oxu::ResolvePath(kFolder);
+  std::error_code error;
+  if (!fs::is_directory(resolved, error)) {
+    fs::create_directories(resolved, error);
+    if (!fs::is_directory(resolved)) {
+      Fail(std::string("Exporting: ") + kFolder + ": the folder cannot be made (" +
+           (error ? error.message() : std::string("a file of that name is in the way")) + "); no pose is written");
+      return false;
+    }
+  }
+  // Known to take new files before the first pose is made.
+  const fs::path probe = fs::path(resolved) / ".exporter_write_test";
+  std::FILE* file = std::fopen(probe.c_str(), "wb");
+  if (!file) {
+    Fail(std::string("Exporting: ") + kFolder + ": the folder cannot be written (" + std::strerror(errno) +
+         "); no pose is written");
+    return false;
+  }
+  std::fclose(file);
+  fs::remove(probe, error);
+  return true;
 }
 
 bool Part_AvatarExporter::ExportPose(int i) {
@@ -46,15 +83,18 @@ bool Part_AvatarExporter::ExportPose(int i) {
   const std::string path = PosePath(i);
   // Every step reads the same pose mesh: one that does not fit the figure would fail every pose alike.
   if (pose->groupCount != kParts) {
-    std::printf("Exporting: %s: the pose mesh has %d parts where the figure has %d; no pose is written\n",
-                path.c_str(), pose->groupCount, kParts);
+    Fail("Exporting: " + path + ": the pose mesh has " + std::to_string(pose->groupCount) + " parts where the figure has " +
+         std::to_string(kParts) + "; no pose is written");
     return false;
   }
   for (int j = 0; j < pose->groupCount; ++j) pose->groups[j].id = (kParts - 1) - j;
   pose->groups[kCollapsedPart].model = TMat4::Scale(TVec3(0, 0, 0));
+  // The folder took files a moment ago: a pose it refuses now (the disk full, the folder taken away)
+  // would most likely be followed by every later one, so the export stops at the first.
   if (!pose->SaveObjb(path, true, true)) {
-    std::printf("Exporting: %s: not written\n", path.c_str());
-    return true;
+    Fail("Exporting: " + path + ": not written; the export stops with " + std::to_string(i) + " of " +
+         std::to_string(kPoses) + " poses written");
+    return false;
   }
   std::printf("Exporting: %s      : %d/%d\n", path.c_str(), i, kPoses);
   return true;

@@ -6,9 +6,12 @@
 // (which takes group 7's) collapsed onto the origin. Its frames afterwards preview the last figure
 // with the fixed-function pipeline over the ground grid, looping frames 1000 to 1014 once per second.
 //
-// A motion that cannot be read is reported before any file is written and the scene finishes; a
-// pose mesh that is not made of exactly the figure's 19 parts, or a file that cannot be written, is
-// reported and that file is skipped. Only the last figure is kept (and freed with the scene).
+// The folder "c://walkers//" is made when it is missing. The export's outcome is the scene's: when
+// the folder cannot be made or does not take new files, when the motion cannot be read, when the
+// pose mesh is not made of exactly the figure's 19 parts, or when a pose file cannot be written, one
+// line says so, no later pose is tried, and the scene finishes as one that cannot run (played alone,
+// the run ends with code 1). Only poses written are reported done ("Exporting: <file>      : i/40").
+// Only the last figure is kept (and freed with the scene).
 #pragma once
 #include <string>
 
@@ -22,6 +25,7 @@ class Part_AvatarExporter : public PrototypeScene {
   static constexpr int kPoses = 40;
   static constexpr int kParts = 19;
   static constexpr int kCollapsedPart = 7;  // its matrix is zeroed before saving
+  static constexpr const char* kFolder = "c://walkers//";
 
   TShader material;  // never built; handed to body::DrawShaded
   TShader post;      // screen-space ambient occlusion
@@ -46,7 +50,12 @@ class Part_AvatarExporter : public PrototypeScene {
   float PoseFrame(int i) const;
 
  private:
-  // One export step; false when the motion could not be read or the pose mesh does not fit the figure
-  // (every later step would fail alike, so nothing more is exported).
+  // Makes the folder when it is missing and checks that it takes files; false (the scene finished)
+  // when it cannot be made or written.
+  bool PrepareFolder();
+  // One export step; false (the scene finished) when the motion could not be read, the pose mesh does
+  // not fit the figure or the pose file was not written: nothing more is exported.
   bool ExportPose(int i);
+  // The line, then the scene finishes as one that cannot run.
+  void Fail(const std::string& line);
 };

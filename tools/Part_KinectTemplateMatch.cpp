@@ -234,7 +234,8 @@ void Part_KinectTemplateMatch::MatchTemplateRepeated(const cv::Mat& templ, cv::M
       double best = 0;
       cv::Point at;
       cv::minMaxLoc(result, nullptr, &best, nullptr, &at);
-      if (best < 0.5) break;
+      // A miss ends its own pass only: the next pass searches the other orientation.
+      if (best < 0.5) continue;
       std::printf("match: %g\n", best);
       cv::rectangle(image, at, at + cv::Point(templ.cols, templ.rows), cv::Scalar::all(200), 1, cv::LINE_8);
     }

@@ -36,8 +36,10 @@ class Part_KinectTemplateMatch : public CaptureToolScene {
   [[noreturn]] void TrackOrbImages();
   [[noreturn]] void TrackTemplateImages();
   [[noreturn]] void TrackTemplateMultiScale();
-  // One repeated-match pass over `image` (CV_8UC1, changed: contrast stretched, rectangles drawn);
-  // returns after a key press.
+  // One repeated-match pass over `image` (CV_8UC1, changed: contrast stretched, rectangles drawn):
+  // eight searches, `templ` in the even ones and its upside-down copy in the odd ones, each printing
+  // "match: <score>" and framing its best place when that scores 0.5 or more; a search that finds
+  // nothing so good ends alone, the next one still runs. Returns after a key press.
   void MatchTemplateRepeated(const cv::Mat& templ, cv::Mat& image);
 
   // The trackbars TrackTemplateMultiScale makes on "Depth", in order: "Near" 0, "Far" 70, "Error" 10,

@@ -6,21 +6,25 @@
 #include <cstdint>
 
 #include "assets/BinaryReader.h"
+#include "platform/TextNumber.h"
 
 namespace {
 
 // Formatted extraction over a block of text: every read skips blanks first. A read that meets the end
 // of the text sets `ended` (a word or number that runs up to the very end is read and also sets it);
 // a read that finds something it cannot convert sets `failed`, and from then on every read fails as
-// if the text had ended. One pass over the bytes in memory, numbers by std::from_chars: no stream
-// objects, no locale.
+// if the text had ended. One pass over the bytes in memory, floats by the text-number rule
+// (platform/TextNumber.h: "nan", "inf" and what no float holds refused, below the float range 0),
+// integers by std::from_chars: no stream objects, no locale.
 class TextScanner {
  public:
   explicit TextScanner(std::string_view text) : text_(text) {}
 
   bool Ended() const { return ended_ || failed_; }
   bool Failed() const { return failed_; }
-  std::size_t FailedAt() const { return failedAt_; }
+  // The line of the failed read, and what failed there.
+  int FailedLine() const { return oxu::LineAt(text_, text_.data() + failedAt_); }
+  const std::string& Failure() const { return failure_; }
 
   bool Word(std::string_view& out) {
     if (!SkipBlanks()) return false;
@@ -31,27 +35,25 @@ class TextScanner {
     return true;
   }
 
-  template <typename T>
-  bool Number(T& out) {
+  bool Number(float& out) {
+    if (!SkipBlanks()) return false;
+    const char* first = text_.data() + at_;
+    const oxu::TextFloat read = oxu::ReadTextFloat(first, text_.data() + text_.size());
+    if (!read.Read()) {
+      return Fail(read.Refused() ? oxu::DescribeRefusedNumber(first, read) : std::string("unreadable number"));
+    }
+    out = read.value;
+    return Advance(read.end);
+  }
+
+  bool Number(int& out) {
     if (!SkipBlanks()) return false;
     std::size_t start = at_;
     if (text_[start] == '+' && start + 1 < text_.size() && text_[start + 1] != '-') ++start;
     const char* first = text_.data() + start;
-    const char* last = text_.data() + text_.size();
-    std::from_chars_result result;
-    if constexpr (std::is_floating_point_v<T>) {
-      result = std::from_chars(first, last, out, std::chars_format::general);
-    } else {
-      result = std::from_chars(first, last, out);
-    }
-    if (result.ec != std::errc() || result.ptr == first) {
-      failed_ = true;
-      failedAt_ = at_;
-      return false;
-    }
-    at_ = static_cast<std::size_t>(result.ptr - text_.data());
-    if (at_ == text_.size()) ended_ = true;
-    return true;
+    const auto result = std::from_chars(first, text_.data() + text_.size(), out);
+    if (result.ec != std::errc() || result.ptr == first) return Fail("unreadable number");
+    return Advance(result.ptr);
   }
 
   bool Char(char& out) {
@@ -79,11 +81,24 @@ class TextScanner {
     return true;
   }
 
+  bool Fail(std::string what) {
+    failed_ = true;
+    failedAt_ = at_;
+    failure_ = std::move(what);
+    return false;
+  }
+  bool Advance(const char* to) {
+    at_ = static_cast<std::size_t>(to - text_.data());
+    if (at_ == text_.size()) ended_ = true;
+    return true;
+  }
+
   std::string_view text_;
   std::size_t at_ = 0;
   bool ended_ = false;
   bool failed_ = false;
   std::size_t failedAt_ = 0;
+  std::string failure_;
 };
 
 void Report(std::string_view file, const std::string& what) { oxu::ReportLoadError("Stroke polygons", file, what); }
@@ -140,7 +155,7 @@ void ParseStrokePolygons(TStrokePolygonList& list, std::string_view text, std::s
   }
 
   if (in.Failed()) {
-    Report(name, "unreadable number at byte " + std::to_string(in.FailedAt()) + "; reading stopped there");
+    Report(name, "line " + std::to_string(in.FailedLine()) + ": " + in.Failure() + "; reading stopped there");
   }
   if (outside > 0) {
     Report(name, std::to_string(outside) + " face item(s) name no vertex of 1.." + std::to_string(vertexCount) +

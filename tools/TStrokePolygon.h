@@ -13,10 +13,13 @@
 //     vertices its items name, in item order.
 // An item cut off by the end of the file (inside or right after its number, or between its two
 // characters) is dropped; a face whose only item is cut off, or a file with no face at all, gives a
-// polygon without points. Input outside this form (a vertex number that is not a number, a vertex
-// whose three numbers cannot be read, faces of three numbers a corner) ends the reading as if the file
-// ended there, with one line "Stroke polygons: <file>: <what>" on standard error; items that name no
-// vertex read (outside 1..V) are left out of their face and reported in one such line.
+// polygon without points. Coordinates are read by the text-number rule (platform/TextNumber.h): what
+// a float holds is read, below its range as 0, while "nan", "inf" and numbers beyond the float range
+// are refused. Input outside this form (a vertex number that is not a number, a vertex whose three
+// numbers cannot be read or are refused, faces of three numbers a corner) ends the reading as if the
+// file ended there, with one line "Stroke polygons: <file>: line <n>: <what>; reading stopped there"
+// on standard error; items that name no vertex read (outside 1..V) are left out of their face and
+// reported in one such line.
 //
 // CPU-only: any thread may use a list it owns.
 #pragma once

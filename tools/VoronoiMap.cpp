@@ -1,10 +1,10 @@
 #include "tools/VoronoiMap.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "assets/BinaryReader.h"
@@ -156,12 +156,27 @@ std::vector<int32_t> ComputeVoronoiOrder(const VoronoiMapOptions& options) {
         }
     }
 
-    std::atomic<int> finished{0};
+    // Line e says that cell e of the seed order is next: it is printed once cells 0 to e - 1 are
+    // peeled, whichever thread finished which, so the lines come in cell order as a single thread
+    // peeling them one after the other would print them. Each line is written and flushed whole.
+    std::mutex progressMutex;
+    std::vector<char> peeled(static_cast<size_t>(seedCount), 0);
+    int nextLine = 0;
+    auto printReadyLines = [&] {
+        while (nextLine < seedCount && (nextLine == 0 || peeled[static_cast<size_t>(nextLine - 1)])) {
+            std::printf("     ==================> Voronoi total : %d/ %d\n", nextLine, seedCount);
+            std::fflush(stdout);
+            ++nextLine;
+        }
+    };
+    if (options.verbose) printReadyLines();
     oxu::ParallelFor(seedCount, options.threads, [&](int e) {
         int cell = seedOrder[e];
         PeelCell(cell, boxes[cell], cells, width, height, order);
-        int done = finished++;
-        if (options.verbose) std::printf("     ==================> Voronoi total : %d/ %d\n", done, seedCount);
+        if (!options.verbose) return;
+        std::lock_guard<std::mutex> lock(progressMutex);
+        peeled[static_cast<size_t>(e)] = 1;
+        printReadyLines();
     });
     return order;
 }
@@ -175,6 +190,8 @@ bool WriteVoronoiMap(const std::vector<int32_t>& order, const VoronoiMapOptions&
     for (int32_t value : order) out.Write(static_cast<float>(value));
     std::string reason;
     if (!oxu::WriteWholeFileAtomically(options.outputPath, out.Bytes(), &reason)) {
+        // After every progress line, whole, wherever the two streams meet.
+        std::fflush(stdout);
         std::fprintf(stderr, "VoronoiMap: \"%s\" not written: %s\n", options.outputPath.c_str(), reason.c_str());
         return false;
     }

@@ -25,7 +25,8 @@ struct VoronoiMapOptions {
     int height = 1024;
     int seedCount = 350;
     int threads = 1;
-    // Print the per-cell progress lines.
+    // Print the progress lines "     ==================> Voronoi total : e/ N", e = 0 to N - 1 in
+    // the seed order: line e once the cells before cell e are peeled.
     bool verbose = true;
     std::string outputPath = "..//resources//VoronoiMap.bin";
 };

@@ -196,13 +196,6 @@ TEST(BvhLoaderTest, BrokenFilesAreRejectedWithALineNamingTheFault) {
        "HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation JOINT knee { OFFSET 0 1 0 "
        "End Site { OFFSET 0 1 0 } } }" + tail,
        "joint \"knee\" has no channels"},
-      {"root replaced in the motion",
-       "HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation End Site { OFFSET 0 1 0 } }" + tail +
-           " ROOT other { OFFSET 0 0 0 End Site { OFFSET 0 1 0 } }",
-       "a second ROOT after the motion began"},
-      {"childless root replaced in the motion",
-       "HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation End Site { OFFSET 0 1 0 } }" + tail + " ROOT other",
-       "a second ROOT after the motion began"},
       {"frame time again in the motion",
        "HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation End Site { OFFSET 0 1 0 } }" + tail +
            " Frame Time: 0.1 4 5 6",
@@ -225,6 +218,37 @@ TEST(BvhLoaderTest, BrokenFilesAreRejectedWithALineNamingTheFault) {
     EXPECT_NE(err.find("Motion: motion.bvh: "), std::string::npos) << c.what << ": " << err;
     EXPECT_NE(err.find(c.fault), std::string::npos) << c.what << ": " << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what << ": " << err;
+  }
+}
+
+// A file holds one skeleton. A second ROOT, before the motion (where it would take the values of
+// the first and shift every frame) or in it, refuses the file in one line naming where it stands.
+TEST(BvhLoaderTest, ASecondRootIsRefusedWithOneLineNamingItsLine) {
+  const std::string first =
+      "HIERARCHY\nROOT hip\n{\n  OFFSET 0 0 0\n  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+      "  JOINT chest\n  {\n    OFFSET 0 5 0\n    CHANNELS 3 Zrotation Xrotation Yrotation\n"
+      "    End Site\n    {\n      OFFSET 0 3 0\n    }\n  }\n}\n";
+  const std::string second = "ROOT pelvis\n{\n  OFFSET 0 0 0\n  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+                             "  End Site\n  {\n    OFFSET 0 1 0\n  }\n}\n";
+  // Two frames of both skeletons' 15 values, which one skeleton of 6 would read as 5 frames.
+  const std::string motion = "MOTION\nFrames: 2\nFrame Time: 0.04\n"
+                             "1 2 3 0 0 0 10 20 30 4 5 6 0 0 0\n7 8 9 0 0 0 40 50 60 1 2 3 0 0 0\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    int line;
+  };
+  const Case cases[] = {
+      {"a second skeleton before the motion", first + second + motion, 16},
+      {"a second skeleton after the motion", first + motion + second, 21},
+      {"a second ROOT at the end of the file", first + motion + "ROOT", 21},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(LoadMotion(c.text), fileMalformed);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Motion: motion.bvh: line " + std::to_string(c.line) + ": a second ROOT (the file's skeleton is ROOT \"hip\")\n");
   }
 }
 

@@ -2,7 +2,7 @@
 // second capture, and both pictures are real (more than one colour) and differ; the pose exporter
 // leaves its 40 posed figures in the runtime tree's walkers folder; the recording scene plays on the
 // simulated headset with its figure, lit by the rain, standing in view; a scene whose data file is
-// unusable ends the run with code 1.
+// unusable, or the exporter whose folder cannot be made, ends the run with code 1.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -154,6 +154,28 @@ TEST(PrototypeCannotRun, TheWalkingFigureWithAnUnusableMotionEndsTheRunWithOne) 
                            "Scene run: over at scene time 0.250: the scene cannot run: a data file it needs is "
                            "missing or unusable\n"})
     EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+}
+
+// The pose exporter whose folder cannot be made (a file holds its name) names the folder once,
+// writes and reports no pose, and the run ends with code 1 at its first frame.
+TEST(PrototypeCannotRun, ThePoseExporterWhoseFolderCannotBeMadeEndsTheRunWithOne) {
+  const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {"c/walkers"});
+  const fs::path walkers = tree.Root() / "c" / "walkers";
+  fs::remove_all(walkers);
+  std::ofstream(walkers) << "not a folder";
+  std::string output;
+  const std::optional<int> status =
+      RunProgram({"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.25", "OXU_WINDOWS=headless", "OXU_SCENE=Part_AvatarExporter"},
+                 tree.Root() / "run.log", &output, tree.Bin());
+  ASSERT_TRUE(status.has_value()) << output;
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << output;
+  const std::string named = "Exporting: c://walkers//: the folder cannot be made (";
+  const size_t said = output.find(named);
+  EXPECT_NE(said, std::string::npos) << output;
+  EXPECT_EQ(output.find(named, said + 1), std::string::npos) << output;
+  EXPECT_EQ(output.find("Avatar_Run_"), std::string::npos) << output;
+  EXPECT_NE(output.find("Scene run: over at scene time 0.250: the scene cannot run"), std::string::npos) << output;
+  EXPECT_TRUE(fs::is_regular_file(walkers));
 }
 
 // The drops lit on the recorded figure and on the floor it stands on: bright, with red at least four

@@ -176,23 +176,26 @@ TEST_F(AudioPlayerTest, PauseAllPausesChannelsZeroToSixOnly) {
     EXPECT_EQ(audio->IsActive(player.Handles[3]), AudioState::Paused);
 }
 
-TEST_F(AudioPlayerTest, SyncMovesOnlyWhenMoreThanATenthOfASecondOff) {
+// The bound is 0.2 s: just inside it on either side the music is left where it plays, just outside
+// it is set to the time asked for (10.0 s: 1,764,000 bytes of 44.1 kHz 16-bit stereo).
+TEST_F(AudioPlayerTest, SyncMovesOnlyWhenMoreThanAFifthOfASecondOff) {
     struct Case {
         double at;
-        uint64_t expected;
+        bool moved;
     } cases[] = {
-        {10.1, 1781640},  // 0.1 s away: left alone
-        {9.9, 1746360},
-        {10.3, 1764000},  // 0.3 s away: set to 10.0 s
-        {9.7, 1764000},
+        {10.1, false}, {9.9, false},   // well inside
+        {10.19, false}, {9.81, false}, // just inside
+        {10.21, true}, {9.79, true},   // just outside
+        {10.3, true}, {9.7, true},     // well outside
     };
     AudioPlayer player(*audio);
     LoadSilence(player, 0, 11.0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.at);
-        player.SetPosition(0, static_cast<uint64_t>(c.at * 44100) * 4);
+        const uint64_t playing = static_cast<uint64_t>(c.at * 44100) * 4;
+        player.SetPosition(0, playing);
         player.Sync(0, 10.0f, 2);
-        EXPECT_EQ(Position(player, 0), c.expected);
+        EXPECT_EQ(Position(player, 0), c.moved ? 1764000u : playing);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/RenderLoop.h"
 #include "platform/Process.h"
 #include "tests/support/StdoutCapture.h"
+#include "tests/support/TextNumberCases.h"
 
 namespace {
 
@@ -153,6 +154,27 @@ INSTANTIATE_TEST_SUITE_P(
         ClockCase{"SetBack", {{0, 1, 1}, {1, 0, 1}, {0, 1, 1}}, {1, 0, 1}},
         ClockCase{"StartsLate", {{0, 0, 1}, {0, 0, 1}, {0, 3, 1}, {3, 3, 1}}, {0, 1, 3, 3}}),
     [](const ::testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.name); });
+
+// Capture times follow the number rule of every text the program reads: what a float holds is a
+// time (below the float range 0), "nan", "inf" and numbers beyond the range are refused.
+class CaptureTimeNumbers : public ::testing::TestWithParam<oxu::test::TextNumberCase> {};
+
+TEST_P(CaptureTimeNumbers, ReadAsEveryTextNumberIs) {
+  const oxu::test::TextNumberCase& c = GetParam();
+  std::string error;
+  const auto plan = oxu::ParseCaptureSetting("d:" + c.text, &error, true);
+  if (c.refused) {
+    EXPECT_FALSE(plan.has_value());
+    EXPECT_NE(error.find("which is not a time in seconds"), std::string::npos) << error;
+  } else {
+    ASSERT_TRUE(plan.has_value()) << error;
+    ASSERT_EQ(plan->points.size(), 1u);
+    EXPECT_TRUE(oxu::test::SameFloat(plan->points[0].seconds, c.value)) << plan->points[0].seconds;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TextNumbers, CaptureTimeNumbers, ::testing::ValuesIn(oxu::test::TextNumberCases()),
+                         [](const ::testing::TestParamInfo<oxu::test::TextNumberCase>& info) { return info.param.name; });
 
 // A step of 0 would hold every clock, so no capture time and no end would come: refused with the
 // values that are not finite seconds.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "math/TSpline.h"
+#include "tests/support/TextNumberCases.h"
 
 namespace {
 
@@ -394,6 +396,35 @@ TEST_F(SplineFileTest, RoundTripKeepsSixDigits) {
         }
     }
 }
+
+// The text format's coordinates by the number rule of every text the program reads: what a float
+// holds is read (below the float range 0); "nan", "inf" and what no float holds stop the reading in
+// one line naming the file, the line and the number, the points from there read as 0.
+class SplineTextNumbers : public SplineFileTest, public ::testing::WithParamInterface<oxu::test::TextNumberCase> {};
+
+TEST_P(SplineTextNumbers, ReadAsEveryTextNumberIs) {
+    const oxu::test::TextNumberCase& c = GetParam();
+    const std::string path = Write("numbers.txt", "2\n1 " + c.text + " 3\n4 5 6\n");
+    TSpline s;
+    testing::internal::CaptureStderr();
+    s.LoadText(path);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(s.count, 2);
+    if (c.refused) {
+        ExpectExact(s.points[0], {1, 0, 0});
+        ExpectExact(s.points[1], {0, 0, 0});
+        EXPECT_EQ(err.rfind("TSpline: \"" + path + "\": line 2: \"" + c.text.substr(0, 20), 0), 0u) << err;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    } else {
+        EXPECT_TRUE(oxu::test::SameFloat(s.points[0].y, c.value)) << s.points[0].y;
+        ExpectExact(s.points[1], {4, 5, 6});
+        EXPECT_EQ(err, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TextNumbers, SplineTextNumbers, ::testing::ValuesIn(oxu::test::TextNumberCases()),
+                         [](const ::testing::TestParamInfo<oxu::test::TextNumberCase>& info) { return info.param.name; });
 
 TEST_F(SplineFileTest, LoadFailuresLoseNothingAndNeverOverrun) {
     struct Case {

@@ -1,8 +1,9 @@
 // The pose exporter in process: its Init writes the 40 posed figures, file 0 holds the pose of frame
 // 1000 (each part j moved by the matrix the figure gives part 18 - j, part 11 at the origin), the
-// poses move along the run; a missing motion, a mesh that is not the figure, or a folder that cannot
-// take the files are reported and nothing is written; the preview prints the wheel's stop frame and
-// each held key.
+// poses move along the run; a missing folder is made; a missing motion, a mesh that is not the
+// figure, a folder that cannot be made or a pose that cannot be written are named once, stop the
+// export and leave a scene that cannot run; the preview prints the wheel's stop frame and each held
+// key.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,12 +110,13 @@ TEST_F(AvatarExporter, WritesFortyPosesAndFileZeroHoldsTheFirstFrame) {
   EXPECT_GT(moved, 1e-3);
 }
 
+enum class Folder { Present, FileInItsPlace };
+
 struct FaultCase {
   const char* name;
   const char* hide;         // a content file moved aside for the run ("" none)
   const char* replaceWith;  // content file put in its place ("" none)
-  bool walkersFolder;       // whether the output folder exists
-  bool finishes;
+  Folder folder;
   const char* says;
 };
 
@@ -122,12 +124,19 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class ExporterFaults : public oxu::test::OnStage<::testing::TestWithParam<FaultCase>> {};
 
-TEST_P(ExporterFaults, AreReportedAndNothingIsWritten) {
+// Each fault is named in one line, no pose is written or reported done, and the scene finishes as
+// one that cannot run: played alone, the run ends with code 1.
+TEST_P(ExporterFaults, AreNamedOnceAndNothingIsWrittenAndTheSceneCannotRun) {
   const FaultCase& c = GetParam();
   PrototypeStage& stage = PrototypeStage::Get();
   const fs::path meshes = stage.Root() / "meshes";
   ClearWalkers();
-  if (!c.walkersFolder) fs::remove_all(Walkers());
+  if (c.folder == Folder::FileInItsPlace) {
+    fs::remove_all(Walkers());
+    std::FILE* file = std::fopen(Walkers().c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+  }
   const fs::path hidden = meshes / c.hide, aside = meshes / (std::string(c.hide) + ".aside");
   if (*c.hide) fs::rename(hidden, aside);
   if (*c.replaceWith) fs::copy_file(meshes / c.replaceWith, hidden);
@@ -137,28 +146,71 @@ TEST_P(ExporterFaults, AreReportedAndNothingIsWritten) {
   output += errors.Stop();
   if (*c.replaceWith) fs::remove(hidden);
   if (*c.hide) fs::rename(aside, hidden);
-  EXPECT_EQ(exporter.finished, c.finishes);
-  // A scene that finishes here cannot run: played alone, the run ends with code 1.
-  EXPECT_EQ(exporter.cannotRun, c.finishes);
+  const bool folderWasAFile = fs::is_regular_file(Walkers());
+  fs::remove_all(Walkers());
+  fs::create_directories(Walkers());
+  EXPECT_EQ(folderWasAFile, c.folder == Folder::FileInItsPlace);
+  EXPECT_TRUE(exporter.finished);
+  EXPECT_TRUE(exporter.cannotRun);
   const size_t said = output.find(c.says);
   EXPECT_NE(said, std::string::npos) << output;
   EXPECT_EQ(output.find(c.says, said + 1), std::string::npos) << "said more than once\n" << output;
-  EXPECT_EQ(output.find("Exporting: c://walkers//Avatar_Run_00000.objb      : 0/40"), std::string::npos) << output;
+  EXPECT_EQ(output.find("/40\n"), std::string::npos) << "a pose reported done\n" << output;
   EXPECT_FALSE(fs::exists(PoseFile(0)));
   stage.Frame();
-  fs::create_directories(Walkers());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ExporterFaults,
     ::testing::Values(
-        FaultCase{"MissingMotion", "avatar_run.bvh", "", true, true,
+        FaultCase{"MissingMotion", "avatar_run.bvh", "", Folder::Present,
                   "Part_AvatarExporter: a data file is missing or unusable"},
-        FaultCase{"MeshNotTheFigure", "human5.obj", "multi.obj", true, false,
-                  "Exporting: c://walkers//Avatar_Run_00000.objb: the pose mesh has 2 parts where the figure has 19"},
-        FaultCase{"MissingMesh", "human5.obj", "", true, false, "..//meshes//human5.obj: cannot be opened"},
-        FaultCase{"NoOutputFolder", "", "", false, false, "Exporting: c://walkers//Avatar_Run_00039.objb: not written"}),
+        FaultCase{"MeshNotTheFigure", "human5.obj", "multi.obj", Folder::Present,
+                  "Exporting: c://walkers//Avatar_Run_00000.objb: the pose mesh has 2 parts where the figure has 19; "
+                  "no pose is written\n"},
+        FaultCase{"MissingMesh", "human5.obj", "", Folder::Present, "..//meshes//human5.obj: cannot be opened"},
+        FaultCase{"FolderCannotBeMade", "", "", Folder::FileInItsPlace,
+                  "Exporting: c://walkers//: the folder cannot be made ("}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// A missing folder is made, with its parents, and takes the poses.
+TEST_F(AvatarExporter, AMissingFolderIsMadeAndTakesEveryPose) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  fs::remove_all(Walkers());
+  Part_AvatarExporter exporter;
+  oxu::test::StdoutCapture errors(false, oxu::test::StdoutCapture::Stream::Error);
+  const std::string output = stage.Load(&exporter) + errors.Stop();
+  EXPECT_FALSE(exporter.finished) << output;
+  EXPECT_FALSE(exporter.cannotRun);
+  for (int i = 0; i < Part_AvatarExporter::kPoses; ++i) EXPECT_TRUE(fs::exists(PoseFile(i))) << i;
+  EXPECT_EQ(output.find("cannot"), std::string::npos) << output;
+}
+
+// A pose the folder refuses (here its file's place is taken by a folder) stops the export there:
+// the poses before it are written and reported, it and those after it are neither, and the scene
+// cannot run.
+TEST_F(AvatarExporter, APoseNotWrittenStopsTheExportAndIsNotReportedDone) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  fs::create_directories(PoseFile(3) / "in_the_way");
+  Part_AvatarExporter exporter;
+  oxu::test::StdoutCapture errors(false, oxu::test::StdoutCapture::Stream::Error);
+  const std::string output = stage.Load(&exporter) + errors.Stop();
+  EXPECT_TRUE(fs::is_directory(PoseFile(3)));
+  fs::remove_all(PoseFile(3));
+  EXPECT_TRUE(exporter.finished);
+  EXPECT_TRUE(exporter.cannotRun);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(fs::exists(PoseFile(i))) << i;
+    EXPECT_NE(output.find("Avatar_Run_0000" + std::to_string(i) + ".objb      : " + std::to_string(i) + "/40\n"),
+              std::string::npos) << output;
+  }
+  for (int i = 4; i < Part_AvatarExporter::kPoses; ++i) EXPECT_FALSE(fs::exists(PoseFile(i))) << i;
+  EXPECT_EQ(output.find(": 3/40\n"), std::string::npos) << output;
+  const std::string stops = "Exporting: c://walkers//Avatar_Run_00003.objb: not written; the export stops with 3 of 40 poses written\n";
+  EXPECT_NE(output.find(stops), std::string::npos) << output;
+  EXPECT_EQ(output.find("Avatar_Run_00004"), std::string::npos) << output;
+  stage.Frame();
+}
 
 TEST_F(AvatarExporter, ThePreviewPrintsTheWheelsStopFrameAndEveryHeldKey) {
   PrototypeStage& stage = PrototypeStage::Get();

@@ -11,7 +11,9 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
+#include "content/TrackingPictures.h"
 #include "platform/ImageWindows.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/StdoutCapture.h"
@@ -73,6 +75,35 @@ TEST_F(TemplateMatchTest, FindsTheUprightAndTheUpsideDownTemplateAndFramesThem) 
   // "Kinect" shows the searched picture with its frames, "Kinect2" the picture as it came.
   EXPECT_EQ(cv::norm(windows.Window("Kinect")->lastImage, picture, cv::NORM_INF), 0);
   EXPECT_EQ(cv::norm(windows.Window("Kinect2")->lastImage, original, cv::NORM_INF), 0);
+}
+
+// Each of the eight searches stands alone: in a picture that holds the tracking marker in one
+// orientation only, the searches for the other orientation find nothing, and those for its own still
+// run after them. The tool's template is the generated marker as the sequence experiment makes it
+// (1 / 2.1 of its size, upside down), so the upright marker is found by the odd searches, and the
+// upside-down one by the even searches.
+TEST_F(TemplateMatchTest, EverySearchRunsEvenAfterAMissSoOneOrientationAloneIsFoundFourTimes) {
+  cv::Mat marker;
+  cv::resize(content::DrawTrackingMarker(), marker, cv::Size(80, 60), 0, 0, cv::INTER_AREA);
+  cv::Mat templ;
+  cv::flip(marker, templ, 0);
+  struct Case {
+    const char* name;
+    const cv::Mat& placed;
+  };
+  for (const Case& c : {Case{"upright marker only", marker}, Case{"upside-down marker only", templ}}) {
+    SCOPED_TRACE(c.name);
+    cv::Mat picture(240, 320, CV_8UC1);
+    cv::RNG noise(7);
+    noise.fill(picture, cv::RNG::UNIFORM, 40, 72);
+    const cv::Point at(150, 90);
+    c.placed.copyTo(picture(cv::Rect(at, c.placed.size())));
+    const std::string output = Match(templ, picture);
+    const std::vector<double> scores = Scores(output);
+    ASSERT_EQ(scores.size(), 4u) << output;
+    for (double score : scores) EXPECT_GT(score, 0.9) << output;
+    EXPECT_EQ(picture.at<uint8_t>(at.y, at.x), 200) << "the marker is framed";
+  }
 }
 
 // Without the template in it, or too small to hold it, a picture gets no "match: " line and no frame:

@@ -56,9 +56,10 @@ TEST(TStrokePolygonTest, ReaderCases) {
       {"only item of the last face cut off", kVertices + "s 1\nf 1// 2// 3//\nf 4", {{1, 2, 3}, {}}, nullptr},
       {"signs and exponents", "v -1e0 +0 0\nv 1 0 0\nv 0 1 0\nv 1 1 1\ns 1\nf 2// 3//\n", {{2, 3}}, nullptr},
       {"numbers outside 1..V", kVertices + "s 1\nf 1// 9// 0// -2// 2//\n", {{1, 2}}, "3 face item(s) name no vertex of 1..4"},
-      {"three numbers a corner", kVertices + "s 1\nf 1/1/1 2/2/2 3/3/3\nf 1// 2//\n", {{1}}, "unreadable number at byte"},
-      {"unreadable vertex", "v 0 0 0\nv 1 x 0\ns 1\nf 1// 1//\n", {{}}, "unreadable number at byte"},
-      {"face without items", kVertices + "s 1\nf f 1// 2//\n", {{}}, "unreadable number at byte"},
+      {"three numbers a corner", kVertices + "s 1\nf 1/1/1 2/2/2 3/3/3\nf 1// 2//\n", {{1}},
+       "line 6: unreadable number; reading stopped there"},
+      {"unreadable vertex", "v 0 0 0\nv 1 x 0\ns 1\nf 1// 1//\n", {{}}, "line 2: unreadable number; reading stopped there"},
+      {"face without items", kVertices + "s 1\nf f 1// 2//\n", {{}}, "line 6: unreadable number; reading stopped there"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

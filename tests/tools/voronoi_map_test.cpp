@@ -1,9 +1,14 @@
 #include "tools/VoronoiMap.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -145,6 +150,39 @@ TEST_F(VoronoiMapTest, UnwritablePathFailsWithoutWriting) {
     VoronoiMapOptions options = Small(dir / "no_such_folder" / "map.bin");
     EXPECT_FALSE(BuildVoronoiMap(options));
     EXPECT_FALSE(fs::exists(options.outputPath));
+}
+
+// The progress as a user sees it with standard output and error in one pipe (standard output fully
+// buffered, as on a pipe): one whole line per cell, numbered 0 to N - 1 in order, however the
+// threads finish, and the line about the file that could not be written after them all, whole.
+TEST_F(VoronoiMapTest, ProgressLinesComeWholeInCellOrderAndTheFailureLineAfterThem) {
+    VoronoiMapOptions options = Small(dir / "no_such_folder" / "map.bin");
+    options.seedCount = 150;  // more than a stream buffer of lines
+    options.threads = 4;
+    options.verbose = true;
+    const fs::path log = dir / "output.txt";
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(2);
+        setvbuf(stdout, nullptr, _IOFBF, 4096);
+        const bool written = BuildVoronoiMap(options);
+        std::fflush(nullptr);
+        _exit(written ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::string expected;
+    for (int e = 0; e < options.seedCount; ++e)
+        expected += "     ==================> Voronoi total : " + std::to_string(e) + "/ 150\n";
+    expected += "VoronoiMap: \"" + options.outputPath + "\" not written: ";
+    const std::vector<char> bytes = ReadAll(log);
+    const std::string output(bytes.begin(), bytes.end());
+    EXPECT_EQ(output.substr(0, expected.size()), expected);
+    EXPECT_EQ(std::count(output.begin() + std::min(expected.size(), output.size()), output.end(), '\n'), 1) << output;
 }
 
 // A run ended while it writes the map (here by the file-size limit's signal, part of the way into the
