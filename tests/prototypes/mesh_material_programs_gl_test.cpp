@@ -102,7 +102,10 @@ std::string ObjText(const Surface& s) {
   for (int32_t v = 0; v < s.VertexCount(); ++v) {
     const float* p = &s.positions[3 * static_cast<size_t>(v)];
     out << "v " << p[0] << ' ' << p[1] << ' ' << p[2] << '\n';
-    if (s.HasUVs()) out << "vt " << s.uvs[2 * static_cast<size_t>(v)] << ' ' << s.uvs[2 * static_cast<size_t>(v) + 1] << '\n';
+    if (s.HasUVs()) {
+      const float* t = &s.uvs[2 * static_cast<size_t>(v)];
+      out << "vt " << t[0] << ' ' << t[1] << '\n';
+    }
     if (s.fileNormals) {
       const float* n = &s.normals[3 * static_cast<size_t>(v)];
       out << "vn " << n[0] << ' ' << n[1] << ' ' << n[2] << '\n';
@@ -690,9 +693,12 @@ TEST_P(LitPrograms, TheLitSideFollowsTheLight) {
       LightPass(light, {&floor});
       const std::vector<std::uint8_t> picture = EyePass(light, floor);
       // In either half of the floor (a normal along z would light one half only).
-      for (const auto& [rows, y0, y1] : {std::tuple{"the half at z > 0", 8, 30}, std::tuple{"the half at z < 0", 34, 56}}) {
-        const double left = Brightness(picture, kLeft0, kLeft1, y0, y1), right = Brightness(picture, kRight0, kRight1, y0, y1);
-        EXPECT_GT(side.rightBrighter ? right - left : left - right, 5.0) << rows << ": left " << left << ", right " << right;
+      const std::tuple<const char*, int, int> halves[] = {{"the half at z > 0", 8, 30}, {"the half at z < 0", 34, 56}};
+      for (const auto& [rows, y0, y1] : halves) {
+        const double left = Brightness(picture, kLeft0, kLeft1, y0, y1);
+        const double right = Brightness(picture, kRight0, kRight1, y0, y1);
+        EXPECT_GT(side.rightBrighter ? right - left : left - right, 5.0)
+            << rows << ": left " << left << ", right " << right;
       }
     }
   }
