@@ -1,22 +1,24 @@
 #version 330 compatibility
-// Material of still meshes (the pier scenes' pier and boat from mesh groups and their sea plane drawn
-// in immediate mode, the sea scene's sea plane and statue): the normal from attribute 2, the colour
-// from attribute 3 (groups built from OBJ text carry (u, v, 1) and the vertex normal there). "Local"
-// the row-major model matrix (arrives transposed, so it is applied as vertex * Local), "MV" the
-// camera's projection-view (the light's in the light pass), "LightMVP" the light's, for the shadow
-// lookup and for where the light stands; the way to the camera's eye comes from "MV" the same way. The
-// clip position goes on for programs that look up in screen space.
-layout(location = 2) in vec3 Normal;
-layout(location = 3) in vec3 Colour;
+// Material of the pier scenes' meshes read from OBJ text (the pier, the pulsing cubes, the boat) and
+// of the night sea drawn in immediate mode. A group built from OBJ text keeps (u, v, 1), the vertex's
+// texture coordinate, on attribute 2 and the vertex normal on attribute 3; it carries no colour. A
+// mesh without texture coordinates (no vt lines) has (0, 0, 1) at every vertex, so the texture
+// coordinate goes on as it is and the fragment programs tell a mapped surface by its change across
+// the surface. "Local" the row-major model matrix (arrives transposed, so it is applied as vertex *
+// Local), "MV" the camera's projection-view (the light's in the light pass), "LightMVP" the light's,
+// for the shadow lookup and for where the light stands; the way to the camera's eye comes from "MV"
+// the same way. The clip position goes on for programs that look up in screen space.
+layout(location = 2) in vec3 TexCoord;
+layout(location = 3) in vec3 Normal;
 uniform mat4 MV;
 uniform mat4 Local;
 uniform mat4 LightMVP;
 
 out vec3 vNormal;
+out vec2 vUV;
 out vec3 vWorld;
 out vec3 vToLight;
 out vec3 vToEye;
-out vec4 vColour;
 out float vDistance;
 out vec4 vClip;
 
@@ -39,10 +41,10 @@ void main() {
     vec4 world = gl_Vertex * Local;
     gl_Position = MV * world;
     vNormal = mat3(transpose(Local)) * Normal;
+    vUV = TexCoord.xy;
     vWorld = world.xyz / world.w;
     vToLight = TowardEye(LightMVP, vWorld);
     vToEye = TowardEye(MV, vWorld);
-    vColour = vec4(Colour, 1.0);
     vDistance = gl_Position.w;
     vClip = gl_Position;
 }

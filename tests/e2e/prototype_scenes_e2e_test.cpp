@@ -1,8 +1,9 @@
 // Each prototype scene played alone by the program (OXU_SCENE): it ends with code 0 right after its
 // second capture, and both pictures are real (more than one colour) and differ; the pose exporter
 // leaves its 40 posed figures in the runtime tree's walkers folder; the recording scene plays on the
-// simulated headset with its figure, lit by the rain, standing in view; a scene whose data file is
-// unusable, or the exporter whose folder cannot be made, ends the run with code 1.
+// simulated headset with its figure, lit by the rain, standing in view; the night pier's lamp lights
+// its wood on the desktop and on the headset; a scene whose data file is unusable, or the exporter
+// whose folder cannot be made, ends the run with code 1.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -290,6 +291,49 @@ TEST(PrototypeOnHeadset, TheStatuesLitSideTurnsWithItsLight) {
     }
   EXPECT_GT(inView, statue[0].rows * statue[0].cols / 20);
   EXPECT_GT(turned, inView / 4) << "of " << inView;
+}
+
+// The scene played alone on the desktop at 320 x 180 with a fixed step, its pictures at the capture
+// times (empty when one was not written); the run must end with code 0.
+std::vector<cv::Mat> DesktopPictures(const char* scene, const char* step, const std::vector<std::string>& times) {
+  const std::string tag = std::string(scene) + "_" + std::to_string(getpid());
+  const fs::path frames = fs::temp_directory_path() / ("oxu_prototype_e2e_desktop_" + tag);
+  fs::remove_all(frames);
+  fs::create_directories(frames);
+  std::string list;
+  for (const std::string& t : times) list += (list.empty() ? "" : ",") + t;
+  std::string output;
+  const std::optional<int> status =
+      RunProgram({"OXU_AUTORUN=320x180", std::string("OXU_FIXED_STEP=") + step, "OXU_WINDOWS=headless",
+                  std::string("OXU_SCENE=") + scene, "OXU_CAPTURE=" + frames.string() + ":" + list},
+                 frames.string() + ".log", &output);
+  std::vector<cv::Mat> pictures;
+  for (const std::string& t : times) pictures.push_back(cv::imread((frames / ("frame_" + t + ".png")).string(), cv::IMREAD_COLOR));
+  fs::remove_all(frames);
+  EXPECT_TRUE(status.has_value() && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << output;
+  for (const cv::Mat& picture : pictures) EXPECT_FALSE(picture.empty()) << scene << "\n" << output;
+  return pictures;
+}
+
+// The night pier's lamp lights its deck, steps and benches from above by their normals: on the
+// desktop (the scene's own orbiting camera) and on the simulated headset, at 1 and 5 s, more than a
+// fiftieth of the picture shows the lit wood, whose night tint is blue (blue above 90). A pier lit
+// along one normal for every face leaves the wood at a third of that and shows almost none.
+TEST(PrototypeLighting, TheNightPiersLampLightsItsWood) {
+  const auto litWood = [](const cv::Mat& picture) {
+    int lit = 0;
+    for (auto it = picture.begin<cv::Vec3b>(); it != picture.end<cv::Vec3b>(); ++it) lit += (*it)[0] > 90;
+    return lit;
+  };
+  const std::vector<cv::Mat> desktop = DesktopPictures("Part_W47Pier", "0.5", {"1", "5"});
+  const std::vector<cv::Mat> headset = HeadsetPictures("Part_W47Pier", "0.5", {"1", "5"});
+  for (const auto& [where, pictures] : {std::pair{"desktop", &desktop}, std::pair{"headset", &headset}}) {
+    for (size_t k = 0; k < pictures->size(); ++k) {
+      const cv::Mat& picture = (*pictures)[k];
+      if (picture.empty()) continue;
+      EXPECT_GT(litWood(picture), picture.rows * picture.cols / 50) << where << ", picture " << k;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, PrototypeAlone,
