@@ -165,26 +165,32 @@ INSTANTIATE_TEST_SUITE_P(
 // (which leaves a window where it is asked for): on a virtual display of its own, whose size the
 // full-screen window takes, the window stands at 0, 0.
 TEST_F(ProgramTest, FullScreenCoversTheDisplayFromItsOrigin) {
-  if (RunCommand("command -v xdotool").empty() || RunCommand("command -v xvfb-run").empty()) {
-    GTEST_SKIP() << "xdotool or xvfb-run is not installed";
+  if (RunCommand("command -v xdotool").empty() || RunCommand("command -v Xvfb").empty()) {
+    GTEST_SKIP() << "xdotool or Xvfb is not installed";
   }
   const std::string output = OutputPath("fullscreen");
   const std::string script = OutputPath("fullscreen_script");
-  // The show's window appears as its start-up begins; the program is stopped once it is measured.
+  const std::string number = OutputPath("fullscreen_display");
+  // A small virtual display of the test's own (the server picks a free number and writes it out, so
+  // runs side by side never meet), no window manager on it; the show's window appears as its start-up
+  // begins, and the program is stopped once the window is measured.
   {
     std::ofstream file(script);
-    file << "OXU_AUTORUN=fullscreen SDL_AUDIODRIVER=dummy ./oxu > '" << output << "' 2>&1 &\n"
+    file << "Xvfb -displayfd 3 -screen 0 320x240x24 -nolisten tcp 3> '" << number << "' 2>/dev/null &\n"
+         << "server=$!\n"
+         << "for i in $(seq 600); do [ -s '" << number << "' ] && break; sleep 0.1; done\n"
+         << "export DISPLAY=:$(cat '" << number << "')\n"
+         << "OXU_AUTORUN=fullscreen SDL_AUDIODRIVER=dummy ./oxu > '" << output << "' 2>&1 &\n"
          << "pid=$!\n"
          << "window=$(timeout 120 xdotool search --sync --name '^Oxu Brenlo 3D - $' | head -n 1)\n"
          << "[ -n \"$window\" ] && xdotool getwindowgeometry \"$window\"\n"
-         << "kill -9 $pid\n"
-         << "wait $pid 2>/dev/null\n"
+         << "kill -9 $pid; wait $pid 2>/dev/null\n"
+         << "kill $server; wait $server 2>/dev/null\n"
          << "true\n";
   }
-  const std::string geometry = RunCommand("xvfb-run -a -s '-screen 0 320x240x24' sh '" + script + "' 2>&1");
-  std::filesystem::remove(script);
+  const std::string geometry = RunCommand("sh '" + script + "' 2>&1");
   const std::string log = oxu::test::ReadTextFile(output);
-  std::filesystem::remove(output);
+  for (const std::string& file : {output, script, number}) std::filesystem::remove(file);
   EXPECT_NE(geometry.find("Position: 0,0 "), std::string::npos) << geometry << "\n" << log;
   EXPECT_NE(geometry.find("Geometry: 320x240"), std::string::npos) << geometry << "\n" << log;
 }
