@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and its content (the generator, then the town chain of
 # the lidar scenes when its clouds are missing or out of date), and plays the show.
-# With a display the start-up dialog opens as usual. Without one (a server, a CI machine) the show runs
-# on a virtual display, the dialog is answered as "Run ... " would be with its defaults, and frames at a
-# few times of the show are written as PNG files into build/release/capture/.
+# With a display the start-up dialog opens as usual. Without one that answers (a server, a CI machine)
+# the show runs on a virtual display, the dialog is answered as "Run ... " would be with its defaults,
+# and frames at a few times of the show are written as PNG files into build/release/capture/.
 set -euo pipefail
 export OXU_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cd "$OXU_ROOT"
@@ -22,8 +22,11 @@ if [ -x build/release/content/oxu_content ]; then
   oxu_town_clouds "$runtime" || echo "play.sh: the town clouds could not be made; the lidar scenes have no town"
 fi
 cd "$runtime/bin"
-if [ -n "${DISPLAY:-}" ]; then
+if oxu_display_answers; then
   exec ./oxu "$@"
+fi
+if [ -n "${DISPLAY:-}" ]; then
+  echo "The display \"$DISPLAY\" (DISPLAY) does not answer."
 fi
 capture=${OXU_CAPTURE_DIR:-$OXU_ROOT/build/release/capture}
 mkdir -p "$capture"

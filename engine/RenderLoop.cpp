@@ -168,11 +168,16 @@ std::optional<CapturePlan> ParseCaptureSetting(std::string_view setting, std::st
 
 std::optional<float> ParseFixedStep(std::string_view text) {
   const std::optional<float> step = ParseSeconds(text);
-  if (!step || !(*step > 0.0f)) return std::nullopt;
+  if (!step || !(*step >= kLeastFixedStep)) return std::nullopt;
   return step;
 }
 
 std::string FixedStepError(std::string_view text) {
+  const std::optional<float> step = ParseSeconds(text);
+  if (step && *step > 0.0f && *step < kLeastFixedStep) {
+    return "OXU_FIXED_STEP: \"" + std::string(text) +
+           "\" is too small a step: a million frames of it do not make a second (the least step is 0.000001 s)";
+  }
   return "OXU_FIXED_STEP: \"" + std::string(text) + "\" is not a step in seconds above 0";
 }
 

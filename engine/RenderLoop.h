@@ -87,9 +87,11 @@ struct SoloSceneClock {
   double secondsSinceFirstFrame = 0.0;
 };
 
-// Parses OXU_FIXED_STEP: a finite step above 0 seconds (a step of 0 would hold every clock, so no
-// capture time and no end would come); nothing otherwise. FixedStepError is the line naming a value
-// it refuses.
+// Parses OXU_FIXED_STEP: a finite step of at least kLeastFixedStep seconds; nothing otherwise. A step
+// of 0 would hold every clock, so no capture time and no end would come, and a step so small that a
+// million frames do not make a second comes to the same in practice. FixedStepError is the line
+// naming a value it refuses, and why.
+inline constexpr float kLeastFixedStep = 1e-6f;
 std::optional<float> ParseFixedStep(std::string_view text);
 std::string FixedStepError(std::string_view text);
 

@@ -49,6 +49,9 @@ bool VREngine2::BInitNoVR(int x, int y, int width, int height, bool fullscreen) 
   const Uint32 flags = fullscreen
       ? (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_OPENGL | SDL_WINDOW_INPUT_GRABBED)
       : SDL_WINDOW_OPENGL;
+  // A full-screen window covers its display from the display's origin: an X server without a window
+  // manager leaves a window where it was asked for, so one made at (x, y) would start (x, y) pixels in.
+  if (fullscreen) FullScreenOrigin(&x, &y);
   window = SDL_CreateWindow("hello2D_sdl", x, y, windowWidth, windowHeight, flags);
   if (!window) {
     std::printf("%s - Window could not be created! SDL Error: %s\n", kBInitNoVR, SDL_GetError());
@@ -62,6 +65,17 @@ bool VREngine2::BInitNoVR(int x, int y, int width, int height, bool fullscreen) 
 
   CreateTargets();
   return true;
+}
+
+void VREngine2::FullScreenOrigin(int* x, int* y) {
+  // Display 0 is the one whose desktop size a full-screen start takes (DesktopMode).
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayBounds(0, &bounds) == 0) {
+    *x = bounds.x;
+    *y = bounds.y;
+  } else {
+    *x = *y = static_cast<int>(SDL_WINDOWPOS_UNDEFINED_DISPLAY(0));
+  }
 }
 
 void VREngine2::SetContextAttributes() {

@@ -71,8 +71,9 @@ class VREngine2 {
   // Opens the window and context on the calling thread (desktop when vr is false), creates the render
   // targets and loads the overlay program. True on success; on failure one line says why.
   bool Start(bool vr, int x, int y, int width, int height, bool fullscreen);
-  // Desktop start-up: SDL video, window, compatibility context, GLEW, the check that the context
-  // has what the program calls (engine/GLRequirements.h), swap interval, title, targets.
+  // Desktop start-up: SDL video, window (in full screen at the display's origin, whatever x and y
+  // say), compatibility context, GLEW, the check that the context has what the program calls
+  // (engine/GLRequirements.h), swap interval, title, targets.
   bool BInitNoVR(int x, int y, int width, int height, bool fullscreen);
   // Headset start-up through the VR runtime layer: runtime, render-model interface, companion
   // window and context, eye matrices, targets at the headset's size, device models, compositor.
@@ -247,6 +248,8 @@ class VREngine2 {
   bool cToggle = false;
 
  private:
+  // Where a full-screen window goes: the origin of display 0.
+  static void FullScreenOrigin(int* x, int* y);
   // Context attributes of both start-ups: compatibility profile, no window multisampling.
   void SetContextAttributes();
   // Context on window, GLEW, swap interval; false (one line naming who) on failure.

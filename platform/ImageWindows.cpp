@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <opencv2/highgui.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -296,6 +297,26 @@ std::optional<std::vector<int>> ParseKeyList(std::string_view text, std::string*
   }
 }
 
+namespace {
+
+// A preset's position: decimal digits with an optional sign. The trackbar holds it to its range
+// (0 to its maximum), so a position beyond what an int holds is held to the int's range first.
+std::optional<int> ParsePresetPosition(std::string_view text) {
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  long long value = 0;
+  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (failure == std::errc::result_out_of_range || value > std::numeric_limits<int>::max()) {
+    return negative ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+}  // namespace
+
 std::optional<std::map<std::string, int>> ParseTrackbarList(std::string_view text, std::string* error) {
   std::map<std::string, int> positions;
   if (Trim(text).empty()) return positions;
@@ -305,14 +326,12 @@ std::optional<std::map<std::string, int>> ParseTrackbarList(std::string_view tex
     const size_t equals = entry.find('=');
     const std::string_view name = equals == std::string_view::npos ? entry : Trim(entry.substr(0, equals));
     const std::string_view digits = equals == std::string_view::npos ? std::string_view() : Trim(entry.substr(equals + 1));
-    int position = 0;
-    const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), position);
-    if (name.empty() || digits.empty() || !std::isdigit(static_cast<unsigned char>(digits[0])) ||
-        failure != std::errc() || end != digits.data() + digits.size()) {
+    const std::optional<int> position = ParsePresetPosition(digits);
+    if (name.empty() || !position) {
       if (error) *error = "OXU_TRACKBARS: \"" + std::string(entry) + "\" is not <trackbar>=<position>";
       return std::nullopt;
     }
-    positions[std::string(name)] = position;
+    positions[std::string(name)] = *position;
     if (comma == std::string_view::npos) return positions;
     text.remove_prefix(comma + 1);
   }

@@ -161,8 +161,9 @@ std::optional<int> KeyCodeFromName(std::string_view name);
 std::optional<std::vector<int>> ParseKeyList(std::string_view text, std::string* error);
 
 // Parses a comma list of <trackbar>=<position> (spaces around entries ignored; an empty text is no
-// entry): a name of one character or more without '=' or ',', and a position of decimal digits that
-// fits an int. Nothing, with one line in *error naming the bad entry, otherwise.
+// entry): a name of one character or more without '=' or ',', and a position of decimal digits with
+// an optional sign ("Far=-5"): the trackbar holds the position to its range, so one beyond an int's
+// range is held to that range here. Nothing, with one line in *error naming the bad entry, otherwise.
 std::optional<std::map<std::string, int>> ParseTrackbarList(std::string_view text, std::string* error);
 
 struct ImageWindowSettings {

@@ -12,6 +12,14 @@ oxu_build() {
   cmake --build "$dir" -j "$(oxu_jobs)" "${t[@]}"
 }
 
+# Succeeds when DISPLAY names a display that answers (without xdotool, when DISPLAY is set): the
+# program ends with code 1 on one that does not, so the callers play on a virtual display then.
+oxu_display_answers() {
+  [ -n "${DISPLAY:-}" ] || return 1
+  command -v xdotool > /dev/null 2>&1 || return 0
+  xdotool getdisplaygeometry > /dev/null 2>&1
+}
+
 # The town chain after the generator. The lidar scenes read town clouds that only the program's own
 # tool makes, with a GL context (OXU_TOOL=PrepareTownClouds: the crop's quarter, both occlusion bakes
 # and their quantized forms). It runs when one of its products is missing or older than one of its
@@ -36,7 +44,7 @@ oxu_town_clouds_stale() {
 # Runs one town tool of <program> in <root>/bin: oxu_town_tool <root> <program> <tool>
 oxu_town_tool() {
   local root=$1 program=$2 tool=$3 display=() unset=() name
-  [ -n "${DISPLAY:-}" ] || display=(xvfb-run -a -s '-screen 0 1920x1080x24')
+  oxu_display_answers || display=(xvfb-run -a -s '-screen 0 1920x1080x24')
   for name in $(compgen -e); do
     [[ $name == OXU_* ]] && unset+=(-u "$name")
   done

@@ -199,9 +199,10 @@ std::map<std::string, std::string> FramesIn(const fs::path& folder) {
 
 // With no sensor the recorder ends with code 1 after its line, at once, and the folder it was told
 // to record into keeps the earlier take whole.
-// The headless take of the README: the figure walks 1.3 to 1.7 m away, past the recorder's starting
-// band (Far 70 cm), so the take holds no depth at all; with the band's far trackbar set to 200 cm by
-// the hook, every frame holds the figure's depth where it stands, and the wall at 2.4 m is cut.
+// The headless take of the test hooks' page (docs/test-hooks.md): the figure walks 1.3 to 1.7 m
+// away, past the recorder's starting band (Far 70 cm), so the take holds no depth at all; with the
+// band's far trackbar set to 200 cm by the hook, every frame holds the figure's depth where it
+// stands, and the wall at 2.4 m is cut.
 TEST(KinectRecorderRun, TheReadmesHeadlessTakeHoldsTheFigureOnceTheBandReachesIt) {
   const ScratchTree tree;
   const fs::path folder = tree.Recordings() / "2";
@@ -570,7 +571,7 @@ TEST(KinectRecorderRun, APresetThatNamesNoTrackbarEndsWithTwoBeforeAnythingIsWri
     for (int k = 0; k < 2; ++k)
       for (const char* prefix : {"D_", "Dv"}) std::ofstream(folder / FrameName(prefix, k)) << "an earlier take";
     const std::map<std::string, std::string> before = FramesIn(folder);
-    // The README's take command, the preset spelt wrong.
+    // The take command of docs/test-hooks.md, the preset spelt wrong.
     const ProgramRun run = RunProgram(
         With(kHeadlessSim, {c.presets, "OXU_KEYS=a,b,b", "OXU_SCENE=Part_KinectRecorder"}), "2\n", tree.Bin());
     EXPECT_EQ(run.exitCode, 2) << run.output;

@@ -347,6 +347,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UnknownCase{"CaptureNoFolder", "OXU_CAPTURE=:1", "OXU_CAPTURE: \":1\" is not DIR:"},
                       UnknownCase{"StepNotANumber", "OXU_FIXED_STEP=fast", "OXU_FIXED_STEP: \"fast\""},
                       UnknownCase{"StepZero", "OXU_FIXED_STEP=0", "OXU_FIXED_STEP: \"0\""},
+                      UnknownCase{"StepTooSmallForASecond", "OXU_FIXED_STEP=1e-30",
+                                  "OXU_FIXED_STEP: \"1e-30\" is too small a step"},
                       UnknownCase{"VRCapitals", "OXU_VR=SIM", "OXU_VR: \"SIM\""},
                       UnknownCase{"VRYes", "OXU_VR=yes", "OXU_VR: \"yes\""},
                       UnknownCase{"SensorNoFolder", "OXU_SENSOR=file:", "OXU_SENSOR: \"file:\""}),

@@ -4,8 +4,8 @@
 # tool, refuses a product that is marked damaged: the chain runs when a product is missing, is skipped
 # while every product is newer than both inputs and reads, runs again when an input is newer than a
 # product or a product newer than them cannot be read, runs in the tree's bin/ folder with the tool's
-# settings and none of the caller's other OXU_* settings, gets a virtual display where there is none,
-# and its failure is the helper's.
+# settings and none of the caller's other OXU_* settings, gets a virtual display where there is none
+# or where the one named does not answer, and its failure is the helper's.
 # town_clouds_helper_test.sh <path of scripts/common.sh>
 set -uo pipefail
 . "$1"
@@ -16,6 +16,7 @@ cat > "$root/fake-oxu" <<'FAKE'
 #!/usr/bin/env bash
 echo "run in=$(basename "$PWD") tool=$OXU_TOOL display=${DISPLAY:+set} settings=$(env | grep '^OXU_' | sort | tr '\n' ' ')" \
   >> ../runs.log
+echo "${DISPLAY:-}" >> ../displays.log
 products="../newresources/smalltown2.ascb ../newresources/2.ascbbcomp ../newresources/smalltown2.ascbbcomp"
 if [ "$OXU_TOOL" = CheckTownClouds ]; then
   for product in $products; do
@@ -80,6 +81,15 @@ if command -v xvfb-run > /dev/null; then
   (unset DISPLAY; helper); check "no display: runs" $((before + 1)) $? 0
   line=$(grep PrepareTownClouds "$root/runs.log" | tail -n 1)
   if [[ "$line" == *display=set* ]]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: no virtual display: $line"; fi
+  # A display that does not answer (no server on :9999): the program would end at once; a virtual
+  # display takes its place.
+  if [ ! -e /tmp/.X11-unix/X9999 ]; then
+    rm "$root/newresources/2.ascbbcomp"
+    before=$(runs)
+    (export DISPLAY=:9999; helper); check "a display that does not answer: runs" $((before + 1)) $? 0
+    shown=$(tail -n 1 "$root/displays.log")
+    if [ -n "$shown" ] && [ "$shown" != ":9999" ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: ran on \"$shown\""; fi
+  fi
 fi
 rm "$root/newresources/2.ascbbcomp"
 before=$(runs)

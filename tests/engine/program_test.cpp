@@ -1,8 +1,9 @@
 // The program `oxu` as a whole: started without the dialog (OXU_AUTORUN), it opens the window
 // titled "Oxu Brenlo 3D - " and ends with exit code 0 on Escape; a renderer that cannot start ends
-// it with a non-zero code instead of leaving the main loop running without a window, and so does a
-// context that lacks what the program calls, with a line naming what is missing and the start-up
-// (desktop or headset) that found it.
+// it with a non-zero code instead of leaving the main loop running without a window (a context that
+// lacks what the program calls, with a line naming what is missing and the start-up, desktop or
+// headset, that found it); without a display it ends with code 1 and one line before anything runs;
+// full screen covers the display from its origin.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,14 +92,107 @@ TEST_F(ProgramTest, EscapeInTheWindowEndsTheProgramWithCodeZero) {
   EXPECT_NE(log.find("vkey : 41"), std::string::npos) << log;
 }
 
-TEST_F(ProgramTest, ARendererThatCannotStartEndsTheProgramWithAnError) {
-  std::string log;
-  const std::optional<int> status =
-      RunToItsEnd({"OXU_AUTORUN=320x180", "DISPLAY=:9999", "SDL_VIDEODRIVER=x11"}, "nodisplay", 240, &log);
-  ASSERT_TRUE(status.has_value()) << "the program kept running without a window\n" << log;
-  ASSERT_TRUE(WIFEXITED(*status)) << log;
-  EXPECT_NE(WEXITSTATUS(*status), 0) << log;
-  EXPECT_NE(log.find("VREngine2::BInitNoVR - "), std::string::npos) << log;
+// Without a display the program can open it says so in one line, naming the display and xvfb-run,
+// and ends with code 1 before the dialog, the renderer or any capture: SDL is left to choose its
+// driver (none forced), so its offscreen fallback, which would play the show in no window at all, is
+// what the check has to refuse. With the dialog to show, Qt would abort where it cannot connect.
+struct NoDisplayCase {
+  const char* name;
+  std::vector<std::string> settings;  // besides the display's; "-NAME" unsets NAME
+  std::string line;
+};
+
+void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
+
+class NoDisplayTest : public ::testing::TestWithParam<NoDisplayCase> {
+ protected:
+  void SetUp() override {
+    if (access(kProgram, X_OK) != 0) GTEST_SKIP() << "the program oxu is not built";
+  }
+};
+
+constexpr const char* kXvfbRun = "; to play without a display, run the program under xvfb-run (xvfb-run -a ./oxu)\n";
+// An X display no server answers: its socket is missing.
+constexpr const char* kSilentDisplay = ":9999";
+
+TEST_P(NoDisplayTest, EndsWithOneLineAndCodeOneBeforeAnythingRuns) {
+  const NoDisplayCase& c = GetParam();
+  if (std::filesystem::exists("/tmp/.X11-unix/X9999")) GTEST_SKIP() << "a server answers on :9999";
+  const std::string capture = OutputPath((std::string(c.name) + "_capture").c_str());
+  const std::string output = OutputPath(c.name);
+  const pid_t pid = oxu::test::StartChild(kProgram, output, [&] {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "QT_QPA_PLATFORM", "OXU_AUTORUN"}) {
+      unsetenv(name);
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("OXU_SCENE", "Part_Boxes", 1);
+    setenv("OXU_FIXED_STEP", "0.5", 1);
+    setenv("OXU_CAPTURE", (capture + ":0.5").c_str(), 1);
+    for (const std::string& entry : c.settings) {
+      if (entry[0] == '-') {
+        unsetenv(entry.c_str() + 1);
+      } else {
+        putenv(const_cast<char*>(entry.c_str()));
+      }
+    }
+  });
+  ASSERT_GT(pid, 0);
+  const std::optional<int> status = WaitForChild(pid, std::chrono::seconds(120));
+  if (!status) KillChild(pid);
+  const std::string log = oxu::test::ReadTextFile(output);
+  std::filesystem::remove(output);
+  ASSERT_TRUE(status.has_value()) << "the program kept running without a display\n" << log;
+  ASSERT_TRUE(WIFEXITED(*status)) << "wait status " << *status << "\n" << log;
+  EXPECT_EQ(WEXITSTATUS(*status), 1) << log;
+  EXPECT_EQ(log, c.line + kXvfbRun);
+  EXPECT_FALSE(std::filesystem::exists(capture)) << "a capture was written";
+  std::filesystem::remove_all(capture);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, NoDisplayTest,
+    ::testing::Values(
+        NoDisplayCase{"Unset", {"OXU_AUTORUN=320x180"},
+                      "Display: there is none to open a window on (DISPLAY is not set)"},
+        NoDisplayCase{"UnsetWithTheDialog", {}, "Display: there is none to open a window on (DISPLAY is not set)"},
+        NoDisplayCase{"Silent", {"OXU_AUTORUN=320x180", std::string("DISPLAY=") + kSilentDisplay},
+                      "Display: the X display \":9999\" (DISPLAY) does not answer"},
+        NoDisplayCase{"SilentWithTheDialog", {std::string("DISPLAY=") + kSilentDisplay},
+                      "Display: the X display \":9999\" (DISPLAY) does not answer"}),
+    [](const ::testing::TestParamInfo<NoDisplayCase>& info) { return std::string(info.param.name); });
+
+// Full screen covers the display from its origin, also on an X server without a window manager
+// (which leaves a window where it is asked for): on a virtual display of its own, whose size the
+// full-screen window takes, the window stands at 0, 0.
+TEST_F(ProgramTest, FullScreenCoversTheDisplayFromItsOrigin) {
+  if (RunCommand("command -v xdotool").empty() || RunCommand("command -v Xvfb").empty()) {
+    GTEST_SKIP() << "xdotool or Xvfb is not installed";
+  }
+  const std::string output = OutputPath("fullscreen");
+  const std::string script = OutputPath("fullscreen_script");
+  const std::string number = OutputPath("fullscreen_display");
+  // A small virtual display of the test's own (the server picks a free number and writes it out, so
+  // runs side by side never meet), no window manager on it; the show's window appears as its start-up
+  // begins, and the program is stopped once the window is measured.
+  {
+    std::ofstream file(script);
+    file << "Xvfb -displayfd 3 -screen 0 320x240x24 -nolisten tcp 3> '" << number << "' 2>/dev/null &\n"
+         << "server=$!\n"
+         << "for i in $(seq 600); do [ -s '" << number << "' ] && break; sleep 0.1; done\n"
+         << "export DISPLAY=:$(cat '" << number << "')\n"
+         << "OXU_AUTORUN=fullscreen SDL_AUDIODRIVER=dummy ./oxu > '" << output << "' 2>&1 &\n"
+         << "pid=$!\n"
+         << "window=$(timeout 120 xdotool search --sync --name '^Oxu Brenlo 3D - $' | head -n 1)\n"
+         << "[ -n \"$window\" ] && xdotool getwindowgeometry \"$window\"\n"
+         << "kill -9 $pid; wait $pid 2>/dev/null\n"
+         << "kill $server; wait $server 2>/dev/null\n"
+         << "true\n";
+  }
+  const std::string geometry = RunCommand("sh '" + script + "' 2>&1");
+  const std::string log = oxu::test::ReadTextFile(output);
+  for (const std::string& file : {output, script, number}) std::filesystem::remove(file);
+  EXPECT_NE(geometry.find("Position: 0,0 "), std::string::npos) << geometry << "\n" << log;
+  EXPECT_NE(geometry.find("Geometry: 320x240"), std::string::npos) << geometry << "\n" << log;
 }
 
 TEST_F(ProgramTest, AContextWithoutComputeShadersOrImageCopiesEndsTheProgramNamingThem) {

@@ -176,16 +176,22 @@ TEST_P(CaptureTimeNumbers, ReadAsEveryTextNumberIs) {
 INSTANTIATE_TEST_SUITE_P(TextNumbers, CaptureTimeNumbers, ::testing::ValuesIn(oxu::test::TextNumberCases()),
                          [](const ::testing::TestParamInfo<oxu::test::TextNumberCase>& info) { return info.param.name; });
 
-// A step of 0 would hold every clock, so no capture time and no end would come: refused with the
-// values that are not finite seconds.
-TEST(FixedStep, AcceptsOnlyFiniteSecondsAboveZero) {
+// A step of 0 would hold every clock, so no capture time and no end would come; so would, in
+// practice, a step that a million frames do not add up to a second with: both refused with the values
+// that are not finite seconds, each with its reason.
+TEST(FixedStep, AcceptsOnlyFiniteSecondsThatAMillionFramesMakeASecondOf) {
   EXPECT_EQ(oxu::ParseFixedStep("0.04"), 0.04f);
   EXPECT_EQ(oxu::ParseFixedStep(" 2 "), 2.0f);
   EXPECT_EQ(oxu::ParseFixedStep("1e-3"), 0.001f);
-  for (const char* bad : {"", "0", "-0", "-0.1", "fast", "0.1s", "inf", "nan", "1e39", "1e-50"}) {
+  EXPECT_EQ(oxu::ParseFixedStep("0.000001"), 1e-6f);
+  for (const char* bad : {"", "0", "-0", "-0.1", "fast", "0.1s", "inf", "nan", "1e39", "1e-50", "1e-30",
+                          "9.9e-7", "1e-7"}) {
     EXPECT_FALSE(oxu::ParseFixedStep(bad).has_value()) << bad;
   }
   EXPECT_EQ(oxu::FixedStepError("fast"), "OXU_FIXED_STEP: \"fast\" is not a step in seconds above 0");
+  EXPECT_EQ(oxu::FixedStepError("1e-30"),
+            "OXU_FIXED_STEP: \"1e-30\" is too small a step: a million frames of it do not make a second (the "
+            "least step is 0.000001 s)");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The program's start-up as a whole: Esc, SIGINT and SIGTERM during the start-up dialog end the
 // program with exit code 0 before the renderer opens anything, and a malformed OXU_AUTORUN ends it at
-// once with one line.
+// once with one line. The dialog's run puts no line of Qt's or SDL's on the console.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
@@ -33,6 +34,9 @@ pid_t Launch(const char* autorun, const std::string& outputPath) {
         else
             unsetenv("OXU_AUTORUN");
         unsetenv("QT_QPA_PLATFORM");  // the dialog goes on the X display, where xdotool sees it
+        // As under su, a service or a container: Qt and the window systems' libraries would warn on
+        // every start.
+        unsetenv("XDG_RUNTIME_DIR");
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     });
 }
@@ -68,7 +72,8 @@ protected:
                                          << oxu::test::ReadTextFile(output);
 }
 
-// The program ended with exit code 0 and neither the renderer nor the engine started.
+// The program ended with exit code 0 and neither the renderer nor the engine started; the console
+// holds no line of its libraries' (a session warning such as Qt's on XDG_RUNTIME_DIR).
 void ExpectQuitBeforeAnything(const std::optional<int>& status, const std::string& output) {
     ASSERT_TRUE(status) << "the program did not end";
     ASSERT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
@@ -76,6 +81,7 @@ void ExpectQuitBeforeAnything(const std::optional<int>& status, const std::strin
     const std::string text = oxu::test::ReadTextFile(output);
     EXPECT_EQ(text.find("Vertex loading"), std::string::npos) << "the renderer started:\n" << text;
     EXPECT_EQ(text.find("Audio"), std::string::npos) << "the engine started:\n" << text;
+    EXPECT_EQ(oxu::test::ForeignLines(text, {}), std::vector<std::string>{}) << text;
 }
 
 class StartupDialogProgramTest : public StartupProgramTest {

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <opencv2/imgcodecs.hpp>
@@ -147,8 +148,13 @@ TEST(TrackbarPresets, ListsGiveEachNameItsPositionAndRejectAnyBadEntry) {
   EXPECT_EQ(oxu::ParseTrackbarList(" Far=200 , Near = 5,Far=150", &error),
             (std::map<std::string, int>{{"Far", 150}, {"Near", 5}}));
   EXPECT_EQ(oxu::ParseTrackbarList("", &error), (std::map<std::string, int>{}));
-  for (const char* bad : {"Far", "Far=", "=20", "Far=-1", "Far=+1", "Far=2x", "Far=1.5", "Far=99999999999", "Far=2,",
-                          "Far=2,,Near=1"}) {
+  // A signed position, or one beyond an int, is a position all the same: the trackbar holds it to its
+  // range (PresetTrackbarsStartWhereTheyAreSetAsIfMovedAtOnce).
+  EXPECT_EQ(oxu::ParseTrackbarList("Far=-5,Near=+7,iRed=99999999999,Free=-99999999999", &error),
+            (std::map<std::string, int>{{"Far", -5}, {"Near", 7}, {"iRed", std::numeric_limits<int>::max()},
+                                        {"Free", std::numeric_limits<int>::min()}}));
+  for (const char* bad : {"Far", "Far=", "=20", "Far=-", "Far=+-1", "Far=- 1", "Far=2x", "Far=1.5", "Far=1e3",
+                          "Far=0x10", "Far=2,", "Far=2,,Near=1"}) {
     error.clear();
     EXPECT_FALSE(oxu::ParseTrackbarList(bad, &error).has_value()) << bad;
     EXPECT_EQ(error.rfind("OXU_TRACKBARS: \"", 0), 0u) << bad << ": " << error;
@@ -370,8 +376,8 @@ TEST_F(HeadlessWindowsTest, TrackbarsStartAtTheirValueAndWriteItWhenMoved) {
 TEST_F(HeadlessWindowsTest, PresetTrackbarsStartWhereTheyAreSetAsIfMovedAtOnce) {
   OnContextThread([&] {
     oxu::HeadlessImageWindows windows({}, "");
-    windows.PresetTrackbars({{"Far", 200}, {"iRed", 50}});
-    int nearValue = 0, farValue = 70, otherFar = 3, red = 10;
+    windows.PresetTrackbars({{"Far", 200}, {"iRed", 50}, {"Near", -5}});
+    int nearValue = 30, farValue = 70, otherFar = 3, red = 10;
     windows.CreateTrackbar("Near", "Depth", &nearValue, 400);
     windows.CreateTrackbar("Far", "Depth", &farValue, 400);
     windows.CreateTrackbar("Far", "Other", &otherFar, 100);

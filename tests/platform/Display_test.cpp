@@ -1,0 +1,112 @@
+// The display check's line and the private runtime folder (platform/Display.h). The program's own
+// runs without a display are in tests/engine/program_test.cpp.
+#include "platform/Display.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct LineCase {
+  const char* name;
+  std::map<std::string, std::string> settings;
+  std::string startedDriver;
+  std::string line;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr const char* kRemedy = "; to play without a display, run the program under xvfb-run (xvfb-run -a ./oxu)";
+
+class NoDisplayLineTest : public ::testing::TestWithParam<LineCase> {};
+
+// The line names the display that was tried (or that none is set) and how to play without one.
+TEST_P(NoDisplayLineTest, NamesTheDisplayAndXvfbRun) {
+  const LineCase& c = GetParam();
+  const auto lookup = [&](const char* name) -> const char* {
+    const auto found = c.settings.find(name);
+    return found == c.settings.end() ? nullptr : found->second.c_str();
+  };
+  EXPECT_EQ(oxu::NoDisplayLine(lookup, c.startedDriver), c.line + kRemedy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, NoDisplayLineTest,
+    ::testing::Values(
+        LineCase{"NoneSet", {}, "", "Display: there is none to open a window on (DISPLAY is not set)"},
+        LineCase{"EmptyIsUnset", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, "",
+                 "Display: there is none to open a window on (DISPLAY is not set)"},
+        LineCase{"XDoesNotAnswer", {{"DISPLAY", ":9999"}}, "",
+                 "Display: the X display \":9999\" (DISPLAY) does not answer"},
+        LineCase{"WaylandDoesNotAnswer", {{"WAYLAND_DISPLAY", "wayland-7"}}, "",
+                 "Display: the Wayland display \"wayland-7\" (WAYLAND_DISPLAY) does not answer"},
+        LineCase{"NeitherAnswers", {{"DISPLAY", ":3"}, {"WAYLAND_DISPLAY", "wayland-0"}}, "",
+                 "Display: neither the X display \":3\" (DISPLAY) nor the Wayland display \"wayland-0\" "
+                 "(WAYLAND_DISPLAY) answers"},
+        LineCase{"DriverNamedFails", {{"DISPLAY", ":9999"}, {"SDL_VIDEODRIVER", "x11"}}, "",
+                 "Display: the X display \":9999\" (DISPLAY) does not answer with SDL's video driver \"x11\" "
+                 "(SDL_VIDEODRIVER)"},
+        LineCase{"DriverNamedShowsNoWindow", {{"DISPLAY", ":0"}, {"SDL_VIDEODRIVER", "offscreen"}}, "offscreen",
+                 "Display: SDL's video driver \"offscreen\" (SDL_VIDEODRIVER) shows no window"}),
+    [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+
+TEST(DisplayDrivers, OnlyTheWindowSystemsShowAWindow) {
+  for (const char* unseen : {"offscreen", "dummy", "evdev"}) EXPECT_TRUE(oxu::DriverShowsNoWindow(unseen)) << unseen;
+  for (const char* seen : {"x11", "wayland", "KMSDRM"}) EXPECT_FALSE(oxu::DriverShowsNoWindow(seen)) << seen;
+}
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+// The folder is the user's own and private: made with mode 0700, made private when it is not, and
+// refused when the name is taken by anything but a real folder (a link to another folder, a file).
+TEST(PrivateRuntimeFolder, IsAFolderOfTheUsersOwnWithModeSevenHundred) {
+  const oxu::test::TempDir temp;
+  const fs::path made = temp.Path() / "runtime-viewer";
+  EXPECT_EQ(oxu::PrivateRuntimeFolder(temp.Path().string(), "viewer"), made.string());
+  EXPECT_TRUE(fs::is_directory(made));
+  EXPECT_EQ(ModeOf(made), 0700u);
+  // Once more: the folder there is taken as it is.
+  EXPECT_EQ(oxu::PrivateRuntimeFolder(temp.Path().string() + "/", "viewer"), made.string());
+
+  const fs::path open = temp.Path() / "runtime-open";
+  fs::create_directory(open);
+  chmod(open.c_str(), 0755);
+  EXPECT_EQ(oxu::PrivateRuntimeFolder(temp.Path().string(), "open"), open.string());
+  EXPECT_EQ(ModeOf(open), 0700u);
+
+  const fs::path elsewhere = temp.Path() / "elsewhere";
+  fs::create_directory(elsewhere);
+  chmod(elsewhere.c_str(), 0755);
+  fs::create_directory_symlink(elsewhere, temp.Path() / "runtime-linked");
+  EXPECT_EQ(oxu::PrivateRuntimeFolder(temp.Path().string(), "linked"), "");
+  EXPECT_EQ(ModeOf(elsewhere), 0755u) << "the folder a link points to is left alone";
+
+  // Another user's folder under the name (only root can make one here).
+  if (geteuid() == 0) {
+    const fs::path other = temp.Path() / "runtime-other";
+    fs::create_directory(other);
+    ASSERT_EQ(chown(other.c_str(), 65534, 65534), 0);
+    chmod(other.c_str(), 0700);
+    EXPECT_EQ(oxu::PrivateRuntimeFolder(temp.Path().string(), "other"), "");
+  }
+
+  temp.Write("runtime-file", "x");
+  EXPECT_EQ(oxu::PrivateRuntimeFolder(temp.Path().string(), "file"), "");
+  EXPECT_EQ(oxu::PrivateRuntimeFolder(temp.Path().string(), "../up"), "");
+  EXPECT_EQ(oxu::PrivateRuntimeFolder((temp.Path() / "missing").string(), "viewer"), "");
+}
+
+}  // namespace
