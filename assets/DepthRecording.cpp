@@ -234,6 +234,26 @@ cv::Mat RecordingFrameFile::Load(std::string_view path, cv::Size expected) {
   return frame;
 }
 
+cv::Mat RecordingFrameFile::LoadPresent(std::string_view path, cv::Size expected) {
+  if (!FileStamp::Of(path).exists) return cv::Mat();
+  return Load(path, expected);
+}
+
+int ReportMissingVelocityFrames(std::string_view take, const std::vector<std::string>& velocityPaths,
+                                std::string_view consequence) {
+  int missing = 0;
+  const std::string* first = nullptr;
+  for (const std::string& path : velocityPaths) {
+    if (FileStamp::Of(path).exists) continue;
+    if (missing++ == 0) first = &path;
+  }
+  if (missing > 0) {
+    Report(take, std::to_string(missing) + " of " + std::to_string(velocityPaths.size()) +
+                     " velocity frames are missing (the first \"" + *first + "\"); " + std::string(consequence));
+  }
+  return missing;
+}
+
 cv::Mat StillVelocityFrame(cv::Size size) { return cv::Mat(size, CV_8UC3, cv::Scalar(128, 128, 0)); }
 
 bool RecordingFramePair::Load(std::string_view depthPath, std::string_view velocityPath, cv::Size size, cv::Mat& depth,
@@ -243,7 +263,7 @@ bool RecordingFramePair::Load(std::string_view depthPath, std::string_view veloc
     velocity = cv::Mat();
     return false;
   }
-  velocity = velocity_.Load(velocityPath, size);
+  velocity = velocity_.LoadPresent(velocityPath, size);
   if (velocity.empty()) velocity = StillVelocityFrame(size);
   return true;
 }

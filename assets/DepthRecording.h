@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -117,6 +118,9 @@ class RecordingFrameFile {
  public:
   // The frame, or an empty image when it cannot be read (named when it was read this time).
   cv::Mat Load(std::string_view path, cv::Size expected = cv::Size());
+  // The same, but a file that does not exist gives an empty image without a line: its take names
+  // its missing frames together (ReportMissingVelocityFrames).
+  cv::Mat LoadPresent(std::string_view path, cv::Size expected = cv::Size());
   // True when the last Load read the file and it failed; false when it succeeded or skipped the read.
   bool FailedNow() const { return memo_.FailedNow(); }
 
@@ -127,10 +131,16 @@ class RecordingFrameFile {
 // A velocity frame of no motion (128, 128, 0 in every pixel).
 cv::Mat StillVelocityFrame(cv::Size size);
 
+// The velocity frames of a take that do not exist (a take ended before its velocity pass), named in
+// one line for the whole take on standard error: "Recording: <take>: <n> of <m> velocity frames are
+// missing (the first "<path>"); <consequence>". Nothing is printed when none is missing. Returns n.
+int ReportMissingVelocityFrames(std::string_view take, const std::vector<std::string>& velocityPaths,
+                                std::string_view consequence);
+
 // One entry of a played recording: its depth frame and its velocity frame, each a RecordingFrameFile.
-// A depth frame whose velocity frame is missing or cannot be used (a take ended before its velocity
-// pass) plays with a still velocity, its velocity file named once. CPU only; one object per entry,
-// on one thread.
+// A depth frame whose velocity frame is missing or cannot be used plays with a still velocity; a
+// missing one is its take's line's (ReportMissingVelocityFrames), one that exists but cannot be used
+// is named once. CPU only; one object per entry, on one thread.
 class RecordingFramePair {
  public:
   // The depth frame and its velocity frame (or a still one), both of `size`; false, with both empty,

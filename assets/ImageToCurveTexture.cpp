@@ -60,9 +60,10 @@ void ExtractContours(const void*, const cv::Mat& image, std::vector<TSpline>& cu
 
 bool BuildCurveTextureData(const std::string& path, bool stripes, std::vector<float>& buffer) {
   buffer.clear();
-  cv::Mat grey = oxu::ReadImageFile(path, oxu::ImageChannels::Grey);
+  std::string what;
+  cv::Mat grey = oxu::ReadImageFile(path, oxu::ImageChannels::Grey, &what);
   if (grey.empty()) {
-    oxu::ReportLoadError("Curve texture", path, "cannot be read as an image");
+    oxu::ReportLoadError("Curve texture", path, "cannot be read as an image: " + what);
     return false;
   }
   cv::threshold(grey, grey, 128, 255, cv::THRESH_BINARY_INV);

@@ -96,6 +96,9 @@ class TMesh {
   // keeps the vertex sharing of large files linear.
   std::vector<int> vertexLookupFirst;
   std::vector<int> vertexLookupNext;
+  // Vertices of faces the OBJ reader read without the normals they name (the file holds other
+  // normals): their normals come from the faces' shape.
+  std::vector<int> withoutNormals;
 
   TMesh();
   ~TMesh();
@@ -146,6 +149,8 @@ class TMesh {
   int FindOrAddVertex(int positionIndex, const TMeshVertex& vertex);
   void BuildMaterialRuns();
   void ComputeNormals();
+  // Smooth normals, as ComputeNormals makes them, for the vertices listed in withoutNormals alone.
+  void ComputeMissingNormals();
   void BuildGpuGroups(MeshUpload upload = MeshUpload::Gpu);
   bool AddMaterialSlot();
 

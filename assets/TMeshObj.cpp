@@ -12,8 +12,11 @@
 // any v line loads (nothing to draw) with one line naming it. A polygon's
 // corners are read up to the first token that is not a corner of its form; a corner followed by
 // other characters is the last one, so a "#" after a face starts a comment. A polygon of fewer than
-// three corners adds no triangle. A face with an index of 0 or beyond the elements read so far is
-// skipped with one line naming the file and the line; the rest of the file loads.
+// three corners adds no triangle. A face with a position index of 0 or beyond the positions read so
+// far is skipped; a face whose texture or normal index names one the file does not hold is read
+// without that element (without its normals, it gets smooth normals from its shape, as a file
+// without normals does). The skipped faces get one line for the file, with their count and the
+// first one's line, and so do the faces read without an element; the rest of the file loads.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -230,7 +233,11 @@ bool TMesh::LoadObjText(const char* text, size_t size, std::string_view name, bo
   if (positionCount == 0) oxu::ReportLoadError("OBJ", name, "holds no vertices");
   BuildMaterialRuns();
   ComputeBounds(center, extent[0], extent[1], extent[2], maxExtent);
-  if (!hasNormals) ComputeNormals();
+  if (!hasNormals) {
+    ComputeNormals();
+  } else if (!withoutNormals.empty()) {
+    ComputeMissingNormals();
+  }
   hasTextures = 0;
   for (int m = 0; m < materialCount && static_cast<size_t>(m) < materials.size(); ++m) {
     if (!materials[static_cast<size_t>(m)].textureName.empty()) hasTextures = 1;
@@ -290,6 +297,9 @@ bool TMesh::ReadObj(const char* text, size_t size, std::string_view name) {
   vertexLookupNext.clear();
   vertexLookupNext.reserve(static_cast<size_t>(positionCount));
   int t = 0, material = 0, positionsRead = 0, uvsRead = 0, normalsRead = 0;
+  int skippedFaces = 0, partialFaces = 0;
+  std::string firstSkipped, firstPartial;
+  withoutNormals.clear();
   std::vector<std::array<int, 3>> corners;
   Lines lines{text, text + size};
   Line line;
@@ -334,28 +344,38 @@ bool TMesh::ReadObj(const char* text, size_t size, std::string_view name) {
     } else if (token[0] == 'f') {
       const CornerForm form = ReadCorners(line, corners);
       if (corners.size() < 3) continue;
-      const bool withUV = form == CornerForm::PT || form == CornerForm::PTN;
-      const bool withNormal = form == CornerForm::PN || form == CornerForm::PTN;
-      // Every corner is resolved before the first triangle is stored, so a face is whole or absent.
-      std::string outside;
+      bool withUV = form == CornerForm::PT || form == CornerForm::PTN;
+      bool withNormal = form == CornerForm::PN || form == CornerForm::PTN;
+      // Every corner is resolved before the first triangle is stored, so a face is whole or absent. A
+      // texture or normal index the file does not hold drops that element from the whole face: the
+      // face is read with its positions (its normals then come from its shape).
+      std::string outside, dropped;
       for (std::array<int, 3>& corner : corners) {
         const int raw[3] = {corner[0], corner[1], corner[2]};
         if (!ResolveIndex(raw[0], positionsRead, corner[0])) {
           outside = "position index " + std::to_string(raw[0]) + " outside the " + std::to_string(positionsRead) +
                     " positions read so far";
-        } else if (withUV && !ResolveIndex(raw[1], uvsRead, corner[1])) {
-          outside = "texture index " + std::to_string(raw[1]) + " outside the " + std::to_string(uvsRead) +
-                    " texture coordinates read so far";
-        } else if (withNormal && !ResolveIndex(raw[2], normalsRead, corner[2])) {
-          outside = "normal index " + std::to_string(raw[2]) + " outside the " + std::to_string(normalsRead) +
-                    " normals read so far";
+          break;
         }
-        if (!outside.empty()) break;
+        if (withUV && !ResolveIndex(raw[1], uvsRead, corner[1])) {
+          withUV = false;
+          if (dropped.empty())
+            dropped = "texture index " + std::to_string(raw[1]) + " outside the " + std::to_string(uvsRead) +
+                      " texture coordinates read so far";
+        }
+        if (withNormal && !ResolveIndex(raw[2], normalsRead, corner[2])) {
+          withNormal = false;
+          if (dropped.empty())
+            dropped = "normal index " + std::to_string(raw[2]) + " outside the " + std::to_string(normalsRead) +
+                      " normals read so far";
+        }
       }
       if (!outside.empty()) {
-        report(outside + "; the face is skipped");
+        if (skippedFaces++ == 0) firstSkipped = "line " + std::to_string(lines.number) + ": " + outside;
         continue;
       }
+      const bool lostNormal = !withNormal && (form == CornerForm::PN || form == CornerForm::PTN);
+      if (!dropped.empty() && partialFaces++ == 0) firstPartial = "line " + std::to_string(lines.number) + ": " + dropped;
       const std::array<int, 3>& first = corners.front();
       for (size_t k = 2; k < corners.size(); ++k) {
         if (t >= triangleCount) {
@@ -368,11 +388,13 @@ bool TMesh::ReadObj(const char* text, size_t size, std::string_view name) {
         const int uv[3] = {first[1], previous[1], corner[1]};
         const int nrm[3] = {first[2], previous[2], corner[2]};
         AddFace(t, material, p, withUV ? uv : nullptr, withNormal ? nrm : nullptr);
+        if (lostNormal)
+          for (int k = 0; k < 3; ++k) withoutNormals.push_back(indices[3 * static_cast<size_t>(t) + k]);
         ++t;
       }
       if (form == CornerForm::PN) {
         quadFaces.push_back({corners[0][0], corners[1][0], corners[2][0], corners.back()[0]});
-      } else if (form == CornerForm::PTN) {
+      } else if (form == CornerForm::PTN && withUV) {
         faceUVs.push_back(first[1]);
       }
     } else if (token[0] == 'o') {
@@ -384,6 +406,14 @@ bool TMesh::ReadObj(const char* text, size_t size, std::string_view name) {
     }
   }
   objectStarts.push_back(t);
+  // One line each for the faces skipped and the faces read without an element, however many.
+  const auto faces = [](int n) { return std::to_string(n) + (n == 1 ? " face" : " faces"); };
+  if (skippedFaces > 0)
+    oxu::ReportLoadError("OBJ", name, faces(skippedFaces) + " skipped, naming positions the file does not hold (the first at " +
+                                          firstSkipped + ")");
+  if (partialFaces > 0)
+    oxu::ReportLoadError("OBJ", name, faces(partialFaces) + " read without the texture coordinates or normals they name, which the file does not hold (the first at " +
+                                          firstPartial + ")");
   // Skipped faces, and corners the counting pass took for more than they were, leave counted
   // triangles unused: the model keeps the ones stored.
   triangleCount = t;
@@ -446,6 +476,41 @@ void TMesh::BuildMaterialRuns() {
     const float alphaB = b.material ? b.material->alpha : 1.0f;
     return alphaA > alphaB;
   });
+}
+
+void TMesh::ComputeMissingNormals() {
+  std::vector<uint8_t> wanted(vertices.size(), 0);
+  for (int v : withoutNormals)
+    if (v >= 0 && static_cast<size_t>(v) < vertices.size()) wanted[static_cast<size_t>(v)] = 1;
+  for (size_t v = 0; v < vertices.size(); ++v)
+    if (wanted[v]) vertices[v].nx = vertices[v].ny = vertices[v].nz = 0.0f;
+  for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+    const size_t a = static_cast<size_t>(indices[t]), b = static_cast<size_t>(indices[t + 1]),
+                 c = static_cast<size_t>(indices[t + 2]);
+    if (!wanted[a] && !wanted[b] && !wanted[c]) continue;
+    const TVector pa(vertices[a].x, vertices[a].y, vertices[a].z), pb(vertices[b].x, vertices[b].y, vertices[b].z),
+        pc(vertices[c].x, vertices[c].y, vertices[c].z);
+    const TVector n = (pb - pa).Cross(pc - pa);
+    for (size_t v : {a, b, c}) {
+      if (!wanted[v]) continue;
+      vertices[v].nx += n.x;
+      vertices[v].ny += n.y;
+      vertices[v].nz += n.z;
+    }
+  }
+  for (size_t v = 0; v < vertices.size(); ++v) {
+    if (!wanted[v]) continue;
+    TMeshVertex& x = vertices[v];
+    const float length = std::sqrt(x.nx * x.nx + x.ny * x.ny + x.nz * x.nz);
+    // A vertex of degenerate faces alone keeps no direction.
+    if (length > 0.0f) {
+      const float k = 1.0f / length;
+      x.nx *= k;
+      x.ny *= k;
+      x.nz *= k;
+    }
+  }
+  withoutNormals.clear();
 }
 
 void TMesh::ComputeNormals() {

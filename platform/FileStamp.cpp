@@ -32,4 +32,19 @@ bool FailedFileMemo::Read(std::string_view path, const std::function<bool()>& re
   return ok;
 }
 
+bool FilesNamedOnce::Name(std::string_view path, const std::function<void()>& name) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  auto found = memos_.find(path);
+  if (found == memos_.end()) found = memos_.emplace(std::string(path), FailedFileMemo()).first;
+  bool named = false;
+  // The memo's read is the naming: it "fails" each time it runs, so it runs again only once the file
+  // has changed.
+  found->second.Read(path, [&] {
+    name();
+    named = true;
+    return false;
+  });
+  return named;
+}
+
 }  // namespace oxu

@@ -10,6 +10,9 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <string>
 #include <string_view>
 
 namespace oxu {
@@ -45,6 +48,20 @@ class FailedFileMemo {
   bool failed_ = false;
   bool failedNow_ = false;
   FileStamp failedAs_;
+};
+
+// Files that are read whole every time but named only once: a file that still gives what it can
+// (a picture decoded with damage) is read again and again, and its line is held back until the file
+// has changed. One FailedFileMemo per path. Any thread; calls are serialised by one lock.
+class FilesNamedOnce {
+ public:
+  // Runs name (which prints the file's one line) unless the file at path was named before and has
+  // not changed since. True when name ran.
+  bool Name(std::string_view path, const std::function<void()>& name);
+
+ private:
+  std::mutex lock_;
+  std::map<std::string, FailedFileMemo, std::less<>> memos_;
 };
 
 }  // namespace oxu

@@ -79,6 +79,7 @@ void Part_KinectEffectBetween::Init() {
     velocityPaths.push_back(oxu::VelocityFramePath(kRecording, n));
   }
   frameFiles.assign(depthPaths.size(), oxu::RecordingFramePair());
+  oxu::ReportMissingVelocityFrames(kRecording, velocityPaths, "those frames play with a still velocity");
   frameWidth = frameHeight = 0;
   if (depthPaths.empty()) {
     std::printf("Part_KinectEffectBetween: no recorded frame in \"%s\"; the particles play on an empty picture\n",

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "render/TShader.h"
+
 namespace oxu {
 
 GLuint BuildComputeProgram(const std::string& path, const std::optional<std::string>& text) {
@@ -20,6 +22,9 @@ GLuint BuildComputeProgram(const std::string& path, const std::optional<std::str
     std::vector<char> log(kLogCapacity, '\0');
     glGetShaderInfoLog(shader, kLogCapacity, nullptr, log.data());
     std::printf("%s\n", log.data());
+    if (!text)
+        NameUnreadableShaderSource(path, ShaderSourceUnreadableReason(path),
+                                   "the compute program is built without it and moves nothing");
     std::fflush(stdout);
     return program;
 }

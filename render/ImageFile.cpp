@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileStamp.h"
 #include "platform/Paths.h"
 
 namespace oxu {
@@ -295,7 +297,15 @@ toff_t TiffSeek(thandle_t handle, toff_t offset, int whence) {
 
 int TiffClose(thandle_t) { return 0; }
 toff_t TiffSize(thandle_t handle) { return static_cast<toff_t>(static_cast<TiffInMemory*>(handle)->size); }
-int TiffMap(thandle_t, void**, toff_t*) { return 0; }
+// The bytes are in memory already: the library reads them as a mapped file, as it reads a file on
+// disk. (Unmapped, it refuses uncompressed tiles or strips under 1 KiB: "Invalid tile byte count".)
+// It only reads through the mapping ("r" opens read-only).
+int TiffMap(thandle_t handle, void** base, toff_t* size) {
+  auto* in = static_cast<TiffInMemory*>(handle);
+  *base = const_cast<std::uint8_t*>(in->data);
+  *size = static_cast<toff_t>(in->size);
+  return 1;
+}
 void TiffUnmap(thandle_t, void*, toff_t) {}
 
 // The handlers of one open file: the first error is kept for the caller's line, warnings are dropped,
@@ -319,7 +329,7 @@ cv::Mat DecodeTiff(const std::uint8_t* data, std::size_t size, ImageChannels cha
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetErrorHandlerExtR(options, KeepTiffError, &firstError);
   TIFFOpenOptionsSetWarningHandlerExtR(options, DropTiffWarning, nullptr);
-  TIFF* tiff = TIFFClientOpenExt("image", "rm", &in, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
+  TIFF* tiff = TIFFClientOpenExt("image", "r", &in, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
                                  TiffUnmap, options);
   TIFFOpenOptionsFree(options);
   if (!tiff) {
@@ -630,17 +640,24 @@ cv::Mat DecodeImage(const std::uint8_t* data, std::size_t size, ImageChannels ch
 }
 
 cv::Mat ReadImageFile(std::string_view path, ImageChannels channels, std::string* what) {
+  // Files that decoded with damage, each named on its first read and again only once it has
+  // changed: a picture read every frame (a video frame, a sequence played in a loop) gets one line.
+  static FilesNamedOnce damaged;
   std::vector<uint8_t> bytes;
   std::string found;
   cv::Mat image;
+  errno = 0;
   if (ReadWholeFile(path, bytes, &found)) {
     // The cut is named from the bytes, whatever the decoder makes of what is left.
     const bool cut = JpegEndsBeforeItsEndMarker(bytes.data(), bytes.size());
     image = DecodeImage(bytes.data(), bytes.size(), channels, &found);
     if (!image.empty() && (cut || !found.empty())) {
-      std::cerr << "Image: " << path << ": "
-                << (cut ? "its JPEG data ends before the end marker (the file is cut short)" : found) << std::endl;
+      const std::string line = cut ? "its JPEG data ends before the end marker (the file is cut short)" : found;
+      damaged.Name(path, [&] { std::cerr << "Image: " << path << ": " << line << std::endl; });
     }
+  } else if (found == "cannot be opened" && errno != 0) {
+    // Why it does not open: missing, not readable, ...
+    found += " (" + std::string(std::strerror(errno)) + ")";
   }
   if (what) *what = found;
   return image;

@@ -48,10 +48,12 @@ cv::Mat DecodeImage(const std::uint8_t* data, std::size_t size, ImageChannels ch
                     const StoredImageCheck& check = {});
 
 // The same of the image file at path (resolved by ResolvePath); a file that cannot be read gives an
-// empty image ("cannot be opened", "is empty", ...). Prints nothing for an image it cannot give (the
-// caller names the file in its own line). For a JPEG file that still decodes but is damaged it
-// prints one line "Image: <path>: ..." on standard error: "its JPEG data ends before the end marker
-// (the file is cut short)" or the damage DecodeImage found.
+// empty image ("cannot be opened (No such file or directory)", "is empty", ...). Prints nothing for
+// an image it cannot give (the caller names the file in its own line). For a JPEG file that still
+// decodes but is damaged it prints one line "Image: <path>: ..." on standard error: "its JPEG data
+// ends before the end marker (the file is cut short)" or the damage DecodeImage found; a file read
+// again is named again only once it has changed (platform/FileStamp.h), so a picture read every
+// frame gets one line.
 cv::Mat ReadImageFile(std::string_view path, ImageChannels channels, std::string* what = nullptr);
 
 // Whether bytes that begin as a JPEG stream (the start-of-image marker) end before its end-of-image

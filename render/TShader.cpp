@@ -78,9 +78,20 @@ void DeleteObjects(GLuint program, std::initializer_list<GLuint> shaders) {
 // (a program still current goes when it is no longer in use). The first load has nothing to fall
 // back on and keeps what it built, broken or not.
 void TShader::KeepWorkingProgram(const Objects& previous, std::initializer_list<Stage> stages) {
-  if (previous.program == 0) return;
+  if (previous.program == 0) {
+    for (const Stage& stage : stages) {
+      if (!stage.unread.empty())
+        NameUnreadableShaderSource(stage.path, stage.unread, "the program is built without it and draws nothing");
+    }
+    return;
+  }
   bool works = true;
   for (const Stage& stage : stages) {
+    if (!stage.unread.empty()) {
+      works = false;
+      NameUnreadableShaderSource(stage.path, stage.unread, "the program loaded before stays in use");
+      continue;
+    }
     if (Compiled(stage.shader)) continue;
     works = false;
     std::printf("Shader: %s: does not compile; the program loaded before stays in use\n", stage.path.c_str());
@@ -108,28 +119,34 @@ void TShader::KeepWorkingProgram(const Objects& previous, std::initializer_list<
 void TShader::Load(std::string vertexPath, std::string fragmentPath) {
   Loaded = true;
   const Objects previous{FragmentShader, VertexShader, Program};
+  loading_ = true;
   std::printf("Vertex loading:%s\n%s\n", vertexPath.c_str(), kDashLine);
   CompileVertexFile(vertexPath);
   std::printf("Fragment loading%s\n%s\n", fragmentPath.c_str(), kDashLine);
   CompileFragmentFile(fragmentPath);
+  loading_ = false;
   Program = NewProgram({FragmentShader, VertexShader});
-  KeepWorkingProgram(previous, {{VertexShader, vertexPath}, {FragmentShader, fragmentPath}});
+  KeepWorkingProgram(previous, {{VertexShader, vertexPath, vertexUnread_}, {FragmentShader, fragmentPath, fragmentUnread_}});
 }
 
-void TShader::CompileVertexFile(std::string path) {
+GLuint TShader::CompileFile(GLenum stage, const std::string& path, std::string& unread) {
   Loaded = true;
-  VertexShader = CompileStage(GL_VERTEX_SHADER, ReadShaderSource(path));
-  PrintVertexLog();
+  const std::optional<std::string> text = ReadShaderSource(path);
+  unread = text ? std::string() : ShaderSourceUnreadableReason(path);
+  const GLuint shader = CompileStage(stage, text);
+  PrintLog(shader);
   std::fputs("\n\n", stdout);
+  if (!unread.empty() && !loading_)
+    NameUnreadableShaderSource(path, unread, stage == GL_VERTEX_SHADER ? "the vertex shader is compiled without source"
+                                                                       : "the fragment shader is compiled without source");
   std::fflush(stdout);
+  return shader;
 }
+
+void TShader::CompileVertexFile(std::string path) { VertexShader = CompileFile(GL_VERTEX_SHADER, path, vertexUnread_); }
 
 void TShader::CompileFragmentFile(std::string path) {
-  Loaded = true;
-  FragmentShader = CompileStage(GL_FRAGMENT_SHADER, ReadShaderSource(path));
-  PrintFragmentLog();
-  std::fputs("\n\n", stdout);
-  std::fflush(stdout);
+  FragmentShader = CompileFile(GL_FRAGMENT_SHADER, path, fragmentUnread_);
 }
 
 void TShader::CompileVertexSource(std::string text) {
@@ -145,9 +162,11 @@ void TShader::CompileFragmentSource(std::string text) {
 void TShader::LoadFragment(std::string fragmentPath) {
   Loaded = true;
   const Objects previous{FragmentShader, VertexShader, Program};
+  loading_ = true;
   CompileFragmentFile(fragmentPath);
+  loading_ = false;
   Program = NewProgram({FragmentShader});
-  KeepWorkingProgram(previous, {{FragmentShader, fragmentPath}});
+  KeepWorkingProgram(previous, {{FragmentShader, fragmentPath, fragmentUnread_}});
   glUseProgram(Program);
 }
 
@@ -239,6 +258,22 @@ std::optional<std::string> ReadTextFile(std::string path) {
     std::fflush(stdout);
   }
   return text;
+}
+
+void NameUnreadableShaderSource(const std::string& path, const std::string& why, const char* without) {
+  std::printf("Shader: %s: %s; %s\n", path.c_str(), why.c_str(), without);
+  std::fflush(stdout);
+}
+
+std::string ShaderSourceUnreadableReason(const std::string& path) {
+  const std::string resolved = oxu::ResolvePath(path);
+  std::error_code ec;
+  if (std::filesystem::is_directory(resolved, ec)) return "is a folder, not a source file";
+  errno = 0;
+  std::FILE* file = std::fopen(resolved.c_str(), "rb");
+  if (file == nullptr) return "cannot be opened (" + std::string(errno != 0 ? std::strerror(errno) : "unknown reason") + ")";
+  std::fclose(file);
+  return "cannot be read";
 }
 
 std::optional<std::string> ReadShaderSource(std::string path) {

@@ -11,7 +11,8 @@
 // the new program links, the earlier program and shaders are deleted and the slots name the new ones.
 // When a new stage fails to compile or the new program fails to link, one line names the file, the
 // new objects are deleted and the earlier program stays in use. The first load keeps what it built
-// even when it failed (there is nothing to fall back on). The other compile and link operations
+// even when it failed (there is nothing to fall back on). A source file that cannot be read is named
+// once per load, with what follows from it, in place of the compile line. The other compile and link operations
 // never delete anything. Until a load the three names are 0 and the setters do nothing.
 #pragma once
 #include <GL/glew.h>
@@ -33,7 +34,8 @@ class TShader {
   // links a new program (fragment shader attached first), which replaces an earlier one only when it
   // works (see Lifetime). Does not make the program current.
   void Load(std::string vertexPath, std::string fragmentPath);
-  // Read, compile and log one stage into its slot. A missing file compiles an empty shader.
+  // Read, compile and log one stage into its slot. A file that cannot be read (neither it nor its
+  // companion) is named in one line and compiles an empty shader.
   void CompileVertexFile(std::string path);
   void CompileFragmentFile(std::string path);
   // Compile a stage from text in memory; no log.
@@ -75,12 +77,27 @@ class TShader {
   struct Stage {
     GLuint shader;
     const std::string& path;
+    const std::string& unread;  // why the stage's file could not be read, or empty
   };
-  // After a reload: deletes `previous` when the new stages compiled and the program linked, otherwise
-  // deletes the new objects and puts `previous` back, with one line naming the failing file(s).
+  // After a load: deletes `previous` when the new stages compiled and the program linked, otherwise
+  // deletes the new objects and puts `previous` back, with one line naming the failing file(s). A
+  // first load keeps what it built and names each source file it could not read.
   void KeepWorkingProgram(const Objects& previous, std::initializer_list<Stage> stages);
+  // Reads and compiles one stage's file, keeping in `unread` why it could not be read; the line
+  // naming it is printed here unless a Load in progress names it in its own.
+  GLuint CompileFile(GLenum stage, const std::string& path, std::string& unread);
   GLint Location(const std::string& name) const;
+
+  std::string vertexUnread_, fragmentUnread_;
+  bool loading_ = false;  // inside Load or LoadFragment
 };
+
+// The line naming a shader source file that cannot be read, once per build of its program:
+// "Shader: <path>: <why>; <what the program does without it>". CPU-only.
+void NameUnreadableShaderSource(const std::string& path, const std::string& why, const char* without);
+// Why a source file that the readers gave no text for cannot be read: "cannot be opened (No such
+// file or directory)", "is a folder, not a source file", ... CPU-only.
+std::string ShaderSourceUnreadableReason(const std::string& path);
 
 // The text of a shader source file, or no text. The file is used when it or its companion (the path
 // with its first ".cpp" replaced by ".sbn") is readable; only the path itself is ever read. Neither

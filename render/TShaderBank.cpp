@@ -33,6 +33,11 @@ void PrintLog(GLuint shader) {
   std::fflush(stdout);
 }
 
+// One line for a stage file the reader gave no text for.
+void NameUnreadable(const std::string& path) {
+  NameUnreadableShaderSource(path, ShaderSourceUnreadableReason(path), "the slot's shader is compiled without source");
+}
+
 }  // namespace
 
 std::optional<std::string> TShaderBank::ReadSource(std::string path) { return ReadTextFile(path); }
@@ -44,6 +49,7 @@ void TShaderBank::CompileVertexFile(std::string path, int slot) {
   vertex[slot] = CompileShader(GL_VERTEX_SHADER, text ? text->c_str() : nullptr);
   std::printf("%s\n", path.c_str());
   PrintVertexLog(slot);
+  if (!text) NameUnreadable(path);
 }
 
 void TShaderBank::CompileFragmentFile(std::string path, int slot) {
@@ -53,6 +59,7 @@ void TShaderBank::CompileFragmentFile(std::string path, int slot) {
   fragment[slot] = CompileShader(GL_FRAGMENT_SHADER, text ? text->c_str() : nullptr);
   std::printf("%s\n", path.c_str());
   PrintFragmentLog(slot);
+  if (!text) NameUnreadable(path);
 }
 
 void TShaderBank::CompileGeometryFile(std::string path, int slot) {
@@ -62,6 +69,7 @@ void TShaderBank::CompileGeometryFile(std::string path, int slot) {
   geometry[slot] = CompileShader(GL_GEOMETRY_SHADER, text ? text->c_str() : nullptr);
   std::printf("%s\n", path.c_str());
   PrintGeometryLog(slot);
+  if (!text) NameUnreadable(path);
 }
 
 void TShaderBank::CompileVertexSource(const char* text, int slot) {

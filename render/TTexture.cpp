@@ -28,11 +28,12 @@ void TexImageTight(GLint internalFormat, int width, int height, GLenum format, G
 }
 
 // 8-bit, 3-channel pixels of an image file with contiguous rows, or an empty image (with one line
-// printed) when it cannot be decoded.
+// naming the file and what is wrong with it) when it cannot be decoded.
 cv::Mat ReadColourImage(const std::string& path) {
-  cv::Mat image = oxu::ReadImageFile(path, oxu::ImageChannels::Colour);
+  std::string what;
+  cv::Mat image = oxu::ReadImageFile(path, oxu::ImageChannels::Colour, &what);
   if (image.empty() || image.type() != CV_8UC3) {
-    std::printf("TTexture: cannot read image \"%s\"\n", path.c_str());
+    std::printf("TTexture: cannot read image \"%s\": %s\n", path.c_str(), what.empty() ? "cannot be decoded" : what.c_str());
     std::fflush(stdout);
     return cv::Mat();
   }

@@ -77,6 +77,7 @@ void Part_KinectEffect::Init() {
     VelocityNames.push_back(VelocityPath(n));
   }
   frameFiles_.assign(DepthNames.size(), oxu::RecordingFramePair());
+  oxu::ReportMissingVelocityFrames(kRecording, VelocityNames, "those frames play with a still velocity");
   oxu::ReportProgress(engine, 2.0f);
   DepthWidth = DepthHeight = 0;
   if (DepthNames.empty()) {

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <thread>
@@ -23,6 +24,8 @@ constexpr int kWalkerSeed = 42342;
 constexpr int kPointSeed = 42424;
 constexpr const char* kStatueFile = "..//newresources//agalma3.objb";
 constexpr const char* kIslandFile = "..//newresources//island.objb";
+// Walker frames of the current Init that could not be loaded (counted by the loader jobs).
+std::atomic<int> walkerFramesFailed{0};
 
 // Three texture names with the particle sources' sampling state and no storage yet (Upload gives it).
 void NameWalkerTextures(TextureObject& source) {
@@ -79,9 +82,8 @@ void Part_ParticleShadow::LoadTextureObjectJob(TextureObject* source, int, std::
                                                int multA, int multB, TVector v, TVector boxMin, TVector boxMax) {
   source->loadScale = 0.012f;
   source->forceRaw = true;
-  if (!source->LoadAndSample(path, width, height, multA, multB, v, boxMin, boxMax, 0.126f)) {
-    std::printf("Part_ParticleShadow: walker frame \"%s\" cannot be loaded; it stays empty\n", path.c_str());
-  }
+  // The mesh reader names the file; Init sums the frames up in one line.
+  if (!source->LoadAndSample(path, width, height, multA, multB, v, boxMin, boxMax, 0.126f)) walkerFramesFailed.fetch_add(1);
 }
 
 void Part_ParticleShadow::LoadTextureObjectJobSparse(TextureObject* source, int, std::string path, int width,
@@ -110,6 +112,7 @@ void Part_ParticleShadow::Init() {
     NameWalkerTextures(Walkers[k]);
     if (k % 2 == 0) oxu::ReportProgress(engine, 0.25f);
   }
+  walkerFramesFailed = 0;
   for (int b = 0; b < kWalkerFrames; b += kBatch) {
     oxu::ReportProgress(engine, 1.0f);
     std::thread jobs[kBatch];
@@ -127,6 +130,9 @@ void Part_ParticleShadow::Init() {
       if ((b + j) % 2 == 0) oxu::ReportProgress(engine, 0.25f);
     }
   }
+  if (walkerFramesFailed > 0)
+    std::printf("Part_ParticleShadow: %d of %d walker frames (\"%s\" to \"%s\") cannot be loaded; they stay empty\n",
+                walkerFramesFailed.load(), kWalkerFrames, WalkerPath(1).c_str(), WalkerPath(kWalkerFrames).c_str());
   oxu::ReportProgress(engine, 4.25f);
   LoadMesh(StatueMesh, kStatueFile);
   oxu::ReportProgress(engine, 1.0f);

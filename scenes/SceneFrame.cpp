@@ -66,11 +66,9 @@ void ReportFrame(const char* scene, const Part& part) {
 }
 
 void LoadRepeatingTexture(TTexture& texture, const char* path, bool swapRedBlue, const char* scene) {
+  // An image that cannot be read is named (with why) by TTexture itself.
   texture.LoadFromFile(path, swapRedBlue);
-  if (texture.Id == 0) {
-    std::printf("%s: image \"%s\" is missing or unreadable\n", scene, path);
-    return;
-  }
+  if (texture.Id == 0) return;
   glBindTexture(GL_TEXTURE_2D, texture.Id);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);

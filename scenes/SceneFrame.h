@@ -57,8 +57,9 @@ void ReportProgress(Data_Interface* engine, float step);
 void ReportFrame(const char* scene, const Part& part);
 
 // Loads an image into `texture` (red and blue swapped when `swapRedBlue`) and sets wrap S and T to
-// GL_REPEAT on it; a missing or unreadable image leaves the texture empty, with one line naming the
-// scene and the file. Render thread.
+// GL_REPEAT on it; a missing or unreadable image leaves the texture empty, with TTexture's one line
+// naming the file and what is wrong (scene is kept for the callers' sake and not printed). Render
+// thread.
 void LoadRepeatingTexture(TTexture& texture, const char* path, bool swapRedBlue, const char* scene);
 
 // The left button scrubs a scene's clock: while it is down, the clock := perUnit x the scene's copy of

@@ -466,12 +466,17 @@ void Part_KinectRecorder::Play(bool collectPaths) {
     oxu::ExitProcess(1);
   }
   std::vector<oxu::RecordingFrameFile> depthFrames(static_cast<std::size_t>(n)), velocityFrames(static_cast<std::size_t>(n));
+  {
+    std::vector<std::string> velocities = velocityPaths;
+    for (int k = static_cast<int>(velocities.size()); k < n; ++k) velocities.push_back(oxu::VelocityFramePath(folder, k));
+    oxu::ReportMissingVelocityFrames(folder, velocities, "\"Vel\" keeps its previous picture there");
+  }
   for (int c = 0;; c = (c + 1) % n) {
     std::printf("CurrentFrame: %d\n", c);
     const std::size_t k = static_cast<std::size_t>(c);
     const cv::Mat depthFrame = depthFrames[k].Load(collectPaths ? depthPaths[k] : oxu::DepthFramePath(folder, c));
     const cv::Mat velocityFrame =
-        velocityFrames[k].Load(collectPaths ? velocityPaths[k] : oxu::VelocityFramePath(folder, c));
+        velocityFrames[k].LoadPresent(collectPaths ? velocityPaths[k] : oxu::VelocityFramePath(folder, c));
     if (!depthFrame.empty()) w.ShowImage("Depth", depthFrame);
     if (!velocityFrame.empty()) w.ShowImage("Vel", velocityFrame);
     if (w.WaitKey(1) == oxu::kKeyEscape) oxu::ExitProcess(0);

@@ -265,38 +265,105 @@ struct OutsideCase {
   const char* name;
   const char* face;
   const char* reason;
+  bool read;                     // the face is read without the element it names; else skipped
+  std::vector<int> corners;      // position numbers of every stored corner
 };
 
 class MeshObjOutsideTest : public testing::TestWithParam<OutsideCase> {};
 
-// A face with an index outside the elements read so far is skipped whole, with one line naming the
-// file and the line; the faces around it load.
-TEST_P(MeshObjOutsideTest, FaceIsSkippedWithOneLine) {
+// A face with a position index outside the positions read so far is skipped whole; one whose texture
+// or normal index names one the file does not hold is read without that element. Either way one line
+// names the file, with the count and the first face's line; the faces around it load.
+TEST_P(MeshObjOutsideTest, FaceIsSkippedOrReadWithoutTheElementWithOneLine) {
   const OutsideCase& c = GetParam();
   TMesh mesh;
   testing::internal::CaptureStderr();
   ASSERT_TRUE(Parse(mesh, std::string(kNumberedPositions) + "o a\n" + c.face + "\nf 5 4 3\n", true));
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "OBJ: test.obj: line 9: " + std::string(c.reason) + "; the face is skipped\n");
-  EXPECT_EQ(CornerNumbers(mesh), (std::vector<int>{5, 4, 3}));
-  EXPECT_EQ(mesh.triangleCount, 1);
-  EXPECT_EQ(mesh.triangleMaterials.size(), 1u);
-  EXPECT_EQ(mesh.objectStarts, (std::vector<int>{0, 1}));
+  const std::string what = c.read ? "1 face read without the texture coordinates or normals they name, which the file does not hold"
+                                  : "1 face skipped, naming positions the file does not hold";
+  EXPECT_EQ(err, "OBJ: test.obj: " + what + " (the first at line 9: " + std::string(c.reason) + ")\n");
+  std::vector<int> corners = c.corners;
+  corners.insert(corners.end(), {5, 4, 3});
+  EXPECT_EQ(CornerNumbers(mesh), corners);
+  const int triangles = static_cast<int>(corners.size() / 3);
+  EXPECT_EQ(mesh.triangleCount, triangles);
+  EXPECT_EQ(mesh.triangleMaterials.size(), static_cast<size_t>(triangles));
+  EXPECT_EQ(mesh.objectStarts, (std::vector<int>{0, triangles}));
   ASSERT_EQ(mesh.groupCount, 1);
-  EXPECT_EQ(mesh.groups[0].indexCount, 3);
+  EXPECT_EQ(mesh.groups[0].indexCount, 3 * triangles);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MeshObjOutsideTest,
     testing::Values(
-        OutsideCase{"IndexZero", "f 0 1 2", "position index 0 outside the 5 positions read so far"},
-        OutsideCase{"IndexAhead", "f 1 2 6", "position index 6 outside the 5 positions read so far"},
-        OutsideCase{"NegativeTooFar", "f -6 1 2", "position index -6 outside the 5 positions read so far"},
-        OutsideCase{"LastCornerOfAFan", "f 1 2 3 4 9", "position index 9 outside the 5 positions read so far"},
-        OutsideCase{"BeyondInt", "f 1 2 99999999999", "position index 2147483647 outside the 5 positions read so far"},
-        OutsideCase{"TextureIndex", "f 1/1 2/2 3/1", "texture index 2 outside the 1 texture coordinates read so far"},
-        OutsideCase{"NormalIndex", "f 1//1 2//1 3//-2", "normal index -2 outside the 1 normals read so far"}),
+        OutsideCase{"IndexZero", "f 0 1 2", "position index 0 outside the 5 positions read so far", false, {}},
+        OutsideCase{"IndexAhead", "f 1 2 6", "position index 6 outside the 5 positions read so far", false, {}},
+        OutsideCase{"NegativeTooFar", "f -6 1 2", "position index -6 outside the 5 positions read so far", false, {}},
+        OutsideCase{"LastCornerOfAFan", "f 1 2 3 4 9", "position index 9 outside the 5 positions read so far", false, {}},
+        OutsideCase{"BeyondInt", "f 1 2 99999999999", "position index 2147483647 outside the 5 positions read so far",
+                    false, {}},
+        OutsideCase{"PositionAndNormal", "f 1//1 2//1 9//7", "position index 9 outside the 5 positions read so far",
+                    false, {}},
+        OutsideCase{"TextureIndex", "f 1/1 2/2 3/1", "texture index 2 outside the 1 texture coordinates read so far",
+                    true, {1, 2, 3}},
+        OutsideCase{"NormalIndex", "f 1//1 2//1 3//-2", "normal index -2 outside the 1 normals read so far", true,
+                    {1, 2, 3}},
+        OutsideCase{"NormalOfAQuad", "f 1/1/1 2/1/1 3/1/1 4/1/2", "normal index 2 outside the 1 normals read so far",
+                    true, {1, 2, 3, 1, 3, 4}}),
     [](const testing::TestParamInfo<OutsideCase>& info) { return std::string(info.param.name); });
+
+// A model whose faces all name normals it does not hold (its "vn" lines lost) loads every face with
+// smooth normals from its shape, as a model without normals does; many bad faces of either kind give
+// one line each for the file, never a line a face.
+TEST(MeshObjOutside, ManyBadFacesGiveOneLineAndFacesWithoutTheirNormalsGetSmoothOnes) {
+  std::string model = "o cube\n";
+  for (int k = 0; k < 8; ++k)
+    model += "v " + std::to_string(k & 1) + " " + std::to_string(k >> 1 & 1) + " " + std::to_string(k >> 2 & 1) + "\n";
+  // The cube's six sides, two triangles each, every corner naming a normal.
+  const int sides[6][4] = {{1, 3, 4, 2}, {5, 6, 8, 7}, {1, 2, 6, 5}, {3, 7, 8, 4}, {1, 5, 7, 3}, {2, 4, 8, 6}};
+  std::string faces;
+  int badPositions = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& q : sides) {
+      faces += "f " + std::to_string(q[0]) + "//1 " + std::to_string(q[1]) + "//2 " + std::to_string(q[2]) + "//3\n";
+      faces += "f " + std::to_string(q[0]) + "//4 " + std::to_string(q[2]) + "//5 " + std::to_string(q[3]) + "//6\n";
+    }
+    faces += "f 1 2 " + std::to_string(20 + round) + "\n";
+    ++badPositions;
+  }
+  TMesh mesh;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(Parse(mesh, model + faces));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err,
+            "OBJ: test.obj: 3 faces skipped, naming positions the file does not hold (the first at line 22: position "
+            "index 20 outside the 8 positions read so far)\n"
+            "OBJ: test.obj: 36 faces read without the texture coordinates or normals they name, which the file does "
+            "not hold (the first at line 10: normal index 1 outside the 0 normals read so far)\n");
+  EXPECT_EQ(mesh.triangleCount, 36);
+  ASSERT_FALSE(mesh.vertices.empty());
+  // Every corner's smooth normal points away from the cube's centre.
+  for (const TMeshVertex& v : mesh.vertices) {
+    const float length = std::sqrt(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz);
+    EXPECT_NEAR(length, 1.0f, 1e-5f);
+    EXPECT_GT(v.nx * (v.x - 0.5f) + v.ny * (v.y - 0.5f) + v.nz * (v.z - 0.5f), 0.0f);
+  }
+
+  // The same faces in a model that holds one normal: the faces naming it keep it, the others get
+  // smooth normals from their shape.
+  TMesh mixed;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(Parse(mixed, model + "vn 0 0 -1\nf 1//1 3//1 4//1\n" + faces));
+  testing::internal::GetCapturedStderr();
+  int kept = 0;
+  for (const TMeshVertex& v : mixed.vertices) {
+    const float length = std::sqrt(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz);
+    EXPECT_NEAR(length, 1.0f, 1e-5f);
+    kept += v.nx == 0.0f && v.ny == 0.0f && v.nz == -1.0f;
+  }
+  EXPECT_EQ(kept, 3) << "the face naming the file's normal keeps it";
+}
 
 // An exported cube side as modelling tools write it: header comments, a material library, an
 // object, smoothing and group lines, position/uv/normal corners. Line ends and blanks vary by tool

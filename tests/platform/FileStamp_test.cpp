@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/TempDir.h"
 
@@ -101,6 +104,37 @@ TEST(FailedFileMemo, AGoodFileIsReadEveryTimeAndAMendedOneFromItsNextRead) {
   EXPECT_TRUE(memo.FailedNow());
   EXPECT_FALSE(memo.Read(path, read));
   EXPECT_EQ(reads, 5);
+}
+
+// Files named once while they are read on: each path on its own, again once it has changed, from
+// several threads at once without a name lost or doubled.
+TEST(FilesNamedOnce, NamesEachFileOnceAndAgainOnlyOnceItHasChanged) {
+  oxu::test::TempDir dir;
+  const std::string a = dir.Write("a.jpg", "cut"), b = dir.Write("b.jpg", "cut");
+  oxu::FilesNamedOnce named;
+  std::vector<std::string> lines;
+  const auto name = [&](const std::string& path) { return named.Name(path, [&] { lines.push_back(path); }); };
+  EXPECT_TRUE(name(a));
+  EXPECT_TRUE(name(b));
+  for (int k = 0; k < 100; ++k) {
+    EXPECT_FALSE(name(a));
+    EXPECT_FALSE(name(b));
+  }
+  Write(a, "cut again");
+  EXPECT_TRUE(name(a));
+  EXPECT_FALSE(name(a));
+  EXPECT_FALSE(name(b));
+  EXPECT_EQ(lines, (std::vector<std::string>{a, b, a}));
+
+  const std::string c = dir.Write("c.jpg", "cut");
+  std::atomic<int> times{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&] {
+      for (int k = 0; k < 200; ++k) named.Name(c, [&] { ++times; });
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(times, 1);
 }
 
 }  // namespace

@@ -376,7 +376,8 @@ TEST_F(KinectEffectBetweenScene, PlaysTheFramesTheRecorderWrote) {
 
 // A take ended before its velocity pass plays its figure: each depth frame whose velocity frame is
 // missing, of another size or not a frame shows with a still velocity (flow 0), its depth in the
-// frame texture, and each such velocity frame is named once however often the loop comes back to it.
+// frame texture; the missing ones are named in one line for the take, and each of the others once
+// however often the loop comes back to it.
 // A velocity frame written later is read at the next change to its frame.
 TEST_F(KinectEffectBetweenScene, ATakeEndedBeforeItsVelocityPassPlaysItsFigureWithAStillVelocity) {
   PrototypeStage& stage = PrototypeStage::Get();
@@ -391,7 +392,12 @@ TEST_F(KinectEffectBetweenScene, ATakeEndedBeforeItsVelocityPassPlaysItsFigureWi
   std::ofstream(oxu::ResolvePath(velocityPath(2)), std::ios::binary) << "not a frame";
 
   Part_KinectEffectBetween scene;
-  const std::string output = stage.Load(&scene);
+  std::string output;
+  {
+    oxu::test::StdoutCapture loadErrors(false, oxu::test::StdoutCapture::Stream::Error);
+    output = stage.Load(&scene);
+    output += loadErrors.Stop();
+  }
   ASSERT_FALSE(scene.finished) << output;
   ASSERT_EQ(scene.depthPaths.size(), 4u) << output;
 
@@ -421,14 +427,22 @@ TEST_F(KinectEffectBetweenScene, ATakeEndedBeforeItsVelocityPassPlaysItsFigureWi
     EXPECT_EQ(mismatched, 0) << "entry " << entry;
     EXPECT_GT(LitPixels(stage.Picture()), 100) << "entry " << entry;
   }
-  const std::string named = errors.Stop() + printed;
-  for (int entry = 0; entry < kRecorded; ++entry) {
+  const std::string named = output + errors.Stop() + printed;
+  // The two missing ones in one line for the take; each of the other two named once by the reader.
+  const std::string takeLine = std::string("Recording: ") + Part_KinectEffectBetween::kRecording +
+                               ": 2 of 4 velocity frames are missing (the first \"" + velocityPath(0) +
+                               "\"); those frames play with a still velocity\n";
+  const size_t take = named.find(takeLine);
+  EXPECT_NE(take, std::string::npos) << named;
+  EXPECT_EQ(named.find(takeLine, take + 1), std::string::npos) << named;
+  EXPECT_EQ(named.find(velocityPath(3)), std::string::npos) << named;
+  for (int entry : {0, 1, 2}) {
     const std::string name = velocityPath(entry);
     const size_t first = named.find(name);
     EXPECT_NE(first, std::string::npos) << name << "\n" << named;
     EXPECT_EQ(named.find(name, first + 1), std::string::npos) << name << " named more than once\n" << named;
-    EXPECT_EQ(named.find(scene.depthPaths[entry]), std::string::npos) << named;
   }
+  for (const std::string& depth : scene.depthPaths) EXPECT_EQ(named.find(depth), std::string::npos) << named;
 
   // The velocity pass run later: entry 1's frame now moves the figure.
   ASSERT_TRUE(oxu::WriteRecordingFrame(velocityPath(1), cv::Mat(424, 512, CV_8UC3, cv::Scalar(192, 64, 0))));
@@ -449,7 +463,12 @@ TEST_F(KinectEffectBetweenScene, ABadDepthFrameKeepsTheFrameBeforeAndIsNamedOnce
   std::ofstream(oxu::ResolvePath(bad), std::ios::binary | std::ios::trunc) << "not a frame";
 
   Part_KinectEffectBetween scene;
-  const std::string output = stage.Load(&scene);
+  std::string output;
+  {
+    oxu::test::StdoutCapture loadErrors(false, oxu::test::StdoutCapture::Stream::Error);
+    output = stage.Load(&scene);
+    output += loadErrors.Stop();
+  }
   ASSERT_FALSE(scene.finished) << output;
   ASSERT_EQ(scene.depthPaths.size(), 4u) << output;
 

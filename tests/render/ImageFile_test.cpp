@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <tiffio.h>
 #include <zlib.h>
 
 #include <opencv2/imgcodecs.hpp>
@@ -329,20 +330,111 @@ TEST(ImageFileTest, AMissingOrDamagedFileIsNamedByTheProgramAloneAndOnlyWhenItSt
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = c.bytes ? dir.Write(c.file, *c.bytes) : dir.File(c.file);
+    // Read in both channel layouts: a damaged file is named on its first read only.
+    std::string console;
     for (const ImageChannels channels : {ImageChannels::Colour, ImageChannels::Grey}) {
       std::string what;
       cv::Mat image;
-      const std::string console = ConsoleOf([&] { image = oxu::ReadImageFile(path, channels, &what); });
+      console += ConsoleOf([&] { image = oxu::ReadImageFile(path, channels, &what); });
       EXPECT_EQ(image.empty(), !c.picture) << what;
       EXPECT_NE(what.find(c.what), std::string::npos) << what;
-      if (c.line) {
-        const std::string line = "Image: " + path + ": " + c.line;
-        EXPECT_EQ(console.rfind(line, 0), 0u) << console;
-        EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
-      } else {
-        EXPECT_EQ(console, "");
-      }
     }
+    if (c.line) {
+      const std::string line = "Image: " + path + ": " + c.line;
+      EXPECT_EQ(console.rfind(line, 0), 0u) << console;
+      EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
+    } else {
+      EXPECT_EQ(console, "");
+    }
+  }
+}
+
+// A picture read again and again (a video frame shown every frame) that decodes with damage is
+// named on its first read; rewritten, it is named again, once; mended, it is read silently.
+TEST(ImageFileTest, ADamagedFileReadOverAndOverIsNamedOnceAndAgainOnlyWhenItChanges) {
+  const std::string jpeg = Encoded(Shapes(48, 64), ".jpg");
+  TempDir dir;
+  const std::string path = dir.Write("frame.jpg", jpeg.substr(0, jpeg.size() / 2));
+  const auto readOften = [&](int times) {
+    int pictures = 0;
+    const std::string console = ConsoleOf([&] {
+      for (int k = 0; k < times; ++k) pictures += !oxu::ReadImageFile(path, ImageChannels::Colour).empty();
+    });
+    EXPECT_EQ(pictures, times) << "a damaged file still gives its picture";
+    return console;
+  };
+  const std::string cutLine = "Image: " + path + ": its JPEG data ends before the end marker (the file is cut short)\n";
+  EXPECT_EQ(readOften(200), cutLine);
+  EXPECT_EQ(readOften(50), "");
+  // Cut at another place (the file changed): one line more.
+  dir.Write("frame.jpg", jpeg.substr(0, jpeg.size() * 2 / 3));
+  EXPECT_EQ(readOften(50), cutLine);
+  dir.Write("frame.jpg", jpeg);
+  EXPECT_EQ(readOften(50), "");
+  // Damaged once more after it was mended: named again.
+  dir.Write("frame.jpg", jpeg.substr(0, jpeg.size() / 2));
+  EXPECT_EQ(readOften(50), cutLine);
+}
+
+// Uncompressed tiles and strips of every size decode, the small ones (under 1 KiB) included, as
+// libtiff reads them from a file on disk.
+TEST(ImageFileTest, SmallUncompressedTilesAndStripsDecode) {
+  struct Case {
+    const char* name;
+    int width, height;
+    int tile;          // tile side, or 0 for strips
+    int rowsPerStrip;  // strips only
+  };
+  const Case cases[] = {
+      {"16 x 16 tiles of 768 bytes", 40, 24, 16, 0},
+      {"32 x 32 tiles of 3 KiB", 64, 40, 32, 0},
+      {"strips of 2 rows, 114 bytes", 19, 13, 0, 2},
+      {"one strip", 19, 13, 0, 13},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const cv::Mat picture = Noise(c.height, c.width, CV_8UC3);
+    const std::string path = dir.File("tiled.tiff");
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, c.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, c.height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    // Red, green, blue in the file; blue, green, red in memory.
+    cv::Mat rgb;
+    cv::cvtColor(picture, rgb, cv::COLOR_BGR2RGB);
+    if (c.tile > 0) {
+      TIFFSetField(tiff, TIFFTAG_TILEWIDTH, c.tile);
+      TIFFSetField(tiff, TIFFTAG_TILELENGTH, c.tile);
+      std::vector<std::uint8_t> tile(static_cast<size_t>(c.tile) * c.tile * 3);
+      for (int y0 = 0; y0 < c.height; y0 += c.tile) {
+        for (int x0 = 0; x0 < c.width; x0 += c.tile) {
+          std::fill(tile.begin(), tile.end(), 0);
+          for (int y = y0; y < std::min(c.height, y0 + c.tile); ++y)
+            for (int x = x0; x < std::min(c.width, x0 + c.tile); ++x)
+              for (int k = 0; k < 3; ++k)
+                tile[(static_cast<size_t>(y - y0) * c.tile + (x - x0)) * 3 + k] = rgb.at<cv::Vec3b>(y, x)[k];
+          ASSERT_GT(TIFFWriteTile(tiff, tile.data(), x0, y0, 0, 0), 0);
+        }
+      }
+    } else {
+      TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, c.rowsPerStrip);
+      for (int y = 0; y < c.height; ++y) ASSERT_EQ(TIFFWriteScanline(tiff, rgb.ptr(y), y, 0), 1);
+    }
+    TIFFClose(tiff);
+    std::string what;
+    const std::string console = ConsoleOf([&] {
+      const cv::Mat image = oxu::ReadImageFile(path, ImageChannels::Colour, &what);
+      ASSERT_EQ(image.size(), picture.size()) << what;
+      EXPECT_EQ(cv::norm(image, picture, cv::NORM_INF), 0.0);
+    });
+    EXPECT_EQ(what, "");
+    EXPECT_EQ(console, "");
   }
 }
 

@@ -3,8 +3,12 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <functional>
+#include <vector>
 
 #include "platform/Console.h"
+#include "render/ComputeProgram.h"
+#include "render/TShaderBank.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
@@ -187,7 +191,7 @@ TEST_P(ShaderReloadTest, FailedReloadKeepsTheWorkingProgram) {
 INSTANTIATE_TEST_SUITE_P(
     Sources, ShaderReloadTest,
     ::testing::Values(ReloadCase{"BrokenFragment", kVertex, kBrokenFragment, "f", "does not compile"},
-                      ReloadCase{"MissingVertex", nullptr, kFragment, "v", "does not compile"},
+                      ReloadCase{"MissingVertex", nullptr, kFragment, "v", "cannot be opened (No such file or directory)"},
                       ReloadCase{"NoMain", kVertex, kFragmentWithoutMain, "both", "does not link"}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -305,12 +309,61 @@ TEST(ShaderReader, PlainReaderHasNoCompanionProbe) {
   EXPECT_EQ(ReadTextFile(dir.Write("f_y.cpp", "plain")).value_or(""), "plain");
 }
 
-TEST_F(ShaderTest, MissingSourceStillCompilesAndLinksAnEmptyShader) {
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// A source file that neither exists nor has a companion: the shader still compiles (empty) and the
+// program links as before, and the console names the file once, with what follows from it, for every
+// builder of programs from files.
+TEST_F(ShaderTest, MissingSourceIsNamedOnceAndStillCompilesAnEmptyShader) {
+  const std::string vertex = dir.Write("v_here.cpp", kVertex), fragment = dir.Write("f_here.cpp", kFragment);
+  const std::string v = dir.File("v_missing.cpp"), f = dir.File("f_missing.cpp"), c = dir.File("c_missing.cpp");
+  const std::string folder = dir.File("f_folder.cpp");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const std::string none = ": cannot be opened (No such file or directory); ";
+  struct Case {
+    const char* label;
+    std::function<void()> build;
+    std::vector<std::string> lines;  // each exactly once
+    std::vector<std::string> unnamed;  // files the output names in no "Shader:" line
+  };
   TShader shader;
-  StdoutCapture capture;
-  shader.Load(dir.File("v_missing.cpp"), dir.File("f_missing.cpp"));
-  const std::string out = capture.Stop();
-  EXPECT_EQ(out.find("Cannot open"), std::string::npos);
+  TShaderBank bank;
+  const Case cases[] = {
+      {"both stages", [&] { shader.Load(v, f); },
+       {"Shader: " + v + none + "the program is built without it and draws nothing\n",
+        "Shader: " + f + none + "the program is built without it and draws nothing\n"}, {}},
+      {"the vertex stage", [&] { TShader s; s.Load(v, fragment); },
+       {"Shader: " + v + none + "the program is built without it and draws nothing\n"}, {fragment}},
+      {"the fragment stage", [&] { TShader s; s.Load(vertex, f); },
+       {"Shader: " + f + none + "the program is built without it and draws nothing\n"}, {vertex}},
+      {"a folder in the source's place", [&] { TShader s; s.Load(vertex, folder); },
+       {"Shader: " + folder + ": is a folder, not a source file; the program is built without it and draws nothing\n"},
+       {vertex}},
+      {"a fragment-only program", [&] { TShader s; s.LoadFragment(f); },
+       {"Shader: " + f + none + "the program is built without it and draws nothing\n"}, {}},
+      {"a stage alone", [&] { TShader s; s.CompileVertexFile(v); },
+       {"Shader: " + v + none + "the vertex shader is compiled without source\n"}, {}},
+      {"a compute program", [&] { oxu::BuildComputeProgram(c, ReadTextFile(c)); },
+       {"Shader: " + c + none + "the compute program is built without it and moves nothing\n"}, {}},
+      {"a shader bank slot", [&] { bank.CompileFragmentFile(f, 3); },
+       {"Shader: " + f + none + "the slot's shader is compiled without source\n"}, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.label);
+    StdoutCapture capture;
+    k.build();
+    // Making the unlinked fragment-only program current is an error the GL records; it is expected.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const std::string out = capture.Stop();
+    for (const std::string& line : k.lines) EXPECT_EQ(Occurrences(out, line), 1u) << out;
+    EXPECT_EQ(Occurrences(out, "Shader: "), k.lines.size()) << out;
+    for (const std::string& file : k.unnamed) EXPECT_EQ(Occurrences(out, "Shader: " + file), 0u) << out;
+  }
   EXPECT_TRUE(shader.Loaded);
   EXPECT_TRUE(glIsShader(shader.VertexShader));
   EXPECT_TRUE(glIsProgram(shader.Program));

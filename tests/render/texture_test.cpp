@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include <opencv2/imgcodecs.hpp>
 
 #include "tests/support/ExifJpeg.h"
@@ -125,14 +127,33 @@ TEST_F(TextureTest, OrientationTagOfAJpegIsNotApplied) {
   ExpectSize(withAlpha, 40, 20);
 }
 
-TEST_F(TextureTest, UnreadableImageChangesNothingAndSaysSo) {
+TEST_F(TextureTest, UnreadableImageChangesNothingAndSaysWhatIsWrong) {
   const std::string missing = dir.File("missing.jpg");
-  const std::string corrupt = dir.Write("corrupt.jpg", "\xFF\xD8 this is not a JPEG");
-  for (const std::string& path : {missing, corrupt}) {
+  const std::string corrupt = dir.Write("corrupt.jpg", "\xFF\xD8\xFF this is not a JPEG");
+  std::vector<uchar> png;
+  ASSERT_TRUE(cv::imencode(".png", cv::Mat(16, 16, CV_8UC3, cv::Scalar(1, 2, 3)), png));
+  const std::string cut = dir.Write("cut.png", std::string(png.begin(), png.begin() + png.size() / 2));
+  const std::string text = dir.Write("notes.png", "not a picture\n");
+  const std::string empty = dir.Write("empty.png", "");
+  struct Case {
+    std::string path;
+    std::string reason;  // what the line says after the name
+  };
+  const Case cases[] = {
+      {missing, "cannot be opened (No such file or directory)"},
+      {corrupt, "cannot be decoded ("},
+      {cut, "cannot be decoded ("},
+      {text, "is not a JPEG, PNG, TIFF or BMP image"},
+      {empty, "is empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
     TTexture fresh;
     StdoutCapture capture;
-    fresh.LoadFromFile(path, true);
-    EXPECT_EQ(capture.Stop(), "TTexture: cannot read image \"" + path + "\"\n");
+    fresh.LoadFromFile(c.path, true);
+    const std::string line = capture.Stop();
+    EXPECT_EQ(line.rfind("TTexture: cannot read image \"" + c.path + "\": " + c.reason, 0), 0u) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
     EXPECT_EQ(fresh.Id, 0u) << "no garbage name for a record that never got an image";
     EXPECT_EQ(fresh.Width, 0);
     EXPECT_EQ(fresh.Height, 0);

@@ -5,13 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "engine/Data_Interface.h"
 #include "engine/VREngine2.h"
 #include "scenes/Part_Other.h"
+#include "scenes/OtherShowClock.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/StdoutCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -194,6 +202,46 @@ TEST_F(PartOtherGL, ParticlesInTheEyeTargetHideWhatIsDrawnBehindThemAfterwards) 
         }
     EXPECT_EQ(picture[0], 255) << "the quad fills the picture away from the points";
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// A video frame cut short that still decodes, read every frame as the show plays it: the picture goes
+// to the video texture each time, and the console names the file once over all the frames.
+class PartOtherVideoFrame : public GLTest {};
+
+TEST_F(PartOtherVideoFrame, ACutFrameReadEveryFrameIsNamedOnce) {
+    oxu::test::TempDir tree;
+    std::filesystem::create_directories(tree.Path() / "bin");
+    std::filesystem::create_directories(tree.Path() / "other" / "video2");
+    cv::Mat frame(360, 640, CV_8UC3);
+    cv::randu(frame, 0, 256);
+    std::vector<uchar> jpeg;
+    ASSERT_TRUE(cv::imencode(".jpg", frame, jpeg));
+    std::ofstream((tree.Path() / "other" / "video2" / "video00007.jpg").string(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size() * 2 / 3));
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(tree.Path() / "bin");
+    struct Back {
+        std::filesystem::path to;
+        ~Back() { std::filesystem::current_path(to); }
+    } back{previous};
+
+    Part_Other scene;
+    glGenTextures(1, &scene.VideoTextureId);
+    glBindTexture(GL_TEXTURE_2D, scene.VideoTextureId);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGB8, 640, 360);
+    int uploaded = 0;
+    std::string printed;
+    {
+        oxu::test::StdoutCapture errors(false, oxu::test::StdoutCapture::Stream::Error);
+        oxu::test::StdoutCapture out;
+        for (int k = 0; k < 300; ++k) uploaded += scene.UploadVideoFrame(7);
+        printed = out.Stop();
+        printed += errors.Stop();
+    }
+    EXPECT_EQ(uploaded, 300);
+    EXPECT_EQ(printed, "Image: " + oxu::OtherVideoFramePath(7) +
+                           ": its JPEG data ends before the end marker (the file is cut short)\n");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 }  // namespace

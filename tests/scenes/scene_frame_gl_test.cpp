@@ -100,14 +100,15 @@ TEST_F(KinectFramesGL, ADepthFrameWithoutItsVelocityPlaysStillAndEachBadFileIsNa
   for (size_t i = 0; i < still.size(); i += 3) still[i] = still[i + 1] = 0.0f;
 
   // The first upload of each bad entry names its bad file: a velocity frame in the reader's line, a
-  // depth frame in the reader's line and the scene's.
+  // depth frame in the reader's line and the scene's. A missing velocity frame is named by its take's
+  // line (Init), not by its uploads.
   const struct {
     int index;
     bool plays;
-    const char* named;
+    const char* named;  // nullptr: nothing
   } cases[] = {
-      {1, true, "Dvnovelocity.tiff"}, {2, true, "Dvoddvelocity.tiff"}, {3, false, "D_missing.tiff"},
-      {4, false, "D_oddsize.tiff"},   {5, false, "D__short.tiff"},
+      {1, true, nullptr},           {2, true, "Dvoddvelocity.tiff"}, {3, false, "D_missing.tiff"},
+      {4, false, "D_oddsize.tiff"}, {5, false, "D__short.tiff"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.index);
@@ -116,6 +117,10 @@ TEST_F(KinectFramesGL, ADepthFrameWithoutItsVelocityPlaysStillAndEachBadFileIsNa
       EXPECT_EQ(DepthTexels(scene.DepthTextureId), c.plays ? still : picture) << "pass " << pass;
       if (pass == 1) {
         EXPECT_EQ(said, "") << "named once";
+        continue;
+      }
+      if (!c.named) {
+        EXPECT_EQ(said, "");
         continue;
       }
       int times = 0;

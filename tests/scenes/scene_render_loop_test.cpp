@@ -218,8 +218,9 @@ std::vector<std::string> Lines(const std::string& text) {
 // A take of the Kinect-effect scene ended before its velocity pass, in a tree of its own: depth frames
 // 175 to 177 without their velocity frames, and frame 178 cut short. Played twice round its loop from
 // 12.5 s (the rain alone, before the message), every frame shows the rain lit on the recorded figure,
-// and over every line the run prints on standard output and error each bad file is named once: each
-// velocity frame by the reader, the cut frame by the reader and the scene; no line comes twice.
+// and over every line the run prints on standard output and error each bad file is named once: the
+// missing velocity frames in one line for the take, the cut frame by the reader and the scene; no
+// line comes twice.
 TEST(SceneRenderLoop, AKinectTakeWithoutVelocityFramesPlaysItsLitFigureAndNamesEachBadFileOnce) {
   Loop& loop = TheLoop();
   ASSERT_TRUE(loop.ok);
@@ -292,9 +293,19 @@ TEST(SceneRenderLoop, AKinectTakeWithoutVelocityFramesPlaysItsLitFigureAndNamesE
   const auto namedTimes = [&](const std::string& path) {
     return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(path) != std::string::npos; });
   };
+  // The missing velocity frames in one line for the take, naming how many and the first.
+  const std::string takeLine = std::string("Recording: ") + Part_KinectEffect::kRecording + ": " +
+                               std::to_string(frames + 1) + " of " + std::to_string(frames + 1) +
+                               " velocity frames are missing (the first \"" +
+                               Part_KinectEffect::VelocityPath(content::kFirstRecordedFrame) +
+                               "\"); those frames play with a still velocity";
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), takeLine), 1) << printed;
+  for (int k = 1; k < frames; ++k) {
+    const int n = content::kFirstRecordedFrame + k;
+    EXPECT_EQ(namedTimes(Part_KinectEffect::VelocityPath(n)), 0) << n << "\n" << printed;
+  }
   for (int k = 0; k < frames; ++k) {
     const int n = content::kFirstRecordedFrame + k;
-    EXPECT_EQ(namedTimes(Part_KinectEffect::VelocityPath(n)), 1) << n << "\n" << printed;
     EXPECT_EQ(namedTimes(Part_KinectEffect::DepthPath(n)), 0) << n << "\n" << printed;
   }
   EXPECT_EQ(namedTimes(Part_KinectEffect::DepthPath(cutFrame)), 2) << "by the reader and the scene\n" << printed;

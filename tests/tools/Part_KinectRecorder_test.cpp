@@ -667,6 +667,13 @@ TEST_F(RecordingFolderTest, PlayersLoopOverTheRootNameABadFrameOnceAndShowOneCop
     EXPECT_EQ(Occurrences(log, "CurrentFrame: 1\n"), 3) << log;
     EXPECT_EQ(Occurrences(log, "CurrentFrame: 2\n"), 2) << log;
     EXPECT_EQ(Occurrences(log, "Dv00001.tiff"), 1) << log;
+    // The missing velocity frame in the take's one line.
+    EXPECT_EQ(Occurrences(log, std::string("Recording: ") + Part_KinectRecorder::kRecordingRoot +
+                                   ": 1 of 3 velocity frames are missing (the first \"" +
+                                   oxu::VelocityFramePath(Part_KinectRecorder::kRecordingRoot, 1) +
+                                   "\"); \"Vel\" keeps its previous picture there\n"),
+              1)
+        << log;
     EXPECT_EQ(Occurrences(log, "D_00002.tiff"), 1) << log;
     EXPECT_EQ(Occurrences(log, "Recording: "), 2) << log;
     std::string shown;
