@@ -750,8 +750,8 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
     const std::string fresh = root + "/newresources/";
     const double fill = options.meshFill;
     if (name == "scene images") {
-        return WriteJpeg(fresh + "wood2.jpg", DrawWood(options.sceneImageSize)) &&
-               WriteJpeg(fresh + "marble.jpg", DrawMarble(options.marbleSize)) &&
+        return WriteJpeg(fresh + "wood2.jpg", ForUnswappedRead(DrawWood(options.sceneImageSize))) &&
+               WriteJpeg(fresh + "marble.jpg", ForUnswappedRead(DrawMarble(options.marbleSize))) &&
                WriteImage(root + "/c/temp/skybox.bmp", DrawSkyCross(options.sceneImageSize));
     }
     if (name == "ParticleShadow scene") {
@@ -810,9 +810,9 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
         return WriteObjb(fresh + "people.objb",
                          BuildCrowd(kCrowdMultiplier, GridTexels(kRainbowGrid, options.sceneFill), fill, detail)) &&
                WriteObjb(fresh + "cheetah2.objb", BuildCheetahRun(kRunFrames, detail)) &&
-               WriteJpeg(fresh + "bg03.jpg", DrawMarble(options.marbleSize)) &&
-               WriteJpeg(fresh + "city3.jpg", DrawCity(options.sceneImageSize)) &&
-               WriteJpeg(fresh + "moon.jpg", DrawMoon(options.sceneImageSize));
+               WriteJpeg(fresh + "bg03.jpg", ForUnswappedRead(DrawMarble(options.marbleSize))) &&
+               WriteJpeg(fresh + "city3.jpg", ForUnswappedRead(DrawCity(options.sceneImageSize))) &&
+               WriteJpeg(fresh + "moon.jpg", ForUnswappedRead(DrawMoon(options.sceneImageSize)));
     }
     if (name == "ParticleShadowBoat scene") {
         // Each sampled mesh keeps its shape and is scaled as a whole until its sampler just fills its
@@ -830,8 +830,8 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
                WriteObjb(fresh + "headsgarbled.objb", filled(BuildHeads(detail), kHeadsMultiplier, kBoatGrid)) &&
                WriteObjb(fresh + "eyes.objb", filled(BuildEyes(detail), kEyesMultiplier, kEyesGrid)) &&
                WriteObjb(fresh + "agalma3simple.objb", statue.Finish()) &&
-               WriteJpeg(fresh + "boattex.jpg", DrawBoatPaint(options.sceneImageSize)) &&
-               WriteJpeg(fresh + "wood1.jpg", DrawWood(options.sceneImageSize, false));
+               WriteJpeg(fresh + "boattex.jpg", ForUnswappedRead(DrawBoatPaint(options.sceneImageSize))) &&
+               WriteJpeg(fresh + "wood1.jpg", ForUnswappedRead(DrawWood(options.sceneImageSize, false)));
     }
     if (name == "KinectEffect scene") {
         const int64_t texels = GridTexels(kKinectGrid, options.sceneFill);
@@ -863,7 +863,7 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
         DrapedFigure(statue, 1.0f, 2.4f, false, V3{0.88f, 0.85f, 0.8f}, 2.0f * detail);
         return WriteObjb(fresh + "lidar4.objb", BuildScannedSite(detail)) && WriteObjb(fresh + "bird.objb", BuildBird()) &&
                WriteObjb(fresh + "agalma2.objb", statue.Finish()) &&
-               WriteImage(fresh + "floralPost.png", DrawFloralTile(std::max(64, options.sceneImageSize / 2)));
+               WriteImage(fresh + "floralPost.png", ForUnswappedRead(DrawFloralTile(std::max(64, options.sceneImageSize / 2))));
     }
     std::fprintf(stderr, "oxu_content: no scene asset group \"%s\"\n", name.c_str());
     return false;

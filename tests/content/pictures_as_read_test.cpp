@@ -27,6 +27,7 @@ TEST_F(PicturesAsRead, EveryPictureShowsItsColourThroughItsScenesRead) {
   ASSERT_TRUE(content::WritePierAssets(root, 32));
   content::ContentOptions options = content::ContentOptions::Tiny(root);
   ASSERT_TRUE(content::MakeSceneAssetGroup(options, "scene images"));
+  ASSERT_TRUE(content::MakeSceneAssetGroup(options, "ParticleShadowBoat scene"));
 
   enum Hue { kBlue, kWarm };
   const struct {
@@ -42,6 +43,8 @@ TEST_F(PicturesAsRead, EveryPictureShowsItsColourThroughItsScenesRead) {
       {"c/temp/sample1.jpg", false, 0, 0.3, kBlue},        // overhead
       {"c/temp/skybox.bmp", true, 0.4, 0.6, kBlue},        // the middle band's zenith square
       {"meshes/wood1.jpg", false, 0, 1, kWarm},            // the pier scenes' warm wood
+      {"newresources/wood1.jpg", false, 0, 1, kWarm},      // the boat scene's
+      {"newresources/wood2.jpg", false, 0, 1, kWarm},      // the walker's and the Kinect scene's
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
