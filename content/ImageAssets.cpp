@@ -105,6 +105,12 @@ cv::Mat DrawLoaderImage(int width, int height) {
     return image;
 }
 
+cv::Mat ForUnswappedRead(const cv::Mat& picture) {
+    cv::Mat turned;
+    cv::cvtColor(picture, turned, cv::COLOR_BGR2RGB);
+    return turned;
+}
+
 bool WriteJpeg(const std::string& path, const cv::Mat& image, int quality) {
     bool ok = false;
     try {

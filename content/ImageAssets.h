@@ -20,6 +20,11 @@ cv::Mat DrawMarble(int size);
 // The loader image: the title on a dark gradient.
 cv::Mat DrawLoaderImage(int width, int height);
 
+// The bytes to write for a picture that every scene loads without the red-blue swap and shows as its
+// texture's red, green and blue: the picture's blue, green, red order turned round, so such a reader's
+// red is the picture's red (the file itself then looks red-blue exchanged).
+cv::Mat ForUnswappedRead(const cv::Mat& picture);
+
 // Writes a 3-channel image as a JPEG; false, after an error line naming the file, on failure.
 bool WriteJpeg(const std::string& path, const cv::Mat& image, int quality = 92);
 

@@ -155,10 +155,10 @@ bool WritePierAssets(const std::string& root, int imageSize) {
   bool ok = WriteText(root + "/meshes/pier.obj", PierMeshText());
   ok = WriteText(root + "/meshes/cube.obj", CubeMeshText()) && ok;
   ok = WriteText(root + "/meshes/boat.obj", BoatMeshText()) && ok;
-  ok = WriteJpeg(root + "/meshes/wood1.jpg", DrawWood(imageSize, false)) && ok;
-  ok = WriteJpeg(root + "/meshes/wood2.jpg", DrawWood(imageSize, true)) && ok;
+  ok = WriteJpeg(root + "/meshes/wood1.jpg", ForUnswappedRead(DrawWood(imageSize, false))) && ok;
+  ok = WriteJpeg(root + "/meshes/wood2.jpg", ForUnswappedRead(DrawWood(imageSize, true))) && ok;
   ok = WriteJpeg(root + "/resources/moon2.jpg", DrawMoon(imageSize)) && ok;
-  ok = WriteJpeg(root + "/meshes/boattex.jpg", DrawBoatPaint(imageSize)) && ok;
+  ok = WriteJpeg(root + "/meshes/boattex.jpg", ForUnswappedRead(DrawBoatPaint(imageSize))) && ok;
   return ok;
 }
 

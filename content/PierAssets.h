@@ -6,7 +6,8 @@
 //   meshes/boattex.jpg   painted planks for the boat;
 //   meshes/wood1.jpg, meshes/wood2.jpg   wood grain, a warm and a grey one (tiling);
 //   resources/moon2.jpg   a grey cratered moon on black.
-// Deterministic; CPU only; any thread.
+// Every scene loads the pictures without the red-blue swap; they are written for that read
+// (ForUnswappedRead). Deterministic; CPU only; any thread.
 #pragma once
 #include <string>
 #include <vector>

@@ -365,27 +365,68 @@ cv::Mat DrawWood(int size) {
     return image;
 }
 
-// The sky cube's 4 x 3 cross: a dusk horizon all round the middle band, a starry zenith above, a dark
-// ground below (the other squares of the image carry the same night so no seam shows).
+// The sky seen along direction d (y up): a night zenith with stars, deepening blue down to a dusk
+// glow and a band of lit cloud at the horizon, a dark ground below it.
+V3 SkyAlong(V3 d, float star) {
+    d = Normalised(d);
+    const float elevation = d.y;
+    if (elevation < 0.0f)
+        return Lerp(V3{0.12f, 0.07f, 0.06f}, V3{0.02f, 0.02f, 0.025f}, std::min(1.0f, -elevation * 3.0f));
+    const float h = 1.0f - elevation;  // 0 overhead, 1 at the horizon
+    V3 c = Lerp(V3{0.02f, 0.03f, 0.08f}, V3{0.08f, 0.1f, 0.22f}, std::min(1.0f, h * 1.5f));
+    c = Lerp(c, V3{0.85f, 0.45f, 0.3f}, std::pow(h, 8.0f));
+    const float band = std::max(0.0f, 1.0f - std::fabs(elevation - 0.12f) * 5.0f);
+    const float clouds = std::max(0.0f, FractalNoise(d.x * 3.0f, d.y * 6.0f, d.z * 3.0f, 4, 47u));
+    c = c + V3{0.5f, 0.32f, 0.3f} * (clouds * band * 0.6f);
+    if (star > 0.9985f && elevation > 0.15f) c = c + V3{0.8f, 0.8f, 0.85f} * std::min(1.0f, elevation * 2.0f);
+    return c;
+}
+
+// The six faces of the sky cube as the skybox drawing (render/DrawHelpers) maps them: texture
+// coordinate and cube corner (half size 1) of corners 0, 1 and 3; corner 2 completes the parallelogram.
+struct SkyFace {
+    float uv[3][2];
+    V3 corner[3];
+};
+constexpr float kCrossA = 0.3333f, kCrossB = 0.6666f;
+const SkyFace kSkyFaces[6] = {
+    {{{0.25f, 0}, {0.5f, 0}, {0.25f, kCrossA}}, {{-1, -1, -1}, {1, -1, -1}, {-1, 1, -1}}},               // z = -s
+    {{{0.25f, kCrossA}, {0.5f, kCrossA}, {0.25f, kCrossB}}, {{-1, 1, -1}, {1, 1, -1}, {-1, 1, 1}}},      // y = s
+    {{{0.25f, kCrossB}, {0.5f, kCrossB}, {0.25f, 1}}, {{-1, 1, 1}, {1, 1, 1}, {-1, -1, 1}}},             // z = s
+    {{{1, kCrossB}, {0.75f, kCrossB}, {1, kCrossA}}, {{-1, -1, 1}, {1, -1, 1}, {-1, -1, -1}}},           // y = -s
+    {{{0.75f, kCrossB}, {0.75f, kCrossA}, {0.5f, kCrossB}}, {{1, -1, 1}, {1, -1, -1}, {1, 1, 1}}},       // x = s
+    {{{0.25f, kCrossA}, {0.25f, kCrossB}, {0, kCrossA}}, {{-1, 1, -1}, {-1, 1, 1}, {-1, -1, -1}}},       // x = -s
+};
+
+// The sky cube's cross of 4 x 3 squares (image row 0 is texture row 0): every texel of the six squares
+// the skybox reads holds the sky along the direction it is drawn at, so the faces meet without a seam;
+// the other six squares repeat the edge of the nearest face, so a filtered read at a face's border
+// picks up nothing foreign. Read with the red-blue swap, so the bytes are blue, green, red.
 cv::Mat DrawSkyCross(int face) {
     cv::Mat image(face * 3, face * 4, CV_8UC3);
     for (int y = 0; y < image.rows; ++y) {
         for (int x = 0; x < image.cols; ++x) {
-            const float band = static_cast<float>(y) / face;  // 0..3: zenith, horizon, ground
-            const float u = static_cast<float>(x) / face;
-            V3 c;
-            if (band < 1.0f) {
-                c = Lerp(V3{0.02f, 0.03f, 0.08f}, V3{0.08f, 0.1f, 0.22f}, band);
-            } else if (band < 2.0f) {
-                const float h = band - 1.0f;  // 0 top of the band, 1 the horizon's foot
-                const float clouds = std::max(0.0f, FractalNoise(u * 3.0f, h * 5.0f, 2.0f, 4, 47u)) * (1.0f - std::fabs(h - 0.6f) * 2.0f);
-                c = Lerp(V3{0.08f, 0.1f, 0.22f}, V3{0.85f, 0.45f, 0.3f}, std::pow(h, 2.2f));
-                c = c + V3{0.5f, 0.32f, 0.3f} * std::max(clouds, 0.0f) * 0.6f;
-            } else {
-                c = Lerp(V3{0.12f, 0.07f, 0.06f}, V3{0.02f, 0.02f, 0.025f}, band - 2.0f);
+            const float s = (x + 0.5f) / image.cols, t = (y + 0.5f) / image.rows;
+            float best = 1e30f, alpha = 0, beta = 0;
+            const SkyFace* nearest = &kSkyFaces[0];
+            for (const SkyFace& f : kSkyFaces) {
+                // The face's texture edges run along the image's axes, one along s and one along t.
+                const float e1s = f.uv[1][0] - f.uv[0][0], e1t = f.uv[1][1] - f.uv[0][1];
+                const float e3s = f.uv[2][0] - f.uv[0][0], e3t = f.uv[2][1] - f.uv[0][1];
+                const float a = e1s != 0 ? (s - f.uv[0][0]) / e1s : (t - f.uv[0][1]) / e1t;
+                const float b = e3s != 0 ? (s - f.uv[0][0]) / e3s : (t - f.uv[0][1]) / e3t;
+                const float outside = std::max({0.0f, -a, a - 1.0f}) + std::max({0.0f, -b, b - 1.0f});
+                if (outside < best) {
+                    best = outside;
+                    nearest = &f;
+                    alpha = std::clamp(a, 0.0f, 1.0f);
+                    beta = std::clamp(b, 0.0f, 1.0f);
+                }
             }
-            const float star = HashUnit(static_cast<uint32_t>(y * image.cols + x), 53u);
-            if (band < 1.6f && star > 0.9985f) c = c + V3{0.8f, 0.8f, 0.85f} * (1.6f - band);
+            const V3 d = nearest->corner[0] + (nearest->corner[1] - nearest->corner[0]) * alpha +
+                         (nearest->corner[2] - nearest->corner[0]) * beta;
+            const float star = best == 0.0f ? HashUnit(static_cast<uint32_t>(y * image.cols + x), 53u) : 0.0f;
+            const V3 c = SkyAlong(d, star);
             auto byte = [](float value) { return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f); };
             image.at<cv::Vec3b>(y, x) = cv::Vec3b(byte(c.z), byte(c.y), byte(c.x));
         }
@@ -709,8 +750,8 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
     const std::string fresh = root + "/newresources/";
     const double fill = options.meshFill;
     if (name == "scene images") {
-        return WriteJpeg(fresh + "wood2.jpg", DrawWood(options.sceneImageSize)) &&
-               WriteJpeg(fresh + "marble.jpg", DrawMarble(options.marbleSize)) &&
+        return WriteJpeg(fresh + "wood2.jpg", ForUnswappedRead(DrawWood(options.sceneImageSize))) &&
+               WriteJpeg(fresh + "marble.jpg", ForUnswappedRead(DrawMarble(options.marbleSize))) &&
                WriteImage(root + "/c/temp/skybox.bmp", DrawSkyCross(options.sceneImageSize));
     }
     if (name == "ParticleShadow scene") {
@@ -769,9 +810,9 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
         return WriteObjb(fresh + "people.objb",
                          BuildCrowd(kCrowdMultiplier, GridTexels(kRainbowGrid, options.sceneFill), fill, detail)) &&
                WriteObjb(fresh + "cheetah2.objb", BuildCheetahRun(kRunFrames, detail)) &&
-               WriteJpeg(fresh + "bg03.jpg", DrawMarble(options.marbleSize)) &&
-               WriteJpeg(fresh + "city3.jpg", DrawCity(options.sceneImageSize)) &&
-               WriteJpeg(fresh + "moon.jpg", DrawMoon(options.sceneImageSize));
+               WriteJpeg(fresh + "bg03.jpg", ForUnswappedRead(DrawMarble(options.marbleSize))) &&
+               WriteJpeg(fresh + "city3.jpg", ForUnswappedRead(DrawCity(options.sceneImageSize))) &&
+               WriteJpeg(fresh + "moon.jpg", ForUnswappedRead(DrawMoon(options.sceneImageSize)));
     }
     if (name == "ParticleShadowBoat scene") {
         // Each sampled mesh keeps its shape and is scaled as a whole until its sampler just fills its
@@ -789,8 +830,8 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
                WriteObjb(fresh + "headsgarbled.objb", filled(BuildHeads(detail), kHeadsMultiplier, kBoatGrid)) &&
                WriteObjb(fresh + "eyes.objb", filled(BuildEyes(detail), kEyesMultiplier, kEyesGrid)) &&
                WriteObjb(fresh + "agalma3simple.objb", statue.Finish()) &&
-               WriteJpeg(fresh + "boattex.jpg", DrawBoatPaint(options.sceneImageSize)) &&
-               WriteJpeg(fresh + "wood1.jpg", DrawWood(options.sceneImageSize, false));
+               WriteJpeg(fresh + "boattex.jpg", ForUnswappedRead(DrawBoatPaint(options.sceneImageSize))) &&
+               WriteJpeg(fresh + "wood1.jpg", ForUnswappedRead(DrawWood(options.sceneImageSize, false)));
     }
     if (name == "KinectEffect scene") {
         const int64_t texels = GridTexels(kKinectGrid, options.sceneFill);
@@ -822,7 +863,7 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
         DrapedFigure(statue, 1.0f, 2.4f, false, V3{0.88f, 0.85f, 0.8f}, 2.0f * detail);
         return WriteObjb(fresh + "lidar4.objb", BuildScannedSite(detail)) && WriteObjb(fresh + "bird.objb", BuildBird()) &&
                WriteObjb(fresh + "agalma2.objb", statue.Finish()) &&
-               WriteImage(fresh + "floralPost.png", DrawFloralTile(std::max(64, options.sceneImageSize / 2)));
+               WriteImage(fresh + "floralPost.png", ForUnswappedRead(DrawFloralTile(std::max(64, options.sceneImageSize / 2))));
     }
     std::fprintf(stderr, "oxu_content: no scene asset group \"%s\"\n", name.c_str());
     return false;

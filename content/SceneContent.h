@@ -27,7 +27,8 @@
 //                           y 2.45 and the heart to y 1 before its camera
 // The sampled meshes are shaped so that the scene's particle sampler, at the scene's multipliers,
 // fills its grid just over once (ContentOptions::sceneFill of it for the test variant).
-// CPU only; each group is made on the calling thread and its own workers.
+// Every picture but the sky cross (loaded with the red-blue swap) is loaded without it and is written
+// for that read (ForUnswappedRead). CPU only; each group is made on the calling thread and its own workers.
 #pragma once
 #include <string>
 #include <vector>

@@ -114,8 +114,8 @@ bool WriteSeaAssets(const std::string& root, int imageSize) {
     std::filesystem::create_directories(root + "/textures", ignored);
     bool ok = WriteObjb(root + "/c/temp/seaplane.objb", SeaPlaneMesh());
     ok = WriteObjb(root + "/c/temp/agalma2.objb", SeaStatueMesh()) && ok;
-    ok = WriteJpeg(root + "/textures/sky2.jpg", DrawSky(imageSize)) && ok;
-    ok = WriteJpeg(root + "/textures/reflection2.jpg", DrawHorizonLights(imageSize)) && ok;
+    ok = WriteJpeg(root + "/textures/sky2.jpg", ForUnswappedRead(DrawSky(imageSize))) && ok;
+    ok = WriteJpeg(root + "/textures/reflection2.jpg", ForUnswappedRead(DrawHorizonLights(imageSize))) && ok;
     ok = WriteJpeg(root + "/textures/stroke.jpg", DrawStroke(imageSize)) && ok;
     return ok;
 }

@@ -4,6 +4,7 @@
 //   textures/sky2.jpg      a blue sky with soft cloud bands (tiling);
 //   textures/reflection2.jpg   a shimmering horizon of warm lights on dark water (tiling);
 //   textures/stroke.jpg    one soft white brush stroke on black.
+// The pictures are written for the scene's read without the red-blue swap (ForUnswappedRead).
 // Deterministic; CPU only; any thread.
 #pragma once
 #include <string>

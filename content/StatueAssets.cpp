@@ -35,6 +35,9 @@ void AddBox(ObjbGroup& g, const float lo[3], const float hi[3], const float colo
 
 }  // namespace
 
+// The statue is built 1.72 tall on a plinth one unit wide and then set to the size of the scene that
+// draws it: its camera circles 0.15 from the vertical through (0, 0.1, 0), so the statue stands
+// kStatueHeight tall with its middle at that height, the plinth's corners well inside the circle.
 ObjbMesh StatueMesh() {
   ObjbMesh mesh;
   mesh.groups.resize(1);
@@ -51,19 +54,28 @@ ObjbMesh StatueMesh() {
   }
   const float head[2][3] = {{-0.12f, 1.5f, -0.12f}, {0.12f, 1.72f, 0.12f}};
   AddBox(g, head[0], head[1], stone);
+  const float built = 1.72f, scale = kStatueHeight / built;
+  for (size_t i = 0; i < g.positions.size(); i += 3) {
+    g.positions[i] *= scale;
+    g.positions[i + 1] = g.positions[i + 1] * scale + kStatueMiddle - 0.5f * kStatueHeight;
+    g.positions[i + 2] *= scale;
+  }
   return mesh;
 }
 
+// Drawn at a tenth of its units and raised 0.22, under a camera 21.6 from the origin with a 75 degree
+// view: the slabs span 180 x 140 units (18 x 14 in the scene, a third of the view across), 40 high,
+// their top 0.8 below the light's lowest circle.
 ObjbMesh StrataMesh() {
   ObjbMesh mesh;
   mesh.groups.resize(1);
   ObjbGroup& g = mesh.groups[0];
-  // Ten slabs from y -2, each offset along x and z and coloured from sand to slate (colours -1 to 1).
+  // Ten slabs from y -34, each offset along x and z and coloured from sand to slate (colours -1 to 1).
   for (int k = 0; k < 10; ++k) {
-    const float y0 = -2.0f + 0.4f * k, dx = 1.2f * std::sin(0.7f * k), dz = 0.8f * std::cos(1.3f * k);
+    const float y0 = -34.0f + 4.0f * k, dx = 12.0f * std::sin(0.7f * k), dz = 8.0f * std::cos(1.3f * k);
     const float tone = 0.5f - 0.1f * k;
     const float colour[3] = {tone + 0.2f, tone, tone - 0.2f};
-    const float lo[3] = {dx - 5.0f, y0, dz - 4.0f}, hi[3] = {dx + 5.0f, y0 + 0.35f, dz + 4.0f};
+    const float lo[3] = {dx - 78.0f, y0, dz - 61.0f}, hi[3] = {dx + 78.0f, y0 + 3.5f, dz + 61.0f};
     AddBox(g, lo, hi, colour);
   }
   return mesh;
@@ -123,8 +135,8 @@ bool WriteStatueAssets(const std::string& root, int imageSize) {
   std::filesystem::create_directories(root + "/textures", ignored);
   bool ok = WriteObjb(root + "/c/temp/agalma3.objb", StatueMesh());
   ok = WriteObjb(root + "/c/temp/strat2.objb", StrataMesh()) && ok;
-  ok = WriteJpeg(root + "/textures/reflection.jpg", DrawReflection(imageSize)) && ok;
-  ok = WriteJpeg(root + "/c/temp/sample1.jpg", DrawSamplePanorama(2 * imageSize)) && ok;
+  ok = WriteJpeg(root + "/textures/reflection.jpg", ForUnswappedRead(DrawReflection(imageSize))) && ok;
+  ok = WriteJpeg(root + "/c/temp/sample1.jpg", ForUnswappedRead(DrawSamplePanorama(2 * imageSize))) && ok;
   return ok;
 }
 

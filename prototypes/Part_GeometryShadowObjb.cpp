@@ -70,7 +70,7 @@ void Part_GeometryShadowObjb::RenderScene(Data_Interface* engine, bool lightPass
 }
 
 std::optional<TVector> Part_GeometryShadowObjb::HeadsetPlacement() const {
-  return oxu::StandingViewerPlacement(TVector(0, oxu::kStandingEyeHeight, 0), 1.5f);
+  return oxu::StandingViewerPlacement(TVector(0, 0.1f, 0), 0.45f);
 }
 
 void Part_GeometryShadowObjb::Render(Data_Interface* engine) {
@@ -162,6 +162,10 @@ void Part_GeometryShadowObjbRupture::RenderScene(Data_Interface* engine, bool li
   material.SetMat4("Local", model.m);
   strata.Draw(-1);
   glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+std::optional<TVector> Part_GeometryShadowObjbRupture::HeadsetPlacement() const {
+  return oxu::StandingViewerPlacement(TVector(0, 4.0f, 0), 16.0f);
 }
 
 void Part_GeometryShadowObjbRupture::Render(Data_Interface* engine) {

@@ -35,7 +35,8 @@ class Part_GeometryShadowObjb : public PrototypeScene {
   void LoadShaders() override;
   void RenderScene(Data_Interface* engine, bool lightPass) override;
   void Render(Data_Interface* engine) override;
-  // On the headset the statue (1.72 m tall on its plinth) stands on the floor 1.5 m ahead.
+  // On the headset the statue (0.1 m tall, its middle 0.1 above the origin) stands at eye height
+  // 0.45 m ahead: as near as the head's 0.3 m sway leaves it clear of the eye's near plane.
   std::optional<TVector> HeadsetPlacement() const override;
   void DrawStrokes();
   void PostProcess();
@@ -74,6 +75,9 @@ class Part_GeometryShadowObjbRupture : public PrototypeScene {
   void Render(Data_Interface* engine) override;
   void LinesPass();
   void BlurPass();
+  // On the headset the strata (18 x 14 m, their top 0.8 above the origin) lie 16 m ahead, the eyes
+  // 3.2 m above their top, so their layered sides and their top both show below eye height.
+  std::optional<TVector> HeadsetPlacement() const override;
 
   // The camera's eye at scene time t for the pointer's x and the wheel w; it looks at the origin.
   static TVector CameraEye(float t, float mouseX, float wheel);

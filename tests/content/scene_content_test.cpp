@@ -264,6 +264,96 @@ TEST_F(SceneContentTest, GroupsListEveryFileTheyMake) {
     EXPECT_FALSE(content::MakeSceneAssetGroup(options, "no such scene"));
 }
 
+// The skybox drawing's faces: texture coordinate and cube corner of its four corners, in its order.
+struct CubeFace {
+    float uv[4][2];
+    int corner[4][3];
+};
+const CubeFace kCubeFaces[6] = {
+    {{{0.25f, 0}, {0.5f, 0}, {0.5f, 0.3333f}, {0.25f, 0.3333f}}, {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}}},
+    {{{0.25f, 0.3333f}, {0.5f, 0.3333f}, {0.5f, 0.6666f}, {0.25f, 0.6666f}}, {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}}},
+    {{{0.25f, 0.6666f}, {0.5f, 0.6666f}, {0.5f, 1}, {0.25f, 1}}, {{-1, 1, 1}, {1, 1, 1}, {1, -1, 1}, {-1, -1, 1}}},
+    {{{1, 0.6666f}, {0.75f, 0.6666f}, {0.75f, 0.3333f}, {1, 0.3333f}}, {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}}},
+    {{{0.75f, 0.6666f}, {0.75f, 0.3333f}, {0.5f, 0.3333f}, {0.5f, 0.6666f}}, {{1, -1, 1}, {1, -1, -1}, {1, 1, -1}, {1, 1, 1}}},
+    {{{0.25f, 0.3333f}, {0.25f, 0.6666f}, {0, 0.6666f}, {0, 0.3333f}}, {{-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}}},
+};
+
+// The image's colour at texture coordinate (s, t), t = 0 the first row, bilinear and repeating as the
+// scenes sample it.
+cv::Vec3f SampleRepeating(const cv::Mat& image, float s, float t) {
+    const float x = s * image.cols - 0.5f, y = t * image.rows - 0.5f;
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    const float fx = x - x0, fy = y - y0;
+    auto at = [&](int px, int py) {
+        return cv::Vec3f(image.at<cv::Vec3b>(((py % image.rows) + image.rows) % image.rows,
+                                             ((px % image.cols) + image.cols) % image.cols));
+    };
+    return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) + (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+}
+
+// Along the cube edge shared by face f's corners i, j: the texture coordinate at fraction a, moved
+// `inset` texels into the face.
+cv::Point2f EdgePoint(const cv::Mat& image, const CubeFace& f, int i, int j, float a, float inset) {
+    cv::Point2f p(f.uv[i][0] + (f.uv[j][0] - f.uv[i][0]) * a, f.uv[i][1] + (f.uv[j][1] - f.uv[i][1]) * a);
+    float cs = 0, ct = 0;
+    for (const auto& uv : f.uv) {
+        cs += uv[0] / 4;
+        ct += uv[1] / 4;
+    }
+    cv::Point2f in(cs - p.x, ct - p.y);
+    in.x = in.x > 1e-4f ? 1.0f / image.cols : (in.x < -1e-4f ? -1.0f / image.cols : 0.0f);
+    in.y = in.y > 1e-4f ? 1.0f / image.rows : (in.y < -1e-4f ? -1.0f / image.rows : 0.0f);
+    // Only the component across the edge: along it the point keeps its place.
+    if (std::fabs(f.uv[j][0] - f.uv[i][0]) > 1e-4f) in.x = 0;
+    if (std::fabs(f.uv[j][1] - f.uv[i][1]) > 1e-4f) in.y = 0;
+    return p + in * inset;
+}
+
+// The sky cube read as the skybox draws it: where two faces meet, the texels on either side of the
+// shared edge show the same sky (a panorama, or a cross whose faces are not laid out as the drawing
+// turns them, shows a seam there); straight up is dark night, the horizon glows, the ground is dark.
+TEST_F(SceneContentTest, TheSkyCrossMeetsItselfAtEveryEdgeOfTheCube) {
+    options.sceneImageSize = 128;  // faces fine enough that the sky's own gradient is small over a few texels
+    ASSERT_TRUE(content::MakeSceneAssetGroup(options, "scene images"));
+    const cv::Mat sky = cv::imread(Path("c/temp/skybox.bmp"));
+    ASSERT_FALSE(sky.empty());
+    ASSERT_EQ(sky.cols * 3, sky.rows * 4);
+    int edges = 0;
+    for (int fa = 0; fa < 6; ++fa)
+        for (int fb = fa + 1; fb < 6; ++fb)
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j) {
+                    const CubeFace &a = kCubeFaces[fa], &b = kCubeFaces[fb];
+                    if (j != (i + 1) % 4) continue;
+                    int bi = -1, bj = -1;
+                    for (int k = 0; k < 4; ++k) {
+                        if (std::equal(b.corner[k], b.corner[k] + 3, a.corner[i])) bi = k;
+                        if (std::equal(b.corner[k], b.corner[k] + 3, a.corner[j])) bj = k;
+                    }
+                    if (bi < 0 || bj < 0) continue;
+                    ++edges;
+                    std::vector<double> seam;  // the median: a star beside the edge stays on one side
+                    for (int k = 1; k < 20; ++k) {
+                        const float f = k / 20.0f;
+                        const cv::Point2f pa = EdgePoint(sky, a, i, j, f, 1.5f), pb = EdgePoint(sky, b, bi, bj, f, 1.5f);
+                        seam.push_back(cv::norm(SampleRepeating(sky, pa.x, pa.y) - SampleRepeating(sky, pb.x, pb.y), cv::NORM_L1) / 3);
+                    }
+                    std::nth_element(seam.begin(), seam.begin() + 9, seam.end());
+                    EXPECT_LT(seam[9], 4.0) << "faces " << fa << " and " << fb;
+                }
+    EXPECT_EQ(edges, 12);
+    auto brightness = [&](float s, float t) {
+        const cv::Vec3f c = SampleRepeating(sky, s, t);
+        return c[0] + c[1] + c[2];
+    };
+    const float zenith = brightness(0.375f, 0.5f), ground = brightness(0.875f, 0.5f);
+    const float horizon = brightness(0.375f, 0.3333f * 0.52f);  // the face z = -s just above its middle
+    EXPECT_GT(horizon, zenith * 2);
+    EXPECT_GT(horizon, ground * 2);
+    const cv::Vec3f top = SampleRepeating(sky, 0.375f, 0.5f);
+    EXPECT_GT(top[0], top[2]) << "a blue night overhead (bytes blue, green, red, read with the swap)";
+}
+
 }  // namespace
 
 // The lidar scenes' meshes stand where their scenes need them: the statue on the ground (the town

@@ -13,6 +13,8 @@
 #include "engine/VREngine2.h"
 #include "prototypes/Part_Boxes.h"
 #include "prototypes/Part_W47.h"
+#include "render/TShader.h"
+#include "render/TTexture.h"
 #include "tests/prototypes/PrototypeStage.h"
 #include "tests/support/GLTestContext.h"
 
@@ -99,6 +101,80 @@ class W47Scenes : public ::testing::Test {
   }
   float farClip_ = 0;
 };
+
+// The billboard program the pier scenes draw their moon with shows the picture in its own colours:
+// a red half and a grey crater half of a test picture come out red and grey (a program that reads
+// one channel as a smoke puff's density turns both white), and the black around a moon disc lets
+// what lies behind it through.
+TEST(W47Moon, TheBillboardProgramKeepsThePicturesColours) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  ASSERT_TRUE(stage.Ready()) << stage.StartOutput();
+  TShader billboard;
+  billboard.Load(OXU_SHADERS_DIR "/W47/v_pointsVRSimpletexturedquad.cpp", OXU_SHADERS_DIR "/W47/f_pointsVRSimpletexturedquad.cpp");
+  ASSERT_NE(billboard.Program, 0u);
+  const int size = 64;
+  std::vector<unsigned char> pixels(size * size * 3);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      unsigned char* p = &pixels[(y * size + x) * 3];
+      const bool black = y >= size * 3 / 4, red = x < size / 2;
+      p[0] = black ? 0 : (red ? 200 : 70);
+      p[1] = black ? 0 : (red ? 40 : 70);
+      p[2] = black ? 0 : (red ? 40 : 70);
+    }
+  TTexture picture;
+  picture.Update(size, size, pixels.data());
+
+  VREngine2* renderer = engine.Renderer;
+  renderer->BeginFullTarget();
+  glClearColor(0, 0, 0.5f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  billboard.Bind();
+  const TMat4 identity;
+  billboard.SetMat4("MV", identity.m);
+  billboard.SetMat4("MVP", identity.m);
+  billboard.SetMat4("Local", identity.m);
+  billboard.SetTexture(GL_TEXTURE_2D, 0, "MyTexture", picture.Id);
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glColor3f(1, 1, 1);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex3f(-1, -1, -0.5f);
+  glTexCoord2f(1, 0);
+  glVertex3f(1, -1, -0.5f);
+  glTexCoord2f(1, 1);
+  glVertex3f(1, 1, -0.5f);
+  glTexCoord2f(0, 1);
+  glVertex3f(-1, 1, -0.5f);
+  glEnd();
+  glDisable(GL_BLEND);
+  renderer->ResolveFullTarget();
+  glUseProgram(0);
+  int width = 0, height = 0;
+  const std::vector<float> rgba =
+      oxu::test::ReadTextureRGBAFloat(renderer->targets[VREngine2::kFullSlot].framebuffer.ColorTextures[0], &width, &height);
+  picture.Delete();
+  ASSERT_EQ(rgba.size(), static_cast<size_t>(width) * height * 4);
+  auto at = [&](float u, float v, int channel) {
+    return rgba[(static_cast<int>(v * height) * width + static_cast<int>(u * width)) * 4 + channel];
+  };
+  const struct {
+    const char* what;
+    float u, v, r, g, b;
+  } cases[] = {{"red half", 0.25f, 0.3f, 200 / 255.0f, 40 / 255.0f, 40 / 255.0f},
+               {"grey crater half", 0.75f, 0.3f, 70 / 255.0f, 70 / 255.0f, 70 / 255.0f},
+               {"black around the disc", 0.5f, 0.9f, 0, 0, 0.5f}};
+  for (const auto& c : cases) {
+    EXPECT_NEAR(at(c.u, c.v, 0), c.r, 0.03f) << c.what;
+    EXPECT_NEAR(at(c.u, c.v, 1), c.g, 0.03f) << c.what;
+    EXPECT_NEAR(at(c.u, c.v, 2), c.b, 0.03f) << c.what;
+  }
+}
 
 TEST_F(W47Scenes, BothPlayAndFollowTheirClock) {
   PrototypeStage& stage = PrototypeStage::Get();
