@@ -317,12 +317,13 @@ std::vector<cv::Mat> DesktopPictures(const char* scene, const char* step, const 
 
 // The night pier's lamp lights its deck, steps and benches from above by their normals: on the
 // desktop (the scene's own orbiting camera) and on the simulated headset, at 1 and 5 s, more than a
-// fiftieth of the picture shows the lit wood, whose night tint is blue (blue above 90). A pier lit
+// fiftieth of the picture shows the lit wood, warm brown (red above 50, over its blue). A pier lit
 // along one normal for every face leaves the wood at a third of that and shows almost none.
 TEST(PrototypeLighting, TheNightPiersLampLightsItsWood) {
   const auto litWood = [](const cv::Mat& picture) {
     int lit = 0;
-    for (auto it = picture.begin<cv::Vec3b>(); it != picture.end<cv::Vec3b>(); ++it) lit += (*it)[0] > 90;
+    for (auto it = picture.begin<cv::Vec3b>(); it != picture.end<cv::Vec3b>(); ++it)
+      lit += (*it)[2] > 50 && (*it)[2] > (*it)[0];
     return lit;
   };
   const std::vector<cv::Mat> desktop = DesktopPictures("Part_W47Pier", "0.5", {"1", "5"});
