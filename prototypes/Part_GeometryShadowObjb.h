@@ -10,6 +10,7 @@
 // full-size target, its blur into the quarter-size target and a post pass combining the two. Space
 // rebuilds its four programs and keeps the clock.
 #pragma once
+#include "engine/HeadsetView.h"
 #include "assets/TMesh.h"
 #include "prototypes/PrototypeScene.h"
 #include "render/PointBuffer.h"
@@ -18,6 +19,9 @@
 
 class Part_GeometryShadowObjb : public PrototypeScene {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   static constexpr int kStrokePoints = 90000;
 
   TShader material;
@@ -36,7 +40,6 @@ class Part_GeometryShadowObjb : public PrototypeScene {
   void RenderScene(Data_Interface* engine, bool lightPass) override;
   void Render(Data_Interface* engine) override;
   // On the headset the statue (1.72 m tall on its plinth) stands on the floor 1.5 m ahead.
-  std::optional<TVector> HeadsetPlacement() const override;
   void DrawStrokes();
   void PostProcess();
 
@@ -61,6 +64,9 @@ void BindScreenSpaceProgram(TShader& screenSpace, float time, const Data_Interfa
 
 class Part_GeometryShadowObjbRupture : public PrototypeScene {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   TShader material;
   TTexture texture;  // "..//resources//maxresdefault.jpg": loaded, used by no pass
   TShader post;

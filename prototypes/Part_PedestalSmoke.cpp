@@ -59,3 +59,8 @@ void Part_PedestalSmoke::RenderScene(Data_Interface* engine, bool lightPass) {
 void Part_PedestalSmoke::Render(Data_Interface* engine) {
   ShadowedFrame(engine, material, post, false);
 }
+
+oxu::HeadsetView Part_PedestalSmoke::HeadsetPlacement() const {
+  // The smoke cloud about the origin (0.4 across) at eye height, a metre ahead.
+  return oxu::HeadsetView::At(oxu::StandingViewerPlacement(TVector(0, 0, 0), 1.0f));
+}

@@ -163,7 +163,8 @@ std::vector<cv::Mat> PlayAloneOnHeadset(const fs::path& folder, const std::strin
 // The show played alone in stereo, on a quarter-second step (42 frames), ends after its last capture.
 // Both eyes of a frame run the particles' compute pass at one clock, and the second eye's pass moves
 // the particles on: the first mesh's particles fly in from the cloud and its two banks from 8.7 s on,
-// glowing warm as they go, as on the desktop. The head looks down on the top of the mesh. Measured:
+// glowing warm as they go, as on the desktop. The headset stands the viewer where the desktop's
+// camera stands, so the mesh forms in the middle of the view. Measured:
 // 34,500 warm pixels at 9.5 s and 3,400 at 10.5 s; a second pass that put each particle back at rest
 // in its formation leaves the left eye (whose pass follows the right eye's of the frame before) with
 // particles two steps from rest: 11,600 and 1,800, the mesh snapped into its shape.
@@ -176,8 +177,9 @@ TEST(ShowOnHeadsetEndToEnd, TheShowsSetsFlyInInStereoAndTheRunEndsAfterItsLastCa
   const cv::Rect whole(0, 0, kEyeWidth, kEyeHeight);
   EXPECT_GT(CountPixels(pictures[0], whole, Hot), 20000) << "particles in flight at 9.5 s";
   EXPECT_GT(CountPixels(pictures[1], whole, Hot), 2500) << "particles still flying in at 10.5 s";
-  // The mesh's top fills the lower third of the view.
-  EXPECT_GT(CountPixels(pictures[1], cv::Rect(0, 560, kEyeWidth, 280), Lit), 90000) << "the first mesh at 10.5 s";
+  // The mesh stands in the middle half of the view.
+  const cv::Rect middle(kEyeWidth / 4, kEyeHeight / 4, kEyeWidth / 2, kEyeHeight / 2);
+  EXPECT_GT(CountPixels(pictures[1], middle, Lit), 20000) << "the first mesh at 10.5 s";
   fs::remove_all(folder);
 }
 
