@@ -46,16 +46,29 @@ inline TVector DesktopCameraPlacement(const TVector& eye, const TVector& target)
   return StandingViewerPlacement(TVector(target.x, eye.y, target.z), distance);
 }
 
+// The steepest a standing viewer looks down at a subject: tan 35 degrees, well inside the headset's
+// view of 55 degrees below level.
+constexpr float kSteepestLook = 0.7f;
+
 // Stands the viewer where a desktop camera at `eye` looking at `target` stands, `closer` metres
 // nearer the target across the ground (never nearer than 0.5 m), eyes at the camera's height, turned
-// to look where the camera looks across the ground: the desktop's shot, seen standing.
+// to look where the camera looks across the ground: the desktop's shot, seen standing. A camera that
+// looks down more steeply than kSteepestLook (a view from above) is stood back along its direction
+// until the target lies that far below level, so that the viewer, who looks level, has it in view.
 inline HeadsetView FromDesktopCamera(const TVector& eye, const TVector& target, float closer = 0.0f) {
-  const float fx = target.x - eye.x, fz = target.z - eye.z;
-  const float across = std::hypot(fx, fz);
-  if (across < 1e-6f) return HeadsetView::At(StandingViewerPlacement(eye, 0.0f));
+  float fx = target.x - eye.x, fz = target.z - eye.z;
+  float across = std::hypot(fx, fz);
+  if (across < 1e-4f) {
+    fx = 0;
+    fz = -1;
+  } else {
+    fx /= across;
+    fz /= across;
+  }
   const float walk = std::fmin(closer, across - 0.5f);
-  const float step = walk > 0 ? walk / across : 0.0f;
-  const TVector stand(eye.x + fx * step, eye.y, eye.z + fz * step);
+  if (walk > 0) across -= walk;
+  across = std::fmax(across, (eye.y - target.y) / kSteepestLook);
+  const TVector stand(target.x - fx * across, eye.y, target.z - fz * across);
   HeadsetView view = HeadsetView::At(StandingViewerPlacement(stand, 0.0f));
   view.turnDegrees = static_cast<float>(std::atan2(fx, -fz) * 180.0 / 3.14159265358979323846);
   return view;

@@ -31,9 +31,9 @@ Part_Lidar2::Part_Lidar2()
                   "c://temp//lidar_road.objb", ScanPath::Driving, KeepRule::OneInTen, true, false, 2.0f}) {}
 
 oxu::HeadsetView LidarScene::LidarPlacement() const {
-  // The desktop's view: from (0, 2, 0) along +z to the scan and its figures (the pointer's swing left
-  // out).
-  return oxu::FromDesktopCamera(TVector(0, 2, 0), TVector(0, 2, setup_.centreZ));
+  // The desktop's view along +z (the pointer's swing left out), from 6 m down the scan rather than its
+  // start: the walking figures, 12 m out, at twice the size the desktop's narrower view gives them.
+  return oxu::FromDesktopCamera(TVector(0, 2, 6), TVector(0, 2, 6 + setup_.centreZ));
 }
 
 LidarScene::~LidarScene() {

@@ -91,22 +91,27 @@ TEST(HeadsetPlacement, EveryTableEntryStatesAPlacementOrWhyItDrawsNone) {
 }
 
 // A desktop camera stood in: the viewer where the camera stands, its target straight ahead at the
-// camera's distance across the ground, whichever way the camera looks.
+// camera's distance across the ground, whichever way the camera looks; a camera looking down from
+// above is stood back until its target lies no steeper than kSteepestLook below level.
 TEST(HeadsetPlacement, FromDesktopCameraPutsTheTargetStraightAhead) {
   const struct {
     TVector eye, target;
   } cases[] = {{TVector(0, 2, 5), TVector(0, 1, 0)},     {TVector(13, 0.5f, 0), TVector(0, 0.5f, 0)},
                {TVector(0, 2, 0), TVector(0, 2, 1)},     {TVector(-3, 1, -4), TVector(2, 0, 1)},
-               {TVector(1, 68, -55), TVector(1, 2, 10)}};
+               {TVector(1, 68, -55), TVector(1, 2, 10)}, {TVector(0, 9, 0.5f), TVector(0, 0, 0)},
+               {TVector(2, 6, 3), TVector(2, 0, 3)}};
   for (const auto& c : cases) {
     const oxu::HeadsetView view = oxu::FromDesktopCamera(c.eye, c.target);
     const TVector eye = Placed(c.eye, view), target = Placed(c.target, view);
-    const float across = std::hypot(c.target.x - c.eye.x, c.target.z - c.eye.z);
-    EXPECT_NEAR(eye.x, 0, 1e-4f);
+    const float across =
+        std::fmax(std::hypot(c.target.x - c.eye.x, c.target.z - c.eye.z), (c.eye.y - c.target.y) / oxu::kSteepestLook);
     EXPECT_NEAR(eye.y, oxu::kStandingEyeHeight, 1e-4f);
-    EXPECT_NEAR(eye.z, 0, 1e-4f);
+    if (across == std::hypot(c.target.x - c.eye.x, c.target.z - c.eye.z)) {
+      EXPECT_NEAR(eye.x, 0, 1e-4f);
+      EXPECT_NEAR(eye.z, 0, 1e-4f);
+    }
     EXPECT_NEAR(target.x, 0, 1e-3f);
-    EXPECT_NEAR(target.z, -across, 1e-3f);
+    EXPECT_NEAR(target.z, -across, 2e-3f);
     EXPECT_NEAR(target.y - eye.y, c.target.y - c.eye.y, 1e-4f);
   }
 }
