@@ -46,9 +46,9 @@ inline TVector DesktopCameraPlacement(const TVector& eye, const TVector& target)
   return StandingViewerPlacement(TVector(target.x, eye.y, target.z), distance);
 }
 
-// The steepest a standing viewer looks down at a subject: tan 35 degrees, well inside the headset's
-// view of 55 degrees below level.
-constexpr float kSteepestLook = 0.7f;
+// The steepest a standing viewer looks down at a subject: tan 25 degrees, the subject's middle in the
+// lower middle of the headset's view (55 degrees below level at its edge).
+constexpr float kSteepestLook = 0.47f;
 
 // Stands the viewer where a desktop camera at `eye` looking at `target` stands, `closer` metres
 // nearer the target across the ground (never nearer than 0.5 m), eyes at the camera's height, turned

@@ -45,6 +45,7 @@ struct Playing {
   std::vector<std::string> times = {"1", "4"};
   std::vector<std::string> settings;  // added to the common ones
   std::string input;                  // standard input
+  bool bakedWalkers = false;          // reads (and writes) the baked walker meshes: a copy of them
 };
 
 // The capture tools read the simulated sensor and show their pictures in headless image windows.
@@ -72,6 +73,7 @@ const std::map<std::string, Playing>& Plays() {
       {"Part_KinectRecorder.PlayRecording", {"0.25", {"0.5", "1"}, kSensorTool, "2\n"}},
       {"Part_KinectRecorder.PlayRecordingRoot", {"0.25", {"0.5", "1"}, kSensorTool, "2\n"}},
       {"Part_IRPost", {"0.25", {"0.5", "1"}, kSensorTool}},
+      {"Part_AOBaker", {"0.5", {"1", "4"}, {}, "", true}},
       {"Part_KinectTemplateMatch", {"0.25", {"0.5", "1"}, kSensorTool}},
   };
   return plays;
@@ -101,8 +103,12 @@ struct HeadsetRun {
 // One scene on the headset in a scratch tree of its own: the frame-rate logs copied, the folders the
 // tools write into (a recording, the exporter's and the baker's files) its own.
 HeadsetRun PlayOnHeadset(const std::string& scene, const Playing& play, const fs::path& folder) {
-  const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {"c/kinect_recordings/9", "c/plyexports", "c/walkers2"},
-                                       {"c/temp/1.fps", "c/temp/2.fps", "c/temp/3.fps"});
+  const oxu::test::ScratchRuntime tree =
+      play.bakedWalkers
+          ? oxu::test::ScratchRuntime(OXU_RUNTIME_BIN, {"c/kinect_recordings/9", "c/plyexports"},
+                                      {"c/temp/1.fps", "c/temp/2.fps", "c/temp/3.fps", "c/walkers2"})
+          : oxu::test::ScratchRuntime(OXU_RUNTIME_BIN, {"c/kinect_recordings/9", "c/plyexports", "c/walkers2"},
+                                      {"c/temp/1.fps", "c/temp/2.fps", "c/temp/3.fps"});
   const fs::path bin = tree.Bin();
   fs::create_directories(folder);
   std::string list;
@@ -125,8 +131,10 @@ HeadsetRun PlayOnHeadset(const std::string& scene, const Playing& play, const fs
   run.status = oxu::test::WaitForChild(child, std::chrono::minutes(6));
   if (!run.status) oxu::test::KillChild(child);
   run.output = oxu::test::ReadTextFile(outputPath);
-  for (const std::string& t : play.times)
-    run.pictures.push_back(cv::imread((folder / ("frame_" + t + ".png")).string(), cv::IMREAD_COLOR));
+  for (const std::string& t : play.times) {
+    const fs::path picture = folder / ("frame_" + t + ".png");
+    run.pictures.push_back(fs::exists(picture) ? cv::imread(picture.string(), cv::IMREAD_COLOR) : cv::Mat());
+  }
   return run;
 }
 
