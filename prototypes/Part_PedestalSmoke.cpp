@@ -61,6 +61,6 @@ void Part_PedestalSmoke::Render(Data_Interface* engine) {
 }
 
 oxu::HeadsetView Part_PedestalSmoke::HeadsetPlacement() const {
-  // The smoke cloud about the origin (0.4 across) at eye height, a metre ahead.
-  return oxu::HeadsetView::At(oxu::StandingViewerPlacement(TVector(0, 0, 0), 1.0f));
+  // The smoke cloud (half a metre across, its middle 1.1 above the origin) at eye height 0.7 m ahead.
+  return oxu::HeadsetView::At(oxu::StandingViewerPlacement(TVector(0, 1.1f, 0), 0.7f));
 }
