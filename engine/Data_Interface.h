@@ -76,7 +76,8 @@ public:
     // Scene table: 0 is the current scene (the only one driven); filled by the start-up on the main
     // thread before the render thread starts.
     Part* Parts[9] = {};
-    // Render size in pixels, copied from the start-up settings by the render thread every frame.
+    // Render size in pixels: the size of the eye targets the scene draws into (the start-up size on
+    // the desktop, the headset's on the stereo path), copied by the render thread every frame.
     float Width = 0;
     float Height = 0;
     // Loading-progress callback, installed by the render thread before the scene loads.

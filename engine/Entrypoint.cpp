@@ -1,5 +1,6 @@
 #include "engine/Entrypoint.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <thread>
 
@@ -60,8 +61,12 @@ void Entrypoint::Init(Data_Interface* engine) {
 void Entrypoint::DispatchInput() {
   engine->Renderer = &renderer;
   engine->VRMode = vrEnabled;
-  engine->Width = static_cast<float>(width);
-  engine->Height = static_cast<float>(height);
+  // The render size is the size of the eye targets the scene draws into: the start-up size on the
+  // desktop (the renderer makes its targets at the window's size), the headset's own on the stereo
+  // path, whatever the companion window's. Before the renderer has targets, the start-up size.
+  const bool sized = renderer.renderWidth > 0 && renderer.renderHeight > 0;
+  engine->Width = static_cast<float>(sized ? static_cast<int64_t>(renderer.renderWidth) : width);
+  engine->Height = static_cast<float>(sized ? static_cast<int64_t>(renderer.renderHeight) : height);
   Part* scene = engine->Parts[0];
   if (engine->Keys[30].exchange(false) && scene) scene->OnAction();
   engine->Keys[31] = false;

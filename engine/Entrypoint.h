@@ -29,7 +29,9 @@ class Entrypoint : public Prototype_Part {
   // detached.
   void Init(Data_Interface* engine) override;
 
-  // Render thread, every frame: copies the render size, VR flag and renderer into the engine, calls
+  // Render thread, every frame: copies the render size (the renderer's eye-target size once it has
+  // targets, so the headset's on the stereo path; the start-up size before), VR flag and renderer
+  // into the engine, calls
   // the current scene's OnAction when key '1' is down (clearing it), clears key '2', copies the first
   // tracked controller's state on the headset path, and ends with the scene's Update; on the headset
   // path the scene's placement (placeScene) then gives the engine's EyeOffset.

@@ -77,10 +77,14 @@ class SimRuntime final : public VRSystem, public VRCompositor, public VRRenderMo
     *height = VRSimulation::kRenderHeight;
   }
 
-  // A symmetric frustum of 100 x 110 degrees, OpenGL clip depth.
+  // A symmetric frustum 110 degrees high, OpenGL clip depth, as wide as square pixels at the
+  // recommended size make it (about 104 degrees): a picture drawn through it at that size is not
+  // stretched, and a program that finds the render height from the width and the projection's aspect
+  // finds the eye target's.
   void GetProjectionMatrix(int eye, float nearClip, float farClip, float out[4][4]) override {
-    const float tanX = static_cast<float>(std::tan(50.0 * kPi / 180.0));
-    const float tanY = static_cast<float>(std::tan(55.0 * kPi / 180.0));
+    const double tanHalfHeight = std::tan(55.0 * kPi / 180.0);
+    const float tanY = static_cast<float>(tanHalfHeight);
+    const float tanX = static_cast<float>(tanHalfHeight * VRSimulation::kRenderWidth / VRSimulation::kRenderHeight);
     std::memset(out, 0, sizeof(float) * 16);
     out[0][0] = 1.0f / tanX;
     out[1][1] = 1.0f / tanY;

@@ -3,7 +3,7 @@
 // sub-mesh by sub-mesh with each sub-mesh's index as its "Material". The camera circles at 3 units
 // (times 1 + a tenth of the wheel) as the pointer's x turns it and rises with the pointer's y. After
 // the ambient-occlusion post pass a second full-screen pass, the screen-space effect, draws into the
-// same picture: it is given the camera's eye and target points, the window size, the pointer, the
+// same picture: it is given the camera's eye and target points, the render size, the pointer, the
 // view-projection and a sample picture ("c://temp//sample1.jpg"). Space rebuilds only the
 // screen-space program and restarts the clock; the menu button rebuilds the material program from
 // "../shaders/" itself. It also holds a stroke-sprite pass that its frame does not run.

@@ -4,7 +4,7 @@
 // intensity). "MV" and "MP" are the camera's model-view and projection in
 // OpenGL column order. Points nearer the camera are drawn larger, from 2 to 6 pixels, so the town
 // stays closed up close and fine far off; the bake draws with the same sizes and reads only depth.
-// "ScreenSize" (the window width) scales the sizes, 1280 pixels giving 1 (as does 0, unset).
+// "ScreenSize" (the render width, the eye target's) scales the sizes, 1280 pixels giving 1 (as does 0, unset).
 layout(location = 0) in vec4 Point;
 uniform mat4 MV;
 uniform mat4 MP;

@@ -78,6 +78,20 @@ TEST_F(DispatchTest, KeyOneActsOncePerPressAndKeyTwoIsOnlyCleared) {
   EXPECT_EQ(engine.Height, 360.0f);
 }
 
+// Once the renderer has its targets, the render size is theirs (the headset's on the stereo path),
+// not the start-up size.
+TEST_F(DispatchTest, TheRenderSizeIsTheRenderersTargetsOnceItHasThem) {
+  entry_.renderer.renderWidth = 756;
+  entry_.renderer.renderHeight = 840;
+  entry_.DispatchInput();
+  EXPECT_EQ(engine.Width, 756.0f);
+  EXPECT_EQ(engine.Height, 840.0f);
+  entry_.renderer.renderWidth = 0;
+  entry_.DispatchInput();
+  EXPECT_EQ(engine.Width, 640.0f) << "a renderer without targets leaves the start-up size";
+  EXPECT_EQ(engine.Height, 360.0f);
+}
+
 TEST_F(DispatchTest, WithoutTrackedDevicesTheControllerBlockStaysAsConstructed) {
   entry_.DispatchInput();
   EXPECT_EQ(engine.Toggle, 0);

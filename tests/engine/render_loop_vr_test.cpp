@@ -57,10 +57,17 @@ class StereoScene : public Part {
  public:
   std::vector<std::string> log;
   float timeAtRender[2] = {};
+  // The render size the engine gives the scene's Update and each eye's Render.
+  float sizeAtUpdate[2] = {};
+  float sizeAtRender[2][2] = {};
 
   void Render(Data_Interface* e) override {
     log.push_back("Render" + std::to_string(e->Eye));
-    if (e->Eye == 0 || e->Eye == 1) timeAtRender[e->Eye] = time;
+    if (e->Eye == 0 || e->Eye == 1) {
+      timeAtRender[e->Eye] = time;
+      sizeAtRender[e->Eye][0] = e->Width;
+      sizeAtRender[e->Eye][1] = e->Height;
+    }
     // Each eye draws its own colour through the passes, so the headset gets two pictures.
     VREngine2* r = e->Renderer;
     r->BeginEyeTarget(e->Eye);
@@ -73,6 +80,8 @@ class StereoScene : public Part {
   }
   void Update(Data_Interface* e) override {
     log.push_back("Update");
+    sizeAtUpdate[0] = e->Width;
+    sizeAtUpdate[1] = e->Height;
     time += e->DeltaTime;
   }
   void Hook2() override {}
@@ -179,6 +188,33 @@ TEST_F(RenderLoopVRTest, BothEyesReachTheHeadsetEachFrame) {
   EXPECT_EQ(submits[1].eye, 0);
   EXPECT_EQ(submits[1].texture.handle, r.targets[0].framebuffer.SpareTexture);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Every "ScreenSize", "resolution" and aspect a scene derives from the engine's render size must match
+// the eye target it draws into: on the headset that is the headset's size, whatever size the program
+// was started at (the companion window has a size of its own too).
+TEST_F(RenderLoopVRTest, TheRenderSizeIsTheEyeTargetsWhateverTheStartUpSize) {
+  Entrypoint& e = *S().entry;
+  const VREngine2& r = e.renderer;
+  const int startSizes[][2] = {{320, 180}, {1920, 1080}, {1280, 720}};
+  for (const auto& size : startSizes) {
+    SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]));
+    e.width = size[0];
+    e.height = size[1];
+    Frame();
+    const StereoScene& scene = *S().scene;
+    EXPECT_EQ(scene.sizeAtUpdate[0], static_cast<float>(oxu::VRSimulation::kRenderWidth));
+    EXPECT_EQ(scene.sizeAtUpdate[1], static_cast<float>(oxu::VRSimulation::kRenderHeight));
+    for (int eye = 0; eye < 2; ++eye) {
+      const TFrameBuffer& target = r.targets[eye].framebuffer;
+      EXPECT_EQ(scene.sizeAtRender[eye][0], static_cast<float>(target.Width)) << "eye " << eye;
+      EXPECT_EQ(scene.sizeAtRender[eye][1], static_cast<float>(target.Height)) << "eye " << eye;
+    }
+  }
+  EXPECT_EQ(r.targets[0].framebuffer.Width, static_cast<int>(oxu::VRSimulation::kRenderWidth));
+  EXPECT_NE(r.windowWidth, r.targets[0].framebuffer.Width) << "the companion window is not the eye's size";
+  e.width = 1280;
+  e.height = 720;
 }
 
 // On the measured clock a touched touchpad holds every step at the minimum; a fixed step goes on

@@ -126,6 +126,28 @@ TEST_F(VRRuntimeTest, SimHasAHeadsetTwoControllersAndTwoBaseStations) {
   EXPECT_EQ(h, oxu::VRSimulation::kRenderHeight);
 }
 
+// Each eye's projection has square pixels at the recommended size (as many pixels per unit of view
+// tangent across as down), as a headset's does: a picture drawn at that size is not stretched, and the
+// point programs, which find the render height from the width and the projection's aspect, place
+// their points where the rasteriser does.
+TEST_F(VRRuntimeTest, EachEyesProjectionHasSquarePixelsAtTheRecommendedSize) {
+  oxu::VRSystem* system = StartSim();
+  ASSERT_NE(system, nullptr);
+  uint32_t w = 0, h = 0;
+  system->GetRecommendedRenderTargetSize(&w, &h);
+  for (int eye = 0; eye < 2; ++eye) {
+    SCOPED_TRACE(eye);
+    float p[4][4] = {};
+    system->GetProjectionMatrix(eye, 0.04f, 60.0f, p);
+    // Row-major: x_ndc = p[0][0] x / -z, so a pixel spans 2 / (w p[0][0]) of tangent across.
+    EXPECT_NEAR(static_cast<double>(w) * p[0][0], static_cast<double>(h) * p[1][1], 1e-3 * h * p[1][1]);
+    EXPECT_NEAR(std::atan(1.0 / p[1][1]) * 360.0 / 3.14159265358979, 110.0, 1e-3) << "degrees high";
+    EXPECT_EQ(p[0][2], 0.0f);
+    EXPECT_EQ(p[1][2], 0.0f);
+    EXPECT_EQ(p[3][2], -1.0f);
+  }
+}
+
 TEST_F(VRRuntimeTest, StringPropertiesAskForTheLengthThenFillTheBuffer) {
   oxu::VRSystem* system = StartSim();
   ASSERT_NE(system, nullptr);

@@ -5,7 +5,11 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -547,6 +551,130 @@ TEST_F(ScenePointsGL, ThePointProgramsDrawTheirShareOfADistantCrowd) {
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDeleteTextures(1, &white);
+  EXPECT_NO_GL_ERROR();
+}
+
+// The point programs that round their points place each point's centre in window pixels from
+// "ScreenSize" (the render width) and the render height they find from the projection's aspect. On
+// a target that is not square, as the headset's eye targets are (756 x 840), seen through a camera
+// with square pixels at that size, every particle of a crowd spread over the whole target must light
+// its own pixel as the middle of its disc, as bright as a lone particle in the middle of a square
+// target: a centre found at another height drops the particles as lying outside their own discs (the
+// forest), or darkens them as rims (the others). Every vertex program under shaders/ that hands its fragment stage such a centre is walked,
+// with the fragment program of its own name in its folder or else the folder's f_particles.cpp.
+TEST_F(ScenePointsGL, EveryRoundPointProgramDrawsItsCrowdOverATallEyeTarget) {
+  namespace fs = std::filesystem;
+  constexpr int kWidth = 54, kHeight = 60, kStep = 3;
+  constexpr int kCols = kWidth / kStep, kRows = kHeight / kStep, kCrowd = kCols * kRows;
+  struct Pair {
+    std::string vertex, fragment;
+  };
+  std::vector<Pair> pairs;
+  for (const fs::directory_entry& folder : fs::directory_iterator("../shaders")) {
+    if (!folder.is_directory()) continue;
+    for (const fs::directory_entry& file : fs::directory_iterator(folder.path())) {
+      const std::string name = file.path().filename().string();
+      if (name.rfind("v_", 0) != 0) continue;
+      std::ifstream in(file.path());
+      std::stringstream text;
+      text << in.rdbuf();
+      if (text.str().find("out vec3 vCentre") == std::string::npos) continue;
+      fs::path fragment = folder.path() / ("f_" + name.substr(2));
+      if (!fs::exists(fragment)) fragment = folder.path() / "f_particles.cpp";
+      pairs.push_back({file.path().string(), fragment.string()});
+    }
+  }
+  std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.vertex < b.vertex; });
+  ASSERT_GE(pairs.size(), 7u) << "the show's, boat's, forest's, rainbow's, skull's, Kinect's and statue's programs";
+  VREngine2 renderer;
+  renderer.renderWidth = kWidth;
+  renderer.renderHeight = kHeight;
+  RenderTargetSlot& eye = renderer.targets[VREngine2::kEyeSlotLeft];
+  ASSERT_TRUE(renderer.CreateTarget(kWidth, kHeight, eye));
+  VREngine2 squareRenderer;
+  squareRenderer.renderWidth = squareRenderer.renderHeight = kWidth;
+  RenderTargetSlot& square = squareRenderer.targets[VREngine2::kEyeSlotLeft];
+  ASSERT_TRUE(squareRenderer.CreateTarget(kWidth, kWidth, square));
+  // A symmetric projection with square pixels at 54 x 60: clip x = x, clip y = 0.9 y, clip w = z.
+  const float across = 1.0f, down = static_cast<float>(kWidth) / kHeight;
+  const float camera[16] = {across, 0, 0, 0, 0, down, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+  const float squareCamera[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  // Grey, so the brighter middle of a disc and its darker rim both stay below white.
+  std::vector<float> grey(kCrowd * 4, 0.5f);
+  for (int k = 0; k < kCrowd; ++k) grey[4 * k + 3] = 1.0f;
+  const GLuint greyTexture = FloatTexture(kCols, kRows, grey);
+  constexpr float kDistance = 6.0f;
+  std::vector<float> records(kCrowd * 4);
+  for (int k = 0; k < kCrowd; ++k) {
+    const float pixelX = kStep * (k % kCols) + 1.5f, pixelY = kStep * (k / kCols) + 1.5f;
+    records[4 * k] = (2.0f * pixelX / kWidth - 1.0f) * kDistance / across;
+    records[4 * k + 1] = (2.0f * pixelY / kHeight - 1.0f) * kDistance / down;
+    records[4 * k + 2] = kDistance;
+    records[4 * k + 3] = 1.0f;
+  }
+  GLuint buffer = 0;
+  glGenBuffers(1, &buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glBufferData(GL_ARRAY_BUFFER, records.size() * sizeof(float), records.data(), GL_STATIC_DRAW);
+  // The lone particle in the middle of pixel (26, 26) of the square target.
+  const float middle = (2.0f * 26.5f / kWidth - 1.0f) * kDistance;
+  const float lone[4] = {middle, middle, kDistance, 1.0f};
+  GLuint loneBuffer = 0;
+  glGenBuffers(1, &loneBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, loneBuffer);
+  glBufferData(GL_ARRAY_BUFFER, sizeof lone, lone, GL_STATIC_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  const auto drawInto = [&](VREngine2& target, GLuint records, int count) {
+    target.BeginEyeTarget(0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    oxu::DrawParticlePoints(records, count);
+    target.ResolveEyeTarget(0);
+  };
+  for (const Pair& pair : pairs) {
+    SCOPED_TRACE(pair.vertex + " with " + pair.fragment);
+    oxu::test::StdoutCapture log;
+    TShader points;
+    points.Load(pair.vertex.c_str(), pair.fragment.c_str());
+    const std::string text = log.Stop();
+    ASSERT_EQ(LinkStatus(points.Program), GL_TRUE) << text;
+    points.Bind();
+    const auto view = [&](const float* m) {
+      points.SetMat4("MVP", m);
+      points.SetMat4("MVP2", m);
+      points.SetMat4("MP", m);
+    };
+    points.SetMat4("MV", identity);
+    points.SetFloat("ttime", 0.0f);
+    points.SetFloat("Invocation", static_cast<float>(kCols));
+    points.SetFloat("ScreenSize", static_cast<float>(kWidth));
+    points.SetTexture(GL_TEXTURE_2D, 3, "ColorTexture", greyTexture);
+    view(squareCamera);
+    drawInto(squareRenderer, loneBuffer, 1);
+    const int middleValue =
+        oxu::test::ReadTextureRGBA(square.framebuffer.ColorTextures[0])[4 * (26 * kWidth + 26)];
+    ASSERT_GT(middleValue, 0) << "the lone particle on the square target";
+    view(camera);
+    drawInto(renderer, buffer, kCrowd);
+    const std::vector<std::uint8_t> pixels = oxu::test::ReadTextureRGBA(eye.framebuffer.ColorTextures[0]);
+    int drawn = 0, lowest = kRows, highest = -1;
+    for (int k = 0; k < kCrowd; ++k) {
+      const int row = k / kCols;
+      const size_t pixel = 4 * (static_cast<size_t>(kStep * row + 1) * kWidth + kStep * (k % kCols) + 1);
+      if (std::abs(pixels[pixel] - middleValue) > 2) continue;
+      ++drawn;
+      lowest = std::min(lowest, row);
+      highest = std::max(highest, row);
+    }
+    EXPECT_EQ(drawn, kCrowd) << "rows " << lowest << " to " << highest << " of 0 to " << kRows - 1
+                             << " drawn as the middles of their discs";
+    glUseProgram(0);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteBuffers(1, &buffer);
+  glDeleteBuffers(1, &loneBuffer);
+  glDeleteTextures(1, &greyTexture);
   EXPECT_NO_GL_ERROR();
 }
 
