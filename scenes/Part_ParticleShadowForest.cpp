@@ -90,9 +90,10 @@ void Part_ParticleShadowForest::Update(Data_Interface* engine) {
 }
 
 oxu::HeadsetView Part_ParticleShadowForest::HeadsetPlacement() const {
-  // The desktop's shot of the scene's clock, without the hand-held shake.
+  // The desktop's shot of the scene's clock, without the hand-held shake, 6 m nearer: the figure and
+  // its trees, 13 m out on the desktop, at twice the size the headset's wider view would give them.
   const Camera camera = CameraAt(time);
-  return oxu::FromDesktopCamera(camera.eye, camera.target);
+  return oxu::FromDesktopCamera(camera.eye, camera.target, 6.0f);
 }
 
 Part_ParticleShadowForest::Camera Part_ParticleShadowForest::CameraAt(float t) {
