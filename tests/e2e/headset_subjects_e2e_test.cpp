@@ -51,11 +51,18 @@ struct Playing {
 // The capture tools read the simulated sensor and show their pictures in headless image windows.
 const std::vector<std::string> kSensorTool = {"OXU_SENSOR=sim", "OXU_WINDOWS=headless"};
 
+std::vector<std::string> With(std::vector<std::string> settings, const std::string& more) {
+  settings.push_back(more);
+  return settings;
+}
+
 // The times of each scene's desktop test (tests/e2e/scenes_e2e_test.cpp and prototype_scenes_e2e_test.cpp),
 // on steps that reach them in a few frames.
 const std::map<std::string, Playing>& Plays() {
   static const std::map<std::string, Playing> plays = {
-      {"Part_Other", {"2", {"20", "44"}}},
+      // The first mesh and the video wall (the ring and title of 44 s lie on the floor, a thin line
+      // low in a standing viewer's view).
+      {"Part_Other", {"2", {"20", "90"}}},
       {"Part_ParticleShadow", {"1.5", {"6", "19.5"}}},
       {"Part_ParticleShadowBoat", {"8", {"6.5", "41.5"}}},
       {"Part_ParticleShadowForest", {"2", {"4", "16"}}},
@@ -69,7 +76,9 @@ const std::map<std::string, Playing>& Plays() {
       {"Part_GeometryShadowObjbRupture", {"1", {"1", "11"}}},
       {"Part_Lidar", {"1", {"1", "10"}}},
       {"Part_Lidar2", {"1", {"1", "10"}}},
-      {"Part_KinectRecorder", {"0.25", {"0.5", "1"}, kSensorTool, "9\n"}},
+      // Keys that the recorder takes for none of its own, one a frame, so that the key script does
+      // not run out (the headless windows then answer Esc) before the last capture.
+      {"Part_KinectRecorder", {"0.25", {"0.5", "1"}, With(kSensorTool, "OXU_KEYS=x,x,x,x,x,x,x,x"), "9\n"}},
       {"Part_KinectRecorder.PlayRecording", {"0.25", {"0.5", "1"}, kSensorTool, "2\n"}},
       {"Part_KinectRecorder.PlayRecordingRoot", {"0.25", {"0.5", "1"}, kSensorTool, "2\n"}},
       {"Part_IRPost", {"0.25", {"0.5", "1"}, kSensorTool}},
