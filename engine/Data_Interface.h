@@ -116,6 +116,9 @@ public:
     std::atomic<int> WheelNotches{0};   // +-1 per notch
 
     float EyeOffset[3] = {};            // translation the eye pass applies to the eye matrices
+    // Turn about the vertical, degrees, that the eye pass applies after EyeOffset (the headset's
+    // placement of a scene, Entrypoint::DispatchInput); 0 leaves the eye matrices as the offset gives them.
+    float EyeTurn = 0.0f;
     VREngine2* Renderer = nullptr;      // render thread
     bool VRMode = false;                // render thread
     float DeltaTime = 123.0f;           // seconds of the current frame, render thread

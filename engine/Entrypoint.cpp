@@ -95,7 +95,23 @@ void Entrypoint::DispatchInput() {
     if (engine->TriggerPressed && scene) scene->OnAction();
     if (engine->PadTouched) vrTimeScale = 0.0f;
   }
-  if (scene) scene->Update(engine);
+  if (!scene) return;
+  scene->Update(engine);
+  if (!vrEnabled || !placeScene) return;
+  const oxu::HeadsetView view = placeScene(*scene);
+  if (!view.DrawsPicture()) {
+    if (!noPictureReported) {
+      std::printf("Headset: %s draws no picture of its own: %s\n", sceneName.empty() ? "the scene" : sceneName.c_str(),
+                  view.noPicture);
+      std::fflush(stdout);
+      noPictureReported = true;
+    }
+    return;
+  }
+  engine->EyeOffset[0] = view.eyeOffset.x;
+  engine->EyeOffset[1] = view.eyeOffset.y;
+  engine->EyeOffset[2] = view.eyeOffset.z;
+  engine->EyeTurn = view.turnDegrees;
 }
 
 void Entrypoint::RenderEye(int eye) {
@@ -105,8 +121,8 @@ void Entrypoint::RenderEye(int eye) {
   position.x = engine->EyeOffset[0];
   position.y = engine->EyeOffset[1];
   position.z = engine->EyeOffset[2];
-  const Matrix4 viewProjection = renderer.EyeViewProjection(eye, position);
-  const Matrix4 view = renderer.EyeViewAt(eye, position);
+  const Matrix4 viewProjection = renderer.EyeViewProjection(eye, position, engine->EyeTurn);
+  const Matrix4 view = renderer.EyeViewAt(eye, position, engine->EyeTurn);
   const Matrix4 eyeView = renderer.EyeView(eye);
   const Matrix4 projection = renderer.EyeProjection(eye);
   for (int i = 0; i < 16; ++i) {

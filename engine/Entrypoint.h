@@ -8,6 +8,7 @@
 #pragma once
 #include <string>
 
+#include "engine/HeadsetView.h"
 #include "engine/Prototype_Part.h"
 #include "engine/VREngine2.h"
 #include "math/TMat4.h"
@@ -32,7 +33,8 @@ class Entrypoint : public Prototype_Part {
   // targets, so the headset's on the stereo path; the start-up size before), VR flag and renderer
   // into the engine, calls
   // the current scene's OnAction when key '1' is down (clearing it), clears key '2', copies the first
-  // tracked controller's state on the headset path, and ends with the scene's Update.
+  // tracked controller's state on the headset path, and ends with the scene's Update; on the headset
+  // path the scene's placement (placeScene) then gives the engine's EyeOffset.
   void DispatchInput();
   // Render thread: sets the engine's eye and its four camera matrices for the eye (with the engine's
   // EyeOffset as position) and calls the current scene's Render. Does nothing before Init.
@@ -65,6 +67,12 @@ class Entrypoint : public Prototype_Part {
   // in place of the show, and the render loop ends the run when that scene is done.
   Part* (*makeScene)() = nullptr;
   std::string sceneName;
+  // Where the headset stands the viewer before the current scene (the program's table entry for it,
+  // the show's when no scene is chosen): read after every Update while VR is on. Null: the eye
+  // offset stays as the scene leaves it.
+  oxu::HeadsetPlacer placeScene = nullptr;
+  // Set once the stereo path has printed that the scene draws no picture of its own (render thread).
+  bool noPictureReported = false;
   // Set before Init to run a tool (OXU_TOOL) in place of any scene: the render thread calls it once
   // its window and GL context exist, and the process ends with the code it returns.
   int (*runTool)(Data_Interface& engine) = nullptr;

@@ -50,7 +50,7 @@ Part* Make() {
   return new Scene();
 }
 
-#define OXU_SCENE_CHOICE(Class) SceneChoice{#Class, &Make<Class>}
+#define OXU_SCENE_CHOICE(Class) SceneChoice{#Class, &Make<Class>, &PlaceOf<Class>}
 
 // One line per scene class.
 constexpr SceneChoice kScenes[] = {
@@ -78,10 +78,11 @@ constexpr SceneChoice kScenes[] = {
     OXU_SCENE_CHOICE(Part_Lidar),
     OXU_SCENE_CHOICE(Part_Lidar2),
     OXU_SCENE_CHOICE(Part_KinectEffectBetween),
-    SceneChoice{"Part_KinectRecorder", &MakeKinectRecorder, Part_KinectRecorder::kTrackbars},
-    SceneChoice{"Part_KinectRecorder.PlayRecording", &MakeKinectRecordingPlayer},
-    SceneChoice{"Part_KinectRecorder.PlayRecordingRoot", &MakeKinectRecordingRootPlayer},
-    SceneChoice{"Part_IRPost", &Make<Part_IRPost>, Part_IRPost::kTrackbars},
+    SceneChoice{"Part_KinectRecorder", &MakeKinectRecorder, &PlaceOf<Part_KinectRecorder>, Part_KinectRecorder::kTrackbars},
+    SceneChoice{"Part_KinectRecorder.PlayRecording", &MakeKinectRecordingPlayer, &PlaceOf<Part_KinectRecorder>},
+    SceneChoice{"Part_KinectRecorder.PlayRecordingRoot", &MakeKinectRecordingRootPlayer,
+                &PlaceOf<Part_KinectRecorder>},
+    SceneChoice{"Part_IRPost", &Make<Part_IRPost>, &PlaceOf<Part_IRPost>, Part_IRPost::kTrackbars},
     OXU_SCENE_CHOICE(Part_KinectTemplateMatch),
     OXU_SCENE_CHOICE(Part_FpsGraph),
     OXU_SCENE_CHOICE(Part_Lines),
@@ -136,6 +137,7 @@ int Unknown(const char* hook, const char* what, const char* value, const char* l
 }  // namespace
 
 std::span<const SceneChoice> ProgramScenes() { return kScenes; }
+const SceneChoice& ShowScene() { return kScenes[0]; }
 std::span<const ToolChoice> ProgramTools() { return kTools; }
 
 const SceneChoice* FindScene(std::string_view name) { return Find(ProgramScenes(), name); }
@@ -145,11 +147,13 @@ std::string SceneNames() { return Names(ProgramScenes()); }
 std::string ToolNames() { return Names(ProgramTools()); }
 
 int ApplySceneChoice(Entrypoint& e, const char* scene) {
+  e.placeScene = ShowScene().headset;
   if (!IsSet(scene)) return 0;
   const SceneChoice* choice = FindScene(scene);
   if (!choice) return Unknown("OXU_SCENE", "no scene class named", scene, "known scenes", SceneNames());
   e.sceneName = std::string(choice->name);
   e.makeScene = choice->make;
+  e.placeScene = choice->headset;
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/HeadsetView.h"
 #include "platform/ImageWindows.h"
 
 class Entrypoint;
@@ -23,10 +24,18 @@ struct Data_Interface;
 namespace oxu {
 
 struct SceneChoice {
+  // Every entry names its class, how to make it and where the headset stands the viewer before it
+  // (oxu::PlaceOf<Class>: the class's own HeadsetPlacement): there is no entry without a placement.
+  constexpr SceneChoice(std::string_view name, Part* (*make)(), HeadsetPlacer headset,
+                        std::span<const ToolTrackbar> trackbars = {})
+      : name(name), make(make), headset(headset), trackbars(trackbars) {}
+
   std::string_view name;
   Part* (*make)();
+  // Read from the scene object after each Update on the stereo path (Entrypoint::DispatchInput).
+  HeadsetPlacer headset;
   // The trackbars the scene makes (the table it makes them from): the names OXU_TRACKBARS may set.
-  std::span<const ToolTrackbar> trackbars = {};
+  std::span<const ToolTrackbar> trackbars;
 };
 
 struct ToolChoice {
@@ -51,7 +60,11 @@ std::string ToolNames();
 // whose window settings are malformed.
 constexpr int kUnknownChoiceExitCode = 2;
 
-// Applies OXU_SCENE (null or empty: unset) to `e` before its Init. Returns 0, or
+// The show's own entry (Part_Other), whose placement the headset uses when no scene is chosen.
+const SceneChoice& ShowScene();
+
+// Applies OXU_SCENE (null or empty: unset) to `e` before its Init: the scene's maker and its headset
+// placement (unset: the show's placement). Returns 0, or
 // kUnknownChoiceExitCode after printing one line naming the bad value and one line listing the names
 // it may take.
 int ApplySceneChoice(Entrypoint& e, const char* scene);

@@ -4,6 +4,7 @@
 #include "engine/Data_Interface.h"
 #include "engine/VREngine2.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -15,6 +16,20 @@ Matrix4 Translation(const Vector3& position) {
   Matrix4 t;
   t.Translate(position.x, position.y, position.z);
   return t;
+}
+
+// The placement of the scene before the head: moved by `position`, then turned about the vertical
+// (x' = x cos + z sin, z' = z cos - x sin; column-major).
+Matrix4 Placement(const Vector3& position, float turnDegrees) {
+  if (turnDegrees == 0.0f) return Translation(position);
+  const double radians = static_cast<double>(turnDegrees) * 3.14159265358979323846 / 180.0;
+  const float c = static_cast<float>(std::cos(radians)), s = static_cast<float>(std::sin(radians));
+  Matrix4 turn;
+  turn[0] = c;
+  turn[2] = -s;
+  turn[8] = s;
+  turn[10] = c;
+  return turn * Translation(position);
 }
 }  // namespace
 
@@ -112,17 +127,17 @@ Matrix4 VREngine2::EyeView(int eye) {
   return headToEye * hmdPose;
 }
 
-Matrix4 VREngine2::EyeViewAt(int eye, Vector3 position) {
+Matrix4 VREngine2::EyeViewAt(int eye, Vector3 position, float turnDegrees) {
   if (eye != 0 && eye != 1) return Matrix4();
   const Matrix4& headToEye = eye == 0 ? headToEyeLeft : headToEyeRight;
-  return headToEye * hmdPose * Translation(position);
+  return headToEye * hmdPose * Placement(position, turnDegrees);
 }
 
-Matrix4 VREngine2::EyeViewProjection(int eye, Vector3 position) {
+Matrix4 VREngine2::EyeViewProjection(int eye, Vector3 position, float turnDegrees) {
   if (eye != 0 && eye != 1) return Matrix4();
   const Matrix4& projection = eye == 0 ? projectionLeft : projectionRight;
   const Matrix4& headToEye = eye == 0 ? headToEyeLeft : headToEyeRight;
-  return projection * headToEye * hmdPose * Translation(position);
+  return projection * headToEye * hmdPose * Placement(position, turnDegrees);
 }
 
 void VREngine2::SetUpEyeMatrices() {

@@ -157,3 +157,9 @@ void Part_AvatarExporter::Render(Data_Interface* engine) {
   DrawFullscreenQuad();
   renderer->EndPostTarget(eye);
 }
+
+oxu::HeadsetView Part_AvatarExporter::HeadsetPlacement() const {
+  // The walker and its ground grid are framed by the scene's own camera in both eyes: the eye
+  // matrices are not read.
+  return oxu::HeadsetView::At(TVector(0, 0, 0));
+}

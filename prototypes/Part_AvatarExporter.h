@@ -15,6 +15,7 @@
 #pragma once
 #include <string>
 
+#include "engine/HeadsetView.h"
 #include "animation/body.h"
 #include "assets/TMesh.h"
 #include "prototypes/PrototypeScene.h"
@@ -22,6 +23,9 @@
 
 class Part_AvatarExporter : public PrototypeScene {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   static constexpr int kPoses = 40;
   static constexpr int kParts = 19;
   static constexpr int kCollapsedPart = 7;  // its matrix is zeroed before saving

@@ -48,3 +48,9 @@ void Part_AvatarWalk::Render(Data_Interface* engine) {
   ShadowedFrame(engine, material, post, false,
                 [engine] { std::printf("%g\n", static_cast<double>(engine->MouseX2.load())); });
 }
+
+oxu::HeadsetView Part_AvatarWalk::HeadsetPlacement() const {
+  // The walker (about 0.35 tall, its middle 1.1 above the origin) at eye height 0.8 m ahead, the
+  // whole figure in the middle of the view and the pedestal's ring over it.
+  return oxu::HeadsetView::At(oxu::StandingViewerPlacement(TVector(0, 1.1f, 0), 0.8f));
+}

@@ -7,6 +7,7 @@
 //
 // A motion file that cannot be read is reported and the scene finishes (the run goes on).
 #pragma once
+#include "engine/HeadsetView.h"
 #include "animation/body.h"
 #include "assets/TMesh.h"
 #include "prototypes/PrototypeScene.h"
@@ -15,6 +16,9 @@
 
 class Part_AvatarWalk : public PrototypeScene {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   static constexpr float kFramesPerSecond = 17.0f;
   static constexpr float kFirstFrame = 1000.0f;
 

@@ -153,3 +153,8 @@ void Part_Boxes::Render(Data_Interface* engine) {
   renderer->ResolveQuarterTarget();
   BlurPostPass(post);
 }
+
+oxu::HeadsetView Part_Boxes::HeadsetPlacement() const {
+  // The desktop's orbit of the scene's clock about the pier (the pointer's swing left out).
+  return oxu::FromDesktopCamera(CameraEye(time, 0.0f), TVector(0, 0, 0));
+}

@@ -9,6 +9,7 @@
 // the blue of its last line.
 // On the desktop Space is left alone.
 #pragma once
+#include "engine/HeadsetView.h"
 #include "assets/TMesh.h"
 #include "math/TMat4.h"
 #include "prototypes/BlurredScene.h"
@@ -17,6 +18,9 @@
 
 class Part_Boxes : public BlurredScene {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   static constexpr int kCubes = 100;
   static constexpr int kPoints = 4000;
 

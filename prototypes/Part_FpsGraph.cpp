@@ -118,3 +118,8 @@ void Part_FpsGraph::Render(Data_Interface* engine) {
   renderer->BeginPostTarget(eye);
   PostPass(engine, post);
 }
+
+oxu::HeadsetView Part_FpsGraph::HeadsetPlacement() const {
+  // The graph is framed by the scene's own camera in both eyes: the eye matrices are not read.
+  return oxu::HeadsetView::At(TVector(0, 0, 0));
+}

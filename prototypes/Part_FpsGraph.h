@@ -3,6 +3,7 @@
 // drawn with the fixed-function pipeline into the eye target and post-processed with screen-space
 // ambient occlusion. The mouse pans the view, the wheel zooms it. Logs are read once, in Init.
 #pragma once
+#include "engine/HeadsetView.h"
 #include "math/TSpline.h"
 #include "math/TVector.h"
 #include "prototypes/PrototypeScene.h"
@@ -10,6 +11,9 @@
 
 class Part_FpsGraph : public PrototypeScene {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   TShader material;  // "Material1": loaded, used by no pass
   TShader textured;  // "pointsVRSimpletextured": loaded, used by no pass
   TShader post;      // screen-space ambient occlusion

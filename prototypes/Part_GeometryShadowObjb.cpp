@@ -69,8 +69,23 @@ void Part_GeometryShadowObjb::RenderScene(Data_Interface* engine, bool lightPass
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-std::optional<TVector> Part_GeometryShadowObjb::HeadsetPlacement() const {
-  return oxu::StandingViewerPlacement(TVector(0, 0.1f, 0), 0.45f);
+namespace {
+
+// The eye offset that stands a mesh's box (corners low and high, in the scene) before the viewer: its
+// centre at eye height, as far off as makes the whole box fit the headset's view with room about it
+// (the view is 100 degrees across: over a distance each side), at least `nearest` away.
+TVector PlaceBox(const TVector& low, const TVector& high, float nearest) {
+  const TVector centre = (low + high) * 0.5f;
+  const TVector size = high - low;
+  const float extent = std::fmax(std::fmax(std::fabs(size.x), std::fabs(size.y)), std::fabs(size.z));
+  return oxu::StandingViewerPlacement(centre, std::fmax(nearest, 0.8f * extent));
+}
+
+}  // namespace
+
+oxu::HeadsetView Part_GeometryShadowObjb::HeadsetPlacement() const {
+  // The statue on its plinth, drawn at 1.01 of its size about the origin.
+  return oxu::HeadsetView::At(PlaceBox(statue.bbMin * 1.01f, statue.bbMax * 1.01f, 0.6f));
 }
 
 void Part_GeometryShadowObjb::Render(Data_Interface* engine) {
@@ -164,10 +179,6 @@ void Part_GeometryShadowObjbRupture::RenderScene(Data_Interface* engine, bool li
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-std::optional<TVector> Part_GeometryShadowObjbRupture::HeadsetPlacement() const {
-  return oxu::StandingViewerPlacement(TVector(0, 4.0f, 0), 16.0f);
-}
-
 void Part_GeometryShadowObjbRupture::Render(Data_Interface* engine) {
   if (!engine->VRMode) engine->SetCamera(CameraEye(time, mouseX, engine->Wheel), TVector(0, 0, 0), TVector(0, 1, 0), 75);
   if (finished) return;
@@ -205,4 +216,16 @@ void Part_GeometryShadowObjbRupture::BlurPass() {
   blur.Bind();
   blur.SetTexture(GL_TEXTURE_2D, 6, "Texture1", renderer->targets[VREngine2::kFullSlot].framebuffer.ColorTextures[0]);
   DrawFullscreenQuad();
+}
+
+oxu::HeadsetView Part_GeometryShadowObjbRupture::HeadsetPlacement() const {
+  // The strata as RenderScene places them: raised 2.2 and drawn at a tenth of their size, at the first
+  // tracked device's position when there is one.
+  TVector at(0, 0, 0);
+  if (renderer && !renderer->devices.empty()) {
+    const auto& p = renderer->devices[0].position;
+    at = TVector(p[0], p[1], p[2]);
+  }
+  const TVector lift(0, 2.2f, 0);
+  return oxu::HeadsetView::At(PlaceBox(at + (strata.bbMin + lift) * 0.1f, at + (strata.bbMax + lift) * 0.1f, 0.6f));
 }

@@ -10,6 +10,7 @@
 // full-size target, its blur into the quarter-size target and a post pass combining the two. Space
 // rebuilds its four programs and keeps the clock.
 #pragma once
+#include "engine/HeadsetView.h"
 #include "assets/TMesh.h"
 #include "prototypes/PrototypeScene.h"
 #include "render/PointBuffer.h"
@@ -18,6 +19,9 @@
 
 class Part_GeometryShadowObjb : public PrototypeScene {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   static constexpr int kStrokePoints = 90000;
 
   TShader material;
@@ -35,9 +39,6 @@ class Part_GeometryShadowObjb : public PrototypeScene {
   void LoadShaders() override;
   void RenderScene(Data_Interface* engine, bool lightPass) override;
   void Render(Data_Interface* engine) override;
-  // On the headset the statue (0.1 m tall, its middle 0.1 above the origin) stands at eye height
-  // 0.45 m ahead: as near as the head's 0.3 m sway leaves it clear of the eye's near plane.
-  std::optional<TVector> HeadsetPlacement() const override;
   void DrawStrokes();
   void PostProcess();
 
@@ -62,6 +63,9 @@ void BindScreenSpaceProgram(TShader& screenSpace, float time, const Data_Interfa
 
 class Part_GeometryShadowObjbRupture : public PrototypeScene {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   TShader material;
   TTexture texture;  // "..//resources//maxresdefault.jpg": loaded, used by no pass
   TShader post;
@@ -75,9 +79,6 @@ class Part_GeometryShadowObjbRupture : public PrototypeScene {
   void Render(Data_Interface* engine) override;
   void LinesPass();
   void BlurPass();
-  // On the headset the strata (18 x 14 m, their top 0.8 above the origin) lie 16 m ahead, the eyes
-  // 3.2 m above their top, so their layered sides and their top both show below eye height.
-  std::optional<TVector> HeadsetPlacement() const override;
 
   // The camera's eye at scene time t for the pointer's x and the wheel w; it looks at the origin.
   static TVector CameraEye(float t, float mouseX, float wheel);

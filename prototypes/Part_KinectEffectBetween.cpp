@@ -61,8 +61,8 @@ void Part_KinectEffectBetween::PackFrameTexel(const uint8_t* depth, const uint8_
   out[3] = static_cast<float>(oxu::RemovePositionMask(depth[2], index) / 255.0);
 }
 
-std::optional<TVector> Part_KinectEffectBetween::HeadsetPlacement() const {
-  return Part_KinectEffect::HeadsetPlacement();
+oxu::HeadsetView Part_KinectEffectBetween::HeadsetPlacement() const {
+  return oxu::HeadsetView::At(Part_KinectEffect::RecordedFigurePlacement());
 }
 
 void Part_KinectEffectBetween::Init() {

@@ -28,6 +28,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "engine/HeadsetView.h"
 #include "assets/DepthRecording.h"
 #include "assets/ParticleComputeShader.h"
 #include "assets/TextureObject.h"
@@ -37,6 +38,9 @@
 
 class Part_KinectEffectBetween : public PrototypeScene {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   static constexpr int kGrid = 1024;
   static constexpr float kFramesPerSecond = 27.0f;
   static constexpr const char* kRecording = "c://kinect_recordings//1//";
@@ -66,7 +70,6 @@ class Part_KinectEffectBetween : public PrototypeScene {
   void RenderScene(Data_Interface* engine, bool lightPass) override;
   void Render(Data_Interface* engine) override;
   // The picture laid as the production's rain scene lays it, and placed as it is there.
-  std::optional<TVector> HeadsetPlacement() const override;
   // Reads frame pair `index` into the frame buffer and texture; false (one line) when the depth frame
   // cannot be used. A velocity frame that cannot be used counts as still.
   bool UploadDepthFrame(int index);

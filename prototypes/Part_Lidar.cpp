@@ -30,6 +30,12 @@ Part_Lidar2::Part_Lidar2()
     : LidarScene({"Part_Lidar2", "../shaders/lidar2/", "..//meshes//avatar_female_walk.bvh",
                   "c://temp//lidar_road.objb", ScanPath::Driving, KeepRule::OneInTen, true, false, 2.0f}) {}
 
+oxu::HeadsetView LidarScene::LidarPlacement() const {
+  // The desktop's view along +z (the pointer's swing left out), from 6 m down the scan rather than its
+  // start: the walking figures, 12 m out, at twice the size the desktop's narrower view gives them.
+  return oxu::FromDesktopCamera(TVector(0, 2, 6), TVector(0, 2, 6 + setup_.centreZ));
+}
+
 LidarScene::~LidarScene() {
   delete figure;
   // A point buffer keeps its CPU copy for good; the scene that made its buffers frees those copies.
@@ -157,4 +163,12 @@ void LidarScene::RenderScene(Data_Interface* engine, bool) {
   points.SetFloat("cut", 0.0f);
   points.SetMat4("Local", TMat4::Translate(TVec3(-0.5f, 0, 12)).m);
   poses[SecondFigurePose(time)].Draw();
+}
+
+oxu::HeadsetView Part_Lidar::HeadsetPlacement() const {
+  return LidarPlacement();
+}
+
+oxu::HeadsetView Part_Lidar2::HeadsetPlacement() const {
+  return LidarPlacement();
 }

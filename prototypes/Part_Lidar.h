@@ -12,6 +12,7 @@
 //
 // A motion that cannot be read is reported before any scan, and the scene finishes.
 #pragma once
+#include "engine/HeadsetView.h"
 #include "animation/body.h"
 #include "assets/TMesh.h"
 #include "prototypes/PrototypeScene.h"
@@ -65,16 +66,26 @@ class LidarScene : public PrototypeScene {
   static int FirstFigurePose(float t);
   static int SecondFigurePose(float t);
 
+ protected:
+  // The desktop's view, stood in by the headset (both scenes place their figures alike).
+  oxu::HeadsetView LidarPlacement() const;
+
  private:
   LidarSetup setup_;
 };
 
 class Part_Lidar : public LidarScene {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   Part_Lidar();
 };
 
 class Part_Lidar2 : public LidarScene {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   Part_Lidar2();
 };

@@ -237,3 +237,9 @@ void Part_Lines::BuildContours(RouterCollection& out, oxu::ImageWindows* windows
   }
   glDeleteLists(list, 1);
 }
+
+oxu::HeadsetView Part_Lines::HeadsetPlacement() const {
+  // The contour lines are framed by the scene's own camera in both eyes: the eye matrices are not
+  // read.
+  return oxu::HeadsetView::At(TVector(0, 0, 0));
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/HeadsetView.h"
 #include "assets/RouterCollection.h"
 #include "math/TVector.h"
 #include "prototypes/BlurredScene.h"
@@ -20,6 +21,9 @@ class ImageWindows;
 
 class Part_Lines : public BlurredScene {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   static constexpr int kCollections = 250;
 
   TShader material;                     // loaded, used by no pass

@@ -44,3 +44,9 @@ void Part_Lines2::Render(Data_Interface* engine) {
   renderer->ResolveQuarterTarget();
   BlurPostPass(post);
 }
+
+oxu::HeadsetView Part_Lines2::HeadsetPlacement() const {
+  // The drifting points float about the tracking space's origin, around the standing viewer's head
+  // (the eye offset its Update clears).
+  return oxu::HeadsetView::At(TVector(0, 0, 0));
+}

@@ -2,12 +2,16 @@
 // into the quarter-size target and post-processed with that blur as a glow. The point lanes come from
 // a fixed seed, so only their time terms move.
 #pragma once
+#include "engine/HeadsetView.h"
 #include "prototypes/BlurredScene.h"
 #include "render/TShader.h"
 #include "render/TTexture.h"
 
 class Part_Lines2 : public BlurredScene {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   static constexpr int kPoints = 3400;
 
   TShader material;

@@ -75,8 +75,10 @@ void Part_ParticleShadowHug::RenderScene(Data_Interface* engine, bool lightPass)
   glUseProgram(0);
 }
 
-std::optional<TVector> Part_ParticleShadowHug::HeadsetPlacement() const {
-  return oxu::StandingViewerPlacement(TVector(0, 0.5f, 0), 6.0f);
+oxu::HeadsetView Part_ParticleShadowHug::HeadsetPlacement() const {
+  // The desktop's view along -x, face on to the winged figure (5 m from wing to wing along z), from 6 m
+  // rather than the desktop's 13 so that it fills the headset's wider view as it fills the window.
+  return oxu::FromDesktopCamera(TVector(13.0f, 0.5f, 0), TVector(0, 0.5f, 0), 7.0f);
 }
 
 void Part_ParticleShadowHug::Render(Data_Interface* engine) {

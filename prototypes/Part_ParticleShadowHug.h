@@ -7,6 +7,7 @@
 // again on the figure) and the point, post and material programs, and puts the clock back to 0.
 // Everything runs on the render thread.
 #pragma once
+#include "engine/HeadsetView.h"
 #include "assets/ParticleComputeShader.h"
 #include "assets/TMesh.h"
 #include "assets/TextureObject.h"
@@ -16,6 +17,9 @@
 
 class Part_ParticleShadowHug : public PrototypeScene {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   static constexpr int kGridSize = 1000;
 
   TShader material;   // built, never drawn with
@@ -36,7 +40,6 @@ class Part_ParticleShadowHug : public PrototypeScene {
   void Render(Data_Interface* engine) override;
   // On the headset the winged figure (about (0, 0.5, 0), 5 units across) floats at eye height 6 m
   // ahead.
-  std::optional<TVector> HeadsetPlacement() const override;
 
   // Work groups along each side of the grid for the compute pass's 16 x 16 groups.
   static int GroupsAlong(int cells) { return cells / 16; }

@@ -23,3 +23,9 @@ void Part_Pedestal::RenderScene(Data_Interface* engine, bool lightPass) {
 void Part_Pedestal::Render(Data_Interface* engine) {
   ShadowedFrame(engine, material, post, true);
 }
+
+oxu::HeadsetView Part_Pedestal::HeadsetPlacement() const {
+  // The plinth at the origin and the ring 2.2 above it: the viewer stands on the floor 2.5 m before
+  // them, both in view.
+  return oxu::HeadsetView::At(TVector(0, 0, -2.5f));
+}

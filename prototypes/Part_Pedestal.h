@@ -4,6 +4,7 @@
 // shadow. Draws with the render thread's eye matrices, shows the debug overlay, post-processes with
 // screen-space ambient occlusion. Space rebuilds the post and material programs.
 #pragma once
+#include "engine/HeadsetView.h"
 #include "assets/TMesh.h"
 #include "prototypes/PrototypeScene.h"
 #include "render/TShader.h"
@@ -11,6 +12,9 @@
 
 class Part_Pedestal : public PrototypeScene {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   TShader material;  // "Material1"
   TShader textured;  // "pointsVRSimpletextured": loaded, used by no pass
   TTexture texture;  // "..//resources//maxresdefault.jpg": loaded, used by no pass

@@ -59,3 +59,8 @@ void Part_PedestalSmoke::RenderScene(Data_Interface* engine, bool lightPass) {
 void Part_PedestalSmoke::Render(Data_Interface* engine) {
   ShadowedFrame(engine, material, post, false);
 }
+
+oxu::HeadsetView Part_PedestalSmoke::HeadsetPlacement() const {
+  // The smoke cloud (half a metre across, its middle 1.1 above the origin) at eye height 0.7 m ahead.
+  return oxu::HeadsetView::At(oxu::StandingViewerPlacement(TVector(0, 1.1f, 0), 0.7f));
+}

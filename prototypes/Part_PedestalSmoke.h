@@ -4,6 +4,7 @@
 // Draws with the render thread's eye matrices, shows the debug overlay, post-processes with
 // screen-space ambient occlusion. Space does nothing here.
 #pragma once
+#include "engine/HeadsetView.h"
 #include "assets/TMesh.h"
 #include "prototypes/PrototypeScene.h"
 #include "render/TShader.h"
@@ -11,6 +12,9 @@
 
 class Part_PedestalSmoke : public PrototypeScene {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   static constexpr int kSprites = 1000;
   static constexpr unsigned kCloudSeed = 42342;
 

@@ -95,3 +95,9 @@ void Part_ScreenSpaceEffect::PostProcess() {
   screenSpace.SetTexture(GL_TEXTURE_2D, 6, "Sample", sample.Id);
   DrawFullscreenQuad();
 }
+
+oxu::HeadsetView Part_ScreenSpaceEffect::HeadsetPlacement() const {
+  // The desktop's view of the statue with the pointer at rest.
+  const Camera c = CameraFor(0.0f, 0.0f, 0.0f);
+  return oxu::FromDesktopCamera(c.eye, c.target);
+}

@@ -8,6 +8,7 @@
 // screen-space program and restarts the clock; the menu button rebuilds the material program from
 // "../shaders/" itself. It also holds a stroke-sprite pass that its frame does not run.
 #pragma once
+#include "engine/HeadsetView.h"
 #include "assets/TMesh.h"
 #include "prototypes/PrototypeScene.h"
 #include "render/PointBuffer.h"
@@ -16,6 +17,9 @@
 
 class Part_ScreenSpaceEffect : public PrototypeScene {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   static constexpr int kStrokePoints = 90000;
 
   TShader material;

@@ -79,8 +79,8 @@ void Part_Sea::RenderScene(Data_Interface* engine, bool lightPass) {
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-std::optional<TVector> Part_Sea::HeadsetPlacement() const {
-  return oxu::StandingViewerPlacement(TVector(0, oxu::kStandingEyeHeight, 0), 2.0f);
+oxu::HeadsetView Part_Sea::HeadsetPlacement() const {
+  return oxu::HeadsetView::At(oxu::StandingViewerPlacement(TVector(0, oxu::kStandingEyeHeight, 0), 2.0f));
 }
 
 void Part_Sea::Render(Data_Interface* engine) {

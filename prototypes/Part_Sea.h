@@ -6,6 +6,7 @@
 // frame does not run; its stroke program is never loaded and its stroke points never created, so the
 // stroke pass draws nothing.
 #pragma once
+#include "engine/HeadsetView.h"
 #include "assets/TMesh.h"
 #include "prototypes/BlurredScene.h"
 #include "render/PointBuffer.h"
@@ -14,6 +15,9 @@
 
 class Part_Sea : public BlurredScene {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   TShader seaMaterial;     // the sea plane's material
   TShader statueMaterial;  // the statue's material
   TShader stroke;          // used by DrawStrokes; nothing loads it
@@ -42,7 +46,6 @@ class Part_Sea : public BlurredScene {
   void RenderScene(Data_Interface* engine, bool lightPass) override;
   void Render(Data_Interface* engine) override;
   // On the headset the statue (2 m tall) stands on the sea 2 m ahead of the viewer.
-  std::optional<TVector> HeadsetPlacement() const override;
   // Clear (1, 1, 0, 1), then the blur program over eye target 0's resolved colour 0 ("Texture1" on
   // unit 6) for either eye: on the headset the right eye's glow, too, comes from the left eye's
   // picture.

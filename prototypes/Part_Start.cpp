@@ -95,8 +95,8 @@ void Part_Start::RenderScene(Data_Interface* engine, bool lightPass) {
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-std::optional<TVector> Part_Start::HeadsetPlacement() const {
-  return oxu::StandingViewerPlacement(TVector(0, 2, 0), 3.0f);
+oxu::HeadsetView Part_Start::HeadsetPlacement() const {
+  return oxu::HeadsetView::At(oxu::StandingViewerPlacement(TVector(0, 2, 0), 3.0f));
 }
 
 void Part_Start::Render(Data_Interface* engine) {

@@ -3,6 +3,7 @@
 // and drawn as points while the camera dollies slowly along -z. Space rebuilds both compute programs
 // (with fresh storage) and the particles program (the earlier one deleted) and restarts the clock.
 #pragma once
+#include "engine/HeadsetView.h"
 #include "assets/ParticleComputeShader.h"
 #include "assets/TextureObject.h"
 #include "prototypes/PrototypeScene.h"
@@ -11,6 +12,9 @@
 
 class Part_Start : public PrototypeScene {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   static constexpr int kGrid = 1100;
 
   TShader material;
@@ -28,7 +32,6 @@ class Part_Start : public PrototypeScene {
   void RenderScene(Data_Interface* engine, bool lightPass) override;
   void Render(Data_Interface* engine) override;
   // On the headset the opening picture (about (0, 2, 0)) stands at eye height 3 m ahead.
-  std::optional<TVector> HeadsetPlacement() const override;
 
   // The camera's z at scene time t: 5.7 units out, closing at 0.2 per second.
   static float CameraZ(float t);

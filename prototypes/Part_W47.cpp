@@ -329,3 +329,16 @@ void Part_W47::PauseMusic() {
   }
   musicTimer = 10000;
 }
+
+oxu::HeadsetView Part_W47Pier::HeadsetPlacement() const {
+  // The desktop's orbit of the scene's clock about the pier.
+  const double a = 0.1 * time;
+  return oxu::FromDesktopCamera(TVector(static_cast<float>(3 * std::sin(a)), 1, static_cast<float>(3 * std::cos(a))),
+                                TVector(0, 0, 0));
+}
+
+oxu::HeadsetView Part_W47::HeadsetPlacement() const {
+  // The boat's own placement (its Update writes the same): 2 m back, lifted as the head leaves the
+  // play area.
+  return oxu::HeadsetView::At(TVector(0, 1.8f * lift, -2.0f));
+}

@@ -7,6 +7,7 @@
 // lift of the eye when the camera leaves the pier's rectangle, and a console print of the mean
 // frame rate from 4 s of scene time on.
 #pragma once
+#include "engine/HeadsetView.h"
 #include "assets/TMesh.h"
 #include "math/TMat4.h"
 #include "prototypes/BlurredScene.h"
@@ -15,6 +16,9 @@
 
 class Part_W47Pier : public BlurredScene {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   static constexpr int kPoints = 400;
 
   TShader material;
@@ -60,6 +64,9 @@ class Part_W47Pier : public BlurredScene {
 
 class Part_W47 : public Part_W47Pier {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   TShader sea;
   TTexture boatTexture;
   TMesh boat;

@@ -26,7 +26,6 @@ void PrototypeScene::Update(Data_Interface* engine) {
   mouseY = engine->MouseY;
   time += deltaTime;
   frameCount += 1;
-  if (const std::optional<TVector> placement = HeadsetPlacement()) oxu::PlaceForHeadset(*engine, *placement);
 }
 
 bool PrototypeScene::LoadOrFinish(const char* sceneName, const std::function<void()>& step) {

@@ -40,13 +40,8 @@ class PrototypeScene : public Part {
   // Stored by every Update; Render and RenderScene read it.
   Data_Interface* engineData = nullptr;
 
-  // The common step; on the headset the scene's HeadsetPlacement, when it has one, as the engine's eye
-  // offset for the eyes of this frame.
+  // The common step.
   void Update(Data_Interface* engine) override;
-  // Where the stereo path stands a subject that the scene places for its desktop camera: the eye
-  // offset that puts it before a standing viewer (oxu::StandingViewerPlacement). Nothing for the
-  // scenes drawn for the headset as they are.
-  virtual std::optional<TVector> HeadsetPlacement() const { return std::nullopt; }
   void Hook2() override {}
   void OnAction() override {}
   void Hook4() override {}

@@ -374,3 +374,9 @@ void Part_DEMOLidarTree::Hook2() {}
 void Part_DEMOLidarTree::OnAction() {}
 
 void Part_DEMOLidarTree::Hook4() {}
+
+oxu::HeadsetView Part_DEMOLidarTree::HeadsetPlacement() const {
+  // The desktop's shot of the scene's clock: the scan, then the walkers and statues it carries past.
+  const CameraPose pose = CameraAt(time);
+  return oxu::FromDesktopCamera(pose.eye, pose.target);
+}

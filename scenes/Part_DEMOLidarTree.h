@@ -15,6 +15,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/HeadsetView.h"
 #include "assets/FpsLogger.h"
 #include "assets/TMesh.h"
 #include "assets/TPointCloud.h"
@@ -26,6 +27,9 @@
 
 class Part_DEMOLidarTree : public Part {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   // The camera at scene time t: eye and target, and whether the shot holds the depth offset at 10
   // (the two orbits).
   struct CameraPose {

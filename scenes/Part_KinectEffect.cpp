@@ -154,12 +154,13 @@ void Part_KinectEffect::Update(Data_Interface* engine) {
   oxu::SceneClock clock;
   clock.limit = kEndTime;
   oxu::SceneClockStep(*this, engine, frameLog, kLogFile, clock);
-  oxu::PlaceForHeadset(*engine, HeadsetPlacement());
 }
 
-TVector Part_KinectEffect::HeadsetPlacement() {
+TVector Part_KinectEffect::RecordedFigurePlacement() {
   return oxu::StandingViewerPlacement(TVector(0.0f, 0.62f, 0.0f), 1.8f);
 }
+
+oxu::HeadsetView Part_KinectEffect::HeadsetPlacement() const { return oxu::HeadsetView::At(RecordedFigurePlacement()); }
 
 void Part_KinectEffect::Render(Data_Interface* engine) {
   this->engine = engine;

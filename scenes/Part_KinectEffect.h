@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/HeadsetView.h"
 #include "assets/DepthRecording.h"
 #include "assets/FpsLogger.h"
 #include "assets/ParticleComputeShader.h"
@@ -40,6 +41,12 @@
 
 class Part_KinectEffect : public Part {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
+  // The eye offset that stands the recorded figure life-size 1.8 m before the viewer, its head at
+  // eye height (the prototype of the same rain uses it too).
+  static TVector RecordedFigurePlacement();
   static constexpr int kRainGrid = 1024;
   static constexpr int kStartGrid = 1100;
   static constexpr int kFirstFrame = 175;
@@ -90,7 +97,6 @@ class Part_KinectEffect : public Part {
   // units about the origin, the figure's surface at z 0 to 0.32, a figure 1.3 to 1.7 m from the sensor
   // standing 1.7 units tall with its head at y 0.62): that head at eye height, the picture's plane
   // 1.8 m ahead of a standing viewer, so the figure stands on the floor, life-size.
-  static TVector HeadsetPlacement();
 
   TShader MaterialShader;  // the root folder's material program; built, never drawn with
   TShader PostShader;

@@ -482,3 +482,9 @@ namespace oxu {
 int RunPrepareTownClouds(Data_Interface&) { return PrepareTownClouds(); }
 
 }  // namespace oxu
+
+oxu::HeadsetView Part_LidarAO::HeadsetPlacement() const {
+  // The town is framed by the scene's own camera in both eyes; the statue's particles, drawn with the
+  // eye matrices, stand in the middle of that view from the tracking space's origin.
+  return oxu::HeadsetView::At(TVector(0, 0, 0));
+}

@@ -19,6 +19,7 @@
 #include <vector>
 #include <opencv2/core.hpp>
 
+#include "engine/HeadsetView.h"
 #include "engine/Part.h"
 #include "render/TShader.h"
 #include "render/TTexture.h"
@@ -31,6 +32,9 @@
 
 class Part_LidarAO : public Part {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   // The camera at scene time t: eye, target and up vector, before the shake.
   struct CameraPose {
     TVector eye;

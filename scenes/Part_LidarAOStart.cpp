@@ -181,3 +181,8 @@ int RunBakeTown2AO(Data_Interface&) {
 }
 
 }  // namespace oxu
+
+oxu::HeadsetView Part_LidarAOStart::HeadsetPlacement() const {
+  // The town quarter is framed by the scene's own camera in both eyes: the eye matrices are not read.
+  return oxu::HeadsetView::At(TVector(0, 0, 0));
+}

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/HeadsetView.h"
 #include "assets/CameraPath.h"
 #include "assets/FpsLogger.h"
 #include "assets/TPointCloud.h"
@@ -20,6 +21,9 @@
 
 class Part_LidarAOStart : public Part {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   // The camera at scene time t, before the 0.001 scaling: eye and aim point.
   struct CameraPose {
     TVector eye;

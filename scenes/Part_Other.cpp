@@ -406,3 +406,11 @@ void Part_Other::UpdateParticles() {
   compute.SetFloat("PosX", engine->MouseX2);
   compute.Dispatch();
 }
+
+oxu::HeadsetView Part_Other::HeadsetPlacement() const {
+  // The desktop's shot of the scene's clock: the sets, the video wall and the ring as the camera
+  // script frames them, cut for cut.
+  const oxu::OtherCameraShot shot = oxu::ComputeOtherCamera(time);
+  return oxu::FromDesktopCamera(TVector(shot.eye[0], shot.eye[1], shot.eye[2]),
+                                TVector(shot.target[0], shot.target[1], shot.target[2]));
+}

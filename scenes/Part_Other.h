@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/HeadsetView.h"
 #include "assets/CameraPath.h"
 #include "assets/FpsLogger.h"
 #include "assets/ParticleComputeShader.h"
@@ -41,6 +42,9 @@
 
 class Part_Other : public Part {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   static constexpr int kGridSize = 1524;
   static constexpr int kUsedSources = 8;
   static constexpr int kVideoWidth = 640;

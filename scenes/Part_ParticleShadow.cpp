@@ -161,12 +161,12 @@ void Part_ParticleShadow::Update(Data_Interface* engine) {
   oxu::SceneClock clock;
   clock.limit = kEndTime;
   oxu::SceneClockStep(*this, engine, frameLog, kLogFile, clock);
-  oxu::PlaceForHeadset(*engine, HeadsetPlacement());
 }
 
-TVector Part_ParticleShadow::HeadsetPlacement() {
-  const Camera opening = CameraAt(0.0f);
-  return oxu::DesktopCameraPlacement(opening.eye, opening.target);
+oxu::HeadsetView Part_ParticleShadow::HeadsetPlacement() const {
+  // The desktop's shot of the scene's clock: the walker and its ash before the statue.
+  const Camera camera = CameraAt(time);
+  return oxu::FromDesktopCamera(camera.eye, camera.target);
 }
 
 void Part_ParticleShadow::Render(Data_Interface* engine) {

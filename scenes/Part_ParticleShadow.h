@@ -15,6 +15,7 @@
 #pragma once
 #include <string>
 
+#include "engine/HeadsetView.h"
 #include "assets/FpsLogger.h"
 #include "assets/ParticleComputeShader.h"
 #include "assets/TMesh.h"
@@ -26,6 +27,9 @@
 
 class Part_ParticleShadow : public Part {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   static constexpr int kGridSize = 1000;
   static constexpr int kWalkerFrames = 56;
   static constexpr int kBatch = 4;
@@ -65,7 +69,6 @@ class Part_ParticleShadow : public Part {
   static Camera CameraAt(float t);
   // The headset's eye offset: the viewer stands where the desktop camera opens, 13 units from the
   // walker's path.
-  static TVector HeadsetPlacement();
 
   TShader MaterialShader;
   TShader PostShader;

@@ -125,13 +125,13 @@ void Part_ParticleShadowBoat::Update(Data_Interface* engine) {
   clock.scale = kClockScale;
   clock.limit = static_cast<float>(kEndTime);
   oxu::SceneClockStep(*this, engine, sceneFpsLog, kLogFile, clock);
-  oxu::PlaceForHeadset(*engine, HeadsetPlacement());
 }
 
-TVector Part_ParticleShadowBoat::HeadsetPlacement() {
-  // The opening shot does not follow the pointer, and a path too short to shake leaves it still.
-  const Camera opening = CameraAt(kStartTime, 0.0f, 0.0f, CameraPath());
-  return oxu::DesktopCameraPlacement(opening.eye, opening.target);
+oxu::HeadsetView Part_ParticleShadowBoat::HeadsetPlacement() const {
+  // The desktop's shot of the scene's clock, without the pointer's swing and the hand-held shake (a
+  // path too short to shake leaves it still): the shaking would be the viewer's own head.
+  const Camera camera = CameraAt(time, 0.0f, 0.0f, CameraPath());
+  return oxu::FromDesktopCamera(camera.eye, camera.target);
 }
 
 float Part_ParticleShadowBoat::ShakeStrength(float t) {

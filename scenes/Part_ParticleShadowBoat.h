@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/HeadsetView.h"
 #include "assets/CameraPath.h"
 #include "assets/FpsLogger.h"
 #include "assets/ParticleComputeShader.h"
@@ -31,6 +32,9 @@
 
 class Part_ParticleShadowBoat : public Part {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   static constexpr int kGridSize = 2048;
   static constexpr int kEyesGrid = 512;
   static constexpr float kStartTime = -2.0f;
@@ -77,7 +81,6 @@ class Part_ParticleShadowBoat : public Part {
   static Camera CameraAt(float t, float mx, float my, const CameraPath& path);
   // The headset's eye offset: the viewer stands where the desktop camera opens, 2 units above the
   // water and 14.6 from the boat.
-  static TVector HeadsetPlacement();
   // The shake's strength at t.
   static float ShakeStrength(float t);
   // Whether the compute pass follows the heads and eyes (true) or the boat (false) at t.

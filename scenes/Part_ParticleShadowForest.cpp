@@ -87,12 +87,13 @@ void Part_ParticleShadowForest::Update(Data_Interface* engine) {
   clock.scale = ClockScale(time);
   oxu::SceneClockStep(*this, engine, sceneFpsLog, kLogFile, clock);
   workers.clock.time.store(time);
-  oxu::PlaceForHeadset(*engine, HeadsetPlacement());
 }
 
-TVector Part_ParticleShadowForest::HeadsetPlacement() {
-  const Camera opening = CameraAt(0.0f);
-  return oxu::DesktopCameraPlacement(opening.eye, opening.target);
+oxu::HeadsetView Part_ParticleShadowForest::HeadsetPlacement() const {
+  // The desktop's shot of the scene's clock, without the hand-held shake, 6 m nearer: the figure and
+  // its trees, 13 m out on the desktop, at twice the size the headset's wider view would give them.
+  const Camera camera = CameraAt(time);
+  return oxu::FromDesktopCamera(camera.eye, camera.target, 6.0f);
 }
 
 Part_ParticleShadowForest::Camera Part_ParticleShadowForest::CameraAt(float t) {

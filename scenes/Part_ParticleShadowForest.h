@@ -16,6 +16,7 @@
 #pragma once
 #include <thread>
 
+#include "engine/HeadsetView.h"
 #include "assets/CameraPath.h"
 #include "assets/FpsLogger.h"
 #include "assets/ParticleComputeShader.h"
@@ -29,6 +30,9 @@
 
 class Part_ParticleShadowForest : public Part {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   static constexpr int kTreeGrid = 1224;
   static constexpr int kFigureGrid = 800;
   static constexpr float kEndTime = 29.85f;
@@ -63,7 +67,6 @@ class Part_ParticleShadowForest : public Part {
   static Camera CameraAt(float t);
   // The headset's eye offset: the viewer stands where the desktop camera opens, 13 units before the
   // figure and its trees.
-  static TVector HeadsetPlacement();
   // The factor Update applies to the time step at scene time t: 0.75 from 15 s up to 21 s (pure).
   static float ClockScale(float t);
   // The shake's strength at scene time t (pure).

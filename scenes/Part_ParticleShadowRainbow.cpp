@@ -351,3 +351,9 @@ void Part_ParticleShadowRainbow::RenderScene(Data_Interface* engine, bool lightP
   glDisable(GL_BLEND);
   glDisableClientState(GL_VERTEX_ARRAY);
 }
+
+oxu::HeadsetView Part_ParticleShadowRainbow::HeadsetPlacement() const {
+  // The desktop's shot of the scene's clock (the wheel's dolly and the hand-held shake left out).
+  const Camera camera = CameraAt(time, 0.0f, CameraPath());
+  return oxu::FromDesktopCamera(camera.eye, camera.target);
+}

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "engine/HeadsetView.h"
 #include "assets/CameraPath.h"
 #include "assets/FpsLogger.h"
 #include "assets/ParticleComputeShader.h"
@@ -31,6 +32,9 @@
 
 class Part_ParticleShadowRainbow : public Part {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   static constexpr int kGridSize = 2024;
   static constexpr double kEndTime = 33.2;
   static constexpr double kClockScale = 1.1;

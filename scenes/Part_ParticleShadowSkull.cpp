@@ -88,12 +88,12 @@ void Part_ParticleShadowSkull::Update(Data_Interface* engine) {
   clock.limit = kEndTime;
   clock.logAfterStep = true;
   oxu::SceneClockStep(*this, engine, sceneFpsLog, kLogFile, clock);
-  oxu::PlaceForHeadset(*engine, HeadsetPlacement());
 }
 
-TVector Part_ParticleShadowSkull::HeadsetPlacement() {
-  const Camera opening = CameraAt(0.0f);
-  return oxu::DesktopCameraPlacement(opening.eye, opening.target);
+oxu::HeadsetView Part_ParticleShadowSkull::HeadsetPlacement() const {
+  // The desktop's shot of the scene's clock.
+  const Camera camera = CameraAt(time);
+  return oxu::FromDesktopCamera(camera.eye, camera.target);
 }
 
 Part_ParticleShadowSkull::Camera Part_ParticleShadowSkull::CameraAt(float t) {

@@ -14,6 +14,7 @@
 #pragma once
 #include <thread>
 
+#include "engine/HeadsetView.h"
 #include "assets/CameraPath.h"
 #include "assets/FpsLogger.h"
 #include "assets/ParticleComputeShader.h"
@@ -27,6 +28,9 @@
 
 class Part_ParticleShadowSkull : public Part {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   static constexpr int kGridSize = 1224;
   static constexpr float kEndTime = 17.2f;
   static constexpr float kClockScale = 1.1f;
@@ -63,7 +67,6 @@ class Part_ParticleShadowSkull : public Part {
   static Camera CameraAt(float t);
   // The headset's eye offset: the viewer stands where the desktop camera opens, 8.5 units from the
   // statues.
-  static TVector HeadsetPlacement();
   // The smog slice i's depth for a wheel value (pure).
   static float SmogSliceDepth(int i, float wheel);
 

@@ -110,22 +110,6 @@ void DrawAddedSkyCube(float halfSize, bool drawn) {
   glDisable(GL_BLEND);
 }
 
-TVector StandingViewerPlacement(const TVector& subject, float distance) {
-  return TVector(-subject.x, kStandingEyeHeight - subject.y, -distance - subject.z);
-}
-
-TVector DesktopCameraPlacement(const TVector& eye, const TVector& target) {
-  const float distance = std::hypot(eye.x - target.x, eye.z - target.z);
-  return StandingViewerPlacement(TVector(target.x, eye.y, target.z), distance);
-}
-
-void PlaceForHeadset(Data_Interface& engine, const TVector& placement) {
-  if (!engine.VRMode) return;
-  engine.EyeOffset[0] = placement.x;
-  engine.EyeOffset[1] = placement.y;
-  engine.EyeOffset[2] = placement.z;
-}
-
 void PrintSeparator() { std::printf("%s\n", std::string(88, '=').c_str()); }
 
 bool ScrubClock(Part& scene, Data_Interface* engine, float factor) {

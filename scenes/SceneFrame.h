@@ -17,6 +17,7 @@
 #include "assets/FpsLogger.h"
 #include "assets/ParticleComputeShader.h"
 #include "assets/TextureObject.h"
+#include "engine/HeadsetView.h"
 #include "engine/Part.h"
 #include "math/TMat4.h"
 #include "math/TVector.h"
@@ -71,22 +72,6 @@ void EchoHeldKeys(const Data_Interface& engine);
 
 // The render size's width over its height; 1 while the height is 0.
 double RenderAspect(const Data_Interface& engine);
-
-// Where the headset's tracking space puts a standing viewer: the floor's origin, eyes 1.6 m above it,
-// looking down -z.
-constexpr float kStandingEyeHeight = 1.6f;
-// The eye offset that moves the scene point `subject` to eye height, `distance` metres ahead of a
-// standing viewer (down -z from the floor's origin).
-TVector StandingViewerPlacement(const TVector& subject, float distance);
-// The eye offset that stands the viewer where a desktop camera at `eye` looking at `target` stands,
-// turned to look down -z: the target straight ahead at the camera's distance across the ground, the
-// camera's height above the target kept.
-TVector DesktopCameraPlacement(const TVector& eye, const TVector& target);
-// On the headset (VRMode), the engine's EyeOffset := placement, so both eyes' matrices carry it and a
-// subject placed for the desktop's camera stands before the viewer; on the desktop nothing changes
-// (there the scene's own camera replaces the eye matrices). Called from Update, before the eyes are
-// drawn.
-void PlaceForHeadset(Data_Interface& engine, const TVector& placement);
 
 // A perspective of the render size's aspect on the projection stack (loaded over the identity),
 // read back into `out` in OpenGL's column order. Leaves the projection matrix set and matrix mode

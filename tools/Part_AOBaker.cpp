@@ -298,3 +298,9 @@ void Part_AOBaker::Render(Data_Interface* engine) {
   DrawFullscreenQuad();
   renderer->EndPostTarget(eye);
 }
+
+oxu::HeadsetView Part_AOBaker::HeadsetPlacement() const {
+  // The preview frames the baked mesh with a camera of its own in both eyes: the eye matrices are
+  // not read.
+  return oxu::HeadsetView::At(TVector(0, 0, 0));
+}

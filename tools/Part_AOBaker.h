@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/HeadsetView.h"
 #include "assets/TMesh.h"
 #include "prototypes/PrototypeScene.h"
 #include "render/TShader.h"
@@ -45,6 +46,9 @@ std::optional<ObjDamage> FindObjDamage(std::string_view text);
 
 class Part_AOBaker : public PrototypeScene {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   static constexpr int kFirstMesh = 51;
   static constexpr int kLastMesh = 56;
   static constexpr int kBakeSize = 520;

@@ -93,3 +93,7 @@ void Part_IRPost::ProcessLoop() {
 }
 
 void Part_IRPost::RunTool() { Run(); }
+
+oxu::HeadsetView Part_IRPost::HeadsetPlacement() const {
+  return oxu::HeadsetView::NoPicture("the infrared experiment shows its pictures in image windows");
+}

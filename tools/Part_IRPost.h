@@ -11,11 +11,15 @@
 #pragma once
 #include <opencv2/core.hpp>
 
+#include "engine/HeadsetView.h"
 #include "tools/CaptureTool.h"
 #include "tools/KinectCapture.h"
 
 class Part_IRPost : public CaptureToolScene {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   [[noreturn]] void Run();
   [[noreturn]] void ProcessLoop();
 

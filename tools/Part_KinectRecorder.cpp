@@ -498,7 +498,10 @@ void Part_KinectRecorder::Init() {
 
 void Part_KinectRecorder::Update(Data_Interface* engine) {
   CaptureToolScene::Update(engine);
-  oxu::PlaceForHeadset(*engine, oxu::StandingViewerPlacement(TVector(0.0f, 2.0f, kRecorderSensorZ), 0.0f));
+}
+
+oxu::HeadsetView Part_KinectRecorder::HeadsetPlacement() const {
+  return oxu::HeadsetView::At(oxu::StandingViewerPlacement(TVector(0.0f, 2.0f, kRecorderSensorZ), 0.0f));
 }
 
 void Part_KinectRecorder::UploadPointSets() {

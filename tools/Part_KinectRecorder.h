@@ -50,6 +50,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "engine/HeadsetView.h"
 #include "platform/Sensor.h"
 #include "render/TShader.h"
 #include "tools/CaptureTool.h"
@@ -84,6 +85,9 @@ struct RecorderPointTexels {
 
 class Part_KinectRecorder : public CaptureToolScene {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   enum class Tool { None, Recorder, PlayRecording, PlayRecordingRoot };
   static constexpr const char* kRecordingRoot = "c://kinect_recordings//";
   static constexpr const char* kShaderFolder = "../shaders/KinectRecorder/";

@@ -302,3 +302,7 @@ void Part_KinectTemplateMatch::TrackTemplateMultiScale() {
 }
 
 void Part_KinectTemplateMatch::RunTool() { Run(); }
+
+oxu::HeadsetView Part_KinectTemplateMatch::HeadsetPlacement() const {
+  return oxu::HeadsetView::NoPicture("the template experiment shows its pictures in image windows");
+}

@@ -26,11 +26,15 @@
 
 #include <opencv2/core.hpp>
 
+#include "engine/HeadsetView.h"
 #include "tools/CaptureTool.h"
 #include "tools/KinectCapture.h"
 
 class Part_KinectTemplateMatch : public CaptureToolScene {
  public:
+  // Where the headset stands the viewer before what this scene draws (the program's table reads it
+  // after every Update on the stereo path).
+  oxu::HeadsetView HeadsetPlacement() const;
   [[noreturn]] void Run();
   [[noreturn]] void TrackOrbLive();
   [[noreturn]] void TrackOrbImages();

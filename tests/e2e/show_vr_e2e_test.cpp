@@ -2,7 +2,7 @@
 // window), a fixed time step and two captures of the left eye's finished picture, it must play to
 // its end and exit with code 0, the pose line naming the headset, two controllers and two base
 // stations, and the two pictures must be real (not blank, not flat), differ and show the show's
-// particles where the head looks: the first mesh at 20 s, the curves on the floor at 44 s. Every frame
+// particles where the head looks: the first mesh at 20 s, the ring and title on the floor at 44 s. Every frame
 // advances by the fixed step, as on the desktop, and the show's one-time lines come once, not once per
 // eye. A scene played alone (OXU_SCENE) runs in stereo too and ends after its last capture, its
 // particles moved on by both eyes' compute passes as on the desktop: the show's first mesh flying in,
@@ -116,16 +116,18 @@ TEST(ShowOnHeadsetEndToEnd, PlaysInStereoToItsEndWithTwoRealDifferentPictures) {
   const cv::Scalar meanDifference = cv::mean(difference);
   EXPECT_GT((meanDifference[0] + meanDifference[1] + meanDifference[2]) / 3.0, 3.0)
       << "the pictures at 20 s and 44 s look the same";
-  // What the head, 1.6 units up and looking level, sees of the show. At 20 s the second program has
-  // taken over the first mesh, whose top fills the foot of the view under a dark sky (77,000 lit
-  // pixels below row 700); at 44 s the contour curves lie on the floor: a band of them along the
-  // horizon (47,000 lit pixels in rows 410 to 510) and their lines and dust on the floor nearer by.
-  const cv::Rect sky(0, 0, kEyeWidth, 380);
-  EXPECT_GT(CountPixels(pictures[0], cv::Rect(0, 700, kEyeWidth, 140), Lit), 50000) << "the first mesh at 20 s";
-  EXPECT_LT(CountPixels(pictures[0], sky, Lit), 1000) << "the sky at 20 s";
-  EXPECT_GT(CountPixels(pictures[1], cv::Rect(0, 410, kEyeWidth, 100), Lit), 30000) << "the curves along the horizon";
-  EXPECT_GT(CountPixels(pictures[1], cv::Rect(0, 510, kEyeWidth, 330), Lit), 15000) << "the curves on the floor";
-  EXPECT_LT(CountPixels(pictures[1], sky, Lit), 1000) << "the sky at 44 s";
+  // What the head sees of the show: the headset stands the viewer where the desktop's camera stands,
+  // looking level the way it looks. At 20 s the second program has taken over the first mesh, which
+  // stands in the middle of the view under a dark sky; at 44 s the camera looks down on the ring and
+  // the title on the floor: the viewer, stood back until they lie 25 degrees below level, sees them in
+  // the lower half, the sky above them dark.
+  const cv::Rect middle(kEyeWidth / 4, kEyeHeight / 4, kEyeWidth / 2, kEyeHeight / 2);
+  const cv::Rect top(0, 0, kEyeWidth, 200);
+  EXPECT_GT(CountPixels(pictures[0], middle, Lit), 30000) << "the first mesh at 20 s";
+  EXPECT_LT(CountPixels(pictures[0], top, Lit), 1000) << "the sky at 20 s";
+  EXPECT_GT(CountPixels(pictures[1], cv::Rect(0, kEyeHeight / 2, kEyeWidth, kEyeHeight / 2), Lit), 5000)
+      << "the ring and the title at 44 s";
+  EXPECT_LT(CountPixels(pictures[1], cv::Rect(0, 0, kEyeWidth, 380), Lit), 1000) << "the sky at 44 s";
   fs::remove_all(folder);
 }
 
@@ -163,7 +165,8 @@ std::vector<cv::Mat> PlayAloneOnHeadset(const fs::path& folder, const std::strin
 // The show played alone in stereo, on a quarter-second step (42 frames), ends after its last capture.
 // Both eyes of a frame run the particles' compute pass at one clock, and the second eye's pass moves
 // the particles on: the first mesh's particles fly in from the cloud and its two banks from 8.7 s on,
-// glowing warm as they go, as on the desktop. The head looks down on the top of the mesh. Measured:
+// glowing warm as they go, as on the desktop. The headset stands the viewer where the desktop's
+// camera stands, so the mesh forms in the middle of the view. Measured:
 // 34,500 warm pixels at 9.5 s and 3,400 at 10.5 s; a second pass that put each particle back at rest
 // in its formation leaves the left eye (whose pass follows the right eye's of the frame before) with
 // particles two steps from rest: 11,600 and 1,800, the mesh snapped into its shape.
@@ -176,8 +179,9 @@ TEST(ShowOnHeadsetEndToEnd, TheShowsSetsFlyInInStereoAndTheRunEndsAfterItsLastCa
   const cv::Rect whole(0, 0, kEyeWidth, kEyeHeight);
   EXPECT_GT(CountPixels(pictures[0], whole, Hot), 20000) << "particles in flight at 9.5 s";
   EXPECT_GT(CountPixels(pictures[1], whole, Hot), 2500) << "particles still flying in at 10.5 s";
-  // The mesh's top fills the lower third of the view.
-  EXPECT_GT(CountPixels(pictures[1], cv::Rect(0, 560, kEyeWidth, 280), Lit), 90000) << "the first mesh at 10.5 s";
+  // The mesh stands in the middle half of the view.
+  const cv::Rect middle(kEyeWidth / 4, kEyeHeight / 4, kEyeWidth / 2, kEyeHeight / 2);
+  EXPECT_GT(CountPixels(pictures[1], middle, Lit), 20000) << "the first mesh at 10.5 s";
   fs::remove_all(folder);
 }
 

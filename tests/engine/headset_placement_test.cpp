@@ -1,10 +1,13 @@
-// The scenes whose subject is placed for their desktop camera stand it before the viewer on the
-// headset: one Update on the stereo path gives the eye offset that moves each subject point into the
-// simulated headset's view from a standing viewer (head at (0, 1.6, 0.3) looking down -z), more than
-// a metre away; on the desktop the same Update leaves the eye offset as it was.
+// Every entry of the program's scene table states where the headset stands the viewer: a placement
+// (an eye offset and a turn about the vertical, both finite) or why it draws no picture of its own.
+// The scenes whose subject is placed for their desktop camera stand it before the viewer: after one
+// Update, the table's placement moves each subject point into the simulated headset's view from a
+// standing viewer (head at (0, 1.6, 0.3) looking down -z), more than a metre away; on the desktop the
+// same Update leaves the eye offset as it was.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,9 +35,12 @@ const std::vector<SubjectCase>& Subjects() {
       // A figure 1.5 m from the sensor at (0, 2, 2), seen through the sensor's lens.
       {"Part_KinectRecorder", "the recorded figure", {TVector(0, 2.51f, 0.5f), TVector(0, 1.31f, 0.5f)}},
       {"Part_Sea", "the statue", {TVector(0, 1.9f, 0), TVector(0, 0.1f, 0)}},
-      {"Part_GeometryShadowObjb", "the statue", {TVector(0, 1.6f, 0), TVector(0, 0.1f, 0)}},
       {"Part_Start", "the opening picture", {TVector(-1.5f, 2, 0), TVector(1.5f, 2, 0)}},
       {"Part_ParticleShadowHug", "the winged figure", {TVector(0, 0.5f, -2.5f), TVector(0, 0.5f, 2.5f)}},
+      {"Part_Lidar", "the walking figures", {TVector(0, 1, 12), TVector(0, 2, 12)}},
+      {"Part_Lidar2", "the walking figures", {TVector(0, 1, 12), TVector(0, 2, 12)}},
+      {"Part_Pedestal", "the plinth and its ring", {TVector(0, 0.1f, 0), TVector(0, 2.2f, 0)}},
+      {"Part_AvatarWalk", "the walker", {TVector(0, 0.1f, 0), TVector(0, 1.2f, 0)}},
       {"Part_ParticleShadow", "the walker and the statues", {TVector(0, 0.5f, 0), TVector(0, 3, 0)}},
       {"Part_ParticleShadowSkull", "the statues", {TVector(0, 1.8f, 0)}},
       {"Part_ParticleShadowForest", "the figure and its trees", {TVector(0.2f, 0, 0), TVector(0.2f, 2, 0)}},
@@ -61,6 +67,55 @@ void ExpectInView(const TVector& point, const char* what) {
   EXPECT_LT(std::atan2(std::fabs(d.y), ahead), 50.0f * kPi / 180.0f) << "above or below the view";
 }
 
+// The scene point as the placed eye sees it: moved by the offset, then turned about the vertical.
+TVector Placed(const TVector& point, const oxu::HeadsetView& view) {
+  const TVector moved = point + view.eyeOffset;
+  const double a = static_cast<double>(view.turnDegrees) * kPi / 180.0;
+  const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
+  return TVector(c * moved.x + s * moved.z, moved.y, c * moved.z - s * moved.x);
+}
+
+TEST(HeadsetPlacement, EveryTableEntryStatesAPlacementOrWhyItDrawsNone) {
+  for (const oxu::SceneChoice& choice : oxu::ProgramScenes()) {
+    SCOPED_TRACE(std::string(choice.name));
+    ASSERT_NE(choice.headset, nullptr);
+    std::unique_ptr<Part> scene(choice.make());
+    const oxu::HeadsetView view = choice.headset(*scene);
+    if (!view.DrawsPicture()) {
+      EXPECT_GT(std::strlen(view.noPicture), 10u) << "says why";
+      continue;
+    }
+    EXPECT_TRUE(std::isfinite(view.eyeOffset.x) && std::isfinite(view.eyeOffset.y) && std::isfinite(view.eyeOffset.z));
+    EXPECT_TRUE(std::isfinite(view.turnDegrees));
+  }
+}
+
+// A desktop camera stood in: the viewer where the camera stands, its target straight ahead at the
+// camera's distance across the ground, whichever way the camera looks; a camera looking down from
+// above is stood back until its target lies no steeper than kSteepestLook below level.
+TEST(HeadsetPlacement, FromDesktopCameraPutsTheTargetStraightAhead) {
+  const struct {
+    TVector eye, target;
+  } cases[] = {{TVector(0, 2, 5), TVector(0, 1, 0)},     {TVector(13, 0.5f, 0), TVector(0, 0.5f, 0)},
+               {TVector(0, 2, 0), TVector(0, 2, 1)},     {TVector(-3, 1, -4), TVector(2, 0, 1)},
+               {TVector(1, 68, -55), TVector(1, 2, 10)}, {TVector(0, 9, 0.5f), TVector(0, 0, 0)},
+               {TVector(2, 6, 3), TVector(2, 0, 3)}};
+  for (const auto& c : cases) {
+    const oxu::HeadsetView view = oxu::FromDesktopCamera(c.eye, c.target);
+    const TVector eye = Placed(c.eye, view), target = Placed(c.target, view);
+    const float across =
+        std::fmax(std::hypot(c.target.x - c.eye.x, c.target.z - c.eye.z), (c.eye.y - c.target.y) / oxu::kSteepestLook);
+    EXPECT_NEAR(eye.y, oxu::kStandingEyeHeight, 1e-4f);
+    if (across == std::hypot(c.target.x - c.eye.x, c.target.z - c.eye.z)) {
+      EXPECT_NEAR(eye.x, 0, 1e-4f);
+      EXPECT_NEAR(eye.z, 0, 1e-4f);
+    }
+    EXPECT_NEAR(target.x, 0, 1e-3f);
+    EXPECT_NEAR(target.z, -across, 2e-3f);
+    EXPECT_NEAR(target.y - eye.y, c.target.y - c.eye.y, 1e-4f);
+  }
+}
+
 TEST(HeadsetPlacement, EachSceneStandsItsSubjectBeforeAStandingViewer) {
   for (const SubjectCase& c : Subjects()) {
     SCOPED_TRACE(c.scene);
@@ -71,8 +126,9 @@ TEST(HeadsetPlacement, EachSceneStandsItsSubjectBeforeAStandingViewer) {
     engine.DeltaTime = 0.01f;
     engine.VRMode = true;
     scene->Update(&engine);
-    const TVector offset(engine.EyeOffset[0], engine.EyeOffset[1], engine.EyeOffset[2]);
-    for (const TVector& point : c.points) ExpectInView(point + offset, c.subject);
+    const oxu::HeadsetView view = choice->headset(*scene);
+    ASSERT_TRUE(view.DrawsPicture());
+    for (const TVector& point : c.points) ExpectInView(Placed(point, view), c.subject);
   }
 }
 

@@ -1,0 +1,89 @@
+// Where the stereo path stands the viewer before a scene: every scene of the program's tables states
+// one (engine/ProgramTables.h), and the headset loop applies it after the scene's Update, before the
+// eyes are drawn. The desktop never reads it: there a scene's own camera, or the eye matrices with the
+// engine's eye offset as the scene leaves it, make the picture.
+#pragma once
+#include <cmath>
+#include <type_traits>
+
+#include "math/TVector.h"
+
+class Part;
+
+namespace oxu {
+
+// The headset's tracking space puts a standing viewer on the floor's origin, eyes 1.6 m above it,
+// looking down -z.
+constexpr float kStandingEyeHeight = 1.6f;
+
+struct HeadsetView {
+  // The engine's EyeOffset on the stereo path: the translation of the scene that brings its subject
+  // before the standing viewer.
+  TVector eyeOffset;
+  // Then the turn about the vertical through the viewer's floor point, degrees (the engine's
+  // EyeTurn): a positive turn brings what lay on +x round to straight ahead.
+  float turnDegrees = 0.0f;
+  // Set for an entry that draws no picture of its own into the eyes (its output is image windows or
+  // files): why. The stereo path then leaves the eye offset as the scene's Update leaves it.
+  const char* noPicture = nullptr;
+
+  static HeadsetView At(const TVector& offset) { return HeadsetView{offset, 0.0f, nullptr}; }
+  static HeadsetView NoPicture(const char* why) { return HeadsetView{TVector(0, 0, 0), 0.0f, why}; }
+  bool DrawsPicture() const { return noPicture == nullptr; }
+};
+
+// The eye offset that moves the scene point `subject` to eye height, `distance` metres ahead of a
+// standing viewer.
+inline TVector StandingViewerPlacement(const TVector& subject, float distance) {
+  return TVector(-subject.x, kStandingEyeHeight - subject.y, -distance - subject.z);
+}
+
+// The eye offset that stands the viewer where a desktop camera at `eye` looking at `target` stands,
+// turned to look down -z: the target straight ahead at the camera's distance across the ground, the
+// camera's height above the target kept.
+inline TVector DesktopCameraPlacement(const TVector& eye, const TVector& target) {
+  const float distance = std::hypot(eye.x - target.x, eye.z - target.z);
+  return StandingViewerPlacement(TVector(target.x, eye.y, target.z), distance);
+}
+
+// The steepest a standing viewer looks down at a subject: tan 25 degrees, the subject's middle in the
+// lower middle of the headset's view (55 degrees below level at its edge).
+constexpr float kSteepestLook = 0.47f;
+
+// Stands the viewer where a desktop camera at `eye` looking at `target` stands, `closer` metres
+// nearer the target across the ground (never nearer than 0.5 m), eyes at the camera's height, turned
+// to look where the camera looks across the ground: the desktop's shot, seen standing. A camera that
+// looks down more steeply than kSteepestLook (a view from above) is stood back along its direction
+// until the target lies that far below level, so that the viewer, who looks level, has it in view.
+inline HeadsetView FromDesktopCamera(const TVector& eye, const TVector& target, float closer = 0.0f) {
+  float fx = target.x - eye.x, fz = target.z - eye.z;
+  float across = std::hypot(fx, fz);
+  if (across < 1e-4f) {
+    fx = 0;
+    fz = -1;
+  } else {
+    fx /= across;
+    fz /= across;
+  }
+  const float walk = std::fmin(closer, across - 0.5f);
+  if (walk > 0) across -= walk;
+  across = std::fmax(across, (eye.y - target.y) / kSteepestLook);
+  const TVector stand(target.x - fx * across, eye.y, target.z - fz * across);
+  HeadsetView view = HeadsetView::At(StandingViewerPlacement(stand, 0.0f));
+  view.turnDegrees = static_cast<float>(std::atan2(fx, -fz) * 180.0 / 3.14159265358979323846);
+  return view;
+}
+
+// A scene's placement, read from the scene object of the class that the table entry makes.
+using HeadsetPlacer = HeadsetView (*)(const Part& scene);
+
+// The placer of a scene class: its own `HeadsetView HeadsetPlacement() const`. The class must
+// declare it itself: one inherited from a base scene would place the subject the base draws.
+template <typename Scene>
+HeadsetView PlaceOf(const Part& scene) {
+  static_assert(std::is_same_v<decltype(&Scene::HeadsetPlacement), HeadsetView (Scene::*)() const>,
+                "every scene of the program's tables declares its own HeadsetView HeadsetPlacement() const");
+  return static_cast<const Scene&>(scene).HeadsetPlacement();
+}
+
+}  // namespace oxu

@@ -1,0 +1,234 @@
+// Every entry of the program's scene table on the simulated headset (OXU_VR=sim): the names are read
+// from the program itself (the list an unknown OXU_SCENE prints), so a new scene joins this table
+// without a line here. Each plays alone in a scratch tree of its own, on a large fixed step, with its
+// left eye captured at two or three of the times its desktop test looks at (a scene without a line
+// below is captured at 1 s and 4 s on a half-second step). Where the headset stands the viewer, the
+// scene's subject must be in view: the middle half of the eye (the box of half its width and half its
+// height about the centre) holds a fair share of pixels that stand out from the picture's own
+// background, and the subject does not swallow the whole eye (a viewer standing under or inside it).
+// An entry that says it draws no picture of its own (a tool whose pictures are image windows) must
+// say so on the headset and end cleanly. Runs go four at a time on the one virtual display.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ScratchRuntime.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kEyeWidth = 756;
+constexpr int kEyeHeight = 840;
+
+// How a scene is played: its fixed step, its capture times, and what else its run needs.
+struct Playing {
+  std::string step = "0.5";
+  std::vector<std::string> times = {"1", "4"};
+  std::vector<std::string> settings;  // added to the common ones
+  std::string input;                  // standard input
+  bool bakedWalkers = false;          // reads (and writes) the baked walker meshes: a copy of them
+};
+
+// The capture tools read the simulated sensor and show their pictures in headless image windows.
+const std::vector<std::string> kSensorTool = {"OXU_SENSOR=sim", "OXU_WINDOWS=headless"};
+
+std::vector<std::string> With(std::vector<std::string> settings, const std::string& more) {
+  settings.push_back(more);
+  return settings;
+}
+
+// The times of each scene's desktop test (tests/e2e/scenes_e2e_test.cpp and prototype_scenes_e2e_test.cpp),
+// on steps that reach them in a few frames.
+const std::map<std::string, Playing>& Plays() {
+  static const std::map<std::string, Playing> plays = {
+      // The first mesh and the video wall (the ring and title of 44 s lie on the floor, a thin line
+      // low in a standing viewer's view).
+      {"Part_Other", {"2", {"20", "90"}}},
+      {"Part_ParticleShadow", {"1.5", {"6", "19.5"}}},
+      {"Part_ParticleShadowBoat", {"8", {"6.5", "41.5"}}},
+      {"Part_ParticleShadowForest", {"2", {"4", "16"}}},
+      {"Part_ParticleShadowRainbow", {"2", {"2", "13", "24"}}},
+      {"Part_ParticleShadowSkull", {"2", {"2", "8.5"}}},
+      {"Part_DEMOLidarTree", {"6", {"8", "26"}}},
+      {"Part_LidarAO", {"4", {"9.5", "27"}}},
+      {"Part_LidarAOStart", {"2", {"4", "10"}}},
+      {"Part_KinectEffect", {"2", {"2", "10"}}},
+      {"Part_GeometryShadowObjb", {"1", {"1", "11"}}},
+      {"Part_GeometryShadowObjbRupture", {"1", {"1", "11"}}},
+      {"Part_Lidar", {"1", {"1", "10"}}},
+      {"Part_Lidar2", {"1", {"1", "10"}}},
+      // Keys that the recorder takes for none of its own, one a frame, so that the key script does
+      // not run out (the headless windows then answer Esc) before the last capture.
+      {"Part_KinectRecorder", {"0.25", {"0.5", "1"}, With(kSensorTool, "OXU_KEYS=x,x,x,x,x,x,x,x"), "9\n"}},
+      {"Part_KinectRecorder.PlayRecording", {"0.25", {"0.5", "1"}, kSensorTool, "2\n"}},
+      {"Part_KinectRecorder.PlayRecordingRoot", {"0.25", {"0.5", "1"}, kSensorTool, "2\n"}},
+      {"Part_IRPost", {"0.25", {"0.5", "1"}, kSensorTool}},
+      {"Part_AOBaker", {"0.5", {"1", "4"}, {}, "", true}},
+      {"Part_KinectTemplateMatch", {"0.25", {"0.5", "1"}, kSensorTool}},
+  };
+  return plays;
+}
+
+// The scene table's names, from the program's own list.
+std::vector<std::string> TableNames() {
+  const std::string command = "cd '" + std::string(OXU_RUNTIME_BIN) + "' && OXU_SCENE=' none ' '" + OXU_PROGRAM +
+                              "' 2>&1 | sed -n 's/^OXU_SCENE: known scenes: //p'";
+  std::vector<std::string> names;
+  std::stringstream list(oxu::test::RunCommand(command));
+  std::string name;
+  while (std::getline(list, name, ',')) {
+    name.erase(0, name.find_first_not_of(' '));
+    if (!name.empty()) names.push_back(name);
+  }
+  return names;
+}
+
+struct HeadsetRun {
+  std::string scene;
+  std::optional<int> status;
+  std::string output;
+  std::vector<cv::Mat> pictures;
+};
+
+// One scene on the headset in a scratch tree of its own: the frame-rate logs copied, the folders the
+// tools write into (a recording, the exporter's and the baker's files) its own.
+HeadsetRun PlayOnHeadset(const std::string& scene, const Playing& play, const fs::path& folder) {
+  const oxu::test::ScratchRuntime tree =
+      play.bakedWalkers
+          ? oxu::test::ScratchRuntime(OXU_RUNTIME_BIN, {"c/kinect_recordings/9", "c/plyexports"},
+                                      {"c/temp/1.fps", "c/temp/2.fps", "c/temp/3.fps", "c/walkers2"})
+          : oxu::test::ScratchRuntime(OXU_RUNTIME_BIN, {"c/kinect_recordings/9", "c/plyexports", "c/walkers2"},
+                                      {"c/temp/1.fps", "c/temp/2.fps", "c/temp/3.fps"});
+  const fs::path bin = tree.Bin();
+  fs::create_directories(folder);
+  std::string list;
+  for (const std::string& t : play.times) list += (list.empty() ? "" : ",") + t;
+  std::vector<std::string> settings = {"OXU_VR=sim", "OXU_AUTORUN=320x180", "OXU_FIXED_STEP=" + play.step,
+                                       "OXU_SCENE=" + scene, "OXU_CAPTURE=" + folder.string() + ":" + list,
+                                       "SDL_AUDIODRIVER=dummy"};
+  settings.insert(settings.end(), play.settings.begin(), play.settings.end());
+  const std::string outputPath = (folder / "output.txt").string(), inputPath = (folder / "input.txt").string();
+  std::ofstream(inputPath) << play.input;
+  const pid_t child = oxu::test::StartChild(OXU_PROGRAM, outputPath, [&] {
+    if (chdir(bin.c_str()) != 0) _exit(127);
+    const int in = open(inputPath.c_str(), O_RDONLY);
+    if (in >= 0) dup2(in, 0);
+    for (std::string& setting : settings) putenv(setting.data());
+  });
+  HeadsetRun run;
+  run.scene = scene;
+  if (child <= 0) return run;
+  run.status = oxu::test::WaitForChild(child, std::chrono::minutes(6));
+  if (!run.status) oxu::test::KillChild(child);
+  run.output = oxu::test::ReadTextFile(outputPath);
+  for (const std::string& t : play.times) {
+    const fs::path picture = folder / ("frame_" + t + ".png");
+    run.pictures.push_back(fs::exists(picture) ? cv::imread(picture.string(), cv::IMREAD_COLOR) : cv::Mat());
+  }
+  return run;
+}
+
+// The picture's background: the commonest colour, each channel taken in steps of 8.
+cv::Vec3b Background(const cv::Mat& picture) {
+  std::map<int, int> counts;
+  for (int y = 0; y < picture.rows; y += 4)
+    for (int x = 0; x < picture.cols; x += 4) {
+      const cv::Vec3b p = picture.at<cv::Vec3b>(y, x);
+      ++counts[(p[0] / 8) << 10 | (p[1] / 8) << 5 | (p[2] / 8)];
+    }
+  const auto top = std::max_element(counts.begin(), counts.end(),
+                                    [](const auto& a, const auto& b) { return a.second < b.second; });
+  const int key = top->first;
+  return cv::Vec3b(static_cast<uchar>((key >> 10) * 8 + 4), static_cast<uchar>(((key >> 5) & 31) * 8 + 4),
+                   static_cast<uchar>((key & 31) * 8 + 4));
+}
+
+struct Coverage {
+  double middle = 0;  // share of the middle half's pixels that stand out from the background
+  double whole = 0;   // the same over the whole eye
+};
+
+Coverage StandOut(const cv::Mat& picture) {
+  const cv::Vec3b back = Background(picture);
+  const auto differs = [&](const cv::Vec3b& p) {
+    int d = 0;
+    for (int c = 0; c < 3; ++c) d += std::abs(p[c] - back[c]);
+    return d > 60;
+  };
+  const cv::Rect middle(picture.cols / 4, picture.rows / 4, picture.cols / 2, picture.rows / 2);
+  long inMiddle = 0, inWhole = 0;
+  for (int y = 0; y < picture.rows; ++y)
+    for (int x = 0; x < picture.cols; ++x) {
+      if (!differs(picture.at<cv::Vec3b>(y, x))) continue;
+      ++inWhole;
+      inMiddle += middle.contains(cv::Point(x, y));
+    }
+  return {static_cast<double>(inMiddle) / middle.area(), static_cast<double>(inWhole) / (picture.cols * picture.rows)};
+}
+
+TEST(HeadsetSubjects, EveryTableSceneShowsItsSubjectBeforeTheStandingViewer) {
+  const std::vector<std::string> names = TableNames();
+  ASSERT_GT(names.size(), 20u) << "the program's scene list was not read";
+  ASSERT_EQ(names.front(), "Part_Other");
+  oxu::test::TempDir pictures;
+
+  std::vector<HeadsetRun> runs;
+  constexpr size_t kAtOnce = 4;
+  for (size_t first = 0; first < names.size(); first += kAtOnce) {
+    std::vector<std::future<HeadsetRun>> batch;
+    for (size_t i = first; i < std::min(names.size(), first + kAtOnce); ++i) {
+      const auto known = Plays().find(names[i]);
+      const Playing play = known == Plays().end() ? Playing{} : known->second;
+      const fs::path folder = pictures.Path() / names[i];
+      batch.push_back(std::async(std::launch::async, [name = names[i], play, folder] {
+        return PlayOnHeadset(name, play, folder);
+      }));
+    }
+    for (std::future<HeadsetRun>& run : batch) runs.push_back(run.get());
+  }
+
+  for (const HeadsetRun& run : runs) {
+    SCOPED_TRACE(run.scene);
+    const std::string tail = run.output.size() > 2500 ? run.output.substr(run.output.size() - 2500) : run.output;
+    ASSERT_TRUE(run.status.has_value()) << "still running after 6 minutes\n" << tail;
+    const std::string noPicture = "Headset: " + run.scene + " draws no picture of its own: ";
+    if (run.output.find(noPicture) != std::string::npos) {
+      EXPECT_TRUE(WIFEXITED(*run.status)) << tail;
+      continue;
+    }
+    EXPECT_TRUE(WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 0) << tail;
+    const Playing play = Plays().count(run.scene) ? Plays().at(run.scene) : Playing{};
+    for (size_t k = 0; k < run.pictures.size(); ++k) {
+      SCOPED_TRACE("at " + play.times[k] + " s");
+      const cv::Mat& picture = run.pictures[k];
+      ASSERT_FALSE(picture.empty()) << tail;
+      EXPECT_EQ(picture.cols, kEyeWidth);
+      EXPECT_EQ(picture.rows, kEyeHeight);
+      const Coverage c = StandOut(picture);
+      EXPECT_GT(c.middle, 0.04) << "the subject is not before the viewer: " << c.middle << " of the middle half, "
+                                << c.whole << " of the eye";
+      EXPECT_LT(c.whole, 0.9) << "the subject swallows the eye: " << c.whole << " of the eye stands out";
+    }
+  }
+}
+
+}  // namespace
