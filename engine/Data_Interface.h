@@ -119,6 +119,9 @@ public:
     // Turn about the vertical, degrees, that the eye pass applies after EyeOffset (the headset's
     // placement of a scene, Entrypoint::DispatchInput); 0 leaves the eye matrices as the offset gives them.
     float EyeTurn = 0.0f;
+    // The size the eye pass shows the scene at, after the offset and the turn, about the tracking
+    // space's origin (the headset's placement of a scene whose subject is a miniature); 1 as it is.
+    float EyeScale = 1.0f;
     VREngine2* Renderer = nullptr;      // render thread
     bool VRMode = false;                // render thread
     float DeltaTime = 123.0f;           // seconds of the current frame, render thread

@@ -112,6 +112,7 @@ void Entrypoint::DispatchInput() {
   engine->EyeOffset[1] = view.eyeOffset.y;
   engine->EyeOffset[2] = view.eyeOffset.z;
   engine->EyeTurn = view.turnDegrees;
+  engine->EyeScale = view.scale;
 }
 
 void Entrypoint::RenderEye(int eye) {
@@ -121,8 +122,8 @@ void Entrypoint::RenderEye(int eye) {
   position.x = engine->EyeOffset[0];
   position.y = engine->EyeOffset[1];
   position.z = engine->EyeOffset[2];
-  const Matrix4 viewProjection = renderer.EyeViewProjection(eye, position, engine->EyeTurn);
-  const Matrix4 view = renderer.EyeViewAt(eye, position, engine->EyeTurn);
+  const Matrix4 viewProjection = renderer.EyeViewProjection(eye, position, engine->EyeTurn, engine->EyeScale);
+  const Matrix4 view = renderer.EyeViewAt(eye, position, engine->EyeTurn, engine->EyeScale);
   const Matrix4 eyeView = renderer.EyeView(eye);
   const Matrix4 projection = renderer.EyeProjection(eye);
   for (int i = 0; i < 16; ++i) {

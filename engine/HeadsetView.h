@@ -23,12 +23,16 @@ struct HeadsetView {
   // Then the turn about the vertical through the viewer's floor point, degrees (the engine's
   // EyeTurn): a positive turn brings what lay on +x round to straight ahead.
   float turnDegrees = 0.0f;
+  // Then the size the viewer sees the scene at, about the viewer's floor point (the engine's
+  // EyeScale): above 1 for a subject too small for a standing viewer's view, such as a statuette a
+  // desktop camera circles from a hand's breadth away.
+  float scale = 1.0f;
   // Set for an entry that draws no picture of its own into the eyes (its output is image windows or
   // files): why. The stereo path then leaves the eye offset as the scene's Update leaves it.
   const char* noPicture = nullptr;
 
-  static HeadsetView At(const TVector& offset) { return HeadsetView{offset, 0.0f, nullptr}; }
-  static HeadsetView NoPicture(const char* why) { return HeadsetView{TVector(0, 0, 0), 0.0f, why}; }
+  static HeadsetView At(const TVector& offset) { return HeadsetView{offset, 0.0f, 1.0f, nullptr}; }
+  static HeadsetView NoPicture(const char* why) { return HeadsetView{TVector(0, 0, 0), 0.0f, 1.0f, why}; }
   bool DrawsPicture() const { return noPicture == nullptr; }
 };
 

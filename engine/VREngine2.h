@@ -161,10 +161,11 @@ class VREngine2 {
   static void UpdateControllerState(ControllerState& c, const oxu::VRControllerState& state);
   Matrix4 EyeProjection(int eye);
   Matrix4 EyeView(int eye);
-  // The eye's view with the scene moved by `position` and then turned by `turnDegrees` about the
-  // vertical through the tracking space's origin (a positive turn brings +x round to -z, ahead).
-  Matrix4 EyeViewAt(int eye, Vector3 position, float turnDegrees = 0.0f);
-  Matrix4 EyeViewProjection(int eye, Vector3 position, float turnDegrees = 0.0f);
+  // The eye's view with the scene moved by `position`, then turned by `turnDegrees` about the
+  // vertical through the tracking space's origin (a positive turn brings +x round to -z, ahead), then
+  // shown `scale` times its size about that origin.
+  Matrix4 EyeViewAt(int eye, Vector3 position, float turnDegrees = 0.0f, float scale = 1.0f);
+  Matrix4 EyeViewProjection(int eye, Vector3 position, float turnDegrees = 0.0f, float scale = 1.0f);
   void SetUpEyeMatrices();
   Matrix4 RuntimeEyeProjection(int eye);
   Matrix4 RuntimeHeadToEye(int eye);

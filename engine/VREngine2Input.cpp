@@ -19,17 +19,25 @@ Matrix4 Translation(const Vector3& position) {
 }
 
 // The placement of the scene before the head: moved by `position`, then turned about the vertical
-// (x' = x cos + z sin, z' = z cos - x sin; column-major).
-Matrix4 Placement(const Vector3& position, float turnDegrees) {
-  if (turnDegrees == 0.0f) return Translation(position);
-  const double radians = static_cast<double>(turnDegrees) * 3.14159265358979323846 / 180.0;
-  const float c = static_cast<float>(std::cos(radians)), s = static_cast<float>(std::sin(radians));
-  Matrix4 turn;
-  turn[0] = c;
-  turn[2] = -s;
-  turn[8] = s;
-  turn[10] = c;
-  return turn * Translation(position);
+// (x' = x cos + z sin, z' = z cos - x sin; column-major), then scaled about the origin.
+Matrix4 Placement(const Vector3& position, float turnDegrees, float scale) {
+  Matrix4 placed = Translation(position);
+  if (turnDegrees != 0.0f) {
+    const double radians = static_cast<double>(turnDegrees) * 3.14159265358979323846 / 180.0;
+    const float c = static_cast<float>(std::cos(radians)), s = static_cast<float>(std::sin(radians));
+    Matrix4 turn;
+    turn[0] = c;
+    turn[2] = -s;
+    turn[8] = s;
+    turn[10] = c;
+    placed = turn * placed;
+  }
+  if (scale != 1.0f) {
+    Matrix4 grow;
+    grow[0] = grow[5] = grow[10] = scale;
+    placed = grow * placed;
+  }
+  return placed;
 }
 }  // namespace
 
@@ -127,17 +135,17 @@ Matrix4 VREngine2::EyeView(int eye) {
   return headToEye * hmdPose;
 }
 
-Matrix4 VREngine2::EyeViewAt(int eye, Vector3 position, float turnDegrees) {
+Matrix4 VREngine2::EyeViewAt(int eye, Vector3 position, float turnDegrees, float scale) {
   if (eye != 0 && eye != 1) return Matrix4();
   const Matrix4& headToEye = eye == 0 ? headToEyeLeft : headToEyeRight;
-  return headToEye * hmdPose * Placement(position, turnDegrees);
+  return headToEye * hmdPose * Placement(position, turnDegrees, scale);
 }
 
-Matrix4 VREngine2::EyeViewProjection(int eye, Vector3 position, float turnDegrees) {
+Matrix4 VREngine2::EyeViewProjection(int eye, Vector3 position, float turnDegrees, float scale) {
   if (eye != 0 && eye != 1) return Matrix4();
   const Matrix4& projection = eye == 0 ? projectionLeft : projectionRight;
   const Matrix4& headToEye = eye == 0 ? headToEyeLeft : headToEyeRight;
-  return projection * headToEye * hmdPose * Placement(position, turnDegrees);
+  return projection * headToEye * hmdPose * Placement(position, turnDegrees, scale);
 }
 
 void VREngine2::SetUpEyeMatrices() {

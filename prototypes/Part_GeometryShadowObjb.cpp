@@ -71,21 +71,32 @@ void Part_GeometryShadowObjb::RenderScene(Data_Interface* engine, bool lightPass
 
 namespace {
 
-// The eye offset that stands a mesh's box (corners low and high, in the scene) before the viewer: its
+// How large a standing viewer is shown a model smaller than that: its largest side grown to 1.2 m.
+constexpr float kShownSize = 1.2f;
+
+// The placement that stands a mesh's box (corners low and high, in the scene) before the viewer: its
 // centre at eye height, as far off as makes the whole box fit the headset's view with room about it
-// (the view is 100 degrees across: over a distance each side), at least `nearest` away.
-TVector PlaceBox(const TVector& low, const TVector& high, float nearest) {
+// (the view is 100 degrees across: over a distance each side), at least `nearest` away. A box
+// smaller than kShownSize is shown grown to it, so a statuette that the desktop camera circles from a
+// hand's breadth away stands before the viewer as a statue.
+oxu::HeadsetView PlaceBox(const TVector& low, const TVector& high, float nearest) {
   const TVector centre = (low + high) * 0.5f;
   const TVector size = high - low;
   const float extent = std::fmax(std::fmax(std::fabs(size.x), std::fabs(size.y)), std::fabs(size.z));
-  return oxu::StandingViewerPlacement(centre, std::fmax(nearest, 0.8f * extent));
+  const float scale = extent > 0.0f ? std::fmax(1.0f, kShownSize / extent) : 1.0f;
+  const float distance = std::fmax(nearest, 0.8f * extent * scale);
+  // The eye pass shows scale x (p + offset): the centre lands at eye height, `distance` ahead.
+  oxu::HeadsetView view = oxu::HeadsetView::At(
+      TVector(-centre.x, oxu::kStandingEyeHeight / scale - centre.y, -distance / scale - centre.z));
+  view.scale = scale;
+  return view;
 }
 
 }  // namespace
 
 oxu::HeadsetView Part_GeometryShadowObjb::HeadsetPlacement() const {
   // The statue on its plinth, drawn at 1.01 of its size about the origin.
-  return oxu::HeadsetView::At(PlaceBox(statue.bbMin * 1.01f, statue.bbMax * 1.01f, 0.6f));
+  return PlaceBox(statue.bbMin * 1.01f, statue.bbMax * 1.01f, 0.6f);
 }
 
 void Part_GeometryShadowObjb::Render(Data_Interface* engine) {
@@ -227,5 +238,5 @@ oxu::HeadsetView Part_GeometryShadowObjbRupture::HeadsetPlacement() const {
     at = TVector(p[0], p[1], p[2]);
   }
   const TVector lift(0, 2.2f, 0);
-  return oxu::HeadsetView::At(PlaceBox(at + (strata.bbMin + lift) * 0.1f, at + (strata.bbMax + lift) * 0.1f, 0.6f));
+  return PlaceBox(at + (strata.bbMin + lift) * 0.1f, at + (strata.bbMax + lift) * 0.1f, 0.6f);
 }

@@ -7,7 +7,8 @@
 // height about the centre) holds a fair share of pixels that stand out from the picture's own
 // background, and the subject does not swallow the whole eye (a viewer standing under or inside it).
 // An entry that says it draws no picture of its own (a tool whose pictures are image windows) must
-// say so on the headset and end cleanly. Runs go four at a time on the one virtual display.
+// say so on the headset and end cleanly. Runs go four at a time on the one virtual display. The
+// players are handed the first frames of the generated take in the recordings' root, where they play.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -46,6 +47,7 @@ struct Playing {
   std::vector<std::string> settings;  // added to the common ones
   std::string input;                  // standard input
   bool bakedWalkers = false;          // reads (and writes) the baked walker meshes: a copy of them
+  bool recordingInRoot = false;       // plays the frames lying in the recordings' root: a take copied up
 };
 
 // The capture tools read the simulated sensor and show their pictures in headless image windows.
@@ -79,8 +81,8 @@ const std::map<std::string, Playing>& Plays() {
       // Keys that the recorder takes for none of its own, one a frame, so that the key script does
       // not run out (the headless windows then answer Esc) before the last capture.
       {"Part_KinectRecorder", {"0.25", {"0.5", "1"}, With(kSensorTool, "OXU_KEYS=x,x,x,x,x,x,x,x"), "9\n"}},
-      {"Part_KinectRecorder.PlayRecording", {"0.25", {"0.5", "1"}, kSensorTool, "2\n"}},
-      {"Part_KinectRecorder.PlayRecordingRoot", {"0.25", {"0.5", "1"}, kSensorTool, "2\n"}},
+      {"Part_KinectRecorder.PlayRecording", {"0.25", {"0.5", "1"}, kSensorTool, "2\n", false, true}},
+      {"Part_KinectRecorder.PlayRecordingRoot", {"0.25", {"0.5", "1"}, kSensorTool, "2\n", false, true}},
       {"Part_IRPost", {"0.25", {"0.5", "1"}, kSensorTool}},
       {"Part_AOBaker", {"0.5", {"1", "4"}, {}, "", true}},
       {"Part_KinectTemplateMatch", {"0.25", {"0.5", "1"}, kSensorTool}},
@@ -114,11 +116,23 @@ struct HeadsetRun {
 HeadsetRun PlayOnHeadset(const std::string& scene, const Playing& play, const fs::path& folder) {
   const oxu::test::ScratchRuntime tree =
       play.bakedWalkers
-          ? oxu::test::ScratchRuntime(OXU_RUNTIME_BIN, {"c/kinect_recordings/9", "c/plyexports"},
+          ? oxu::test::ScratchRuntime(OXU_RUNTIME_BIN, {"c/kinect_recordings/9", "c/plyexports", "c/walkers"},
                                       {"c/temp/1.fps", "c/temp/2.fps", "c/temp/3.fps", "c/walkers2"})
-          : oxu::test::ScratchRuntime(OXU_RUNTIME_BIN, {"c/kinect_recordings/9", "c/plyexports", "c/walkers2"},
+          : oxu::test::ScratchRuntime(OXU_RUNTIME_BIN,
+                                      {"c/kinect_recordings/9", "c/plyexports", "c/walkers", "c/walkers2"},
                                       {"c/temp/1.fps", "c/temp/2.fps", "c/temp/3.fps"});
   const fs::path bin = tree.Bin();
+  // The players show the frames lying directly in the recordings' root: the first frames of the
+  // generated take, copied up there as a user does.
+  if (play.recordingInRoot) {
+    const fs::path take = fs::path(OXU_RUNTIME_BIN) / ".." / "c" / "kinect_recordings" / "1";
+    char name[32];
+    for (int k = 0; k < 8; ++k)
+      for (const char* prefix : {"D_", "Dv"}) {
+        std::snprintf(name, sizeof name, "%s%05d.tiff", prefix, k);
+        fs::copy_file(take / name, tree.Root() / "c" / "kinect_recordings" / name);
+      }
+  }
   fs::create_directories(folder);
   std::string list;
   for (const std::string& t : play.times) list += (list.empty() ? "" : ",") + t;

@@ -91,6 +91,27 @@ TEST(EyeMatrices, ProductAppliesTheTranslationFirst) {
   EXPECT_FLOAT_EQ(right[12], 2);
 }
 
+// A placement's scale grows the scene about the tracking space's origin after its offset and turn: a
+// scene point p is seen at scale x turn(p + offset), so a statuette moved to the origin stands grown
+// there, and the head's own motion is not scaled.
+TEST(EyeMatrices, ThePlacementsScaleGrowsTheSceneAfterItsOffsetAndTurn) {
+  VREngine2 renderer;
+  const Matrix4 view = renderer.EyeViewAt(0, Position(1, 2, 3), 90.0f, 10.0f);
+  // The point (0, 0, 0) goes to 10 x turn(1, 2, 3) = 10 x (3, 2, -1).
+  EXPECT_NEAR(view[12], 30, 1e-4);
+  EXPECT_NEAR(view[13], 20, 1e-4);
+  EXPECT_NEAR(view[14], -10, 1e-4);
+  // Directions are grown tenfold too: x goes to 10 x (0, 0, -1).
+  EXPECT_NEAR(view[0], 0, 1e-4);
+  EXPECT_NEAR(view[2], -10, 1e-4);
+  EXPECT_NEAR(view[5], 10, 1e-4);
+  const Matrix4 both = renderer.EyeViewProjection(1, Position(1, 2, 3), 0.0f, 2.0f);
+  EXPECT_FLOAT_EQ(both[12], 2);
+  EXPECT_FLOAT_EQ(both[13], 4);
+  EXPECT_FLOAT_EQ(both[14], 6);
+  EXPECT_FLOAT_EQ(both[15], 1);
+}
+
 TEST(RendererConstruction, StartsWithoutHeadsetDevicesOrWindow) {
   VREngine2 renderer;
   EXPECT_TRUE(renderer.devices.empty());
