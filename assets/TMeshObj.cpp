@@ -182,6 +182,18 @@ bool ResolveIndex(int index, int read, int& out) {
   return false;
 }
 
+// A vertex normal summed over its faces, made unit length; a vertex of degenerate faces alone has no
+// direction and keeps the zero normal.
+void NormaliseSummedNormal(TMeshVertex& v) {
+  const float length = std::sqrt(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz);
+  if (length > 0.0f) {
+    const float k = 1.0f / length;
+    v.nx *= k;
+    v.ny *= k;
+    v.nz *= k;
+  }
+}
+
 }  // namespace
 
 bool TMesh::AddMaterialSlot() {
@@ -498,18 +510,8 @@ void TMesh::ComputeMissingNormals() {
       vertices[v].nz += n.z;
     }
   }
-  for (size_t v = 0; v < vertices.size(); ++v) {
-    if (!wanted[v]) continue;
-    TMeshVertex& x = vertices[v];
-    const float length = std::sqrt(x.nx * x.nx + x.ny * x.ny + x.nz * x.nz);
-    // A vertex of degenerate faces alone keeps no direction.
-    if (length > 0.0f) {
-      const float k = 1.0f / length;
-      x.nx *= k;
-      x.ny *= k;
-      x.nz *= k;
-    }
-  }
+  for (size_t v = 0; v < vertices.size(); ++v)
+    if (wanted[v]) NormaliseSummedNormal(vertices[v]);
   withoutNormals.clear();
 }
 
@@ -531,16 +533,7 @@ void TMesh::ComputeNormals() {
       v->nz += n.z;
     }
   }
-  for (TMeshVertex& v : vertices) {
-    const float length = std::sqrt(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz);
-    // A vertex of degenerate triangles only has no direction: it keeps the zero normal.
-    if (length > 0.0f) {
-      const float k = 1.0f / length;
-      v.nx *= k;
-      v.ny *= k;
-      v.nz *= k;
-    }
-  }
+  for (TMeshVertex& v : vertices) NormaliseSummedNormal(v);
   hasNormals = 1;
 }
 

@@ -122,6 +122,9 @@ public:
     // The size the eye pass shows the scene at, after the offset and the turn, about the tracking
     // space's origin (the headset's placement of a scene whose subject is a miniature); 1 as it is.
     float EyeScale = 1.0f;
+    // The tilt about the level axis through the standing viewer's eyes, degrees, after the turn (a
+    // view from above seen standing); 0 looks level.
+    float EyePitch = 0.0f;
     VREngine2* Renderer = nullptr;      // render thread
     bool VRMode = false;                // render thread
     float DeltaTime = 123.0f;           // seconds of the current frame, render thread

@@ -113,6 +113,7 @@ void Entrypoint::DispatchInput() {
   engine->EyeOffset[2] = view.eyeOffset.z;
   engine->EyeTurn = view.turnDegrees;
   engine->EyeScale = view.scale;
+  engine->EyePitch = view.pitchDegrees;
 }
 
 void Entrypoint::RenderEye(int eye) {
@@ -122,8 +123,9 @@ void Entrypoint::RenderEye(int eye) {
   position.x = engine->EyeOffset[0];
   position.y = engine->EyeOffset[1];
   position.z = engine->EyeOffset[2];
-  const Matrix4 viewProjection = renderer.EyeViewProjection(eye, position, engine->EyeTurn, engine->EyeScale);
-  const Matrix4 view = renderer.EyeViewAt(eye, position, engine->EyeTurn, engine->EyeScale);
+  const Matrix4 viewProjection =
+      renderer.EyeViewProjection(eye, position, engine->EyeTurn, engine->EyeScale, engine->EyePitch);
+  const Matrix4 view = renderer.EyeViewAt(eye, position, engine->EyeTurn, engine->EyeScale, engine->EyePitch);
   const Matrix4 eyeView = renderer.EyeView(eye);
   const Matrix4 projection = renderer.EyeProjection(eye);
   for (int i = 0; i < 16; ++i) {

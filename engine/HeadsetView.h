@@ -23,6 +23,10 @@ struct HeadsetView {
   // Then the turn about the vertical through the viewer's floor point, degrees (the engine's
   // EyeTurn): a positive turn brings what lay on +x round to straight ahead.
   float turnDegrees = 0.0f;
+  // Then the tilt about the level axis through the viewer's eyes, degrees (the engine's EyePitch): a
+  // positive tilt brings what lay below level up to straight ahead, so a view from above is seen as
+  // the desktop shows it.
+  float pitchDegrees = 0.0f;
   // Then the size the viewer sees the scene at, about the viewer's floor point (the engine's
   // EyeScale): above 1 for a subject too small for a standing viewer's view, such as a statuette a
   // desktop camera circles from a hand's breadth away.
@@ -31,8 +35,8 @@ struct HeadsetView {
   // files): why. The stereo path then leaves the eye offset as the scene's Update leaves it.
   const char* noPicture = nullptr;
 
-  static HeadsetView At(const TVector& offset) { return HeadsetView{offset, 0.0f, 1.0f, nullptr}; }
-  static HeadsetView NoPicture(const char* why) { return HeadsetView{TVector(0, 0, 0), 0.0f, 1.0f, why}; }
+  static HeadsetView At(const TVector& offset) { return HeadsetView{offset, 0.0f, 0.0f, 1.0f, nullptr}; }
+  static HeadsetView NoPicture(const char* why) { return HeadsetView{TVector(0, 0, 0), 0.0f, 0.0f, 1.0f, why}; }
   bool DrawsPicture() const { return noPicture == nullptr; }
 };
 
@@ -57,8 +61,9 @@ constexpr float kSteepestLook = 0.47f;
 // Stands the viewer where a desktop camera at `eye` looking at `target` stands, `closer` metres
 // nearer the target across the ground (never nearer than 0.5 m), eyes at the camera's height, turned
 // to look where the camera looks across the ground: the desktop's shot, seen standing. A camera that
-// looks down more steeply than kSteepestLook (a view from above) is stood back along its direction
-// until the target lies that far below level, so that the viewer, who looks level, has it in view.
+// looks down more steeply than kSteepestLook (a view from above: a floor, a ring seen from overhead)
+// is stood in at its own eye, the scene tilted about the eyes' level axis so that its target lies
+// straight ahead: a standing viewer sees what the desktop shows, where a level look would graze it.
 inline HeadsetView FromDesktopCamera(const TVector& eye, const TVector& target, float closer = 0.0f) {
   float fx = target.x - eye.x, fz = target.z - eye.z;
   float across = std::hypot(fx, fz);
@@ -69,9 +74,19 @@ inline HeadsetView FromDesktopCamera(const TVector& eye, const TVector& target, 
     fx /= across;
     fz /= across;
   }
+  const float drop = eye.y - target.y;
+  if (drop > kSteepestLook * across) {
+    const float distance = std::hypot(across, drop);
+    const float walk = std::fmin(closer, distance - 0.5f);
+    const float k = walk > 0 ? walk / distance : 0.0f;
+    const TVector stand = eye + (target - eye) * k;
+    HeadsetView view = HeadsetView::At(StandingViewerPlacement(stand, 0.0f));
+    view.turnDegrees = static_cast<float>(std::atan2(fx, -fz) * 180.0 / 3.14159265358979323846);
+    view.pitchDegrees = static_cast<float>(std::atan2(drop, across) * 180.0 / 3.14159265358979323846);
+    return view;
+  }
   const float walk = std::fmin(closer, across - 0.5f);
   if (walk > 0) across -= walk;
-  across = std::fmax(across, (eye.y - target.y) / kSteepestLook);
   const TVector stand(target.x - fx * across, eye.y, target.z - fz * across);
   HeadsetView view = HeadsetView::At(StandingViewerPlacement(stand, 0.0f));
   view.turnDegrees = static_cast<float>(std::atan2(fx, -fz) * 180.0 / 3.14159265358979323846);

@@ -163,9 +163,11 @@ class VREngine2 {
   Matrix4 EyeView(int eye);
   // The eye's view with the scene moved by `position`, then turned by `turnDegrees` about the
   // vertical through the tracking space's origin (a positive turn brings +x round to -z, ahead), then
-  // shown `scale` times its size about that origin.
-  Matrix4 EyeViewAt(int eye, Vector3 position, float turnDegrees = 0.0f, float scale = 1.0f);
-  Matrix4 EyeViewProjection(int eye, Vector3 position, float turnDegrees = 0.0f, float scale = 1.0f);
+  // tilted by `pitchDegrees` about the level axis through a standing viewer's eyes (what lay below
+  // comes up ahead), then shown `scale` times its size about that origin.
+  Matrix4 EyeViewAt(int eye, Vector3 position, float turnDegrees = 0.0f, float scale = 1.0f, float pitchDegrees = 0.0f);
+  Matrix4 EyeViewProjection(int eye, Vector3 position, float turnDegrees = 0.0f, float scale = 1.0f,
+                            float pitchDegrees = 0.0f);
   void SetUpEyeMatrices();
   Matrix4 RuntimeEyeProjection(int eye);
   Matrix4 RuntimeHeadToEye(int eye);

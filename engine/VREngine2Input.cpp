@@ -2,6 +2,7 @@
 #include <SDL2/SDL_events.h>
 
 #include "engine/Data_Interface.h"
+#include "engine/HeadsetView.h"
 #include "engine/VREngine2.h"
 
 #include <cmath>
@@ -19,8 +20,10 @@ Matrix4 Translation(const Vector3& position) {
 }
 
 // The placement of the scene before the head: moved by `position`, then turned about the vertical
-// (x' = x cos + z sin, z' = z cos - x sin; column-major), then scaled about the origin.
-Matrix4 Placement(const Vector3& position, float turnDegrees, float scale) {
+// (x' = x cos + z sin, z' = z cos - x sin; column-major), then tilted about the level axis through a
+// standing viewer's eyes (y' = y cos - z sin, z' = y sin + z cos about eye height), then scaled about
+// the origin.
+Matrix4 Placement(const Vector3& position, float turnDegrees, float scale, float pitchDegrees) {
   Matrix4 placed = Translation(position);
   if (turnDegrees != 0.0f) {
     const double radians = static_cast<double>(turnDegrees) * 3.14159265358979323846 / 180.0;
@@ -31,6 +34,20 @@ Matrix4 Placement(const Vector3& position, float turnDegrees, float scale) {
     turn[8] = s;
     turn[10] = c;
     placed = turn * placed;
+  }
+  if (pitchDegrees != 0.0f) {
+    const double radians = static_cast<double>(pitchDegrees) * 3.14159265358979323846 / 180.0;
+    const float c = static_cast<float>(std::cos(radians)), s = static_cast<float>(std::sin(radians));
+    Matrix4 tilt;
+    tilt[5] = c;
+    tilt[6] = s;
+    tilt[9] = -s;
+    tilt[10] = c;
+    Vector3 down, up;
+    down.x = down.z = up.x = up.z = 0.0f;
+    down.y = -oxu::kStandingEyeHeight;
+    up.y = oxu::kStandingEyeHeight;
+    placed = Translation(up) * tilt * Translation(down) * placed;
   }
   if (scale != 1.0f) {
     Matrix4 grow;
@@ -135,17 +152,18 @@ Matrix4 VREngine2::EyeView(int eye) {
   return headToEye * hmdPose;
 }
 
-Matrix4 VREngine2::EyeViewAt(int eye, Vector3 position, float turnDegrees, float scale) {
+Matrix4 VREngine2::EyeViewAt(int eye, Vector3 position, float turnDegrees, float scale, float pitchDegrees) {
   if (eye != 0 && eye != 1) return Matrix4();
   const Matrix4& headToEye = eye == 0 ? headToEyeLeft : headToEyeRight;
-  return headToEye * hmdPose * Placement(position, turnDegrees, scale);
+  return headToEye * hmdPose * Placement(position, turnDegrees, scale, pitchDegrees);
 }
 
-Matrix4 VREngine2::EyeViewProjection(int eye, Vector3 position, float turnDegrees, float scale) {
+Matrix4 VREngine2::EyeViewProjection(int eye, Vector3 position, float turnDegrees, float scale,
+                                     float pitchDegrees) {
   if (eye != 0 && eye != 1) return Matrix4();
   const Matrix4& projection = eye == 0 ? projectionLeft : projectionRight;
   const Matrix4& headToEye = eye == 0 ? headToEyeLeft : headToEyeRight;
-  return projection * headToEye * hmdPose * Placement(position, turnDegrees, scale);
+  return projection * headToEye * hmdPose * Placement(position, turnDegrees, scale, pitchDegrees);
 }
 
 void VREngine2::SetUpEyeMatrices() {

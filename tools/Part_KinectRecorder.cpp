@@ -501,6 +501,9 @@ void Part_KinectRecorder::Update(Data_Interface* engine) {
 }
 
 oxu::HeadsetView Part_KinectRecorder::HeadsetPlacement() const {
+  // The players take over the thread and loop over their own image windows: no eye is drawn.
+  if (tool_ == Tool::PlayRecording || tool_ == Tool::PlayRecordingRoot)
+    return oxu::HeadsetView::NoPicture("the player shows the recording in its \"Depth\" and \"Vel\" image windows");
   return oxu::HeadsetView::At(oxu::StandingViewerPlacement(TVector(0.0f, 2.0f, kRecorderSensorZ), 0.0f));
 }
 

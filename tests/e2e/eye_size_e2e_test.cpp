@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PictureRegion.h"
 #include "tests/support/ScratchRuntime.h"
 
 namespace {
@@ -61,14 +62,7 @@ void Finish(HeadsetRun& run) {
   if (run.output.size() > 3000) run.output = run.output.substr(run.output.size() - 3000);
 }
 
-// Pixels of a region (OpenCV's blue, green, red order) that pass a test of their colour.
-template <typename Test>
-int CountPixels(const cv::Mat& picture, const cv::Rect& region, Test test) {
-  int count = 0;
-  const cv::Mat part = picture(region & cv::Rect(0, 0, picture.cols, picture.rows));
-  for (auto it = part.begin<cv::Vec3b>(); it != part.end<cv::Vec3b>(); ++it) count += test((*it)[2], (*it)[1], (*it)[0]);
-  return count;
-}
+using oxu::test::CountPixels;
 
 // The trees' dark red crowns, against the pale pink smog (about (192, 145, 145)) and the herd's greyer
 // backs lower down; the figure's dark particles.

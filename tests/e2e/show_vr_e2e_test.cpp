@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PictureRegion.h"
 #include "tests/support/ScratchRuntime.h"
 
 namespace {
@@ -58,14 +59,7 @@ HeadsetRun RunOnHeadset(const fs::path& folder, const std::vector<std::string>& 
   return run;
 }
 
-// Pixels of a region of a picture (OpenCV's blue, green, red order) that pass a test of their colour.
-template <typename Test>
-int CountPixels(const cv::Mat& picture, const cv::Rect& region, Test test) {
-  int count = 0;
-  const cv::Mat part = picture(region & cv::Rect(0, 0, picture.cols, picture.rows));
-  for (auto it = part.begin<cv::Vec3b>(); it != part.end<cv::Vec3b>(); ++it) count += test((*it)[2], (*it)[1], (*it)[0]);
-  return count;
-}
+using oxu::test::CountPixels;
 
 // The warm glow of particles in flight: red over green over blue, red well above blue.
 bool Hot(int r, int g, int b) { return r > 80 && r > g && g > b && r - b > 40; }
@@ -117,17 +111,16 @@ TEST(ShowOnHeadsetEndToEnd, PlaysInStereoToItsEndWithTwoRealDifferentPictures) {
   EXPECT_GT((meanDifference[0] + meanDifference[1] + meanDifference[2]) / 3.0, 3.0)
       << "the pictures at 20 s and 44 s look the same";
   // What the head sees of the show: the headset stands the viewer where the desktop's camera stands,
-  // looking level the way it looks. At 20 s the second program has taken over the first mesh, which
-  // stands in the middle of the view under a dark sky; at 44 s the camera looks down on the ring and
-  // the title on the floor: the viewer, stood back until they lie 25 degrees below level, sees them in
-  // the lower half, the sky above them dark.
+  // looking the way it looks. At 20 s the second program has taken over the first mesh, which stands
+  // in the middle of the view under a dark sky; at 44 s the camera looks down on the ring and the
+  // title on the floor from above: the viewer, the scene tilted to the camera's view, sees them in the
+  // middle of the view as the desktop does, the sky above them dark.
   const cv::Rect middle(kEyeWidth / 4, kEyeHeight / 4, kEyeWidth / 2, kEyeHeight / 2);
   const cv::Rect top(0, 0, kEyeWidth, 200);
   EXPECT_GT(CountPixels(pictures[0], middle, Lit), 30000) << "the first mesh at 20 s";
   EXPECT_LT(CountPixels(pictures[0], top, Lit), 1000) << "the sky at 20 s";
-  EXPECT_GT(CountPixels(pictures[1], cv::Rect(0, kEyeHeight / 2, kEyeWidth, kEyeHeight / 2), Lit), 5000)
-      << "the ring and the title at 44 s";
-  EXPECT_LT(CountPixels(pictures[1], cv::Rect(0, 0, kEyeWidth, 380), Lit), 1000) << "the sky at 44 s";
+  EXPECT_GT(CountPixels(pictures[1], middle, Lit), 20000) << "the ring and the title at 44 s";
+  EXPECT_LT(CountPixels(pictures[1], top, Lit), 1000) << "the sky at 44 s";
   fs::remove_all(folder);
 }
 

@@ -72,7 +72,13 @@ TVector Placed(const TVector& point, const oxu::HeadsetView& view) {
   const TVector moved = point + view.eyeOffset;
   const double a = static_cast<double>(view.turnDegrees) * kPi / 180.0;
   const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
-  return TVector(c * moved.x + s * moved.z, moved.y, c * moved.z - s * moved.x);
+  const TVector turned(c * moved.x + s * moved.z, moved.y, c * moved.z - s * moved.x);
+  // The tilt about the level axis through the eyes, then the scale about the floor's origin.
+  const double p = static_cast<double>(view.pitchDegrees) * kPi / 180.0;
+  const float cp = static_cast<float>(std::cos(p)), sp = static_cast<float>(std::sin(p));
+  const float y = turned.y - oxu::kStandingEyeHeight;
+  const TVector tilted(turned.x, oxu::kStandingEyeHeight + cp * y - sp * turned.z, sp * y + cp * turned.z);
+  return tilted * view.scale;
 }
 
 TEST(HeadsetPlacement, EveryTableEntryStatesAPlacementOrWhyItDrawsNone) {
@@ -92,7 +98,8 @@ TEST(HeadsetPlacement, EveryTableEntryStatesAPlacementOrWhyItDrawsNone) {
 
 // A desktop camera stood in: the viewer where the camera stands, its target straight ahead at the
 // camera's distance across the ground, whichever way the camera looks; a camera looking down from
-// above is stood back until its target lies no steeper than kSteepestLook below level.
+// above more steeply than kSteepestLook is stood in at its own eye with the scene tilted, its target
+// straight ahead at its whole distance.
 TEST(HeadsetPlacement, FromDesktopCameraPutsTheTargetStraightAhead) {
   const struct {
     TVector eye, target;
@@ -101,18 +108,24 @@ TEST(HeadsetPlacement, FromDesktopCameraPutsTheTargetStraightAhead) {
                {TVector(1, 68, -55), TVector(1, 2, 10)}, {TVector(0, 9, 0.5f), TVector(0, 0, 0)},
                {TVector(2, 6, 3), TVector(2, 0, 3)}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.eye.y);
     const oxu::HeadsetView view = oxu::FromDesktopCamera(c.eye, c.target);
     const TVector eye = Placed(c.eye, view), target = Placed(c.target, view);
-    const float across =
-        std::fmax(std::hypot(c.target.x - c.eye.x, c.target.z - c.eye.z), (c.eye.y - c.target.y) / oxu::kSteepestLook);
+    const float across = std::hypot(c.target.x - c.eye.x, c.target.z - c.eye.z);
+    const float drop = c.eye.y - c.target.y;
+    const bool fromAbove = drop > oxu::kSteepestLook * across;
+    EXPECT_EQ(view.pitchDegrees != 0.0f, fromAbove);
+    EXPECT_NEAR(eye.x, 0, 1e-4f);
     EXPECT_NEAR(eye.y, oxu::kStandingEyeHeight, 1e-4f);
-    if (across == std::hypot(c.target.x - c.eye.x, c.target.z - c.eye.z)) {
-      EXPECT_NEAR(eye.x, 0, 1e-4f);
-      EXPECT_NEAR(eye.z, 0, 1e-4f);
-    }
+    EXPECT_NEAR(eye.z, 0, 1e-4f);
     EXPECT_NEAR(target.x, 0, 1e-3f);
-    EXPECT_NEAR(target.z, -across, 2e-3f);
-    EXPECT_NEAR(target.y - eye.y, c.target.y - c.eye.y, 1e-4f);
+    if (fromAbove) {
+      EXPECT_NEAR(target.y, oxu::kStandingEyeHeight, 2e-3f);
+      EXPECT_NEAR(target.z, -std::hypot(across, drop), 2e-3f);
+    } else {
+      EXPECT_NEAR(target.z, -across, 2e-3f);
+      EXPECT_NEAR(target.y - eye.y, c.target.y - c.eye.y, 1e-4f);
+    }
   }
 }
 

@@ -112,6 +112,25 @@ TEST(EyeMatrices, ThePlacementsScaleGrowsTheSceneAfterItsOffsetAndTurn) {
   EXPECT_FLOAT_EQ(both[15], 1);
 }
 
+// The tilt turns about the level axis through a standing viewer's eyes: the eyes' own point stays,
+// and a point straight below them comes up to straight ahead.
+TEST(EyeMatrices, ThePlacementsTiltTurnsAboutTheStandingEyes) {
+  VREngine2 renderer;
+  const Matrix4 view = renderer.EyeViewAt(0, Position(0, 0, 0), 0.0f, 1.0f, 90.0f);
+  const auto apply = [&](float x, float y, float z) {
+    return std::array<float, 3>{view[0] * x + view[4] * y + view[8] * z + view[12],
+                                view[1] * x + view[5] * y + view[9] * z + view[13],
+                                view[2] * x + view[6] * y + view[10] * z + view[14]};
+  };
+  const auto eyes = apply(0, 1.6f, 0);
+  EXPECT_NEAR(eyes[1], 1.6f, 1e-5);
+  EXPECT_NEAR(eyes[2], 0, 1e-5);
+  const auto below = apply(0, 0.6f, 0);
+  EXPECT_NEAR(below[0], 0, 1e-5);
+  EXPECT_NEAR(below[1], 1.6f, 1e-5);
+  EXPECT_NEAR(below[2], -1, 1e-5);
+}
+
 TEST(RendererConstruction, StartsWithoutHeadsetDevicesOrWindow) {
   VREngine2 renderer;
   EXPECT_TRUE(renderer.devices.empty());

@@ -1,8 +1,8 @@
 // Where the pixels of one kind lie in a captured picture (CV_8UC3, BGR): how many there are, the rows
 // their 1st and 99th percentiles reach, the span of their columns (2nd to 98th percentile), and the
 // same span and count over the upper half of those rows. A figure standing on a wider floor is narrow
-// in its upper half; an even sheet is as wide there as below. Header only, for the end-to-end tests
-// that read pictures with OpenCV.
+// in its upper half; an even sheet is as wide there as below. Also the count of pixels of one kind in
+// a region of the picture. Header only, for the end-to-end tests that read pictures with OpenCV.
 #pragma once
 #include <algorithm>
 #include <cstddef>
@@ -57,6 +57,15 @@ inline std::string Describe(const PictureRegion& r) {
   return std::to_string(r.count) + " pixels, rows " + std::to_string(r.top) + " to " + std::to_string(r.bottom) + ", " +
          std::to_string(r.width) + " wide; upper half " + std::to_string(r.upperCount) + " pixels, " +
          std::to_string(r.upperWidth) + " wide";
+}
+
+// How many pixels of `region` (clipped to the picture) pass `test`, which takes red, green, blue.
+template <typename Test>
+int CountPixels(const cv::Mat& picture, const cv::Rect& region, Test test) {
+  int count = 0;
+  const cv::Mat part = picture(region & cv::Rect(0, 0, picture.cols, picture.rows));
+  for (auto it = part.begin<cv::Vec3b>(); it != part.end<cv::Vec3b>(); ++it) count += test((*it)[2], (*it)[1], (*it)[0]);
+  return count;
 }
 
 }  // namespace oxu::test
