@@ -91,14 +91,14 @@ TEST(EyeSizeOnHeadsetEndToEnd, TheForestShowsItsTreesAndFigureAtTheEyesSizeWhate
     ASSERT_FALSE(picture.empty()) << run->output;
     ASSERT_EQ(picture.cols, kEyeWidth);
     ASSERT_EQ(picture.rows, kEyeHeight);
-    // Measured: the two crowns, 13 units ahead, left and right of the middle above the herd, hold
-    // about 2,500 dark red pixels between x 300 and 470, y 330 and 395; the figure between them
-    // about 950 dark ones between x 355 and 395, y 385 and 440. Without the trees and the figure
-    // (their particles all cut away) the crowns' box holds none and the figure's box some 150 of
-    // the herd's backs behind it.
-    const cv::Rect crowns(300, 330, 170, 65), figure(355, 385, 40, 55);
+    // Measured, the viewer standing where the desktop camera stands at 16 s, 6 m nearer: the trees'
+    // crowns, left and right of the middle above the herd, hold about 1,800 dark red pixels between
+    // x 300 and 470, y 330 and 395; the figure, standing before the viewer between them, fills the
+    // box x 330 to 430, y 520 to 720 with dark particles. Without the trees and the figure (their
+    // particles all cut away) the crowns' box holds none and the figure's box only the pale smog.
+    const cv::Rect crowns(300, 330, 170, 65), figure(330, 520, 100, 200);
     EXPECT_GT(CountPixels(picture, crowns, Crown), 1000) << "the trees' crowns";
-    EXPECT_GT(CountPixels(picture, figure, Dark), 500) << "the figure between the trees";
+    EXPECT_GT(CountPixels(picture, figure, Dark), 10000) << "the figure between the trees";
     pictures.push_back(picture);
   }
   // The tree workers grow the trees on their own threads, so two runs differ in a few of the trees'
