@@ -7,7 +7,8 @@
 // height about the centre) holds a fair share of pixels that stand out from the picture's own
 // background, and the subject does not swallow the whole eye (a viewer standing under or inside it).
 // An entry that says it draws no picture of its own (a tool whose pictures are image windows) must
-// say so on the headset and end cleanly. Runs go four at a time on the one virtual display. The
+// say so on the headset and end cleanly (the template experiment, which searches until stopped, is
+// stopped after a minute). Runs go four at a time on the one virtual display. The
 // players are handed the first frames of the generated take in the recordings' root, where they play.
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -48,6 +49,7 @@ struct Playing {
   std::string input;                  // standard input
   bool bakedWalkers = false;          // reads (and writes) the baked walker meshes: a copy of them
   bool recordingInRoot = false;       // plays the frames lying in the recordings' root: a take copied up
+  bool runsOn = false;                // loops in its image windows until stopped: stopped after a minute
 };
 
 // The capture tools read the simulated sensor and show their pictures in headless image windows.
@@ -85,7 +87,9 @@ const std::map<std::string, Playing>& Plays() {
       {"Part_KinectRecorder.PlayRecordingRoot", {"0.25", {"0.5", "1"}, kSensorTool, "2\n", false, true}},
       {"Part_IRPost", {"0.25", {"0.5", "1"}, kSensorTool}},
       {"Part_AOBaker", {"0.5", {"1", "4"}, {}, "", true}},
-      {"Part_KinectTemplateMatch", {"0.25", {"0.5", "1"}, kSensorTool}},
+      // The experiment searches its picture sequence again and again in its image windows: it is
+      // stopped once it has said that it draws into no eye.
+      {"Part_KinectTemplateMatch", {"0.25", {"0.5", "1"}, kSensorTool, "", false, false, true}},
   };
   return plays;
 }
@@ -109,6 +113,7 @@ struct HeadsetRun {
   std::optional<int> status;
   std::string output;
   std::vector<cv::Mat> pictures;
+  bool stopped = false;  // a run that goes on until stopped, stopped by the test
 };
 
 // One scene on the headset in a scratch tree of its own: the frame-rate logs copied, the folders the
@@ -151,8 +156,11 @@ HeadsetRun PlayOnHeadset(const std::string& scene, const Playing& play, const fs
   HeadsetRun run;
   run.scene = scene;
   if (child <= 0) return run;
-  run.status = oxu::test::WaitForChild(child, std::chrono::minutes(6));
-  if (!run.status) oxu::test::KillChild(child);
+  run.status = oxu::test::WaitForChild(child, play.runsOn ? std::chrono::minutes(1) : std::chrono::minutes(6));
+  if (!run.status) {
+    oxu::test::KillChild(child);
+    run.stopped = play.runsOn;
+  }
   run.output = oxu::test::ReadTextFile(outputPath);
   for (const std::string& t : play.times) {
     const fs::path picture = folder / ("frame_" + t + ".png");
@@ -223,8 +231,12 @@ TEST(HeadsetSubjects, EveryTableSceneShowsItsSubjectBeforeTheStandingViewer) {
   for (const HeadsetRun& run : runs) {
     SCOPED_TRACE(run.scene);
     const std::string tail = run.output.size() > 2500 ? run.output.substr(run.output.size() - 2500) : run.output;
-    ASSERT_TRUE(run.status.has_value()) << "still running after 6 minutes\n" << tail;
     const std::string noPicture = "Headset: " + run.scene + " draws no picture of its own: ";
+    if (run.stopped) {
+      EXPECT_NE(run.output.find(noPicture), std::string::npos) << tail;
+      continue;
+    }
+    ASSERT_TRUE(run.status.has_value()) << "still running after 6 minutes\n" << tail;
     if (run.output.find(noPicture) != std::string::npos) {
       EXPECT_TRUE(WIFEXITED(*run.status)) << tail;
       continue;
