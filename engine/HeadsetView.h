@@ -46,14 +46,6 @@ inline TVector StandingViewerPlacement(const TVector& subject, float distance) {
   return TVector(-subject.x, kStandingEyeHeight - subject.y, -distance - subject.z);
 }
 
-// The eye offset that stands the viewer where a desktop camera at `eye` looking at `target` stands,
-// turned to look down -z: the target straight ahead at the camera's distance across the ground, the
-// camera's height above the target kept.
-inline TVector DesktopCameraPlacement(const TVector& eye, const TVector& target) {
-  const float distance = std::hypot(eye.x - target.x, eye.z - target.z);
-  return StandingViewerPlacement(TVector(target.x, eye.y, target.z), distance);
-}
-
 // The steepest a standing viewer looks down at a subject: tan 25 degrees, the subject's middle in the
 // lower middle of the headset's view (55 degrees below level at its edge).
 constexpr float kSteepestLook = 0.47f;
