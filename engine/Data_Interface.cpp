@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "engine/PointerHook.h"
 #include "engine/Prototype_Part.h"
 #include "engine/Timer.h"
 #include "engine/VREngine2.h"
@@ -97,6 +98,10 @@ void Data_Interface::Frame() {
 
     int x = 0, y = 0;
     const uint32_t mask = SDL_GetMouseState(&x, &y);
+    if (const std::optional<oxu::PointerPosition>& pointer = oxu::PointerFromEnvironment()) {
+        x = pointer->x;
+        y = pointer->y;
+    }
     const float mouseX = CursorToMouseX(x);
     const float mouseY = CursorToMouseY(y);
     MouseX = mouseX;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/Entrypoint.h"
+#include "engine/PointerHook.h"
 #include "engine/RenderLoop.h"
 #include "platform/ImageWindows.h"
 #include "platform/Sensor.h"
@@ -210,6 +211,9 @@ std::string MalformedRunHook(bool soloScene) {
   }
   if (const char* capture = std::getenv("OXU_CAPTURE");
       IsSet(capture) && !ParseCaptureSetting(capture, &error, soloScene)) {
+    return error;
+  }
+  if (const char* pointer = std::getenv("OXU_POINTER"); IsSet(pointer) && !ParsePointerSetting(pointer, &error)) {
     return error;
   }
   VRBackendFromSetting(std::getenv("OXU_VR"), &error);

@@ -117,14 +117,15 @@ struct HeadsetRun {
 };
 
 // One scene on the headset in a scratch tree of its own: the frame-rate logs copied, the folders the
-// tools write into (a recording, the exporter's and the baker's files) its own.
+// tools write into (a recording, the exporter's and the baker's files) its own; what the scenes only
+// read (the contour lines' segments and router collections among them) linked.
 HeadsetRun PlayOnHeadset(const std::string& scene, const Playing& play, const fs::path& folder) {
   const oxu::test::ScratchRuntime tree =
       play.bakedWalkers
-          ? oxu::test::ScratchRuntime(OXU_RUNTIME_BIN, {"c/kinect_recordings/9", "c/plyexports", "c/walkers"},
+          ? oxu::test::ScratchRuntime(OXU_RUNTIME_BIN, {"c/kinect_recordings/9", "c/walkers"},
                                       {"c/temp/1.fps", "c/temp/2.fps", "c/temp/3.fps", "c/walkers2"})
           : oxu::test::ScratchRuntime(OXU_RUNTIME_BIN,
-                                      {"c/kinect_recordings/9", "c/plyexports", "c/walkers", "c/walkers2"},
+                                      {"c/kinect_recordings/9", "c/walkers", "c/walkers2"},
                                       {"c/temp/1.fps", "c/temp/2.fps", "c/temp/3.fps"});
   const fs::path bin = tree.Bin();
   // The players show the frames lying directly in the recordings' root: the first frames of the
@@ -141,7 +142,10 @@ HeadsetRun PlayOnHeadset(const std::string& scene, const Playing& play, const fs
   fs::create_directories(folder);
   std::string list;
   for (const std::string& t : play.times) list += (list.empty() ? "" : ",") + t;
-  std::vector<std::string> settings = {"OXU_VR=sim", "OXU_AUTORUN=320x180", "OXU_FIXED_STEP=" + play.step,
+  // The pointer held at its neutral point: four windows share the display, and the real pointer
+  // lies in whichever came last, or in none (the graph and the contour lines look where it points).
+  std::vector<std::string> settings = {"OXU_VR=sim", "OXU_AUTORUN=320x180", "OXU_POINTER=500,500",
+                                       "OXU_FIXED_STEP=" + play.step,
                                        "OXU_SCENE=" + scene, "OXU_CAPTURE=" + folder.string() + ":" + list,
                                        "SDL_AUDIODRIVER=dummy"};
   settings.insert(settings.end(), play.settings.begin(), play.settings.end());

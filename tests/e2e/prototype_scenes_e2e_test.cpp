@@ -294,8 +294,9 @@ TEST(PrototypeOnHeadset, TheStatuesLitSideTurnsWithItsLight) {
 }
 
 // The scene played alone on the desktop at 320 x 180 with a fixed step, its pictures at the capture
-// times (empty when one was not written); the run must end with code 0.
-std::vector<cv::Mat> DesktopPictures(const char* scene, const char* step, const std::vector<std::string>& times) {
+// times (empty when one was not written); the run must end with code 0. `more` is added to its settings.
+std::vector<cv::Mat> DesktopPictures(const char* scene, const char* step, const std::vector<std::string>& times,
+                                     const std::vector<std::string>& more = {}) {
   const std::string tag = std::string(scene) + "_" + std::to_string(getpid());
   const fs::path frames = fs::temp_directory_path() / ("oxu_prototype_e2e_desktop_" + tag);
   fs::remove_all(frames);
@@ -303,10 +304,11 @@ std::vector<cv::Mat> DesktopPictures(const char* scene, const char* step, const 
   std::string list;
   for (const std::string& t : times) list += (list.empty() ? "" : ",") + t;
   std::string output;
-  const std::optional<int> status =
-      RunProgram({"OXU_AUTORUN=320x180", std::string("OXU_FIXED_STEP=") + step, "OXU_WINDOWS=headless",
-                  std::string("OXU_SCENE=") + scene, "OXU_CAPTURE=" + frames.string() + ":" + list},
-                 frames.string() + ".log", &output);
+  std::vector<std::string> settings = {"OXU_AUTORUN=320x180", std::string("OXU_FIXED_STEP=") + step,
+                                       "OXU_WINDOWS=headless", std::string("OXU_SCENE=") + scene,
+                                       "OXU_CAPTURE=" + frames.string() + ":" + list};
+  settings.insert(settings.end(), more.begin(), more.end());
+  const std::optional<int> status = RunProgram(settings, frames.string() + ".log", &output);
   std::vector<cv::Mat> pictures;
   for (const std::string& t : times) pictures.push_back(cv::imread((frames / ("frame_" + t + ".png")).string(), cv::IMREAD_COLOR));
   fs::remove_all(frames);
@@ -335,6 +337,24 @@ TEST(PrototypeLighting, TheNightPiersLampLightsItsWood) {
       EXPECT_GT(litWood(picture), picture.rows * picture.cols / 50) << where << ", picture " << k;
     }
   }
+}
+
+// The frame-rate graph's camera follows the pointer (its centre 25 units left for each 100 pixels
+// right of the pointer's neutral point, window pixel 500, 500). With the pointer held there by
+// OXU_POINTER the grid's red lines cross the middle of the picture; held 2,000 pixels to the right, the
+// camera looks 500 units past the graph's right end and only the dark red background is left.
+TEST(PrototypePointer, TheGraphFollowsThePointerItIsGiven) {
+  const auto gridPixels = [](const cv::Mat& picture) {
+    int grid = 0;
+    for (auto it = picture.begin<cv::Vec3b>(); it != picture.end<cv::Vec3b>(); ++it) grid += (*it)[2] > 45;
+    return grid;
+  };
+  const std::vector<cv::Mat> neutral = DesktopPictures("Part_FpsGraph", "0.5", {"1"}, {"OXU_POINTER=500,500"});
+  const std::vector<cv::Mat> aside = DesktopPictures("Part_FpsGraph", "0.5", {"1"}, {"OXU_POINTER=2500,500"});
+  if (neutral[0].empty() || aside[0].empty()) return;
+  const cv::Mat middle = neutral[0](cv::Rect(80, 45, 160, 90));
+  EXPECT_GT(gridPixels(middle), middle.rows * middle.cols / 20) << "the grid at the neutral point";
+  EXPECT_LT(gridPixels(aside[0]), aside[0].rows * aside[0].cols / 200) << "the grid with the pointer aside";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, PrototypeAlone,
