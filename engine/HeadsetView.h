@@ -4,6 +4,7 @@
 // engine's eye offset as the scene leaves it, make the picture.
 #pragma once
 #include <cmath>
+#include <numbers>
 #include <type_traits>
 
 #include "math/TVector.h"
@@ -57,6 +58,7 @@ constexpr float kSteepestLook = 0.47f;
 // is stood in at its own eye, the scene tilted about the eyes' level axis so that its target lies
 // straight ahead: a standing viewer sees what the desktop shows, where a level look would graze it.
 inline HeadsetView FromDesktopCamera(const TVector& eye, const TVector& target, float closer = 0.0f) {
+  const auto degrees = [](double radians) { return static_cast<float>(radians * 180.0 / std::numbers::pi); };
   float fx = target.x - eye.x, fz = target.z - eye.z;
   float across = std::hypot(fx, fz);
   if (across < 1e-4f) {
@@ -67,21 +69,19 @@ inline HeadsetView FromDesktopCamera(const TVector& eye, const TVector& target, 
     fz /= across;
   }
   const float drop = eye.y - target.y;
+  HeadsetView view;
   if (drop > kSteepestLook * across) {
     const float distance = std::hypot(across, drop);
     const float walk = std::fmin(closer, distance - 0.5f);
     const float k = walk > 0 ? walk / distance : 0.0f;
-    const TVector stand = eye + (target - eye) * k;
-    HeadsetView view = HeadsetView::At(StandingViewerPlacement(stand, 0.0f));
-    view.turnDegrees = static_cast<float>(std::atan2(fx, -fz) * 180.0 / 3.14159265358979323846);
-    view.pitchDegrees = static_cast<float>(std::atan2(drop, across) * 180.0 / 3.14159265358979323846);
-    return view;
+    view = HeadsetView::At(StandingViewerPlacement(eye + (target - eye) * k, 0.0f));
+    view.pitchDegrees = degrees(std::atan2(drop, across));
+  } else {
+    const float walk = std::fmin(closer, across - 0.5f);
+    if (walk > 0) across -= walk;
+    view = HeadsetView::At(StandingViewerPlacement(TVector(target.x - fx * across, eye.y, target.z - fz * across), 0.0f));
   }
-  const float walk = std::fmin(closer, across - 0.5f);
-  if (walk > 0) across -= walk;
-  const TVector stand(target.x - fx * across, eye.y, target.z - fz * across);
-  HeadsetView view = HeadsetView::At(StandingViewerPlacement(stand, 0.0f));
-  view.turnDegrees = static_cast<float>(std::atan2(fx, -fz) * 180.0 / 3.14159265358979323846);
+  view.turnDegrees = degrees(std::atan2(fx, -fz));
   return view;
 }
 

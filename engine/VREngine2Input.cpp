@@ -6,6 +6,7 @@
 #include "engine/VREngine2.h"
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -26,7 +27,7 @@ Matrix4 Translation(const Vector3& position) {
 Matrix4 Placement(const Vector3& position, float turnDegrees, float scale, float pitchDegrees) {
   Matrix4 placed = Translation(position);
   if (turnDegrees != 0.0f) {
-    const double radians = static_cast<double>(turnDegrees) * 3.14159265358979323846 / 180.0;
+    const double radians = static_cast<double>(turnDegrees) * std::numbers::pi / 180.0;
     const float c = static_cast<float>(std::cos(radians)), s = static_cast<float>(std::sin(radians));
     Matrix4 turn;
     turn[0] = c;
@@ -36,7 +37,7 @@ Matrix4 Placement(const Vector3& position, float turnDegrees, float scale, float
     placed = turn * placed;
   }
   if (pitchDegrees != 0.0f) {
-    const double radians = static_cast<double>(pitchDegrees) * 3.14159265358979323846 / 180.0;
+    const double radians = static_cast<double>(pitchDegrees) * std::numbers::pi / 180.0;
     const float c = static_cast<float>(std::cos(radians)), s = static_cast<float>(std::sin(radians));
     Matrix4 tilt;
     tilt[5] = c;

@@ -74,6 +74,17 @@ namespace {
 // How large a standing viewer is shown a model smaller than that: its largest side grown to 1.2 m.
 constexpr float kShownSize = 1.2f;
 
+// The strata stand at the first tracked device when there is one (the origin otherwise), drawn at a
+// tenth of their size and raised 2.2 of their own units.
+constexpr float kStrataScale = 0.1f;
+constexpr float kStrataLift = 2.2f;
+
+TVector StrataOrigin(const VREngine2* renderer) {
+  if (!renderer || renderer->devices.empty()) return TVector(0, 0, 0);
+  const auto& p = renderer->devices[0].position;
+  return TVector(p[0], p[1], p[2]);
+}
+
 // The placement that stands a mesh's box (corners low and high, in the scene) before the viewer: its
 // centre at eye height, as far off as makes the whole box fit the headset's view with room about it
 // (the view is 100 degrees across: over a distance each side), at least `nearest` away. A box
@@ -175,16 +186,12 @@ void Part_GeometryShadowObjbRupture::LoadShaders() {
 
 void Part_GeometryShadowObjbRupture::RenderScene(Data_Interface* engine, bool lightPass) {
   LitSceneState();
-  TMat4 model;
-  if (engine->Renderer && !engine->Renderer->devices.empty()) {
-    const auto& p = engine->Renderer->devices[0].position;
-    model = model * TMat4::Translate(TVec3(p[0], p[1], p[2]));
-  }
-  model = model * TMat4::Scale(TVec3(0.1f, 0.1f, 0.1f));
+  const TVector at = StrataOrigin(engine->Renderer);
+  TMat4 model = TMat4::Translate(TVec3(at.x, at.y, at.z)) * TMat4::Scale(TVec3(kStrataScale, kStrataScale, kStrataScale));
   LitMaterial(engine, material, Light(engine->Wheel), model, lightPass, -1);
   material.SetFloat("ttime", time);
   glDisable(GL_BLEND);
-  model = model * TMat4::Translate(TVec3(0, 2.2f, 0));
+  model = model * TMat4::Translate(TVec3(0, kStrataLift, 0));
   material.SetMat4("Local", model.m);
   strata.Draw(-1);
   glDisableClientState(GL_VERTEX_ARRAY);
@@ -230,13 +237,7 @@ void Part_GeometryShadowObjbRupture::BlurPass() {
 }
 
 oxu::HeadsetView Part_GeometryShadowObjbRupture::HeadsetPlacement() const {
-  // The strata as RenderScene places them: raised 2.2 and drawn at a tenth of their size, at the first
-  // tracked device's position when there is one.
-  TVector at(0, 0, 0);
-  if (renderer && !renderer->devices.empty()) {
-    const auto& p = renderer->devices[0].position;
-    at = TVector(p[0], p[1], p[2]);
-  }
-  const TVector lift(0, 2.2f, 0);
-  return PlaceBox(at + (strata.bbMin + lift) * 0.1f, at + (strata.bbMax + lift) * 0.1f, 0.6f);
+  // The strata where RenderScene draws them.
+  const TVector at = StrataOrigin(renderer), lift(0, kStrataLift, 0);
+  return PlaceBox(at + (strata.bbMin + lift) * kStrataScale, at + (strata.bbMax + lift) * kStrataScale, 0.6f);
 }

@@ -155,11 +155,7 @@ void Part_W47Pier::BlurAndPost() {
 }
 
 void Part_W47Pier::Render(Data_Interface* engine) {
-  if (!engine->VRMode) {
-    const double a = 0.1 * time;
-    engine->SetCamera(TVector(static_cast<float>(3 * std::sin(a)), 1, static_cast<float>(3 * std::cos(a))),
-                      TVector(0, 0, 0), TVector(0, 1, 0), 75);
-  }
+  if (!engine->VRMode) engine->SetCamera(OrbitEye(time), TVector(0, 0, 0), TVector(0, 1, 0), 75);
   renderer = engine->Renderer;
   eye = engine->Eye;
   engine->Aux[0] = musicTimer;
@@ -201,9 +197,10 @@ void Part_W47::Update(Data_Interface* engine) {
   const float x = engine->Renderer ? engine->Renderer->head.position[0] : 0;
   const float z = engine->Renderer ? engine->Renderer->head.position[2] : 0;
   lift = std::clamp(OutsidePlayArea(x, z) ? lift + dt : lift - dt, 0.0f, 1.0f);
-  engine->EyeOffset[0] = 0;
-  engine->EyeOffset[1] = 1.8f * lift;
-  engine->EyeOffset[2] = -2.0f;
+  const TVector offset = BoatOffset();
+  engine->EyeOffset[0] = offset.x;
+  engine->EyeOffset[1] = offset.y;
+  engine->EyeOffset[2] = offset.z;
   frameCount += 1;
   musicTimer = std::max(musicTimer + dt, 0.0f);
   time += dt;
@@ -330,15 +327,17 @@ void Part_W47::PauseMusic() {
   musicTimer = 10000;
 }
 
+TVector Part_W47Pier::OrbitEye(float t) {
+  const double a = 0.1 * t;
+  return TVector(static_cast<float>(3 * std::sin(a)), 1, static_cast<float>(3 * std::cos(a)));
+}
+
 oxu::HeadsetView Part_W47Pier::HeadsetPlacement() const {
   // The desktop's orbit of the scene's clock about the pier.
-  const double a = 0.1 * time;
-  return oxu::FromDesktopCamera(TVector(static_cast<float>(3 * std::sin(a)), 1, static_cast<float>(3 * std::cos(a))),
-                                TVector(0, 0, 0));
+  return oxu::FromDesktopCamera(OrbitEye(time), TVector(0, 0, 0));
 }
 
 oxu::HeadsetView Part_W47::HeadsetPlacement() const {
-  // The boat's own placement (its Update writes the same): 2 m back, lifted as the head leaves the
-  // play area.
-  return oxu::HeadsetView::At(TVector(0, 1.8f * lift, -2.0f));
+  // The boat's own placement, lifted as the head leaves the play area.
+  return oxu::HeadsetView::At(BoatOffset());
 }

@@ -42,6 +42,9 @@ class Part_W47Pier : public BlurredScene {
 
   // The fade level of points, stars and moon: the music timer clamped to [0, 1].
   float Fade() const;
+  // The desktop camera's orbit about the pier at scene time `t`: 3 out, 1 up, a tenth of a radian a
+  // second.
+  static TVector OrbitEye(float t);
   // Clears the bound target's colour to (0, 0, 0, 1) and its depth, and sets the lit scenes' state:
   // blending with source alpha on, line smoothing on, polygon smoothing off, both smoothing hints
   // GL_NICEST. The opening of every geometry pass of both scenes. Render thread only.
@@ -71,6 +74,8 @@ class Part_W47 : public Part_W47Pier {
   TTexture boatTexture;
   TMesh boat;
   float lift = 0;        // play-area fade, 0 to 1
+  // The eye offset before the boat: 2 m back, lifted by the play-area fade (Update writes it).
+  TVector BoatOffset() const { return TVector(0, 1.8f * lift, -2.0f); }
   float fpsSum = 0;      // 1 / time step summed from 4 s of scene time on
   float fpsFrames = 0;   // the frames summed
 
