@@ -129,7 +129,7 @@ void Part_Other::Init() {
   LoadShaders();
   std::printf("%s\n", std::string(88, '=').c_str());
   LoadImages();
-  videoFrameReported_.assign(2500, 0);
+  videoFrameReported_.assign(kReportedVideoFrames, 0);
   const char* timing = std::getenv("OXU_SHOW_TIMING");
   timingHook_ = timing && *timing && std::string(timing) != "0";
   initEnd_ = Milliseconds();
@@ -315,15 +315,16 @@ void Part_Other::WarmUp() {
 
 bool Part_Other::UploadVideoFrame(int n) {
   const std::string path = oxu::OtherVideoFramePath(n);
-  const cv::Mat image = oxu::ReadImageFile(path, oxu::ImageChannels::Colour);
+  std::string what;
+  const cv::Mat image = oxu::ReadImageFile(path, oxu::ImageChannels::Colour, &what);
   const bool usable = !image.empty() && image.cols == kVideoWidth && image.rows == kVideoHeight &&
                       image.type() == CV_8UC3 && image.isContinuous();
   if (!usable) {
     if (n >= 0 && n < static_cast<int>(videoFrameReported_.size()) && !videoFrameReported_[n]) {
       videoFrameReported_[n] = 1;
       if (image.empty()) {
-        std::printf("Part_Other: video frame \"%s\" is missing or unreadable; the previous frame stays\n",
-                    path.c_str());
+        std::printf("Part_Other: video frame \"%s\" cannot be read: %s; the previous frame stays\n", path.c_str(),
+                    what.empty() ? "it decodes to no picture" : what.c_str());
       } else {
         std::printf("Part_Other: video frame \"%s\" is %d x %d with %d channels, not %d x %d colour; "
                     "the previous frame stays\n",

@@ -134,7 +134,9 @@ class Part_Other : public Part {
   static std::thread LoaderSlot;
 
  private:
-  std::vector<uint8_t> videoFrameReported_;  // one flag per frame number
+  // The video frame numbers a bad frame is named for once (Init clears them for its run).
+  static constexpr int kReportedVideoFrames = 2500;
+  std::vector<uint8_t> videoFrameReported_ = std::vector<uint8_t>(kReportedVideoFrames, 0);  // one flag per frame number
   // Each of the two lines is printed once, however many eyes a frame draws.
   bool firstFrameReported_ = false;
   bool musicReported_ = false;

@@ -21,9 +21,10 @@ namespace {
 constexpr int kSequenceLength = 30;
 
 cv::Mat LoadTemplate(const char* path, oxu::ImageChannels channels) {
-  cv::Mat image = oxu::ReadImageFile(path, channels);
+  std::string what;
+  cv::Mat image = oxu::ReadImageFile(path, channels, &what);
   if (image.empty()) {
-    std::printf("Template match: %s: cannot be read\n", path);
+    std::printf("Template match: %s: cannot be read: %s\n", path, what.c_str());
     oxu::ExitProcess(1);
   }
   return image;
@@ -43,10 +44,11 @@ class PictureSequence {
   // Picture `number` (1 to kSequenceLength) in greyscale; empty when it cannot be read.
   cv::Mat Load(int number) {
     const std::string path = SequencePath(number);
-    cv::Mat picture = oxu::ReadImageFile(path, oxu::ImageChannels::Grey);
+    std::string what;
+    cv::Mat picture = oxu::ReadImageFile(path, oxu::ImageChannels::Grey, &what);
     bool& named = named_[static_cast<std::size_t>(number % kSequenceLength)];
     if (picture.empty()) {
-      if (!named) std::printf("Template match: %s: cannot be read\n", path.c_str());
+      if (!named) std::printf("Template match: %s: cannot be read: %s\n", path.c_str(), what.c_str());
       named = true;
       ++unreadableInARow_;
     } else {

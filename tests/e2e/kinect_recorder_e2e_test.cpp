@@ -539,7 +539,7 @@ TEST(TemplateMatchRun, WithOnePictureThereEachMissingOneIsNamedOnceAndNothingEls
   EXPECT_EQ(code, 0) << output;
   for (int k = 1; k <= 30; ++k) {
     char line[96];
-    std::snprintf(line, sizeof line, "Template match: c://QuillPNG//stream%03d_00001RGB.png: cannot be read\n", k);
+    std::snprintf(line, sizeof line, "Template match: c://QuillPNG//stream%03d_00001RGB.png: cannot be read: cannot be opened (", k);
     size_t count = 0;
     for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) ++count;
     EXPECT_EQ(count, k == 5 ? 0u : 1u) << line;

@@ -4,6 +4,8 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <string>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/Data_Interface.h"
@@ -204,44 +207,81 @@ TEST_F(PartOtherGL, ParticlesInTheEyeTargetHideWhatIsDrawnBehindThemAfterwards) 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+// The show's video frames read from a tree of the test's own ("../other/video2/"), the working
+// folder its bin/ for the test's length.
+class PartOtherVideoFrame : public GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        std::filesystem::create_directories(tree_.Path() / "bin");
+        std::filesystem::create_directories(tree_.Path() / "other" / "video2");
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(tree_.Path() / "bin");
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        GLTest::TearDown();
+    }
+    std::filesystem::path Frame(int n) const {
+        char name[32];
+        std::snprintf(name, sizeof name, "video%05d.jpg", n);
+        return tree_.Path() / "other" / "video2" / name;
+    }
+    // What `uploads` uploads of frame n print on both streams, and how many of them took a picture.
+    std::pair<std::string, int> Upload(Part_Other& scene, int n, int uploads) {
+        int uploaded = 0;
+        oxu::test::StdoutCapture errors(false, oxu::test::StdoutCapture::Stream::Error);
+        oxu::test::StdoutCapture out;
+        for (int k = 0; k < uploads; ++k) uploaded += scene.UploadVideoFrame(n);
+        std::string printed = out.Stop();
+        printed += errors.Stop();
+        return {printed, uploaded};
+    }
+
+    oxu::test::TempDir tree_;
+    std::filesystem::path previous_;
+};
+
 // A video frame cut short that still decodes, read every frame as the show plays it: the picture goes
 // to the video texture each time, and the console names the file once over all the frames.
-class PartOtherVideoFrame : public GLTest {};
-
 TEST_F(PartOtherVideoFrame, ACutFrameReadEveryFrameIsNamedOnce) {
-    oxu::test::TempDir tree;
-    std::filesystem::create_directories(tree.Path() / "bin");
-    std::filesystem::create_directories(tree.Path() / "other" / "video2");
     cv::Mat frame(360, 640, CV_8UC3);
     cv::randu(frame, 0, 256);
     std::vector<uchar> jpeg;
     ASSERT_TRUE(cv::imencode(".jpg", frame, jpeg));
-    std::ofstream((tree.Path() / "other" / "video2" / "video00007.jpg").string(), std::ios::binary)
+    std::ofstream(Frame(7).string(), std::ios::binary)
         .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size() * 2 / 3));
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(tree.Path() / "bin");
-    struct Back {
-        std::filesystem::path to;
-        ~Back() { std::filesystem::current_path(to); }
-    } back{previous};
 
     Part_Other scene;
     glGenTextures(1, &scene.VideoTextureId);
     glBindTexture(GL_TEXTURE_2D, scene.VideoTextureId);
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGB8, 640, 360);
-    int uploaded = 0;
-    std::string printed;
-    {
-        oxu::test::StdoutCapture errors(false, oxu::test::StdoutCapture::Stream::Error);
-        oxu::test::StdoutCapture out;
-        for (int k = 0; k < 300; ++k) uploaded += scene.UploadVideoFrame(7);
-        printed = out.Stop();
-        printed += errors.Stop();
-    }
+    const auto [printed, uploaded] = Upload(scene, 7, 300);
     EXPECT_EQ(uploaded, 300);
     EXPECT_EQ(printed, "Image: " + oxu::OtherVideoFramePath(7) +
                            ": its JPEG data ends before the end marker (the file is cut short)\n");
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A frame that gives no picture is named once, with why, and the previous frame stays.
+TEST_F(PartOtherVideoFrame, AFrameWithNoPictureIsNamedOnceWithWhy) {
+    std::ofstream(Frame(9).string(), std::ios::binary) << "not a picture";
+    Part_Other scene;
+    const struct {
+        int frame;
+        std::string why;
+    } cases[] = {
+        {8, "cannot be read: cannot be opened (No such file or directory); the previous frame stays\n"},
+        {9, "cannot be read: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        const auto [printed, uploaded] = Upload(scene, c.frame, 3);
+        EXPECT_EQ(uploaded, 0);
+        const std::string line = "Part_Other: video frame \"" + oxu::OtherVideoFramePath(c.frame) + "\" " + c.why;
+        EXPECT_EQ(printed.rfind(line, 0), 0u) << printed;
+        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+    }
 }
 
 }  // namespace

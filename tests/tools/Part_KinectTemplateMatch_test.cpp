@@ -293,7 +293,7 @@ TEST_F(ExperimentRun, AnUnreadablePictureIsNamedOnceAndWithNoneReadableTheRunEnd
       EXPECT_EQ(Occurrences(output, "Template match: "), 29) << output;
       for (int k = 1; k <= 30; ++k) {
         char line[96];
-        std::snprintf(line, sizeof line, "Template match: c://QuillPNG//stream%03d_00001RGB.png: cannot be read\n", k);
+        std::snprintf(line, sizeof line, "Template match: c://QuillPNG//stream%03d_00001RGB.png: cannot be read: cannot be opened (", k);
         EXPECT_EQ(Occurrences(output, line), k == 5 ? 0 : 1) << k;
       }
     }
