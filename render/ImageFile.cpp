@@ -322,6 +322,26 @@ int KeepTiffError(TIFF*, void* sink, const char* module, const char* format, va_
 
 int DropTiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// The raster as stored, whatever the file's Orientation tag says. The library's own readers turn the
+// picture towards the corner they are asked for: mirrored for tags 2 to 4, and for tags 5 to 8 (each
+// stored row a column of the picture) neither the stored picture nor the turned one, as they never
+// transpose. Told that the file is stored from the corner it is asked for, the reader leaves every
+// row where the file has it. What goes wrong reaches the open file's handlers, as it does from the
+// library's TIFFReadRGBAImageOriented.
+bool ReadStoredRaster(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::uint32_t* rgba) {
+  char message[1024] = "";
+  TIFFRGBAImage reader{};
+  if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&reader, tiff, 1, message)) {
+    TIFFErrorExtR(tiff, TIFFFileName(tiff), "%s", message);
+    return false;
+  }
+  reader.orientation = ORIENTATION_TOPLEFT;
+  reader.req_orientation = ORIENTATION_TOPLEFT;
+  const bool read = TIFFRGBAImageGet(&reader, rgba, width, height) == 1;
+  TIFFRGBAImageEnd(&reader);
+  return read;
+}
+
 cv::Mat DecodeTiff(const std::uint8_t* data, std::size_t size, ImageChannels channels, const StoredImageCheck& check,
                    std::string* what) {
   TiffInMemory in{data, size};
@@ -349,11 +369,12 @@ cv::Mat DecodeTiff(const std::uint8_t* data, std::size_t size, ImageChannels cha
   const StoredImage stored{static_cast<int>(std::min<std::uint32_t>(width, INT32_MAX)),
                            static_cast<int>(std::min<std::uint32_t>(height, INT32_MAX)), samples, bits};
   if (!Accept(stored, check, what)) return cv::Mat();
-  // Any layout the library knows, read as 8-bit red, green, blue, alpha, top row first. (Left
-  // uninitialised: a file that fails early touches little of a large raster.)
+  // Any layout the library knows, read as 8-bit red, green, blue, alpha, the rows in the order the
+  // file stores them, its first row at the top. (Left uninitialised: a file that fails early touches
+  // little of a large raster.)
   const std::size_t pixels = static_cast<std::size_t>(width) * height;
   const std::unique_ptr<std::uint32_t[]> rgba = std::make_unique_for_overwrite<std::uint32_t[]>(pixels);
-  if (TIFFReadRGBAImageOriented(tiff, width, height, rgba.get(), ORIENTATION_TOPLEFT, 1) != 1) {
+  if (!ReadStoredRaster(tiff, width, height, rgba.get())) {
     *what = CannotBeDecoded(firstError);
     return cv::Mat();
   }

@@ -1,8 +1,10 @@
 // The one decoder of image files: textures, data pictures (frame sequences, stroke, contour and
 // tracking pictures) and the recorder's TIFF frames. JPEG, PNG, TIFF and BMP are read, told apart
 // by their first bytes; the pixels come back as the file stores them. An orientation tag of the file
-// (EXIF, written by cameras and phones) is not applied, so a picture keeps its stored width, height
-// and row order.
+// is not applied, whatever its value: neither a JPEG's or PNG's EXIF orientation (written by cameras
+// and phones) nor a TIFF's Orientation tag, so a picture keeps its stored width, height and row
+// order, the size a caller's check below is given. (OpenCV's own reader applies the TIFF tag even
+// when it is asked to ignore orientation.)
 //
 // Each format is decoded through its library's own message hooks (libjpeg's error manager, libpng's
 // error and warning functions, libtiff's handlers of one open file), BMP by this file itself: the

@@ -16,12 +16,15 @@
 #include "tests/support/ExifJpeg.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TiffFile.h"
 
 namespace {
 
 using oxu::ImageChannels;
 using oxu::test::StdoutCapture;
 using oxu::test::TempDir;
+using oxu::test::TiffFileBytes;
+using oxu::test::TiffLayout;
 using oxu::test::WithExifOrientation;
 
 // A 40 x 20 JPEG, dark in its left half and bright in its right half, tagged with orientation 6.
@@ -87,18 +90,25 @@ cv::Mat Shapes(int rows, int cols) {
   return image;
 }
 
-// A PNG of a layout OpenCV never writes: an 8-bit palette of 16 colours, the first `transparent` of
-// them given alpha, interlaced or not.
-std::string PalettePng(int width, int height, bool interlaced, int transparent) {
-  std::string out;
+// libpng writing into out.
+png_structp PngWriter(std::string& out, png_infop& info) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
+  info = png_create_info_struct(png);
   png_set_write_fn(
       png, &out,
       [](png_structp p, png_bytep data, size_t n) {
         static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
       },
       nullptr);
+  return png;
+}
+
+// A PNG of a layout OpenCV never writes: an 8-bit palette of 16 colours, the first `transparent` of
+// them given alpha, interlaced or not.
+std::string PalettePng(int width, int height, bool interlaced, int transparent) {
+  std::string out;
+  png_infop info = nullptr;
+  png_structp png = PngWriter(out, info);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_PALETTE,
                interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
@@ -117,6 +127,25 @@ std::string PalettePng(int width, int height, bool interlaced, int transparent) 
     pointers.push_back(rows[static_cast<size_t>(y)].data());
   }
   png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// A colour PNG with an EXIF orientation (its eXIf chunk: a big-endian TIFF directory with the one
+// entry Orientation), as cameras and phones write it.
+std::string PngWithExifOrientation(const cv::Mat& bgr, int orientation) {
+  std::string out;
+  png_infop info = nullptr;
+  png_structp png = PngWriter(out, info);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(bgr.cols), static_cast<png_uint_32>(bgr.rows), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_byte exif[] = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1,
+                     0, static_cast<png_byte>(orientation), 0, 0, 0, 0, 0, 0};
+  png_set_eXIf_1(png, info, sizeof exif, exif);
+  png_set_bgr(png);
+  png_write_info(png, info);
+  for (int y = 0; y < bgr.rows; ++y) png_write_row(png, bgr.ptr(y));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return out;
@@ -189,13 +218,19 @@ std::string Runs4() {
 }
 
 struct LayoutCase {
-  const char* name;
+  std::string name;
   std::string bytes;
+  // The bytes of which OpenCV's picture is this file's stored picture, when not the file's own: the
+  // same layout without its TIFF orientation tag, which OpenCV applies even when told to ignore
+  // orientation.
+  std::string stored = {};
+  // The file carries an orientation tag that OpenCV's reader, not asked to ignore it, applies.
+  bool oriented = false;
 };
 
 std::vector<LayoutCase> EveryLayout() {
   const cv::Mat colour = Noise(13, 19, CV_8UC3), grey = Noise(13, 19, CV_8UC1);
-  return {
+  std::vector<LayoutCase> layouts = {
       {"PNG colour", Encoded(colour, ".png")},
       {"PNG grey", Encoded(grey, ".png")},
       {"PNG with alpha", Encoded(Noise(13, 19, CV_8UC4), ".png")},
@@ -223,7 +258,23 @@ std::vector<LayoutCase> EveryLayout() {
       {"BMP OS/2 header", Bmp(19, 13, 8, 0, Palette(256, true), Rows(19, 13, 8), "", true)},
       {"BMP 8-bit runs", Bmp(8, 5, 8, 1, Palette(256), Runs8())},
       {"BMP 4-bit runs", Bmp(6, 3, 4, 2, Palette(16), Runs4())},
+      {"JPEG with EXIF orientation 6", WithExifOrientation(Encoded(Shapes(48, 64), ".jpg"), 6), {}, true},
+      {"PNG with EXIF orientation 6", PngWithExifOrientation(colour, 6), {}, true},
   };
+  // Every Orientation tag of TIFF, over strips and over tiles (2 x 2 of them, compressed: OpenCV does
+  // not read uncompressed tiles under 1 KiB from memory): the rows as stored.
+  const cv::Mat stored = Noise(17, 23, CV_8UC3);
+  for (const TiffLayout layout : {TiffLayout{0, 4}, TiffLayout{16, 0, ORIENTATION_TOPLEFT, COMPRESSION_LZW}}) {
+    for (int orientation = ORIENTATION_TOPLEFT; orientation <= ORIENTATION_LEFTBOT; ++orientation) {
+      TiffLayout tagged = layout;
+      tagged.orientation = orientation;
+      layouts.push_back({std::string(layout.tile > 0 ? "TIFF tiles" : "TIFF strips") + ", orientation " +
+                             std::to_string(orientation),
+                         TiffFileBytes(stored, tagged), TiffFileBytes(stored, layout),
+                         orientation != ORIENTATION_TOPLEFT});
+    }
+  }
+  return layouts;
 }
 
 const uint8_t* Data(const std::string& bytes) { return reinterpret_cast<const uint8_t*>(bytes.data()); }
@@ -235,8 +286,15 @@ TEST(ImageFileTest, EveryLayoutReadsAsOpenCVsOwnDecoderReadsIt) {
     for (const ImageChannels channels : {ImageChannels::Colour, ImageChannels::Grey}) {
       SCOPED_TRACE(channels == ImageChannels::Colour ? "colour" : "grey");
       const int mode = channels == ImageChannels::Colour ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE;
-      const cv::Mat expected = cv::imdecode(bytes, mode | cv::IMREAD_IGNORE_ORIENTATION);
+      const std::string& storedBytes = c.stored.empty() ? c.bytes : c.stored;
+      const cv::Mat expected = cv::imdecode(std::vector<uchar>(storedBytes.begin(), storedBytes.end()),
+                                            mode | cv::IMREAD_IGNORE_ORIENTATION);
       ASSERT_FALSE(expected.empty());
+      if (c.oriented) {
+        // The fixture carries its tag: OpenCV, not told to ignore it, turns or mirrors the picture.
+        const cv::Mat turned = cv::imdecode(bytes, mode);
+        EXPECT_TRUE(turned.size() != expected.size() || cv::norm(turned, expected, cv::NORM_INF) != 0);
+      }
       std::string what;
       const cv::Mat image = oxu::DecodeImage(bytes.data(), bytes.size(), channels, &what);
       ASSERT_EQ(image.size(), expected.size()) << what;
@@ -395,38 +453,9 @@ TEST(ImageFileTest, SmallUncompressedTilesAndStripsDecode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const cv::Mat picture = Noise(c.height, c.width, CV_8UC3);
-    const std::string path = dir.File("tiled.tiff");
-    TIFF* tiff = TIFFOpen(path.c_str(), "w");
-    ASSERT_NE(tiff, nullptr);
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, c.width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, c.height);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    // Red, green, blue in the file; blue, green, red in memory.
-    cv::Mat rgb;
-    cv::cvtColor(picture, rgb, cv::COLOR_BGR2RGB);
-    if (c.tile > 0) {
-      TIFFSetField(tiff, TIFFTAG_TILEWIDTH, c.tile);
-      TIFFSetField(tiff, TIFFTAG_TILELENGTH, c.tile);
-      std::vector<std::uint8_t> tile(static_cast<size_t>(c.tile) * c.tile * 3);
-      for (int y0 = 0; y0 < c.height; y0 += c.tile) {
-        for (int x0 = 0; x0 < c.width; x0 += c.tile) {
-          std::fill(tile.begin(), tile.end(), 0);
-          for (int y = y0; y < std::min(c.height, y0 + c.tile); ++y)
-            for (int x = x0; x < std::min(c.width, x0 + c.tile); ++x)
-              for (int k = 0; k < 3; ++k)
-                tile[(static_cast<size_t>(y - y0) * c.tile + (x - x0)) * 3 + k] = rgb.at<cv::Vec3b>(y, x)[k];
-          ASSERT_GT(TIFFWriteTile(tiff, tile.data(), x0, y0, 0, 0), 0);
-        }
-      }
-    } else {
-      TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, c.rowsPerStrip);
-      for (int y = 0; y < c.height; ++y) ASSERT_EQ(TIFFWriteScanline(tiff, rgb.ptr(y), y, 0), 1);
-    }
-    TIFFClose(tiff);
+    const std::string bytes = TiffFileBytes(picture, TiffLayout{c.tile, c.rowsPerStrip});
+    ASSERT_FALSE(bytes.empty());
+    const std::string path = dir.Write("tiled.tiff", bytes);
     std::string what;
     const std::string console = ConsoleOf([&] {
       const cv::Mat image = oxu::ReadImageFile(path, ImageChannels::Colour, &what);
