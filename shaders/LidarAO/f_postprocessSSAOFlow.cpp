@@ -1,8 +1,8 @@
 #version 330 compatibility
 // The town's second post pass: the first pass's picture ("Texture1") smeared back along the optical
 // flow between the last two frames ("TextureFlow", unit 11: red 2 fx + 128 and green 2 fy + 128, in
-// quarter-size pixels), so whatever moves leaves a short trail; the trail is warmed towards the
-// smog's red where the motion is strongest. Then a vignette, and a fade in from black over the first
+// quarter-size pixels, y up the screen), so whatever moves is drawn out along its motion; the smear
+// is warmed towards the smog's red where the motion is strongest. Then a vignette, and a fade in from black over the first
 // two seconds of "ttime".
 uniform sampler2D Texture1;
 uniform sampler2D TextureFlow;
@@ -20,8 +20,9 @@ vec2 Inside(vec2 p, vec2 size) {
 void main() {
     vec2 size = vec2(textureSize(Texture1, 0));
     vec2 flow = (texture(TextureFlow, Inside(vUV, vec2(textureSize(TextureFlow, 0)))).rg * 255.0 - 128.0) * 0.5;
-    // Quarter-size pixels to this picture's texture units; the rows of the picture run upwards.
-    vec2 step = flow * 4.0 / size * vec2(1.0, -1.0);
+    // Quarter-size pixels to this picture's texture units. The flow comes from a copy read back with
+    // its rows running up the screen, as this picture's rows do: its y already points up.
+    vec2 step = flow * 4.0 / size;
     vec3 colour = texture(Texture1, vUV).rgb;
     vec3 trail = vec3(0.0);
     for (int k = 1; k <= 5; ++k) trail += texture(Texture1, Inside(vUV - step * float(k) * 0.4, size)).rgb;

@@ -1,8 +1,9 @@
 // The lidar ambient-occlusion scene's pure rules at the times its script changes (camera shots, up
 // vector, shake scale, clock, compute windows), the flow encoding, the flow image's upload on the GL
 // context for widths whose rows are not a multiple of 4 bytes, a two-eye frame in which each eye's
-// flow copy and second pass read that eye's own first-pass picture, and two two-eye frames in which
-// each eye's flow runs from its own picture of the frame before.
+// flow copy and second pass read that eye's own first-pass picture, two two-eye frames in which
+// each eye's flow runs from its own picture of the frame before, and the second pass's smear along a
+// picture's motion in each of the four directions on the screen.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -171,6 +172,13 @@ void main() {
     float v = 0.5 + 0.4 * sin(6.2831853 * (p.x - Shift) / 64.0) * sin(6.2831853 * p.y / 64.0);
     gl_FragData[0] = vec4(v, v, v, 1.0);
 })";
+// A white square 32 pixels wide centred on Centre (window pixels, row 0 at the bottom), on black.
+constexpr char kSquareFragment[] = R"(#version 330 compatibility
+uniform vec2 Centre;
+void main() {
+    float v = all(lessThan(abs(gl_FragCoord.xy - Centre), vec2(16.0))) ? 1.0 : 0.0;
+    gl_FragData[0] = vec4(v, v, v, 1.0);
+})";
 constexpr char kShowFragment[] = R"(#version 330 compatibility
 in vec2 vUV;
 uniform sampler2D Texture1;
@@ -288,6 +296,61 @@ TEST_F(LidarAOEyesGL, EachEyesFlowRunsFromItsOwnPictureOfTheFrameBefore) {
     EXPECT_EQ(scene.flowFrameCounter[eye], 2);
   }
   EXPECT_NEAR(flows[1][0], flows[0][0], 0.25f);
+  EXPECT_NO_GL_ERROR();
+}
+
+// The second pass smears the picture along its motion on the screen, whichever way it moves: a white
+// square that moves 8 pixels from one frame to the next (2 in the quarter-size copy) spreads into the
+// black ahead of it, on the side it moves to, and leaves the side it comes from black, for a move to
+// the right or left as for a move down or up.
+TEST_F(LidarAOEyesGL, TheSmearFollowsThePicturesMotionOnTheScreen) {
+  oxu::test::StdoutCapture quiet;
+  scene.flowPostProgram.Load("../shaders/LidarAO/v_postprocess.cpp", "../shaders/LidarAO/f_postprocessSSAOFlow.cpp");
+  quiet.Stop();
+  ASSERT_NE(scene.flowPostProgram.Program, 0u);
+  std::string log;
+  scene.postProgram.Program = oxu::test::BuildProgram(kQuadVertex, kSquareFragment, &log);
+  ASSERT_NE(scene.postProgram.Program, 0u) << log;
+  const GLint centre = glGetUniformLocation(scene.postProgram.Program, "Centre");
+  struct Move {
+    const char* name;
+    int dx, dy;  // window pixels a frame, y up the screen
+  } moves[] = {{"right", 1, 0}, {"left", -1, 0}, {"down", 0, -1}, {"up", 0, 1}};
+  constexpr float kStep = 8.0f, kMiddle = kSide / 2.0f;
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.name);
+    // The frame before sets the flow's previous copy; the second frame ends with the square centred.
+    for (int frame = 0; frame < 2; ++frame) {
+      const float back = kStep * static_cast<float>(1 - frame);
+      glUseProgram(scene.postProgram.Program);
+      glUniform2f(centre, kMiddle - back * static_cast<float>(m.dx), kMiddle - back * static_cast<float>(m.dy));
+      glUseProgram(0);
+      engine.Eye = 0;
+      scene.time = 5.0f;
+      scene.Render(&engine);
+    }
+    const cv::Vec2f flow = MeanFlow();
+    // The quarter-size copy's rows run up the screen, as the flow's y does.
+    EXPECT_GT(flow[0] * static_cast<float>(m.dx) + flow[1] * static_cast<float>(m.dy), 0.0f)
+        << "flow " << flow[0] << ", " << flow[1];
+    // Mean brightness of the 8-pixel band beside the square's edge that faces (sx, sy), over the middle
+    // of that edge.
+    const std::vector<uint8_t> picture = Picture(VREngine2::kEyeSlotLeft);
+    const auto beside = [&](int sx, int sy) {
+      double sum = 0;
+      int n = 0;
+      for (int along = -8; along < 8; ++along)
+        for (int out = 16; out < 24; ++out, ++n) {
+          const int x = static_cast<int>(kMiddle) + (sx != 0 ? sx * out - (sx < 0 ? 1 : 0) : along);
+          const int y = static_cast<int>(kMiddle) + (sy != 0 ? sy * out - (sy < 0 ? 1 : 0) : along);
+          sum += picture[4 * (static_cast<size_t>(y) * kSide + x)];
+        }
+      return sum / n;
+    };
+    const double ahead = beside(m.dx, m.dy), behind = beside(-m.dx, -m.dy);
+    EXPECT_GT(ahead, 40.0) << "no smear ahead of the square (behind it " << behind << ")";
+    EXPECT_LT(behind, ahead / 4.0) << "the smear lies behind the square";
+  }
   EXPECT_NO_GL_ERROR();
 }
 

@@ -88,7 +88,7 @@ constexpr int kQuarter = kSize / 4;
 
 // What the quarter-size input of a pass holds: nothing read, the blur (the frame's grey, white along
 // the bright edge), or the flow (still, and along the bright edge six quarter-size pixels a frame to
-// the right and down).
+// the right and down; its y, as the picture's rows, runs up).
 enum class Quarter { None, Blur, Flow };
 
 // Renderer with both eye targets, as the window engine makes them.
@@ -152,7 +152,7 @@ class PostPassGL : public GLTest {
           t[0] = t[1] = t[2] = edgeTexel ? 255 : 60;
         } else {
           t[0] = edgeTexel ? 140 : 128;
-          t[1] = edgeTexel ? 140 : 128;
+          t[1] = edgeTexel ? 116 : 128;
           t[2] = 0;
         }
         t[3] = 255;
@@ -240,11 +240,11 @@ TEST_F(PostPassGL, EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite) {
       p.SetFloat("PosY", 0.0f);
     };
   };
-  // Flow of one quarter-size pixel downwards everywhere (green 2 fy + 128).
+  // Flow of one quarter-size pixel down the picture everywhere (green 2 fy + 128, y up the picture).
   std::vector<std::uint8_t> flowTexels(static_cast<size_t>(kSize) * kSize * 4);
   for (size_t i = 0; i < flowTexels.size(); i += 4) {
     flowTexels[i] = 128;
-    flowTexels[i + 1] = 130;
+    flowTexels[i + 1] = 126;
     flowTexels[i + 3] = 255;
   }
   const GLuint flow = ByteTexture(kSize, kSize, flowTexels, GL_NEAREST);
