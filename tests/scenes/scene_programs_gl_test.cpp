@@ -1,7 +1,8 @@
 // The particle scenes' GLSL programs on the real driver: every program builds (the particle-shadow
 // folder under all three of its spellings), and every compute program moves every particle of a grid
-// that is not a multiple of its work group, starting from buffers that hold nothing usable; the point
-// programs draw the share of a distant crowd they should (all of it, unless they thin it out).
+// that is not a multiple of its work group, starting from buffers that hold nothing usable; the rain
+// on a recorded figure slides the way the figure moves on the screen; the point programs draw the
+// share of a distant crowd they should (all of it, unless they thin it out).
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -430,6 +431,58 @@ TEST_F(SceneComputeGL, TheSurfacePassRunsOncePerLoadAndNeverWithoutStorage) {
   surface.Release();
   EXPECT_EQ(surface.program, 0u);
   oxu::ReleaseComputeStorage(compute);
+  EXPECT_NO_GL_ERROR();
+}
+
+// The recorded figure's motion moves the drops that slide over it the way it moves on the screen. The
+// scenes hold the recording with image row 0 at the top and the flow as the recorder measured it
+// (y down the image): a figure over the whole picture moving right, left, down or up the image, and
+// the drops that landed on it slide with it, each rain program with its own slant.
+TEST_F(SceneComputeGL, TheRainOnTheRecordedFigureSlidesAsTheFigureMovesOnTheScreen) {
+  struct Motion {
+    const char* name;
+    float fx, fy;   // the recording's flow, y down the image
+    float sx, sy;   // the drops' way on the screen, y up
+  } motions[] = {{"right", 0.1f, 0, 1, 0}, {"left", -0.1f, 0, -1, 0}, {"down", 0, 0.1f, 0, -1}, {"up", 0, -0.1f, 0, 1}};
+  for (const char* path : {"../shaders//KinectEffect/ComputeShader1Rain.cpp", "../shaders//KinectEffectBetween/ComputeShader1.cpp"}) {
+    for (const Motion& m : motions) {
+      SCOPED_TRACE(testing::Message() << path << ", " << m.name);
+      std::vector<float> recording(kCount * 4, 0.0f);
+      for (int k = 0; k < kCount; ++k) {
+        recording[4 * k] = m.fx;
+        recording[4 * k + 1] = m.fy;
+        recording[4 * k + 2] = 1500.0f / 256.0f;
+      }
+      glBindTexture(GL_TEXTURE_2D, recording_);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, kWidth, GL_RGBA, GL_FLOAT, recording.data());
+      compute_path_ = "Rain";
+      ParticleComputeShader compute{};
+      compute.SetSize(kWidth, kWidth);
+      oxu::test::StdoutCapture log;
+      compute.Load(path);
+      const std::string text = log.Stop();
+      ASSERT_EQ(LinkStatus(compute.program), GL_TRUE) << text;
+      // Passes of a tenth of a second, the rain faded in: the drops on the figure take its motion
+      // (0.58 a second) and most stay on it.
+      for (int k = 0; k < 5; ++k) Pass(compute, 5.0f + 0.1f * static_cast<float>(k), 0.1f);
+      const std::vector<float> velocities = ReadRecords(compute.storageBuffer1, kCount);
+      double along = 0, across = 0;
+      int landed = 0;
+      for (int k = 0; k < kCount; ++k) {
+        const float* v = &velocities[4 * k];
+        if (v[3] <= 0.0f) continue;  // not on the figure
+        ++landed;
+        // The slide's own pull down the figure taken out.
+        const double vx = v[0], vy = v[1] + 0.28;
+        along += vx * m.sx + vy * m.sy;
+        across += std::fabs(vx * m.sy - vy * m.sx);
+      }
+      ASSERT_GT(landed, kCount / 3);
+      EXPECT_GT(along / landed, 0.3) << "the drops do not move with the figure";
+      EXPECT_LT(across / landed, 0.2) << "the drops move across the figure's motion";
+      oxu::ReleaseComputeStorage(compute);
+    }
+  }
   EXPECT_NO_GL_ERROR();
 }
 
