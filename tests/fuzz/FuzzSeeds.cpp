@@ -13,6 +13,8 @@
 #include "assets/DepthRecording.h"
 #include "assets/TMesh.h"
 #include "assets/TPointCloud.h"
+#include "tests/support/ExifJpeg.h"
+#include "tests/support/TiffFile.h"
 
 namespace {
 
@@ -22,6 +24,7 @@ void Write(const std::filesystem::path& folder, const std::string& name, const s
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The bytes of a text, or of a file held in a string.
 std::vector<uint8_t> Text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 std::vector<uint8_t> Objb(int groups, int vertices, bool colours, bool normals) {
@@ -119,7 +122,9 @@ std::vector<uint8_t> RecordingFrame(bool velocity) {
   return bytes;
 }
 
-// A small picture of each format the image decoder reads, and a BMP of 8-bit runs.
+// A small picture of each format the image decoder reads, a BMP of 8-bit runs, and pictures with an
+// orientation tag: a JPEG with EXIF orientation 6, TIFF strips with tag 8 and compressed TIFF tiles
+// with tag 6.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> Images() {
   cv::Mat picture(10, 14, CV_8UC3);
   cv::randu(picture, 0, 255);
@@ -129,6 +134,13 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Images() {
     cv::imencode(extension, picture, bytes);
     images.emplace_back(extension + 1, bytes);
   }
+  const std::vector<uint8_t>& jpeg = images[1].second;
+  images.emplace_back("jpg_oriented", Text(oxu::test::WithExifOrientation(std::string(jpeg.begin(), jpeg.end()), 6)));
+  cv::Mat wide(17, 23, CV_8UC3);
+  cv::randu(wide, 0, 255);
+  images.emplace_back("tiff_strips_oriented", Text(oxu::test::TiffFileBytes(wide, {0, 4, ORIENTATION_LEFTBOT})));
+  images.emplace_back("tiff_tiles_oriented",
+                      Text(oxu::test::TiffFileBytes(wide, {16, 0, ORIENTATION_RIGHTTOP, COMPRESSION_LZW})));
   oxu::BinaryWriter bmp;
   const uint8_t runs[] = {3, 5, 0, 4, 1, 2, 3, 4, 0, 2, 1, 1, 2, 9, 0, 0, 4, 200, 0, 1};
   bmp.Write<uint16_t>(0x4D42);
