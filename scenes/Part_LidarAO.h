@@ -1,15 +1,17 @@
 // Part_LidarAO: the lidar ambient-occlusion scene, one of the production scenes. The whole town
-// cloud, its points carrying their baked occlusion, seen through a close, slow scripted camera of the
-// scene's own (a low spline flight, two sideways tracking shots, an orbit, a drift and an endless
-// pull-back) with a hand-held shake from the recorded camera path. From 31 s a statue sampled into a
-// particle cloud moves through the compute program (drawn from 32 s); red smog slices lie over the
-// ground from 27 s to 51.5 s and a sky cube is added from 48 s. After the first post pass a
-// quarter-size copy of the picture is read back every frame, the dense optical flow between
-// consecutive copies is computed on the CPU and goes, as a texture, to a second post pass. On the
-// headset each eye keeps its own copies, so each eye's flow runs from its own picture of the frame
-// before. The scene's windows ("Display window", "Display window2", "fafa") go through the window
-// layer and show the left eye's flow. The clock runs 1.2 times faster than real time below 15 s and
-// never ends the scene.
+// cloud, its points carrying their baked occlusion, seen through a close, slow scripted camera of
+// the scene's own (a low spline flight, two sideways tracking shots, an orbit, a drift and an
+// endless pull-back) with a hand-held shake from the recorded camera path. From 31 s a statue
+// sampled into a particle cloud moves through the compute program (drawn from 32 s); red smog
+// slices lie over the ground from 27 s to 51.5 s and a sky cube is added from 48 s. After the first
+// post pass a quarter-size copy of the picture is read back every frame, the dense optical flow
+// between consecutive copies is computed on the CPU and goes, as a texture, to a second post pass.
+// The copy is read back bottom row first, so its rows, the flow's and the flow texture's run up the
+// screen as the picture's own do: a flow's y points up the screen. On the headset each eye keeps
+// its own copies, so each eye's flow runs from its own picture of the frame before. The scene's
+// windows ("Display window", "Display window2", "fafa") go through the window layer and show the
+// left eye's flow, its copies as read back (the bottom row at the window's top). The clock runs 1.2
+// times faster than real time below 15 s and never ends the scene.
 //
 // Construction runs on the main thread and makes no GL call, reads no file and starts no thread;
 // every operation runs on the render thread but the loader thread's CPU sampling. The camera script
