@@ -1,5 +1,6 @@
 // The stereo render loop on the simulated headset, with a recording scene in entry 0: the step
-// rules, the start-up's scene loading, the call order of a frame and the hand-off to the headset.
+// rules, the start-up's scene loading, the call order of a frame and the hand-off to the headset,
+// and how far the eyes see for each kind of scene placement.
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "engine/Data_Interface.h"
 #include "engine/Entrypoint.h"
+#include "engine/HeadsetView.h"
 #include "engine/Part.h"
 #include "engine/RenderLoop.h"
 #include "engine/RenderLoopVR.h"
@@ -53,6 +55,9 @@ TEST(StereoStep, AFixedStepStandsWholeAndAMeasuredOneKeepsTheScaleAndTheLimits) 
   }
 }
 
+// The far plane of a column-major OpenGL perspective projection.
+float FarPlane(const float* projection) { return projection[14] / (projection[10] + 1.0f); }
+
 class StereoScene : public Part {
  public:
   std::vector<std::string> log;
@@ -60,16 +65,26 @@ class StereoScene : public Part {
   // The render size the engine gives the scene's Update and each eye's Render.
   float sizeAtUpdate[2] = {};
   float sizeAtRender[2][2] = {};
+  // The far plane of each eye's projection as the engine hands it to Render.
+  float farPlaneAtRender[2] = {};
+  // Above 0: the far plane the scene sets the renderer to as it draws the left eye, as a scene with a
+  // far plane of its own does.
+  float ownFarPlane = 0.0f;
 
   void Render(Data_Interface* e) override {
     log.push_back("Render" + std::to_string(e->Eye));
+    VREngine2* r = e->Renderer;
     if (e->Eye == 0 || e->Eye == 1) {
       timeAtRender[e->Eye] = time;
       sizeAtRender[e->Eye][0] = e->Width;
       sizeAtRender[e->Eye][1] = e->Height;
+      farPlaneAtRender[e->Eye] = FarPlane(e->Projection);
+    }
+    if (ownFarPlane > 0.0f && e->Eye == 0) {
+      r->farClip = ownFarPlane;
+      r->SetUpEyeMatrices();
     }
     // Each eye draws its own colour through the passes, so the headset gets two pictures.
-    VREngine2* r = e->Renderer;
     r->BeginEyeTarget(e->Eye);
     glClearColor(e->Eye == 0 ? 1.0f : 0.0f, 0.0f, e->Eye == 1 ? 1.0f : 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -246,6 +261,50 @@ TEST_F(RenderLoopVRTest, ATouchedTouchpadRunsAtTheMinimumStepAndTheTriggerActs) 
   EXPECT_NE(std::find(log.begin(), log.end(), "OnAction"), log.end());
   oxu::VRSim()->controllerOverride = oxu::VRControllerState();
   Frame();
+}
+
+// Placements as the program's table gives them: a production scene's states the desktop camera's
+// far plane, a prototype's none.
+oxu::HeadsetView ProductionPlacement(const Part&) {
+  oxu::HeadsetView view = oxu::HeadsetView::At(TVector(0, 0, -3));
+  view.farPlane = Data_Interface::kCameraFarPlane;
+  return view;
+}
+oxu::HeadsetView PrototypePlacement(const Part&) { return oxu::HeadsetView::At(TVector(0, 0, -3)); }
+
+// How far the eyes see, per kind of scene: a placement that states a far plane (a production scene,
+// made for the desktop camera's) gives both eyes' projections that far plane from the frame it is
+// read on; one that states none (a prototype, made for the headset) keeps the headset's own 60, and
+// a far plane the scene sets itself as it draws (Part_W47's 500) holds from then on.
+TEST_F(RenderLoopVRTest, TheEyesSeeAsFarAsTheScenesKindSays) {
+  Entrypoint& e = *S().entry;
+  StereoScene& scene = *S().scene;
+  const auto expectFarPlane = [&](float far, const char* kind) {
+    for (int eye = 0; eye < 2; ++eye)
+      EXPECT_NEAR(scene.farPlaneAtRender[eye], far, 0.01f * far) << kind << ", eye " << eye;
+  };
+  e.placeScene = PrototypePlacement;
+  Frame();
+  expectFarPlane(60.0f, "a prototype");
+  e.placeScene = ProductionPlacement;
+  Frame();
+  expectFarPlane(Data_Interface::kCameraFarPlane, "a production scene");
+  Frame();
+  expectFarPlane(Data_Interface::kCameraFarPlane, "a production scene, the next frame");
+
+  e.renderer.farClip = 60.0f;
+  e.renderer.SetUpEyeMatrices();
+  e.placeScene = PrototypePlacement;
+  scene.ownFarPlane = 500.0f;
+  Frame();
+  EXPECT_NEAR(scene.farPlaneAtRender[1], 500.0f, 5.0f) << "the right eye, after the left eye set it";
+  scene.ownFarPlane = 0.0f;
+  Frame();
+  expectFarPlane(500.0f, "a scene with its own far plane, the next frame");
+
+  e.placeScene = nullptr;
+  e.renderer.farClip = 60.0f;
+  e.renderer.SetUpEyeMatrices();
 }
 
 }  // namespace
