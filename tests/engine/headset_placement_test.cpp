@@ -168,11 +168,16 @@ TEST(HeadsetPlacement, TheDesktopKeepsTheEyeOffsetAsItWas) {
 // camera's far plane. Every other entry (the prototypes, made for the headset, and the tools) states
 // none and keeps the headset's own, or the far plane it sets itself as it draws.
 TEST(HeadsetPlacement, TheProductionScenesAreSeenOutToTheDesktopCamerasFarPlane) {
-  const std::set<std::string_view> production = {
-      "Part_Other",          "Part_ParticleShadow",        "Part_ParticleShadowBoat",
-      "Part_ParticleShadowForest", "Part_ParticleShadowRainbow", "Part_ParticleShadowSkull",
-      "Part_DEMOLidarTree",  "Part_LidarAO",               "Part_LidarAOStart",
-      "Part_KinectEffect"};
+  const std::set<std::string_view> production = {"Part_Other",
+                                                  "Part_ParticleShadow",
+                                                  "Part_ParticleShadowBoat",
+                                                  "Part_ParticleShadowForest",
+                                                  "Part_ParticleShadowRainbow",
+                                                  "Part_ParticleShadowSkull",
+                                                  "Part_DEMOLidarTree",
+                                                  "Part_LidarAO",
+                                                  "Part_LidarAOStart",
+                                                  "Part_KinectEffect"};
   int found = 0;
   for (const oxu::SceneChoice& choice : oxu::ProgramScenes()) {
     SCOPED_TRACE(std::string(choice.name));
