@@ -24,6 +24,18 @@ Part_ScreenSpaceEffect::Camera Part_ScreenSpaceEffect::CameraFor(float mouseX, f
                 TVector(0, mouseY, 0)};
 }
 
+Part_ScreenSpaceEffect::Camera Part_ScreenSpaceEffect::ScreenSpaceViewPoints(const Data_Interface& engine,
+                                                                            const DeviceRecord& head) {
+  if (!engine.VRMode)
+    return Camera{TVector(head.position[0], head.position[1], head.position[2]),
+                  TVector(head.forward[0], head.forward[1], head.forward[2])};
+  Matrix4 eyeToScene;
+  std::copy(engine.View, engine.View + 16, eyeToScene.m);
+  eyeToScene.Invert();
+  const Vector3 eye = eyeToScene.TransformPoint(Vector3(0, 0, 0));
+  return Camera{TVector(eye.x, eye.y, eye.z), CameraFor(engine.MouseX2, engine.MouseY2, engine.Wheel).target};
+}
+
 LightCircle Part_ScreenSpaceEffect::Light() { return LightCircle{1.5f, 9.5f, 0.2f, TVector{1, 0, 0}}; }
 
 TMat4 Part_ScreenSpaceEffect::Model() {
@@ -88,9 +100,9 @@ void Part_ScreenSpaceEffect::DrawStrokes() {
 
 void Part_ScreenSpaceEffect::PostProcess() {
   BindScreenSpaceProgram(screenSpace, time, *engineData, renderer, viewProjection);
-  const DeviceRecord& head = renderer->head;
-  screenSpace.SetVec3("PosV", head.position[0], head.position[1], head.position[2]);
-  screenSpace.SetVec3("DirV", head.forward[0], head.forward[1], head.forward[2]);
+  const Camera seen = ScreenSpaceViewPoints(*engineData, renderer->head);
+  screenSpace.SetVec3("PosV", seen.eye.x, seen.eye.y, seen.eye.z);
+  screenSpace.SetVec3("DirV", seen.target.x, seen.target.y, seen.target.z);
   screenSpace.SetTexture(GL_TEXTURE_2D, 8, "Texture1Depth", renderer->targets[0].framebuffer.DepthTexture);
   screenSpace.SetTexture(GL_TEXTURE_2D, 6, "Sample", sample.Id);
   DrawFullscreenQuad();

@@ -9,6 +9,7 @@
 // "../shaders/" itself. It also holds a stroke-sprite pass that its frame does not run.
 #pragma once
 #include "engine/HeadsetView.h"
+#include "engine/VREngine2Records.h"
 #include "assets/TMesh.h"
 #include "prototypes/PrototypeScene.h"
 #include "render/PointBuffer.h"
@@ -50,6 +51,13 @@ class Part_ScreenSpaceEffect : public PrototypeScene {
   // the eye never sits on its target.
   static constexpr double kLeastCircle = 0.01;
   static Camera CameraFor(float mouseX, float mouseY, float wheel);
+  // The points the screen-space pass sees from ("PosV") and looks at ("DirV"). On the desktop they
+  // are the camera step's, which it leaves in the renderer's head record. On the headset that record
+  // holds the head in the tracking space while the eye sees the scene through the scene's placement:
+  // the pass is given the eye's own point in the scene (from the inverse of the engine's View) and
+  // the desktop camera's target, so its pool, rings and sun stand where the picture below them does.
+  // CPU only.
+  static Camera ScreenSpaceViewPoints(const Data_Interface& engine, const DeviceRecord& head);
   // The light circling the statue: 1.5 out, 9.5 up, 0.2 radian per second, up (1, 0, 0).
   static LightCircle Light();
   // The statue's model matrix: a thousandth of the file's units, then lowered by one file unit.

@@ -82,6 +82,38 @@ TEST(ScreenSpaceEffectRules, TheLightCirclesHighAboveAndTheStatueShrinksThenLowe
   }
 }
 
+// The screen-space pass sees from the camera's eye towards its target. On the desktop both are the
+// camera step's, left in the head record. On the headset the head record is the viewer's head in the
+// tracking space, 1.6 m over the floor, while the eye sees the scene through the scene's placement:
+// the pass is given the eye's point in the scene, where the desktop camera stands, and the desktop's
+// target, so the pool lies 0.5 below the eye and its rings spread ahead, as on the desktop.
+TEST(ScreenSpaceEffectRules, ThePassSeesFromTheEyesPlaceInTheScene) {
+  DeviceRecord head;
+  const float position[3] = {0.2f, 1.6f, -0.1f}, forward[3] = {0.0f, 0.0f, -1.0f};
+  std::copy(position, position + 3, head.position);
+  std::copy(forward, forward + 3, head.forward);
+  Data_Interface desktop;
+  const Part_ScreenSpaceEffect::Camera onDesktop = Part_ScreenSpaceEffect::ScreenSpaceViewPoints(desktop, head);
+  ExpectNear(onDesktop.eye, TVector(0.2f, 1.6f, -0.1f), "desktop eye: the head record");
+  ExpectNear(onDesktop.target, TVector(0, 0, -1), "desktop target: the head record");
+
+  const Part_ScreenSpaceEffect scene;
+  const oxu::HeadsetView view = scene.HeadsetPlacement();
+  VREngine2 renderer;
+  renderer.hmdPose.Identity();
+  renderer.hmdPose.Translate(0, -oxu::kStandingEyeHeight, 0);  // the head standing on the floor's origin
+  const Matrix4 eyeView =
+      renderer.EyeViewAt(0, Vector3(view.eyeOffset.x, view.eyeOffset.y, view.eyeOffset.z), view.turnDegrees,
+                         view.scale, view.pitchDegrees);
+  Data_Interface headset;
+  headset.VRMode = true;
+  std::copy(eyeView.m, eyeView.m + 16, headset.View);
+  const Part_ScreenSpaceEffect::Camera desk = Part_ScreenSpaceEffect::CameraFor(0, 0, 0);
+  const Part_ScreenSpaceEffect::Camera onHeadset = Part_ScreenSpaceEffect::ScreenSpaceViewPoints(headset, head);
+  ExpectNear(onHeadset.eye, desk.eye, "headset eye: where the desktop camera stands in the scene");
+  ExpectNear(onHeadset.target, desk.target, "headset target: the desktop camera's");
+}
+
 class ScreenSpaceEffectScene : public oxu::test::OnStage<::testing::Test> {};
 
 TEST_F(ScreenSpaceEffectScene, ItsProgramsBuild) {
