@@ -183,6 +183,7 @@ TEST(BoxesScene, TheLampLightsTheDeckWhereNoBenchOrCubeStands) {
   Part_Boxes boxes;
   stage.Load(&boxes);
   engine.MouseX2 = 0;
+  oxu::test::TakeGLErrors();
   for (const float t : {1.0f, 6.0f}) {
     SCOPED_TRACE("at " + std::to_string(t) + " s");
     const std::vector<float> shadowed = EyeColour(boxes, t, true), lit = EyeColour(boxes, t, false);
