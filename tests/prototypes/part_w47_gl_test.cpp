@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "engine/Data_Interface.h"
@@ -174,6 +175,52 @@ TEST(W47Moon, TheBillboardProgramKeepsThePicturesColours) {
     EXPECT_NEAR(at(c.u, c.v, 1), c.g, 0.03f) << c.what;
     EXPECT_NEAR(at(c.u, c.v, 2), c.b, 0.03f) << c.what;
   }
+}
+
+// The point program the pier scenes draw their drifting points and stars with (the lines scenes'
+// point program, by a link), added up (blending one, one) as the scenes add them: every point adds
+// its colour, the stars' too, whose alpha is 0.
+TEST(W47Points, DriftingPointsAndStarsAddTheirColourWhateverTheirAlpha) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  ASSERT_TRUE(stage.Ready()) << stage.StartOutput();
+  TShader points;
+  points.Load("../shaders/W47/v_Material1.cpp", "../shaders/W47/f_Material2.cpp");
+  ASSERT_NE(points.Program, 0u);
+  VREngine2* renderer = engine.Renderer;
+  renderer->BeginFullTarget();
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  points.Bind();
+  const TMat4 identity;
+  points.SetMat4("MV", identity.m);
+  points.SetMat4("Local", identity.m);
+  // Left half: two drifting points' worth of colour 0.2 (alpha 1); right half: two stars' of 0.3
+  // (alpha 0).
+  for (int twice = 0; twice < 2; ++twice) {
+    for (const auto& [left, value, alpha] : {std::tuple{-1.0f, 0.2f, 1.0f}, std::tuple{0.0f, 0.3f, 0.0f}}) {
+      glColor4f(value, value, value, alpha);
+      glBegin(GL_QUADS);
+      glVertex3f(left, -1, 0.5f);
+      glVertex3f(left + 1, -1, 0.5f);
+      glVertex3f(left + 1, 1, 0.5f);
+      glVertex3f(left, 1, 0.5f);
+      glEnd();
+    }
+  }
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  renderer->ResolveFullTarget();
+  glUseProgram(0);
+  int width = 0, height = 0;
+  const std::vector<float> rgba =
+      oxu::test::ReadTextureRGBAFloat(renderer->targets[VREngine2::kFullSlot].framebuffer.ColorTextures[0], &width, &height);
+  ASSERT_EQ(rgba.size(), static_cast<size_t>(width) * height * 4);
+  const auto at = [&](float u) { return rgba[(static_cast<size_t>(height / 2) * width + static_cast<size_t>(u * width)) * 4]; };
+  EXPECT_NEAR(at(0.25f), 0.4f, 0.02f) << "the drifting points";
+  EXPECT_NEAR(at(0.75f), 0.6f, 0.02f) << "the stars";
 }
 
 TEST_F(W47Scenes, BothPlayAndFollowTheirClock) {

@@ -91,6 +91,14 @@ constexpr int kQuarter = kSize / 4;
 // the right and down).
 enum class Quarter { None, Blur, Flow };
 
+// A post program in its scene's pass with the uniforms its scene sets.
+struct PostCase {
+  const char* vertex;
+  const char* fragment;
+  std::function<void(TShader&, GLuint black, GLuint depth)> uniforms;
+  Quarter quarter = Quarter::None;  // the quarter-size input, bound by `uniforms`
+};
+
 // Renderer with both eye targets, as the window engine makes them.
 class PostPassGL : public GLTest {
  protected:
@@ -115,13 +123,15 @@ class PostPassGL : public GLTest {
   // counts), then the resolved colours written directly: the scene colour a dark grey, the glow black
   // and the distance half way; along `bright` (none when null) the scene and its glow white and the
   // distance 0, which darkens the occlusion of whatever reads it from further away.
-  void ResolveFrame(const Edge* bright, Quarter quarter = Quarter::None) {
-    FillQuarter(bright, quarter);
+  // `sceneGrey` and `blurGrey` give the scene colour and the quarter-size blur another grey.
+  void ResolveFrame(const Edge* bright, Quarter quarter = Quarter::None, std::uint8_t sceneGrey = 60,
+                    std::uint8_t blurGrey = 60) {
+    FillQuarter(bright, quarter, blurGrey);
     renderer_.BeginEyeTarget(0);
     oxu::test::DrawRedQuad(0.0f);
     renderer_.ResolveEyeTarget(0);
     oxu::test::TakeGLErrors();
-    const std::uint8_t base[3] = {60, 0, 128}, band[3] = {255, 255, 0};
+    const std::uint8_t base[3] = {sceneGrey, 0, 128}, band[3] = {255, 255, 0};
     for (int i = 0; i < 3; ++i) {
       std::vector<std::uint8_t> texels(static_cast<size_t>(kSize) * kSize * 4);
       for (int y = 0; y < kSize; ++y)
@@ -139,7 +149,7 @@ class PostPassGL : public GLTest {
 
   // The quarter-size input (GL_LINEAR, repeating, as the quarter target and the flow texture are),
   // its outermost texels along `bright` lit.
-  void FillQuarter(const Edge* bright, Quarter quarter) {
+  void FillQuarter(const Edge* bright, Quarter quarter, std::uint8_t blurGrey) {
     if (quarter == Quarter::None) return;
     std::vector<std::uint8_t> texels(static_cast<size_t>(kQuarter) * kQuarter * 4);
     for (int y = 0; y < kQuarter; ++y)
@@ -149,7 +159,7 @@ class PostPassGL : public GLTest {
         const bool edgeTexel = bright && AtEdge(*bright, 4 * x + (*bright == Edge::Right ? 3 : 0),
                                                 4 * y + (*bright == Edge::Top ? 3 : 0), 1);
         if (quarter == Quarter::Blur) {
-          t[0] = t[1] = t[2] = edgeTexel ? 255 : 60;
+          t[0] = t[1] = t[2] = edgeTexel ? 255 : blurGrey;
         } else {
           t[0] = edgeTexel ? 140 : 128;
           t[1] = edgeTexel ? 140 : 128;
@@ -205,10 +215,16 @@ class PostPassGL : public GLTest {
     EXPECT_NO_GL_ERROR();
   }
 
+  // Every production scene's post program but the show's, and the prototype scenes' blur and post
+  // programs, in their scenes' passes with the uniforms their scenes set (times inside the scenes,
+  // where nothing fades).
+  std::vector<PostCase> SceneCases();
+
   VREngine2 renderer_;
   Data_Interface engine_;
   GLuint black_ = 0;
   GLuint quarter_ = 0;
+  GLuint flow_ = 0;
 };
 
 TEST_F(PostPassGL, TheShowsPostPassKeepsEachEdgeFreeOfTheOpposite) {
@@ -223,16 +239,7 @@ TEST_F(PostPassGL, TheShowsPostPassKeepsEachEdgeFreeOfTheOpposite) {
   ExpectOppositeEdgesUnchanged("show", [&] { scene.DrawPostPass(&engine_); });
 }
 
-// Every other production scene's post program, in its scene's pass with the uniforms its scene sets
-// (times inside the scene, where nothing fades).
-struct PostCase {
-  const char* vertex;
-  const char* fragment;
-  std::function<void(TShader&, GLuint black, GLuint depth)> uniforms;
-  Quarter quarter = Quarter::None;  // the quarter-size input, bound by `uniforms`
-};
-
-TEST_F(PostPassGL, EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite) {
+std::vector<PostCase> PostPassGL::SceneCases() {
   const float size = static_cast<float>(kSize);
   auto timeOnly = [](const char* name) {
     return [name](TShader& p, GLuint, GLuint) {
@@ -247,8 +254,8 @@ TEST_F(PostPassGL, EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite) {
     flowTexels[i + 1] = 130;
     flowTexels[i + 3] = 255;
   }
-  const GLuint flow = ByteTexture(kSize, kSize, flowTexels, GL_NEAREST);
-  const PostCase cases[] = {
+  const GLuint flow = flow_ ? flow_ : (flow_ = ByteTexture(kSize, kSize, flowTexels, GL_NEAREST));
+  return {
       {"../shaders/ParticleShadow/v_postprocess.cpp", "../shaders/ParticleShadow/f_postprocessSSAO.cpp",
        [size](TShader& p, GLuint black, GLuint) {
          p.SetFloat("ttime", 10.0f);
@@ -268,6 +275,8 @@ TEST_F(PostPassGL, EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite) {
       {"../shaders/ParticleShadowSkull/v_postprocess.cpp", "../shaders/ParticleShadowSkull/f_postprocessSSAO.cpp",
        timeOnly("ttime")},
       {"../shaders/LidarAO/v_postprocess.cpp", "../shaders/LidarAO/f_postprocessSSAO.cpp", timeOnly("ttime")},
+      {"../shaders/ParticleShadowHug/v_postprocess.cpp", "../shaders/ParticleShadowHug/f_postprocessSSAO.cpp",
+       timeOnly("ttime")},
       // The flow pass with every pixel moving one quarter-size pixel down the picture: its trail reads
       // reach up past the top edge.
       {"../shaders/LidarAO/v_postprocess.cpp", "../shaders/LidarAO/f_postprocessSSAOFlow.cpp",
@@ -356,7 +365,10 @@ TEST_F(PostPassGL, EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite) {
          p.SetInt("texture2d_depth", 3);
        }},
   };
-  for (const PostCase& c : cases) {
+}
+
+TEST_F(PostPassGL, EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite) {
+  for (const PostCase& c : SceneCases()) {
     TShader program;
     program.Load(c.vertex, c.fragment);
     ASSERT_EQ(LinkStatus(program.Program), GL_TRUE) << c.fragment;
@@ -370,6 +382,35 @@ TEST_F(PostPassGL, EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite) {
   }
 }
 
+// The same passes show what their scenes hand them: a brighter scene colour makes a brighter picture,
+// and so does a brighter quarter-size blur for the passes that read one.
+TEST_F(PostPassGL, EveryScenesPostPassShowsItsEyePictureAndItsBlur) {
+  const auto mean = [](const std::vector<std::uint8_t>& rgba) {
+    double sum = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4) sum += rgba[i] + rgba[i + 1] + rgba[i + 2];
+    return sum / (3.0 * rgba.size() / 4);
+  };
+  for (const PostCase& c : SceneCases()) {
+    if (c.quarter == Quarter::Flow) continue;  // its smear is checked on a moving picture (Part_LidarAO_test)
+    SCOPED_TRACE(c.fragment);
+    TShader program;
+    program.Load(c.vertex, c.fragment);
+    ASSERT_EQ(LinkStatus(program.Program), GL_TRUE);
+    const auto post = [&](std::uint8_t sceneGrey, std::uint8_t blurGrey) {
+      ResolveFrame(nullptr, c.quarter, sceneGrey, blurGrey);
+      RenderTargetSlot* slot = renderer_.BeginPostTarget(0);
+      renderer_.BindTargetTextures(slot, &program);
+      c.uniforms(program, black_, slot->framebuffer.DepthTexture);
+      DrawFullscreenQuad();
+      renderer_.EndPostTarget(0);
+      return mean(PostOutput());
+    };
+    const double plain = post(60, 60);
+    EXPECT_GT(post(180, 60), plain + 10.0) << "the scene colour";
+    if (c.quarter == Quarter::Blur) EXPECT_GT(post(60, 200), plain + 10.0) << "the blur";
+  }
+  EXPECT_NO_GL_ERROR();
+}
 // The show's images loaded as the scene loads them, from a tree of their own: a white square in the
 // middle of a black credit page.
 class ShowImagesGL : public PostPassGL {
