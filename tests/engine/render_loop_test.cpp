@@ -590,7 +590,8 @@ TEST_F(RenderLoopTest, TheSharedProgramsDrawTheCurrentColourAndTheTextureWhereTh
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, red);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  // The camera halves everything; the model matrix moves the quad half a unit right (clip x 0 to 0.5).
+  // The camera halves everything; the model matrix moves the quad half a unit right: the full-screen
+  // quad lands on clip x -0.25 to 0.75, y -0.5 to 0.5.
   const float camera[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1};
   const float local[16] = {1, 0, 0, 0.5f, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   const struct {
@@ -609,16 +610,7 @@ TEST_F(RenderLoopTest, TheSharedProgramsDrawTheCurrentColourAndTheTextureWhereTh
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glColor3f(0.2f, 0.6f, 1.0f);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex3f(-0.5f, -0.5f, 0);
-    glTexCoord2f(1, 0);
-    glVertex3f(0.5f, -0.5f, 0);
-    glTexCoord2f(1, 1);
-    glVertex3f(0.5f, 0.5f, 0);
-    glTexCoord2f(0, 1);
-    glVertex3f(-0.5f, 0.5f, 0);
-    glEnd();
+    DrawFullscreenQuad();
     glUseProgram(0);
     Renderer().ResolveFullTarget();
     int width = 0, height = 0;
@@ -628,12 +620,12 @@ TEST_F(RenderLoopTest, TheSharedProgramsDrawTheCurrentColourAndTheTextureWhereTh
     const auto at = [&](float u, float v, int channel) {
       return rgba[(static_cast<size_t>(v * height) * width + static_cast<size_t>(u * width)) * 4 + channel];
     };
-    // Clip x 0 to 0.5 and y -0.25 to 0.25: texture coordinates u 0.5 to 0.75, v 0.375 to 0.625.
+    // The picture from u 0.375 to 0.875 and v 0.25 to 0.75.
     EXPECT_NEAR(at(0.62f, 0.5f, 0), c.r, 0.02f);
     EXPECT_NEAR(at(0.62f, 0.5f, 1), c.g, 0.02f);
     EXPECT_NEAR(at(0.62f, 0.5f, 2), c.b, 0.02f);
-    EXPECT_EQ(at(0.4f, 0.5f, 0) + at(0.4f, 0.5f, 1) + at(0.4f, 0.5f, 2), 0.0f) << "left of the placed quad";
-    EXPECT_EQ(at(0.62f, 0.7f, 0) + at(0.62f, 0.7f, 1) + at(0.62f, 0.7f, 2), 0.0f) << "above the placed quad";
+    EXPECT_EQ(at(0.3f, 0.5f, 0) + at(0.3f, 0.5f, 1) + at(0.3f, 0.5f, 2), 0.0f) << "left of the placed quad";
+    EXPECT_EQ(at(0.62f, 0.85f, 0) + at(0.62f, 0.85f, 1) + at(0.62f, 0.85f, 2), 0.0f) << "above the placed quad";
   }
   glBindTexture(GL_TEXTURE_2D, 0);
   glDeleteTextures(1, &texture);

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "engine/Data_Interface.h"
-#include "engine/VREngine2.h"
 #include "platform/Random.h"
 #include "prototypes/Part_AvatarExporter.h"
 #include "prototypes/Part_AvatarWalk.h"
@@ -156,10 +155,7 @@ TEST(SmokeSprites, AddTheirDoubledPuffsAndFadeInColourNearTheEye) {
   TTexture puff;
   puff.Update(8, 8, grey.data());
 
-  VREngine2* renderer = engine.Renderer;
-  renderer->BeginFullTarget();
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  oxu::test::BeginClearedFullTarget(0, 0, 0);
   scene.smoke.Bind();
   const TMat4 identity;
   scene.smoke.SetMat4("MV", identity.m);
@@ -192,19 +188,14 @@ TEST(SmokeSprites, AddTheirDoubledPuffsAndFadeInColourNearTheEye) {
   }
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
-  renderer->ResolveFullTarget();
-  glUseProgram(0);
-  int width = 0, height = 0;
-  const std::vector<float> rgba = oxu::test::ReadTextureRGBAFloat(
-      renderer->targets[VREngine2::kFullSlot].framebuffer.ColorTextures[0], &width, &height);
+  const oxu::test::FloatPicture drawn = oxu::test::ResolvedFullTarget();
   puff.Delete();
-  ASSERT_EQ(rgba.size(), static_cast<size_t>(width) * height * 4);
+  ASSERT_EQ(drawn.rgba.size(), static_cast<size_t>(drawn.width) * drawn.height * 4);
   const float colour[3] = {0.2f, 0.3f, 0.4f}, puffGrey = 128 / 255.0f;
   for (int column = 0; column < 4; ++column) {
     const float fade = std::clamp(distances[column] * 4.0f, 0.0f, 1.0f);
-    const int x = (2 * column + 1) * width / 8, y = height / 2;
     for (int c = 0; c < 3; ++c)
-      EXPECT_NEAR(rgba[(static_cast<size_t>(y) * width + x) * 4 + c], 2 * 2 * colour[c] * puffGrey * fade, 0.02f)
+      EXPECT_NEAR(drawn.At((2 * column + 1) / 8.0f, 0.5f, c), 2 * 2 * colour[c] * puffGrey * fade, 0.02f)
           << "two sprites " << distances[column] << " before the eye, channel " << c;
   }
   EXPECT_NO_GL_ERROR();

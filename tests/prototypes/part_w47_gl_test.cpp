@@ -126,10 +126,7 @@ TEST(W47Moon, TheBillboardProgramKeepsThePicturesColours) {
   TTexture picture;
   picture.Update(size, size, pixels.data());
 
-  VREngine2* renderer = engine.Renderer;
-  renderer->BeginFullTarget();
-  glClearColor(0, 0, 0.5f, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  oxu::test::BeginClearedFullTarget(0, 0, 0.5f);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -154,16 +151,10 @@ TEST(W47Moon, TheBillboardProgramKeepsThePicturesColours) {
   glVertex3f(-1, 1, -0.5f);
   glEnd();
   glDisable(GL_BLEND);
-  renderer->ResolveFullTarget();
-  glUseProgram(0);
-  int width = 0, height = 0;
-  const std::vector<float> rgba =
-      oxu::test::ReadTextureRGBAFloat(renderer->targets[VREngine2::kFullSlot].framebuffer.ColorTextures[0], &width, &height);
+  const oxu::test::FloatPicture drawn = oxu::test::ResolvedFullTarget();
   picture.Delete();
-  ASSERT_EQ(rgba.size(), static_cast<size_t>(width) * height * 4);
-  auto at = [&](float u, float v, int channel) {
-    return rgba[(static_cast<int>(v * height) * width + static_cast<int>(u * width)) * 4 + channel];
-  };
+  ASSERT_EQ(drawn.rgba.size(), static_cast<size_t>(drawn.width) * drawn.height * 4);
+  const auto at = [&](float u, float v, int channel) { return drawn.At(u, v, channel); };
   const struct {
     const char* what;
     float u, v, r, g, b;
@@ -186,10 +177,7 @@ TEST(W47Points, DriftingPointsAndStarsAddTheirColourWhateverTheirAlpha) {
   TShader points;
   points.Load("../shaders/W47/v_Material1.cpp", "../shaders/W47/f_Material2.cpp");
   ASSERT_NE(points.Program, 0u);
-  VREngine2* renderer = engine.Renderer;
-  renderer->BeginFullTarget();
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  oxu::test::BeginClearedFullTarget(0, 0, 0);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
@@ -212,15 +200,10 @@ TEST(W47Points, DriftingPointsAndStarsAddTheirColourWhateverTheirAlpha) {
   }
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
-  renderer->ResolveFullTarget();
-  glUseProgram(0);
-  int width = 0, height = 0;
-  const std::vector<float> rgba =
-      oxu::test::ReadTextureRGBAFloat(renderer->targets[VREngine2::kFullSlot].framebuffer.ColorTextures[0], &width, &height);
-  ASSERT_EQ(rgba.size(), static_cast<size_t>(width) * height * 4);
-  const auto at = [&](float u) { return rgba[(static_cast<size_t>(height / 2) * width + static_cast<size_t>(u * width)) * 4]; };
-  EXPECT_NEAR(at(0.25f), 0.4f, 0.02f) << "the drifting points";
-  EXPECT_NEAR(at(0.75f), 0.6f, 0.02f) << "the stars";
+  const oxu::test::FloatPicture drawn = oxu::test::ResolvedFullTarget();
+  ASSERT_EQ(drawn.rgba.size(), static_cast<size_t>(drawn.width) * drawn.height * 4);
+  EXPECT_NEAR(drawn.At(0.25f, 0.5f, 0), 0.4f, 0.02f) << "the drifting points";
+  EXPECT_NEAR(drawn.At(0.75f, 0.5f, 0), 0.6f, 0.02f) << "the stars";
 }
 
 TEST_F(W47Scenes, BothPlayAndFollowTheirClock) {

@@ -65,6 +65,9 @@ TEST(SsaoPost, ShowsTheEyePictureDarkenedOnlyWhereNearerNeighboursStand) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_TEXTURE_2D);
+  glDepthMask(GL_TRUE);
   glColor3f(0.4f, 0.4f, 0.4f);
   // The wall at window depth 0.502, the square (uv 0.2 to 0.4 across, 0.35 to 0.65 up, left of the
   // middle) at 0.501: one grey, so only the depth tells them apart.

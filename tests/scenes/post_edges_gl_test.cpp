@@ -6,8 +6,10 @@
 // optical flow) repeat too and are read with GL_LINEAR at the picture's own texel centres, which at
 // the outermost rows and columns lie less than half a quarter-size texel from the edge: they are
 // bright (or moving) along the same edge. The prototype scenes' blur and post programs, and the night
-// sea's screen-space reflection, are held to the same rule. And the show's credit images keep the state they are loaded with (GL_LINEAR,
-// clamped, level 0 only) while the post pass still draws a glow around them.
+// sea's screen-space reflection, are held to the same rule. The same passes show the scene colour
+// and the blur their scenes hand them, and those of the scenes that fade are black at the scene's
+// start and at its own end. And the show's credit images keep the state they are loaded with
+// (GL_LINEAR, clamped, level 0 only) while the post pass still draws a glow around them.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -25,9 +27,13 @@
 #include "engine/VREngine2.h"
 #include "render/DrawHelpers.h"
 #include "render/TShader.h"
+#include "scenes/Part_KinectEffect.h"
 #include "scenes/Part_Other.h"
+#include "scenes/Part_ParticleShadowRainbow.h"
+#include "scenes/Part_ParticleShadowSkull.h"
 #include "tests/scenes/ProgramChecks.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -411,6 +417,51 @@ TEST_F(PostPassGL, EveryScenesPostPassShowsItsEyePictureAndItsBlur) {
   }
   EXPECT_NO_GL_ERROR();
 }
+// The post passes of the scenes that fade (the Kinect effect's, and the one file the rainbow and the
+// skull share), built and given their end by each scene's own LoadShaders: black at the scene's
+// start, the picture inside the scene, black again at the scene's own end.
+TEST_F(PostPassGL, EachFadingScenesPostPassFadesInAndOutAtItsOwnEnd) {
+  const auto mean = [](const std::vector<std::uint8_t>& rgba) {
+    double sum = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4) sum += rgba[i] + rgba[i + 1] + rgba[i + 2];
+    return sum / (3.0 * rgba.size() / 4);
+  };
+  Part_KinectEffect kinect;
+  Part_ParticleShadowRainbow rainbow;
+  Part_ParticleShadowSkull skull;
+  const struct {
+    const char* scene;
+    std::function<void()> load;
+    TShader& post;
+    float end;
+  } cases[] = {{"Part_KinectEffect", [&] { kinect.LoadShaders(); }, kinect.PostShader, 27.0f},
+               {"Part_ParticleShadowRainbow", [&] { rainbow.LoadShaders(); }, rainbow.postProgram, 33.2f},
+               {"Part_ParticleShadowSkull", [&] { skull.LoadShaders(); }, skull.postProgram, 17.2f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scene);
+    {
+      oxu::test::StdoutCapture quiet;
+      c.load();
+    }
+    ASSERT_EQ(LinkStatus(c.post.Program), GL_TRUE);
+    const auto at = [&](float time) {
+      ResolveFrame(nullptr, Quarter::None, 180);
+      RenderTargetSlot* slot = renderer_.BeginPostTarget(0);
+      renderer_.BindTargetTextures(slot, &c.post);
+      c.post.SetFloat("ttime", time);
+      c.post.SetFloat("PosY", 0.0f);
+      DrawFullscreenQuad();
+      renderer_.EndPostTarget(0);
+      return mean(PostOutput());
+    };
+    EXPECT_LT(at(0.0f), 1.0) << "at the start";
+    EXPECT_GT(at(c.end / 2), 20.0) << "inside the scene";
+    EXPECT_LT(at(c.end), 1.0) << "at the scene's end";
+  }
+  glUseProgram(0);
+  EXPECT_NO_GL_ERROR();
+}
+
 // The show's images loaded as the scene loads them, from a tree of their own: a white square in the
 // middle of a black credit page.
 class ShowImagesGL : public PostPassGL {

@@ -703,6 +703,14 @@ class SceneLookGL : public GLTest {
     glUseProgram(0);
     GLTest::TearDown();
   }
+  // Builds the program from its two files, quietly; the build log when it does not link.
+  static ::testing::AssertionResult Built(TShader& program, const char* vertex, const char* fragment) {
+    oxu::test::StdoutCapture log;
+    program.Load(vertex, fragment);
+    const std::string text = log.Stop();
+    if (LinkStatus(program.Program) == GL_TRUE) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << vertex << " + " << fragment << " does not link:\n" << text;
+  }
   // Draws into the cleared target and returns output 0 as RGBA bytes.
   std::vector<std::uint8_t> Picture(const std::function<void()>& draw) {
     target_.BindDrawBuffers(3);
@@ -724,8 +732,14 @@ class SceneLookGL : public GLTest {
       }
     return sum / (3.0 * kSide * (x1 - x0));
   }
-  GLuint Texture(std::uint8_t value) {
-    const std::vector<std::uint8_t> texels(4 * 4 * 4, value);
+  // A 4 x 4 texture of one colour.
+  GLuint Texture(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    std::vector<std::uint8_t> texels(4 * 4 * 4, 255);
+    for (size_t i = 0; i < texels.size(); i += 4) {
+      texels[i] = red;
+      texels[i + 1] = green;
+      texels[i + 2] = blue;
+    }
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -743,12 +757,15 @@ class SceneLookGL : public GLTest {
 
 // Each production scene's sky program drawn as its scene draws its sky cube around the camera (the
 // uniforms, the half size, the blending and colour its scene sets): the sky picture reaches the
-// picture, a white one brighter than a black one.
+// picture, a white one brighter than a black one, and in its own hue (a red one redder than blue, a
+// blue one bluer than red) but on the boat's night sky, which takes only the picture's brightness as
+// faint cloud over its gradient.
 struct SkyCase {
   const char* scene;
   const char* vertex;
   const char* fragment;
   std::function<void(TShader&, const Data_Interface&, GLuint)> draw;
+  bool inItsHue = true;
 };
 
 class SkyProgramsGL : public SceneLookGL {};
@@ -758,7 +775,8 @@ TEST_F(SkyProgramsGL, EachScenesSkyProgramShowsItsSkyPicture) {
       {"Part_ParticleShadowBoat", "../shaders/common/v_fixed4.cpp", "../shaders/common/f_fixedtexture4.cpp",
        [](TShader& sky, const Data_Interface& e, GLuint picture) {
          oxu::DrawSkyCube(sky, e, 10.0f, TMat4::Rotate(TVec3(0, 1, 0), 12.0f), picture, 144.08f);
-       }},
+       },
+       false},
       {"Part_ParticleShadowRainbow", "../shaders/common/v_fixed3.cpp", "../shaders/common/f_fixedtexture3.cpp",
        [](TShader& sky, const Data_Interface& e, GLuint picture) {
          oxu::DrawSkyCube(sky, e, 10.0f, TMat4::Rotate(TVec3(1, 0, 0), 20.0f), picture, 68.0f);
@@ -798,17 +816,25 @@ TEST_F(SkyProgramsGL, EachScenesSkyProgramShowsItsSkyPicture) {
          oxu::DrawAddedSkyCube(0.034f, true);
        }},
   };
-  const GLuint white = Texture(255), black = Texture(0);
+  const GLuint white = Texture(255, 255, 255), black = Texture(0, 0, 0), red = Texture(255, 0, 0),
+               blue = Texture(0, 0, 255);
+  const auto channel = [](const std::vector<std::uint8_t>& rgba, int c) {
+    double sum = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4) sum += rgba[i + c];
+    return sum / (rgba.size() / 4);
+  };
   for (const SkyCase& c : cases) {
     SCOPED_TRACE(c.scene);
-    oxu::test::StdoutCapture log;
     TShader sky;
-    sky.Load(c.vertex, c.fragment);
-    const std::string text = log.Stop();
-    ASSERT_EQ(LinkStatus(sky.Program), GL_TRUE) << text;
+    ASSERT_TRUE(Built(sky, c.vertex, c.fragment));
     const double lit = Brightness(Picture([&] { c.draw(sky, engine_, white); }), 0, kSide);
     const double dark = Brightness(Picture([&] { c.draw(sky, engine_, black); }), 0, kSide);
     EXPECT_GT(lit, dark + 4.0) << "white sky " << lit << ", black sky " << dark;
+    if (!c.inItsHue) continue;
+    const std::vector<std::uint8_t> redSky = Picture([&] { c.draw(sky, engine_, red); });
+    const std::vector<std::uint8_t> blueSky = Picture([&] { c.draw(sky, engine_, blue); });
+    EXPECT_GT(channel(redSky, 0), channel(redSky, 2) + 3.0) << "a red sky picture";
+    EXPECT_GT(channel(blueSky, 2), channel(blueSky, 0) + 3.0) << "a blue sky picture";
   }
   glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
   EXPECT_NO_GL_ERROR();
@@ -831,6 +857,16 @@ class CloudProgramsGL : public SceneLookGL {};
 
 TEST_F(CloudProgramsGL, EachScenesCloudProgramLightsItsPointsByTheirValue) {
   const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  // The scan programs of the lidar tree and the lidar prototypes: the whole scan ("cut" 1), its
+  // projector the camera.
+  const auto scan = [&identity](TShader& p, const Data_Interface& e) {
+    p.SetFloat("IsReflection", 0.0f);
+    p.SetFloat("ttime", 10.0f);
+    p.SetFloat("cut", 1.0f);
+    p.SetMat4("MV_Proj", e.MVP);
+    p.SetMat4("MV", e.MVP);
+    p.SetMat4("Local", identity);
+  };
   const CloudCase cases[] = {
       {"Part_LidarAO", "../shaders/LidarAO/v_Material1.cpp", "../shaders/LidarAO/f_Material1.cpp", 1.0f, 0.0f,
        [](TShader& p, const Data_Interface& e) {
@@ -866,35 +902,16 @@ TEST_F(CloudProgramsGL, EachScenesCloudProgramLightsItsPointsByTheirValue) {
          p.SetFloat("pass", 1.0f);
        }},
       {"Part_DEMOLidarTree scan", "../shaders/DEMOLidarTree/v_MaterialRenderer1.cpp",
-       "../shaders/DEMOLidarTree/f_MaterialRenderer1.cpp", 1.0f, 0.5f,
-       [&identity](TShader& p, const Data_Interface& e) {
-         p.SetFloat("IsReflection", 0.0f);
-         p.SetFloat("ttime", 10.0f);
-         p.SetFloat("cut", 1.0f);
-         p.SetMat4("MV_Proj", e.MVP);
-         p.SetMat4("MV", e.MVP);
-         p.SetMat4("Local", identity);
-       }},
+       "../shaders/DEMOLidarTree/f_MaterialRenderer1.cpp", 1.0f, 0.5f, scan},
       {"Part_Lidar scan", "../shaders/lidar/v_MaterialRenderer1.cpp", "../shaders/lidar/f_MaterialRenderer1.cpp", 1.0f,
-       0.5f,
-       [&identity](TShader& p, const Data_Interface& e) {
-         p.SetFloat("IsReflection", 0.0f);
-         p.SetFloat("ttime", 10.0f);
-         p.SetFloat("cut", 1.0f);
-         p.SetMat4("MV_Proj", e.MVP);
-         p.SetMat4("MV", e.MVP);
-         p.SetMat4("Local", identity);
-       }},
+       0.5f, scan},
   };
   // The line of sight and the side, 2 units out.
   const TVector ahead(0, 0.7f * 2 / std::sqrt(0.98f), -0.7f * 2 / std::sqrt(0.98f)), side(0.2f, 0, 0);
   for (const CloudCase& c : cases) {
     SCOPED_TRACE(c.scene);
-    oxu::test::StdoutCapture log;
     TShader program;
-    program.Load(c.vertex, c.fragment);
-    const std::string text = log.Stop();
-    ASSERT_EQ(LinkStatus(program.Program), GL_TRUE) << text;
+    ASSERT_TRUE(Built(program, c.vertex, c.fragment));
     TPointCloud cloud;
     cloud.count = 2;
     const TVector left = ahead - side, right = ahead + side;
@@ -931,11 +948,8 @@ TEST_F(SceneLookGL, TheBlackFiguresCoverWhatLiesBehindInBlack) {
   const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scene);
-    oxu::test::StdoutCapture log;
     TShader black;
-    black.Load(c.vertex, c.fragment);
-    const std::string text = log.Stop();
-    ASSERT_EQ(LinkStatus(black.Program), GL_TRUE) << text;
+    ASSERT_TRUE(Built(black, c.vertex, c.fragment));
     const std::vector<std::uint8_t> picture = Picture([&] {
       glUseProgram(0);
       for (GLenum mode : {GL_PROJECTION, GL_MODELVIEW}) {
@@ -963,11 +977,8 @@ TEST_F(SceneLookGL, TheBlackFiguresCoverWhatLiesBehindInBlack) {
 // off) over what lies behind: the floral tile's strokes become green lace, and between them the
 // picture behind shows through.
 TEST_F(SceneLookGL, TheLidarTreesFrameIsGreenLaceOverWhatLiesBehind) {
-  oxu::test::StdoutCapture log;
   TShader frame;
-  frame.Load("../shaders/DEMOLidarTree/v_Material1green.cpp", "../shaders/DEMOLidarTree/f_Material1Green.cpp");
-  const std::string text = log.Stop();
-  ASSERT_EQ(LinkStatus(frame.Program), GL_TRUE) << text;
+  ASSERT_TRUE(Built(frame, "../shaders/DEMOLidarTree/v_Material1green.cpp", "../shaders/DEMOLidarTree/f_Material1Green.cpp"));
   // The tile: a stroke on its left half, a gap on its right.
   const std::uint8_t tile[8] = {255, 255, 255, 255, 0, 0, 0, 255};
   GLuint floral = 0;
@@ -993,16 +1004,7 @@ TEST_F(SceneLookGL, TheLidarTreesFrameIsGreenLaceOverWhatLiesBehind) {
     frame.SetFloat("IsFrame", 0.0f);
     frame.SetFloat("ttime", 10.0f);
     frame.SetTexture(GL_TEXTURE_2D, 12, "texture2d_floral", floral);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex3f(-1, -1, 0);
-    glTexCoord2f(1, 0);
-    glVertex3f(1, -1, 0);
-    glTexCoord2f(1, 1);
-    glVertex3f(1, 1, 0);
-    glTexCoord2f(0, 1);
-    glVertex3f(-1, 1, 0);
-    glEnd();
+    DrawFullscreenQuad();
   });
   glDeleteTextures(1, &floral);
   const auto at = [&](int x, int channel) { return picture[4 * (static_cast<size_t>(kSide / 2) * kSide + x) + channel]; };
