@@ -58,67 +58,100 @@ constexpr ProgramUse kUses[] = {
     {"render thread", "../shaders/v_pointsVRSimple2.cpp", "../shaders/f_pointsVRSimple2.cpp",
      "engine/render_loop_test.cpp: RenderLoopTest.OverlayDrawsInsideAnEyePassWithoutErrors"},
     {"Part_Other", "../shaders//Other/ComputeShader1.cpp", nullptr,
-     "scenes/other_programs_gl_test.cpp: OtherComputeGL.ParticlesSettleOnTheSetOfTheirShot, OtherComputeGL.ASecondEyesPassKeepsEachParticlesFormationAndItsChangeTime"},
+     "scenes/other_programs_gl_test.cpp: OtherComputeGL.ParticlesSettleOnTheSetOfTheirShot, "
+     "OtherComputeGL.ASecondEyesPassKeepsEachParticlesFormationAndItsChangeTime"},
     {"Part_Other", "../shaders//Other/ComputeShader2.cpp", nullptr,
-     "scenes/other_programs_gl_test.cpp: OtherComputeGL.ParticlesSettleOnTheSetOfTheirShot, OtherComputeGL.ASecondEyesPassKeepsEachParticlesFormationAndItsChangeTime"},
+     "scenes/other_programs_gl_test.cpp: OtherComputeGL.ParticlesSettleOnTheSetOfTheirShot, "
+     "OtherComputeGL.ASecondEyesPassKeepsEachParticlesFormationAndItsChangeTime"},
     {"Part_Other", "../shaders/Other/v_Material1.cpp", "../shaders/Other/f_Material1.cpp",
      "drawn by no pass"},
     {"Part_Other", "../shaders/Other/v_particles.cpp", "../shaders/Other/f_particles.cpp",
-     "scenes/part_other_gl_test.cpp: PartOtherGL.ParticlesInTheEyeTargetHideWhatIsDrawnBehindThemAfterwards; scenes/scene_programs_gl_test.cpp: ScenePointsGL.EveryRoundPointProgramDrawsItsCrowdOverATallEyeTarget"},
+     "scenes/part_other_gl_test.cpp: PartOtherGL.ParticlesInTheEyeTargetHideWhatIsDrawnBehindThemAfterwards; "
+     "scenes/scene_programs_gl_test.cpp: ScenePointsGL.EveryRoundPointProgramDrawsItsCrowdOverATallEyeTarget"},
     {"Part_Other", "../shaders/Other/v_postprocess.cpp", "../shaders/Other/f_postprocessSSAO.cpp",
      "scenes/other_programs_gl_test.cpp: OtherPostGL.FadesInShowsTheSceneAndTheCreditAndFadesOut"},
     {"Part_Other", "../shaders/Other/v_smog.cpp", "../shaders/Other/f_Smog.cpp",
      "drawn by no pass"},
     {"Part_ParticleShadow", "../shaders//ParticleShadow/ComputeShader1.cpp", nullptr,
-     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld; scenes/compute_programs_gl_test.cpp: ComputeProgramInStereo.ASecondEyesPassAtTheSameClockMovesTheParticlesOn"},
+     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld; "
+     "scenes/compute_programs_gl_test.cpp: ComputeProgramInStereo.ASecondEyesPassAtTheSameClockMovesTheParticlesOn"},
     {"Part_ParticleShadow", "../shaders//ParticleShadow/ComputeShader12.cpp", nullptr,
-     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld; scenes/compute_programs_gl_test.cpp: ComputeProgramInStereo.ASecondEyesPassAtTheSameClockMovesTheParticlesOn"},
+     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld; "
+     "scenes/compute_programs_gl_test.cpp: ComputeProgramInStereo.ASecondEyesPassAtTheSameClockMovesTheParticlesOn"},
     {"Part_ParticleShadow", "../shaders//ParticleShadow/ComputeShader12Agalma.cpp", nullptr,
-     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld; scenes/compute_programs_gl_test.cpp: ComputeProgramInStereo.ASecondEyesPassAtTheSameClockMovesTheParticlesOn"},
+     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld; "
+     "scenes/compute_programs_gl_test.cpp: ComputeProgramInStereo.ASecondEyesPassAtTheSameClockMovesTheParticlesOn"},
     {"Part_ParticleShadow", "../shaders/ParticleShadow/v_Material1.cpp", "../shaders/ParticleShadow/f_Material1.cpp",
      "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading"},
-    {"Part_ParticleShadow", "../shaders/ParticleShadow/v_postprocess.cpp", "../shaders/ParticleShadow/f_postprocessSSAO.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
+    {"Part_ParticleShadow", "../shaders/ParticleShadow/v_postprocess.cpp",
+     "../shaders/ParticleShadow/f_postprocessSSAO.cpp",
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
     {"Part_ParticleShadow", "../shaders/particleShadow/v_particles.cpp", "../shaders/particleshadow/f_particles.cpp",
-     "scenes/scene_programs_gl_test.cpp: ScenePointsGL.ThePointProgramsDrawTheirShareOfADistantCrowd; scenes/particle_shadow_gl_test.cpp: ParticleShadowPointsGL.APointCoversTheSamePixelsWhateverTheTargetsWidth"},
+     "scenes/scene_programs_gl_test.cpp: ScenePointsGL.ThePointProgramsDrawTheirShareOfADistantCrowd; "
+     "scenes/particle_shadow_gl_test.cpp: ParticleShadowPointsGL.APointCoversTheSamePixelsWhateverTheTargetsWidth"},
     {"Part_ParticleShadowBoat", "../shaders//ParticleShadowBoat/ComputeShader1.cpp", nullptr,
-     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld; scenes/compute_programs_gl_test.cpp: ComputeProgramInStereo.ASecondEyesPassAtTheSameClockMovesTheParticlesOn"},
-    {"Part_ParticleShadowBoat", "../shaders/ParticleShadowBoat/v_Material1.cpp", "../shaders/ParticleShadowBoat/f_Material1.cpp",
+     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld; "
+     "scenes/compute_programs_gl_test.cpp: ComputeProgramInStereo.ASecondEyesPassAtTheSameClockMovesTheParticlesOn"},
+    {"Part_ParticleShadowBoat", "../shaders/ParticleShadowBoat/v_Material1.cpp",
+     "../shaders/ParticleShadowBoat/f_Material1.cpp",
      "e2e/scenes_e2e_test.cpp: SceneEndToEnd.PlaysAloneToItsLastPictureWithDifferentRealPictures"},
-    {"Part_ParticleShadowBoat", "../shaders/ParticleShadowBoat/v_particles.cpp", "../shaders/ParticleShadowBoat/f_particles.cpp",
-     "scenes/scene_programs_gl_test.cpp: ScenePointsGL.ThePointProgramsDrawTheirShareOfADistantCrowd, ScenePointsGL.EveryRoundPointProgramDrawsItsCrowdOverATallEyeTarget"},
-    {"Part_ParticleShadowBoat", "../shaders/ParticleShadowBoat/v_postprocess.cpp", "../shaders/ParticleShadowBoat/f_postprocessSSAO.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
-    {"Part_ParticleShadowBoat", "../shaders/ParticleShadowBoat/v_smog.cpp", "../shaders/ParticleShadowBoat/f_Smog.cpp",
+    {"Part_ParticleShadowBoat", "../shaders/ParticleShadowBoat/v_particles.cpp",
+     "../shaders/ParticleShadowBoat/f_particles.cpp",
+     "scenes/scene_programs_gl_test.cpp: ScenePointsGL.ThePointProgramsDrawTheirShareOfADistantCrowd, "
+     "ScenePointsGL.EveryRoundPointProgramDrawsItsCrowdOverATallEyeTarget"},
+    {"Part_ParticleShadowBoat", "../shaders/ParticleShadowBoat/v_postprocess.cpp",
+     "../shaders/ParticleShadowBoat/f_postprocessSSAO.cpp",
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
+    {"Part_ParticleShadowBoat", "../shaders/ParticleShadowBoat/v_smog.cpp",
+     "../shaders/ParticleShadowBoat/f_Smog.cpp",
      "scenes/scene_smog_gl_test.cpp: SceneSmogGL.TheRainbowsAndTheBoatsSlicesWriteTheirDepth"},
     {"Part_ParticleShadowBoat", "../shaders/common/v_fixed.cpp", "../shaders/common/f_fixedBlack.cpp",
      "scenes/scene_programs_gl_test.cpp: SceneLookGL.TheBlackFiguresCoverWhatLiesBehindInBlack"},
     {"Part_ParticleShadowBoat", "../shaders/common/v_fixed4.cpp", "../shaders/common/f_fixedtexture4.cpp",
      "scenes/scene_programs_gl_test.cpp: SkyProgramsGL.EachScenesSkyProgramShowsItsSkyPicture"},
     {"Part_ParticleShadowForest", "../shaders//ParticleShadowForest/ComputeShader1.cpp", nullptr,
-     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld; scenes/compute_programs_gl_test.cpp: ComputeProgramInStereo.ASecondEyesPassAtTheSameClockMovesTheParticlesOn"},
+     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld; "
+     "scenes/compute_programs_gl_test.cpp: ComputeProgramInStereo.ASecondEyesPassAtTheSameClockMovesTheParticlesOn"},
     {"Part_ParticleShadowForest", "../shaders//ParticleShadowForest/ComputeShader12.cpp", nullptr,
-     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld; scenes/compute_programs_gl_test.cpp: ComputeProgramInStereo.ASecondEyesPassAtTheSameClockMovesTheParticlesOn"},
-    {"Part_ParticleShadowForest", "../shaders/ParticleShadowForest/v_Material1.cpp", "../shaders/ParticleShadowForest/f_Material1.cpp",
+     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld; "
+     "scenes/compute_programs_gl_test.cpp: ComputeProgramInStereo.ASecondEyesPassAtTheSameClockMovesTheParticlesOn"},
+    {"Part_ParticleShadowForest", "../shaders/ParticleShadowForest/v_Material1.cpp",
+     "../shaders/ParticleShadowForest/f_Material1.cpp",
      "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading"},
-    {"Part_ParticleShadowForest", "../shaders/ParticleShadowForest/v_particles.cpp", "../shaders/ParticleShadowForest/f_particles.cpp",
-     "scenes/scene_programs_gl_test.cpp: ScenePointsGL.ThePointProgramsDrawTheirShareOfADistantCrowd, ScenePointsGL.EveryRoundPointProgramDrawsItsCrowdOverATallEyeTarget"},
-    {"Part_ParticleShadowForest", "../shaders/ParticleShadowForest/v_postprocess.cpp", "../shaders/ParticleShadowForest/f_postprocessSSAO.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur; scenes/scene_smog_gl_test.cpp: SceneSmogGL.TheForestClearsEveryOutputToItsGreyAndItsPostPassTakesItAsBackground"},
-    {"Part_ParticleShadowForest", "../shaders/ParticleShadowForest/v_smog.cpp", "../shaders/ParticleShadowForest/f_Smog.cpp",
+    {"Part_ParticleShadowForest", "../shaders/ParticleShadowForest/v_particles.cpp",
+     "../shaders/ParticleShadowForest/f_particles.cpp",
+     "scenes/scene_programs_gl_test.cpp: ScenePointsGL.ThePointProgramsDrawTheirShareOfADistantCrowd, "
+     "ScenePointsGL.EveryRoundPointProgramDrawsItsCrowdOverATallEyeTarget"},
+    {"Part_ParticleShadowForest", "../shaders/ParticleShadowForest/v_postprocess.cpp",
+     "../shaders/ParticleShadowForest/f_postprocessSSAO.cpp",
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur; "
+     "scenes/scene_smog_gl_test.cpp: SceneSmogGL.TheForestClearsEveryOutputToItsGreyAndItsPostPassTakesItAsBackground"},
+    {"Part_ParticleShadowForest", "../shaders/ParticleShadowForest/v_smog.cpp",
+     "../shaders/ParticleShadowForest/f_Smog.cpp",
      "scenes/scene_programs_gl_test.cpp: SmogProgramsGL.EachSmogSliceTintsThePictureUnderItsScenesBlending"},
     {"Part_ParticleShadowForest", "../shaders/common/v_fixedObjb.cpp", "../shaders/common/f_fixedObjb3.cpp",
      "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading"},
     {"Part_ParticleShadowRainbow", "../shaders//ParticleShadowRainbow/ComputeShader1.cpp", nullptr,
-     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld; scenes/compute_programs_gl_test.cpp: ComputeProgramInStereo.ASecondEyesPassAtTheSameClockMovesTheParticlesOn"},
+     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld; "
+     "scenes/compute_programs_gl_test.cpp: ComputeProgramInStereo.ASecondEyesPassAtTheSameClockMovesTheParticlesOn"},
     {"Part_ParticleShadowRainbow", "../shaders//ParticleShadowRainbow/ComputeShader1Surface.cpp", nullptr,
-     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.TheParticlesKeepWhatTheSurfacePassFoundInTheirSources, SceneComputeGL.TheSurfacePassRunsOncePerLoadAndNeverWithoutStorage"},
-    {"Part_ParticleShadowRainbow", "../shaders/ParticleShadowRainbow/v_Material1.cpp", "../shaders/ParticleShadowRainbow/f_Material1.cpp",
+     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.TheParticlesKeepWhatTheSurfacePassFoundInTheirSources, "
+     "SceneComputeGL.TheSurfacePassRunsOncePerLoadAndNeverWithoutStorage"},
+    {"Part_ParticleShadowRainbow", "../shaders/ParticleShadowRainbow/v_Material1.cpp",
+     "../shaders/ParticleShadowRainbow/f_Material1.cpp",
      "drawn by no pass"},
-    {"Part_ParticleShadowRainbow", "../shaders/ParticleShadowRainbow/v_particles.cpp", "../shaders/ParticleShadowRainbow/f_particles.cpp",
-     "scenes/scene_programs_gl_test.cpp: ScenePointsGL.ThePointProgramsDrawTheirShareOfADistantCrowd, ScenePointsGL.EveryRoundPointProgramDrawsItsCrowdOverATallEyeTarget"},
-    {"Part_ParticleShadowRainbow", "../shaders/ParticleShadowRainbow/v_postprocess.cpp", "../shaders/ParticleShadowRainbow/f_postprocessSSAO.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
+    {"Part_ParticleShadowRainbow", "../shaders/ParticleShadowRainbow/v_particles.cpp",
+     "../shaders/ParticleShadowRainbow/f_particles.cpp",
+     "scenes/scene_programs_gl_test.cpp: ScenePointsGL.ThePointProgramsDrawTheirShareOfADistantCrowd, "
+     "ScenePointsGL.EveryRoundPointProgramDrawsItsCrowdOverATallEyeTarget"},
+    {"Part_ParticleShadowRainbow", "../shaders/ParticleShadowRainbow/v_postprocess.cpp",
+     "../shaders/ParticleShadowRainbow/f_postprocessSSAO.cpp",
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur, "
+     "PostPassGL.EachFadingScenesPostPassFadesInAndOutAtItsOwnEnd"},
     {"Part_ParticleShadowRainbow", "../shaders/common/v_fixed3.cpp", "../shaders/common/f_fixedtexture3.cpp",
      "scenes/scene_programs_gl_test.cpp: SkyProgramsGL.EachScenesSkyProgramShowsItsSkyPicture"},
     {"Part_ParticleShadowRainbow", "../shaders/common/v_fixedObjb.cpp", "../shaders/common/f_fixedObjb.cpp",
@@ -126,57 +159,85 @@ constexpr ProgramUse kUses[] = {
     {"Part_ParticleShadowRainbow", "../shaders/common/v_fixedObjb.cpp", "../shaders/common/f_fixedObjb2.cpp",
      "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading"},
     {"Part_ParticleShadowRainbow", "../shaders/common/v_smog.cpp", "../shaders/common/f_Smog.cpp",
-     "scenes/scene_programs_gl_test.cpp: SmogProgramsGL.EachSmogSliceTintsThePictureUnderItsScenesBlending; scenes/scene_smog_gl_test.cpp: SceneSmogGL.TheRainbowsAndTheBoatsSlicesWriteTheirDepth"},
+     "scenes/scene_programs_gl_test.cpp: SmogProgramsGL.EachSmogSliceTintsThePictureUnderItsScenesBlending; "
+     "scenes/scene_smog_gl_test.cpp: SceneSmogGL.TheRainbowsAndTheBoatsSlicesWriteTheirDepth"},
     {"Part_ParticleShadowSkull", "../shaders//ParticleShadowSkull/ComputeShader1.cpp", nullptr,
-     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld; scenes/compute_programs_gl_test.cpp: ComputeProgramInStereo.ASecondEyesPassAtTheSameClockMovesTheParticlesOn"},
+     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld; "
+     "scenes/compute_programs_gl_test.cpp: ComputeProgramInStereo.ASecondEyesPassAtTheSameClockMovesTheParticlesOn"},
     {"Part_ParticleShadowSkull", "../shaders//ParticleShadowSkull/ComputeShader12.cpp", nullptr,
-     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld; scenes/compute_programs_gl_test.cpp: ComputeProgramInStereo.ASecondEyesPassAtTheSameClockMovesTheParticlesOn"},
+     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld; "
+     "scenes/compute_programs_gl_test.cpp: ComputeProgramInStereo.ASecondEyesPassAtTheSameClockMovesTheParticlesOn"},
     {"Part_ParticleShadowSkull", "../shaders//ParticleShadowSkull/ComputeShader1Surface.cpp", nullptr,
-     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.TheParticlesKeepWhatTheSurfacePassFoundInTheirSources, SceneComputeGL.TheSurfacePassRunsOncePerLoadAndNeverWithoutStorage"},
-    {"Part_ParticleShadowSkull", "../shaders/ParticleShadowSkull/v_Material1.cpp", "../shaders/ParticleShadowSkull/f_Material1.cpp",
+     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.TheParticlesKeepWhatTheSurfacePassFoundInTheirSources, "
+     "SceneComputeGL.TheSurfacePassRunsOncePerLoadAndNeverWithoutStorage"},
+    {"Part_ParticleShadowSkull", "../shaders/ParticleShadowSkull/v_Material1.cpp",
+     "../shaders/ParticleShadowSkull/f_Material1.cpp",
      "drawn by no pass"},
-    {"Part_ParticleShadowSkull", "../shaders/ParticleShadowSkull/v_particles.cpp", "../shaders/ParticleShadowSkull/f_particles.cpp",
-     "scenes/scene_programs_gl_test.cpp: ScenePointsGL.ThePointProgramsDrawTheirShareOfADistantCrowd, ScenePointsGL.EveryRoundPointProgramDrawsItsCrowdOverATallEyeTarget"},
-    {"Part_ParticleShadowSkull", "../shaders/ParticleShadowSkull/v_postprocess.cpp", "../shaders/ParticleShadowSkull/f_postprocessSSAO.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
-    {"Part_ParticleShadowSkull", "../shaders/ParticleShadowSkull/v_smog.cpp", "../shaders/ParticleShadowSkull/f_Smog.cpp",
-     "scenes/scene_programs_gl_test.cpp: SmogProgramsGL.EachSmogSliceTintsThePictureUnderItsScenesBlending; scenes/scene_smog_gl_test.cpp: SceneSmogGL.TheSkullsHazeStaysInFrontOfTheSkyDrawnAfterIt"},
+    {"Part_ParticleShadowSkull", "../shaders/ParticleShadowSkull/v_particles.cpp",
+     "../shaders/ParticleShadowSkull/f_particles.cpp",
+     "scenes/scene_programs_gl_test.cpp: ScenePointsGL.ThePointProgramsDrawTheirShareOfADistantCrowd, "
+     "ScenePointsGL.EveryRoundPointProgramDrawsItsCrowdOverATallEyeTarget"},
+    {"Part_ParticleShadowSkull", "../shaders/ParticleShadowSkull/v_postprocess.cpp",
+     "../shaders/ParticleShadowSkull/f_postprocessSSAO.cpp",
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur, "
+     "PostPassGL.EachFadingScenesPostPassFadesInAndOutAtItsOwnEnd"},
+    {"Part_ParticleShadowSkull", "../shaders/ParticleShadowSkull/v_smog.cpp",
+     "../shaders/ParticleShadowSkull/f_Smog.cpp",
+     "scenes/scene_programs_gl_test.cpp: SmogProgramsGL.EachSmogSliceTintsThePictureUnderItsScenesBlending; "
+     "scenes/scene_smog_gl_test.cpp: SceneSmogGL.TheSkullsHazeStaysInFrontOfTheSkyDrawnAfterIt"},
     {"Part_ParticleShadowSkull", "../shaders/common/v_fixed2.cpp", "../shaders/common/f_fixedtexture2.cpp",
      "scenes/scene_programs_gl_test.cpp: SkyProgramsGL.EachScenesSkyProgramShowsItsSkyPicture"},
     {"Part_DEMOLidarTree", "../shaders/DEMOLidarTree/v_Material1.cpp", "../shaders/DEMOLidarTree/f_Material1.cpp",
-     "scenes/scene_programs_gl_test.cpp: SceneLookGL.TheBlackFiguresCoverWhatLiesBehindInBlack; scenes/TPointSampler_test.cpp: TPointSamplerGL.EveryKeptPointOfAFloorLiesOnIt, TPointSamplerGL.TheScanProgramWritesEveryCoveredFragment"},
-    {"Part_DEMOLidarTree", "../shaders/DEMOLidarTree/v_Material1Agalma.cpp", "../shaders/DEMOLidarTree/f_Material1Agalma.cpp",
+     "scenes/scene_programs_gl_test.cpp: SceneLookGL.TheBlackFiguresCoverWhatLiesBehindInBlack; "
+     "scenes/TPointSampler_test.cpp: TPointSamplerGL.EveryKeptPointOfAFloorLiesOnIt, "
+     "TPointSamplerGL.TheScanProgramWritesEveryCoveredFragment"},
+    {"Part_DEMOLidarTree", "../shaders/DEMOLidarTree/v_Material1Agalma.cpp",
+     "../shaders/DEMOLidarTree/f_Material1Agalma.cpp",
      "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading"},
-    {"Part_DEMOLidarTree", "../shaders/DEMOLidarTree/v_Material1Bird.cpp", "../shaders/DEMOLidarTree/f_Material1Agalma.cpp",
+    {"Part_DEMOLidarTree", "../shaders/DEMOLidarTree/v_Material1Bird.cpp",
+     "../shaders/DEMOLidarTree/f_Material1Agalma.cpp",
      "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading"},
-    {"Part_DEMOLidarTree", "../shaders/DEMOLidarTree/v_Material1City.cpp", "../shaders/DEMOLidarTree/f_Material1City.cpp",
+    {"Part_DEMOLidarTree", "../shaders/DEMOLidarTree/v_Material1City.cpp",
+     "../shaders/DEMOLidarTree/f_Material1City.cpp",
      "scenes/scene_programs_gl_test.cpp: CloudProgramsGL.EachScenesCloudProgramLightsItsPointsByTheirValue"},
-    {"Part_DEMOLidarTree", "../shaders/DEMOLidarTree/v_Material1City2.cpp", "../shaders/DEMOLidarTree/f_Material1City.cpp",
+    {"Part_DEMOLidarTree", "../shaders/DEMOLidarTree/v_Material1City2.cpp",
+     "../shaders/DEMOLidarTree/f_Material1City.cpp",
      "scenes/scene_programs_gl_test.cpp: CloudProgramsGL.EachScenesCloudProgramLightsItsPointsByTheirValue"},
-    {"Part_DEMOLidarTree", "../shaders/DEMOLidarTree/v_Material1green.cpp", "../shaders/DEMOLidarTree/f_Material1Green.cpp",
+    {"Part_DEMOLidarTree", "../shaders/DEMOLidarTree/v_Material1green.cpp",
+     "../shaders/DEMOLidarTree/f_Material1Green.cpp",
      "scenes/scene_programs_gl_test.cpp: SceneLookGL.TheLidarTreesFrameIsGreenLaceOverWhatLiesBehind"},
-    {"Part_DEMOLidarTree", "../shaders/DEMOLidarTree/v_MaterialRenderer1.cpp", "../shaders/DEMOLidarTree/f_MaterialRenderer1.cpp",
+    {"Part_DEMOLidarTree", "../shaders/DEMOLidarTree/v_MaterialRenderer1.cpp",
+     "../shaders/DEMOLidarTree/f_MaterialRenderer1.cpp",
      "scenes/scene_programs_gl_test.cpp: CloudProgramsGL.EachScenesCloudProgramLightsItsPointsByTheirValue"},
     {"Part_DEMOLidarTree", "../shaders/DEMOLidarTree/v_blur.cpp", "../shaders/DEMOLidarTree/f_blur.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
-    {"Part_DEMOLidarTree", "../shaders/DEMOLidarTree/v_postprocess.cpp", "../shaders/DEMOLidarTree/f_ScreenSpaceEffect.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
-    {"Part_DEMOLidarTree", "../shaders/DEMOLidarTree/v_postprocess.cpp", "../shaders/DEMOLidarTree/f_postprocessSSAO.cpp",
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
+    {"Part_DEMOLidarTree", "../shaders/DEMOLidarTree/v_postprocess.cpp",
+     "../shaders/DEMOLidarTree/f_ScreenSpaceEffect.cpp",
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
+    {"Part_DEMOLidarTree", "../shaders/DEMOLidarTree/v_postprocess.cpp",
+     "../shaders/DEMOLidarTree/f_postprocessSSAO.cpp",
      "drawn by no pass"},
     {"Part_DEMOLidarTree", "../shaders/common/v_fixed4c.cpp", "../shaders/common/f_fixedtexture4c.cpp",
      "scenes/scene_programs_gl_test.cpp: SkyProgramsGL.EachScenesSkyProgramShowsItsSkyPicture"},
     {"Part_LidarAO", "../shaders//LidarAO/ComputeShader1.cpp", nullptr,
-     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld; scenes/compute_programs_gl_test.cpp: ComputeProgramInStereo.ASecondEyesPassAtTheSameClockMovesTheParticlesOn"},
+     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld; "
+     "scenes/compute_programs_gl_test.cpp: ComputeProgramInStereo.ASecondEyesPassAtTheSameClockMovesTheParticlesOn"},
     {"Part_LidarAO", "../shaders/LidarAO/v_Material1.cpp", "../shaders/LidarAO/f_Material1.cpp",
-     "scenes/scene_programs_gl_test.cpp: CloudProgramsGL.EachScenesCloudProgramLightsItsPointsByTheirValue; scenes/scene_smog_gl_test.cpp: SceneSmogGL.TheTownsPointsKeepTheirSizeInASmallWindow"},
+     "scenes/scene_programs_gl_test.cpp: CloudProgramsGL.EachScenesCloudProgramLightsItsPointsByTheirValue; "
+     "scenes/scene_smog_gl_test.cpp: SceneSmogGL.TheTownsPointsKeepTheirSizeInASmallWindow"},
     {"Part_LidarAO", "../shaders/LidarAO/v_Material1Trees.cpp", "../shaders/LidarAO/f_Material1.cpp",
      "drawn by no pass"},
     {"Part_LidarAO", "../shaders/LidarAO/v_particles.cpp", "../shaders/LidarAO/f_particles.cpp",
      "scenes/scene_programs_gl_test.cpp: ScenePointsGL.EveryRoundPointProgramDrawsItsCrowdOverATallEyeTarget"},
     {"Part_LidarAO", "../shaders/LidarAO/v_postprocess.cpp", "../shaders/LidarAO/f_postprocessSSAO.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
     {"Part_LidarAO", "../shaders/LidarAO/v_postprocess.cpp", "../shaders/LidarAO/f_postprocessSSAOFlow.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite; scenes/Part_LidarAO_test.cpp: LidarAOEyesGL.EachEyesFlowAndSecondPassReadItsOwnPicture"},
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite; "
+     "scenes/Part_LidarAO_test.cpp: LidarAOEyesGL.EachEyesFlowAndSecondPassReadItsOwnPicture"},
     {"Part_LidarAO", "../shaders/LidarAO/v_smog.cpp", "../shaders/LidarAO/f_Smog.cpp",
      "scenes/scene_smog_gl_test.cpp: SceneSmogGL.TheTownsHazeReachesEveryDrawBuffer"},
     {"Part_LidarAO", "../shaders/common/v_fixed4b.cpp", "../shaders/common/f_fixedtexture4b.cpp",
@@ -187,32 +248,48 @@ constexpr ProgramUse kUses[] = {
      "drawn by no pass"},
     {"Part_LidarAOStart", "../shaders/LidarAOStart/v_particles.cpp", "../shaders/LidarAOStart/f_particles.cpp",
      "drawn by no pass"},
-    {"Part_LidarAOStart", "../shaders/LidarAOStart/v_postprocess.cpp", "../shaders/LidarAOStart/f_postprocessSSAO.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
+    {"Part_LidarAOStart", "../shaders/LidarAOStart/v_postprocess.cpp",
+     "../shaders/LidarAOStart/f_postprocessSSAO.cpp",
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
     {"Part_LidarAOStart", "../shaders/LidarAOStart/v_smog.cpp", "../shaders/LidarAOStart/f_Smog.cpp",
      "drawn by no pass"},
     {"Part_LidarAOStart", "../shaders/common/v_fixed2.cpp", "../shaders/common/f_fixedtexture2.cpp",
      "drawn by no pass"},
     {"Part_KinectEffect", "../shaders//KinectEffect/ComputeShader1Rain.cpp", nullptr,
-     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld; scenes/compute_programs_gl_test.cpp: ComputeProgramInStereo.ASecondEyesPassAtTheSameClockMovesTheParticlesOn"},
+     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld; "
+     "scenes/compute_programs_gl_test.cpp: ComputeProgramInStereo.ASecondEyesPassAtTheSameClockMovesTheParticlesOn"},
     {"Part_KinectEffect", "../shaders//KinectEffect/ComputeShader1start.cpp", nullptr,
-     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld; scenes/compute_programs_gl_test.cpp: ComputeProgramInStereo.ASecondEyesPassAtTheSameClockMovesTheParticlesOn"},
+     "scenes/scene_programs_gl_test.cpp: SceneComputeGL.EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld; "
+     "scenes/compute_programs_gl_test.cpp: ComputeProgramInStereo.ASecondEyesPassAtTheSameClockMovesTheParticlesOn"},
     {"Part_KinectEffect", "../shaders/KinectEffect/v_particlesRain.cpp", "../shaders/KinectEffect/f_particles.cpp",
-     "scenes/scene_programs_gl_test.cpp: ScenePointsGL.ThePointProgramsDrawTheirShareOfADistantCrowd, ScenePointsGL.EveryRoundPointProgramDrawsItsCrowdOverATallEyeTarget"},
-    {"Part_KinectEffect", "../shaders/KinectEffect/v_particlesstart.cpp", "../shaders/KinectEffect/f_particlesstart.cpp",
-     "scenes/scene_programs_gl_test.cpp: ScenePointsGL.ThePointProgramsDrawTheirShareOfADistantCrowd, ScenePointsGL.EveryRoundPointProgramDrawsItsCrowdOverATallEyeTarget"},
-    {"Part_KinectEffect", "../shaders/KinectEffect/v_postprocess.cpp", "../shaders/KinectEffect/f_postprocessSSAO.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
+     "scenes/scene_programs_gl_test.cpp: ScenePointsGL.ThePointProgramsDrawTheirShareOfADistantCrowd, "
+     "ScenePointsGL.EveryRoundPointProgramDrawsItsCrowdOverATallEyeTarget"},
+    {"Part_KinectEffect", "../shaders/KinectEffect/v_particlesstart.cpp",
+     "../shaders/KinectEffect/f_particlesstart.cpp",
+     "scenes/scene_programs_gl_test.cpp: ScenePointsGL.ThePointProgramsDrawTheirShareOfADistantCrowd, "
+     "ScenePointsGL.EveryRoundPointProgramDrawsItsCrowdOverATallEyeTarget"},
+    {"Part_KinectEffect", "../shaders/KinectEffect/v_postprocess.cpp",
+     "../shaders/KinectEffect/f_postprocessSSAO.cpp",
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur, "
+     "PostPassGL.EachFadingScenesPostPassFadesInAndOutAtItsOwnEnd"},
     {"Part_KinectEffect", "../shaders/v_Material1.cpp", "../shaders/f_Material1.cpp",
      "drawn by no pass"},
     {"Part_PedestalSmoke", "../shaders/v_Material1.cpp", "../shaders/f_Material1.cpp",
-     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, LitPrograms.TheLitSideFollowsTheLight, LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself"},
-    {"Part_PedestalSmoke", "../shaders/v_pointsVRSimpletexturedquad.cpp", "../shaders/f_pointsVRSimpletexturedquad.cpp",
-     "prototypes/part_pedestal_gl_test.cpp: SmokeSprites.AddTheirDoubledPuffsAndFadeInColourNearTheEye, PedestalScenes.TheSmokeCloudIsAFaintHazeAtOneSecond"},
+     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, "
+     "LitPrograms.TheLitSideFollowsTheLight, "
+     "LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself"},
+    {"Part_PedestalSmoke", "../shaders/v_pointsVRSimpletexturedquad.cpp",
+     "../shaders/f_pointsVRSimpletexturedquad.cpp",
+     "prototypes/part_pedestal_gl_test.cpp: SmokeSprites.AddTheirDoubledPuffsAndFadeInColourNearTheEye, "
+     "PedestalScenes.TheSmokeCloudIsAFaintHazeAtOneSecond"},
     {"Part_PedestalSmoke", "../shaders/v_postprocess.cpp", "../shaders/f_postprocessSSAO.cpp",
      "prototypes/prototype_scene_gl_test.cpp: SsaoPost.ShowsTheEyePictureDarkenedOnlyWhereNearerNeighboursStand"},
     {"Part_Pedestal", "../shaders/v_Material1.cpp", "../shaders/f_Material1.cpp",
-     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, LitPrograms.TheLitSideFollowsTheLight, LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself"},
+     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, "
+     "LitPrograms.TheLitSideFollowsTheLight, "
+     "LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself"},
     {"Part_Pedestal", "../shaders/v_pointsVRSimpletextured.cpp", "../shaders/f_pointsVRSimpletextured.cpp",
      "drawn by no pass"},
     {"Part_Pedestal", "../shaders/v_postprocess.cpp", "../shaders/f_postprocessSSAO.cpp",
@@ -220,21 +297,35 @@ constexpr ProgramUse kUses[] = {
     {"Part_Sea", "../shaders/sea/v_Material1.cpp", "../shaders/sea/f_Material1.cpp",
      "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading"},
     {"Part_Sea", "../shaders/sea/v_Material1sea.cpp", "../shaders/sea/f_Material1sea.cpp",
-     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, LitPrograms.TheLitSideFollowsTheLight, LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself, ReflectingPrograms.ShowTheirReflectionPicture"},
+     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, "
+     "LitPrograms.TheLitSideFollowsTheLight, "
+     "LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself, "
+     "ReflectingPrograms.ShowTheirReflectionPicture"},
     {"Part_Sea", "../shaders/sea/v_blur.cpp", "../shaders/sea/f_blur.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur; prototypes/part_sea_gl_test.cpp: SeaScene.BothEyesBlurTheLeftEyesPicture"},
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur; "
+     "prototypes/part_sea_gl_test.cpp: SeaScene.BothEyesBlurTheLeftEyesPicture"},
     {"Part_Sea", "../shaders/sea/v_postprocess.cpp", "../shaders/sea/f_ScreenSpaceEffect.cpp",
      "prototypes/part_sea_gl_test.cpp: SeaScene.TheUncalledPassesDrawWhatTheyAreGiven"},
     {"Part_Sea", "../shaders/sea/v_postprocess.cpp", "../shaders/sea/f_postprocessSSAO.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
-    {"Part_ScreenSpaceEffect", "../shaders/geometryshadowobjb/v_postprocess.cpp", "../shaders/geometryshadowobjb/f_ScreenSpaceEffect.cpp",
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
+    {"Part_ScreenSpaceEffect", "../shaders/geometryshadowobjb/v_postprocess.cpp",
+     "../shaders/geometryshadowobjb/f_ScreenSpaceEffect.cpp",
      "prototypes/part_screen_space_effect_gl_test.cpp: ScreenSpaceEffectScene.KeepsThePostPictureWhereTheEyeTargetHoldsGeometry"},
-    {"Part_ScreenSpaceEffect", "../shaders/screenspaceeffect/v_Material1.cpp", "../shaders/screenspaceeffect/f_Material1.cpp",
-     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, LitPrograms.TheLitSideFollowsTheLight, LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself, ReflectingPrograms.ShowTheirReflectionPicture"},
-    {"Part_ScreenSpaceEffect", "../shaders/screenspaceeffect/v_postprocess.cpp", "../shaders/screenspaceeffect/f_postprocessSSAO.cpp",
+    {"Part_ScreenSpaceEffect", "../shaders/screenspaceeffect/v_Material1.cpp",
+     "../shaders/screenspaceeffect/f_Material1.cpp",
+     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, "
+     "LitPrograms.TheLitSideFollowsTheLight, "
+     "LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself, "
+     "ReflectingPrograms.ShowTheirReflectionPicture"},
+    {"Part_ScreenSpaceEffect", "../shaders/screenspaceeffect/v_postprocess.cpp",
+     "../shaders/screenspaceeffect/f_postprocessSSAO.cpp",
      "prototypes/prototype_scene_gl_test.cpp: SsaoPost.ShowsTheEyePictureDarkenedOnlyWhereNearerNeighboursStand"},
     {"Part_ScreenSpaceEffect", "../shaders/v_Material1.cpp", "../shaders/f_Material1.cpp",
-     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, LitPrograms.TheLitSideFollowsTheLight, LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself"},
+     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, "
+     "LitPrograms.TheLitSideFollowsTheLight, "
+     "LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself"},
     {"Part_Start", "../shaders//Start/ComputeShader1.cpp", nullptr,
      "prototypes/part_start_gl_test.cpp: StartScene.TheFirstGroupOfEachSetIsDrawnAndOnlyEmptyTexelsAreHidden"},
     {"Part_Start", "../shaders//Start/ComputeShader1b.cpp", nullptr,
@@ -246,41 +337,69 @@ constexpr ProgramUse kUses[] = {
     {"Part_Start", "../shaders/v_postprocess.cpp", "../shaders/f_postprocessSSAO.cpp",
      "prototypes/prototype_scene_gl_test.cpp: SsaoPost.ShowsTheEyePictureDarkenedOnlyWhereNearerNeighboursStand"},
     {"Part_ParticleShadowHug", "../shaders//ParticleShadowHug/ComputeShader1.cpp", nullptr,
-     "prototypes/part_particle_shadow_hug_gl_test.cpp: HugScene.ParticlesDriftAlongTheCurlFieldFromPassToPass, HugScene.VoronoiOrderDelaysTheDriftAndEachPassGetsItsPointerHeight"},
+     "prototypes/part_particle_shadow_hug_gl_test.cpp: HugScene.ParticlesDriftAlongTheCurlFieldFromPassToPass, "
+     "HugScene.VoronoiOrderDelaysTheDriftAndEachPassGetsItsPointerHeight"},
     {"Part_ParticleShadowHug", "../shaders//ParticleShadowHug/ComputeShader12.cpp", nullptr,
-     "prototypes/part_particle_shadow_hug_gl_test.cpp: HugScene.ParticlesDriftAlongTheCurlFieldFromPassToPass, HugScene.VoronoiOrderDelaysTheDriftAndEachPassGetsItsPointerHeight"},
+     "prototypes/part_particle_shadow_hug_gl_test.cpp: HugScene.ParticlesDriftAlongTheCurlFieldFromPassToPass, "
+     "HugScene.VoronoiOrderDelaysTheDriftAndEachPassGetsItsPointerHeight"},
     {"Part_ParticleShadowHug", "../shaders//ParticleShadowHug/ComputeShader12Agalma.cpp", nullptr,
-     "prototypes/part_particle_shadow_hug_gl_test.cpp: HugScene.ParticlesDriftAlongTheCurlFieldFromPassToPass, HugScene.VoronoiOrderDelaysTheDriftAndEachPassGetsItsPointerHeight"},
-    {"Part_ParticleShadowHug", "../shaders/ParticleShadowHug/v_Material1.cpp", "../shaders/ParticleShadowHug/f_Material1.cpp",
+     "prototypes/part_particle_shadow_hug_gl_test.cpp: HugScene.ParticlesDriftAlongTheCurlFieldFromPassToPass, "
+     "HugScene.VoronoiOrderDelaysTheDriftAndEachPassGetsItsPointerHeight"},
+    {"Part_ParticleShadowHug", "../shaders/ParticleShadowHug/v_Material1.cpp",
+     "../shaders/ParticleShadowHug/f_Material1.cpp",
      "drawn by no pass"},
-    {"Part_ParticleShadowHug", "../shaders/ParticleShadowHug/v_particles.cpp", "../shaders/ParticleShadowHug/f_particles.cpp",
+    {"Part_ParticleShadowHug", "../shaders/ParticleShadowHug/v_particles.cpp",
+     "../shaders/ParticleShadowHug/f_particles.cpp",
      "prototypes/part_particle_shadow_hug_gl_test.cpp: HugScene.ParticlesDriftAlongTheCurlFieldFromPassToPass"},
-    {"Part_ParticleShadowHug", "../shaders/ParticleShadowHug/v_postprocess.cpp", "../shaders/ParticleShadowHug/f_postprocessSSAO.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
+    {"Part_ParticleShadowHug", "../shaders/ParticleShadowHug/v_postprocess.cpp",
+     "../shaders/ParticleShadowHug/f_postprocessSSAO.cpp",
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
     {"Part_AvatarWalk", "../shaders/v_Material1.cpp", "../shaders/f_Material1.cpp",
-     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, LitPrograms.TheLitSideFollowsTheLight, LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself"},
+     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, "
+     "LitPrograms.TheLitSideFollowsTheLight, "
+     "LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself; "
+     "prototypes/part_avatar_walk_gl_test.cpp: AvatarWalk.TheMaterialPlacesEachPartWhereTheTextureMatrixPutsIt"},
     {"Part_AvatarWalk", "../shaders/v_pointsVRSimpletextured.cpp", "../shaders/f_pointsVRSimpletextured.cpp",
      "drawn by no pass"},
     {"Part_AvatarWalk", "../shaders/v_postprocess.cpp", "../shaders/f_postprocessSSAO.cpp",
      "prototypes/prototype_scene_gl_test.cpp: SsaoPost.ShowsTheEyePictureDarkenedOnlyWhereNearerNeighboursStand"},
-    {"Part_GeometryShadowObjb", "../shaders/geometryshadowobjb/v_Material1.cpp", "../shaders/geometryshadowobjb/f_Material1.cpp",
-     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, LitPrograms.TheLitSideFollowsTheLight, LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself, ReflectingPrograms.ShowTheirReflectionPicture"},
-    {"Part_GeometryShadowObjb", "../shaders/geometryshadowobjb/v_postprocess.cpp", "../shaders/geometryshadowobjb/f_ScreenSpaceEffect.cpp",
+    {"Part_GeometryShadowObjb", "../shaders/geometryshadowobjb/v_Material1.cpp",
+     "../shaders/geometryshadowobjb/f_Material1.cpp",
+     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, "
+     "LitPrograms.TheLitSideFollowsTheLight, "
+     "LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself, "
+     "ReflectingPrograms.ShowTheirReflectionPicture"},
+    {"Part_GeometryShadowObjb", "../shaders/geometryshadowobjb/v_postprocess.cpp",
+     "../shaders/geometryshadowobjb/f_ScreenSpaceEffect.cpp",
      "prototypes/part_screen_space_effect_gl_test.cpp: ScreenSpaceEffectScene.KeepsThePostPictureWhereTheEyeTargetHoldsGeometry"},
-    {"Part_GeometryShadowObjb", "../shaders/geometryshadowobjb/v_postprocess.cpp", "../shaders/geometryshadowobjb/f_postprocessSSAO.cpp",
+    {"Part_GeometryShadowObjb", "../shaders/geometryshadowobjb/v_postprocess.cpp",
+     "../shaders/geometryshadowobjb/f_postprocessSSAO.cpp",
      "prototypes/prototype_scene_gl_test.cpp: SsaoPost.ShowsTheEyePictureDarkenedOnlyWhereNearerNeighboursStand"},
     {"Part_GeometryShadowObjb", "../shaders/v_Material1.cpp", "../shaders/f_Material1.cpp",
-     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, LitPrograms.TheLitSideFollowsTheLight, LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself"},
-    {"Part_GeometryShadowObjbRupture", "../shaders/geometryshadowobjbrupture/v_Material1.cpp", "../shaders/geometryshadowobjbrupture/f_Material1.cpp",
-     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, LitPrograms.TheLitSideFollowsTheLight, LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself"},
-    {"Part_GeometryShadowObjbRupture", "../shaders/geometryshadowobjbrupture/v_blur.cpp", "../shaders/geometryshadowobjbrupture/f_blur.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
-    {"Part_GeometryShadowObjbRupture", "../shaders/geometryshadowobjbrupture/v_postprocess.cpp", "../shaders/geometryshadowobjbrupture/f_postprocessLINES.cpp",
+     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, "
+     "LitPrograms.TheLitSideFollowsTheLight, "
+     "LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself"},
+    {"Part_GeometryShadowObjbRupture", "../shaders/geometryshadowobjbrupture/v_Material1.cpp",
+     "../shaders/geometryshadowobjbrupture/f_Material1.cpp",
+     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, "
+     "LitPrograms.TheLitSideFollowsTheLight, "
+     "LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself"},
+    {"Part_GeometryShadowObjbRupture", "../shaders/geometryshadowobjbrupture/v_blur.cpp",
+     "../shaders/geometryshadowobjbrupture/f_blur.cpp",
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
+    {"Part_GeometryShadowObjbRupture", "../shaders/geometryshadowobjbrupture/v_postprocess.cpp",
+     "../shaders/geometryshadowobjbrupture/f_postprocessLINES.cpp",
      "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite"},
-    {"Part_GeometryShadowObjbRupture", "../shaders/geometryshadowobjbrupture/v_postprocess.cpp", "../shaders/geometryshadowobjbrupture/f_postprocessSSAO.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
+    {"Part_GeometryShadowObjbRupture", "../shaders/geometryshadowobjbrupture/v_postprocess.cpp",
+     "../shaders/geometryshadowobjbrupture/f_postprocessSSAO.cpp",
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
     {"Part_GeometryShadowObjbRupture", "../shaders/v_Material1.cpp", "../shaders/f_Material1.cpp",
-     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, LitPrograms.TheLitSideFollowsTheLight, LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself"},
+     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, "
+     "LitPrograms.TheLitSideFollowsTheLight, "
+     "LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself"},
     {"Part_AvatarExporter", "../shaders/v_postprocess.cpp", "../shaders/f_postprocessSSAO.cpp",
      "prototypes/prototype_scene_gl_test.cpp: SsaoPost.ShowsTheEyePictureDarkenedOnlyWhereNearerNeighboursStand"},
     {"Part_Lidar", "../shaders/lidar/v_Material1.cpp", "../shaders/lidar/f_Material1.cpp",
@@ -288,34 +407,44 @@ constexpr ProgramUse kUses[] = {
     {"Part_Lidar", "../shaders/lidar/v_MaterialRenderer1.cpp", "../shaders/lidar/f_MaterialRenderer1.cpp",
      "scenes/scene_programs_gl_test.cpp: CloudProgramsGL.EachScenesCloudProgramLightsItsPointsByTheirValue"},
     {"Part_Lidar", "../shaders/lidar/v_blur.cpp", "../shaders/lidar/f_blur.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
     {"Part_Lidar", "../shaders/lidar/v_postprocess.cpp", "../shaders/lidar/f_postprocessSSAO.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
     {"Part_Lidar2", "../shaders/lidar2/v_Material1.cpp", "../shaders/lidar2/f_Material1.cpp",
      "prototypes/part_lidar_gl_test.cpp: LidarScenes.ScanTheSiteAndEveryPoseIntoPoints"},
     {"Part_Lidar2", "../shaders/lidar2/v_MaterialRenderer1.cpp", "../shaders/lidar2/f_MaterialRenderer1.cpp",
      "scenes/scene_programs_gl_test.cpp: CloudProgramsGL.EachScenesCloudProgramLightsItsPointsByTheirValue"},
     {"Part_Lidar2", "../shaders/lidar2/v_blur.cpp", "../shaders/lidar2/f_blur.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
     {"Part_Lidar2", "../shaders/lidar2/v_postprocess.cpp", "../shaders/lidar2/f_postprocessSSAO.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
     {"Part_KinectEffectBetween", "../shaders//KinectEffectBetween/ComputeShader1.cpp", nullptr,
-     "prototypes/part_kinect_effect_between_gl_test.cpp: KinectEffectBetweenScene.TheComputePassCarriesTheRainThroughTheScenesOwnCurlAndVoronoiFields, KinectEffectBetweenScene.ASecondEyesPassAtTheSameClockMovesTheDropsOn"},
-    {"Part_KinectEffectBetween", "../shaders/KinectEffectBetween/v_particles.cpp", "../shaders/KinectEffectBetween/f_particles.cpp",
+     "prototypes/part_kinect_effect_between_gl_test.cpp: KinectEffectBetweenScene.TheComputePassCarriesTheRainThroughTheScenesOwnCurlAndVoronoiFields, "
+     "KinectEffectBetweenScene.ASecondEyesPassAtTheSameClockMovesTheDropsOn"},
+    {"Part_KinectEffectBetween", "../shaders/KinectEffectBetween/v_particles.cpp",
+     "../shaders/KinectEffectBetween/f_particles.cpp",
      "scenes/particle_shadow_gl_test.cpp: ParticleShadowPointsGL.APointCoversTheSamePixelsWhateverTheTargetsWidth"},
-    {"Part_KinectEffectBetween", "../shaders/KinectEffectBetween/v_postprocess.cpp", "../shaders/KinectEffectBetween/f_postprocessSSAO.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
+    {"Part_KinectEffectBetween", "../shaders/KinectEffectBetween/v_postprocess.cpp",
+     "../shaders/KinectEffectBetween/f_postprocessSSAO.cpp",
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
     {"Part_KinectEffectBetween", "../shaders/v_Material1.cpp", "../shaders/f_Material1.cpp",
      "drawn by no pass"},
     {"Part_KinectRecorder", "../shaders/KinectRecorder/v_points.cpp", "../shaders/KinectRecorder/f_points.cpp",
      "tools/Part_KinectRecorder_test.cpp: RecorderScene.EachFrameRecordsOnePassAndDrawsItsLivePoints"},
     {"Part_KinectRecorder", "../shaders/v_postprocess.cpp", "../shaders/f_postprocessSSAO.cpp",
      "prototypes/prototype_scene_gl_test.cpp: SsaoPost.ShowsTheEyePictureDarkenedOnlyWhereNearerNeighboursStand"},
-    {"Part_KinectRecorder.PlayRecording", "../shaders/KinectRecorder/v_points.cpp", "../shaders/KinectRecorder/f_points.cpp",
+    {"Part_KinectRecorder.PlayRecording", "../shaders/KinectRecorder/v_points.cpp",
+     "../shaders/KinectRecorder/f_points.cpp",
      "tools/Part_KinectRecorder_test.cpp: RecorderScene.EachFrameRecordsOnePassAndDrawsItsLivePoints"},
     {"Part_KinectRecorder.PlayRecording", "../shaders/v_postprocess.cpp", "../shaders/f_postprocessSSAO.cpp",
      "prototypes/prototype_scene_gl_test.cpp: SsaoPost.ShowsTheEyePictureDarkenedOnlyWhereNearerNeighboursStand"},
-    {"Part_KinectRecorder.PlayRecordingRoot", "../shaders/KinectRecorder/v_points.cpp", "../shaders/KinectRecorder/f_points.cpp",
+    {"Part_KinectRecorder.PlayRecordingRoot", "../shaders/KinectRecorder/v_points.cpp",
+     "../shaders/KinectRecorder/f_points.cpp",
      "tools/Part_KinectRecorder_test.cpp: RecorderScene.EachFrameRecordsOnePassAndDrawsItsLivePoints"},
     {"Part_KinectRecorder.PlayRecordingRoot", "../shaders/v_postprocess.cpp", "../shaders/f_postprocessSSAO.cpp",
      "prototypes/prototype_scene_gl_test.cpp: SsaoPost.ShowsTheEyePictureDarkenedOnlyWhereNearerNeighboursStand"},
@@ -329,50 +458,78 @@ constexpr ProgramUse kUses[] = {
      "drawn by no pass"},
     {"Part_Lines", "../shaders/lines/v_blur.cpp", "../shaders/lines/f_blur.cpp",
      "drawn by no pass"},
-    {"Part_Lines", "../shaders/lines/v_pointsVRSimpletexturedquad.cpp", "../shaders/lines/f_pointsVRSimpletexturedquad.cpp",
+    {"Part_Lines", "../shaders/lines/v_pointsVRSimpletexturedquad.cpp",
+     "../shaders/lines/f_pointsVRSimpletexturedquad.cpp",
      "drawn by no pass"},
     {"Part_Lines", "../shaders/lines/v_postprocess.cpp", "../shaders/lines/f_postprocessSSAO.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
     {"Part_Lines2", "../shaders/lines/v_Material1.cpp", "../shaders/lines/f_Material2.cpp",
-     "prototypes/part_lines_gl_test.cpp: LinesScenes.PointFieldIsBlurredAndMovesWithTheClock; prototypes/part_w47_gl_test.cpp: W47Points.DriftingPointsAndStarsAddTheirColourWhateverTheirAlpha"},
+     "prototypes/part_lines_gl_test.cpp: LinesScenes.PointFieldIsBlurredAndMovesWithTheClock; "
+     "prototypes/part_w47_gl_test.cpp: W47Points.DriftingPointsAndStarsAddTheirColourWhateverTheirAlpha"},
     {"Part_Lines2", "../shaders/lines/v_blur.cpp", "../shaders/lines/f_blur.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur; prototypes/part_lines_gl_test.cpp: LinesScenes.PointFieldIsBlurredAndMovesWithTheClock"},
-    {"Part_Lines2", "../shaders/lines/v_pointsVRSimpletexturedquad.cpp", "../shaders/lines/f_pointsVRSimpletexturedquad.cpp",
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur; "
+     "prototypes/part_lines_gl_test.cpp: LinesScenes.PointFieldIsBlurredAndMovesWithTheClock"},
+    {"Part_Lines2", "../shaders/lines/v_pointsVRSimpletexturedquad.cpp",
+     "../shaders/lines/f_pointsVRSimpletexturedquad.cpp",
      "drawn by no pass"},
     {"Part_Lines2", "../shaders/lines/v_postprocess.cpp", "../shaders/lines/f_postprocessSSAO.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
     {"Part_Boxes", "../shaders/Boxes/v_Material1c.cpp", "../shaders/Boxes/f_Material1.cpp",
-     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, LitPrograms.TheLitSideFollowsTheLight, LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself, TexturedPrograms.PaintByTheMeshsTextureCoordinates"},
+     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, "
+     "LitPrograms.TheLitSideFollowsTheLight, "
+     "LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself, "
+     "TexturedPrograms.PaintByTheMeshsTextureCoordinates"},
     {"Part_Boxes", "../shaders/Boxes/v_blur.cpp", "../shaders/Boxes/f_blur.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
     {"Part_Boxes", "../shaders/Boxes/v_postprocess.cpp", "../shaders/Boxes/f_postprocessSSAO.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
     {"Part_W47", "../shaders/W47/v_Material1.cpp", "../shaders/W47/f_Material2.cpp",
      "prototypes/part_w47_gl_test.cpp: W47Points.DriftingPointsAndStarsAddTheirColourWhateverTheirAlpha"},
     {"Part_W47", "../shaders/W47/v_Material1c.cpp", "../shaders/W47/f_Material1.cpp",
-     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, LitPrograms.TheLitSideFollowsTheLight, LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself, TexturedPrograms.PaintByTheMeshsTextureCoordinates"},
+     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, "
+     "LitPrograms.TheLitSideFollowsTheLight, "
+     "LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself, "
+     "TexturedPrograms.PaintByTheMeshsTextureCoordinates"},
     {"Part_W47", "../shaders/W47/v_Material1cSea.cpp", "../shaders/W47/f_Material1Sea.cpp",
-     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, LitPrograms.TheLitSideFollowsTheLight, LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself, ReflectingPrograms.ShowTheirReflectionPicture; scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite"},
+     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, "
+     "LitPrograms.TheLitSideFollowsTheLight, "
+     "LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself, "
+     "ReflectingPrograms.ShowTheirReflectionPicture; "
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite"},
     {"Part_W47", "../shaders/W47/v_blur.cpp", "../shaders/W47/f_blur.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
     {"Part_W47", "../shaders/W47/v_pointsVRSimpletexturedquad.cpp", "../shaders/W47/f_pointsVRSimpletexturedquad.cpp",
      "prototypes/part_w47_gl_test.cpp: W47Moon.TheBillboardProgramKeepsThePicturesColours"},
     {"Part_W47", "../shaders/W47/v_postprocess.cpp", "../shaders/W47/f_postprocessSSAO.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
     {"Part_W47Pier", "../shaders/W47/v_Material1.cpp", "../shaders/W47/f_Material2.cpp",
      "prototypes/part_w47_gl_test.cpp: W47Points.DriftingPointsAndStarsAddTheirColourWhateverTheirAlpha"},
     {"Part_W47Pier", "../shaders/W47/v_Material1c.cpp", "../shaders/W47/f_Material1.cpp",
-     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, LitPrograms.TheLitSideFollowsTheLight, LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself, TexturedPrograms.PaintByTheMeshsTextureCoordinates"},
+     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading, "
+     "LitPrograms.TheLitSideFollowsTheLight, "
+     "LitPrograms.AnOccluderShadesTheFloorAndTheFloorDoesNotShadeItself, "
+     "TexturedPrograms.PaintByTheMeshsTextureCoordinates"},
     {"Part_W47Pier", "../shaders/W47/v_blur.cpp", "../shaders/W47/f_blur.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
-    {"Part_W47Pier", "../shaders/W47/v_pointsVRSimpletexturedquad.cpp", "../shaders/W47/f_pointsVRSimpletexturedquad.cpp",
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
+    {"Part_W47Pier", "../shaders/W47/v_pointsVRSimpletexturedquad.cpp",
+     "../shaders/W47/f_pointsVRSimpletexturedquad.cpp",
      "prototypes/part_w47_gl_test.cpp: W47Moon.TheBillboardProgramKeepsThePicturesColours"},
     {"Part_W47Pier", "../shaders/W47/v_postprocess.cpp", "../shaders/W47/f_postprocessSSAO.cpp",
-     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
+     "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
+     "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
     {"BakeTownAO", "../shaders//LidarAO/ComputeShader1.cpp", nullptr,
      "drawn by no pass"},
     {"BakeTownAO", "../shaders/LidarAO/v_Material1.cpp", "../shaders/LidarAO/f_Material1.cpp",
-     "scenes/TAOBaker_test.cpp: TAOBakerGL.AHiddenPointSeesLessThanTheShellAroundIt, TAOBakerGL.ACloudGatheredInOneSpotIsStillSeen"},
+     "scenes/TAOBaker_test.cpp: TAOBakerGL.AHiddenPointSeesLessThanTheShellAroundIt, "
+     "TAOBakerGL.ACloudGatheredInOneSpotIsStillSeen"},
     {"BakeTownAO", "../shaders/LidarAO/v_Material1Trees.cpp", "../shaders/LidarAO/f_Material1.cpp",
      "drawn by no pass"},
     {"BakeTownAO", "../shaders/LidarAO/v_particles.cpp", "../shaders/LidarAO/f_particles.cpp",
@@ -386,7 +543,8 @@ constexpr ProgramUse kUses[] = {
     {"BakeTownAO", "../shaders/common/v_fixed4b.cpp", "../shaders/common/f_fixedtexture4b.cpp",
      "drawn by no pass"},
     {"BakeTown2AO", "../shaders/LidarAOStart/v_Material1.cpp", "../shaders/LidarAOStart/f_Material1.cpp",
-     "scenes/TAOBaker_test.cpp: TAOBakerGL.AHiddenPointSeesLessThanTheShellAroundIt, TAOBakerGL.ACloudGatheredInOneSpotIsStillSeen"},
+     "scenes/TAOBaker_test.cpp: TAOBakerGL.AHiddenPointSeesLessThanTheShellAroundIt, "
+     "TAOBakerGL.ACloudGatheredInOneSpotIsStillSeen"},
     {"BakeTown2AO", "../shaders/LidarAOStart/v_Material1Trees.cpp", "../shaders/LidarAOStart/f_Material1.cpp",
      "drawn by no pass"},
     {"BakeTown2AO", "../shaders/LidarAOStart/v_particles.cpp", "../shaders/LidarAOStart/f_particles.cpp",
@@ -401,7 +559,8 @@ constexpr ProgramUse kUses[] = {
 
 // Loaders this file does not play, and why; they have no rows.
 constexpr std::pair<std::string_view, const char*> kNotPlayed[] = {
-    {"Part_AOBaker", "its Init bakes the walker meshes and ends the run when one cannot be baked; it builds no program"},
+    {"Part_AOBaker",
+     "its Init bakes the walker meshes and ends the run when one cannot be baked; it builds no program"},
     {"RunVoronoiTool", "it shows its map through the image windows until the run is stopped; it builds no program"},
     {"PrepareTownClouds", "it runs CropTownPoints, BakeTownAO and BakeTown2AO in turn: their programs are its own"},
 };
@@ -426,7 +585,8 @@ std::vector<Built> BuiltPrograms(const std::string& output) {
   std::vector<Built> built;
   std::istringstream lines(output);
   std::string line, vertex;
-  const std::string vertexMark = "Vertex loading:", fragmentMark = "Fragment loading", computeMark = "Computer shader: ";
+  const std::string vertexMark = "Vertex loading:", fragmentMark = "Fragment loading";
+  const std::string computeMark = "Computer shader: ";
   while (std::getline(lines, line)) {
     if (line.rfind(vertexMark, 0) == 0) {
       vertex = line.substr(vertexMark.size());
@@ -553,7 +713,8 @@ TEST(ProgramUses, EveryFileAndLinkUnderShadersIsLoadedAndEveryRowNamesACaseThatE
     EXPECT_TRUE(loader == kRenderThread || oxu::FindScene(loader) || oxu::FindTool(loader)) << loader;
     EXPECT_FALSE(Listed(loader)) << loader << " is not played here and has a row";
     const Built files = Files(use);
-    EXPECT_TRUE(rowKeys.insert(loader + " " + Describe(files)).second) << "two rows: " << loader << " " << Describe(files);
+    EXPECT_TRUE(rowKeys.insert(loader + " " + Describe(files)).second)
+        << "two rows: " << loader << " " << Describe(files);
     for (const std::string& spelled : {files.first, files.second}) {
       if (spelled.empty()) continue;
       const fs::path relative = UnderShaders(spelled);
