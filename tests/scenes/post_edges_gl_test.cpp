@@ -103,6 +103,7 @@ struct PostCase {
   const char* fragment;
   std::function<void(TShader&, GLuint black, GLuint depth)> uniforms;
   Quarter quarter = Quarter::None;  // the quarter-size input, bound by `uniforms`
+  bool sky = false;  // `uniforms` binds its "black" as the sky, which the pass shows where nothing is drawn
 };
 
 // Renderer with both eye targets, as the window engine makes them.
@@ -115,6 +116,7 @@ class PostPassGL : public GLTest {
       ASSERT_TRUE(renderer_.CreateTarget(kSize, kSize, renderer_.targets[slot]));
     engine_.Renderer = &renderer_;
     black_ = BlackTexture(kSize, kSize);
+    white_ = ByteTexture(kSize, kSize, std::vector<std::uint8_t>(static_cast<size_t>(kSize) * kSize * 4, 255), GL_LINEAR);
     quarter_ = BlackTexture(kQuarter, kQuarter);
   }
 
@@ -129,12 +131,13 @@ class PostPassGL : public GLTest {
   // counts), then the resolved colours written directly: the scene colour a dark grey, the glow black
   // and the distance half way; along `bright` (none when null) the scene and its glow white and the
   // distance 0, which darkens the occlusion of whatever reads it from further away.
-  // `sceneGrey` and `blurGrey` give the scene colour and the quarter-size blur another grey.
+  // `sceneGrey` and `blurGrey` give the scene colour and the quarter-size blur another grey; an
+  // `empty` frame leaves the depth at the far plane (nothing drawn).
   void ResolveFrame(const Edge* bright, Quarter quarter = Quarter::None, std::uint8_t sceneGrey = 60,
-                    std::uint8_t blurGrey = 60) {
+                    std::uint8_t blurGrey = 60, bool empty = false) {
     FillQuarter(bright, quarter, blurGrey);
     renderer_.BeginEyeTarget(0);
-    oxu::test::DrawRedQuad(0.0f);
+    if (!empty) oxu::test::DrawRedQuad(0.0f);
     renderer_.ResolveEyeTarget(0);
     oxu::test::TakeGLErrors();
     const std::uint8_t base[3] = {sceneGrey, 0, 128}, band[3] = {255, 255, 0};
@@ -228,7 +231,7 @@ class PostPassGL : public GLTest {
 
   VREngine2 renderer_;
   Data_Interface engine_;
-  GLuint black_ = 0;
+  GLuint black_ = 0, white_ = 0;
   GLuint quarter_ = 0;
   GLuint flow_ = 0;
 };
@@ -267,7 +270,8 @@ std::vector<PostCase> PostPassGL::SceneCases() {
          p.SetFloat("ttime", 10.0f);
          p.SetVec3("resolution", size, size, 0.0f);
          p.SetTexture(GL_TEXTURE_2D, 30, "Sky", black);
-       }},
+       },
+       Quarter::None, true},
       {"../shaders/ParticleShadowBoat/v_postprocess.cpp", "../shaders/ParticleShadowBoat/f_postprocessSSAO.cpp",
        timeOnly("ttime")},
       {"../shaders/ParticleShadowForest/v_postprocess.cpp",
@@ -297,7 +301,8 @@ std::vector<PostCase> PostPassGL::SceneCases() {
          p.SetTexture(GL_TEXTURE_2D, 34, "MyTextureSky", black);
          p.SetFloat("RePosX", 0.0f);
          p.SetFloat("RePosY", 0.0f);
-       }},
+       },
+       Quarter::None, true},
       {"../shaders/DEMOLidarTree/v_postprocess.cpp", "../shaders/DEMOLidarTree/f_postprocessSSAO.cpp",
        [size](TShader& p, GLuint black, GLuint) {
          p.SetFloat("ttime", 10.0f);
@@ -312,7 +317,8 @@ std::vector<PostCase> PostPassGL::SceneCases() {
          p.SetVec3("mouse", 0.0f, 0.0f, 0.0f);
          p.SetTexture(GL_TEXTURE_2D, 1, "Texture1Depth", depth);
          p.SetTexture(GL_TEXTURE_2D, 30, "Skybox", black);
-       }},
+       },
+       Quarter::None, true},
       {"../shaders/DEMOLidarTree/v_blur.cpp", "../shaders/DEMOLidarTree/f_blur.cpp", [](TShader&, GLuint, GLuint) {}},
       // The flow pass reading the quarter-size flow, which moves only along the bright edge.
       {"../shaders/LidarAO/v_postprocess.cpp", "../shaders/LidarAO/f_postprocessSSAOFlow.cpp",
@@ -389,7 +395,8 @@ TEST_F(PostPassGL, EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite) {
 }
 
 // The same passes show what their scenes hand them: a brighter scene colour makes a brighter picture,
-// and so does a brighter quarter-size blur for the passes that read one.
+// and so does a brighter quarter-size blur for the passes that read one, and a white sky behind a
+// frame with nothing drawn for the passes handed a sky.
 TEST_F(PostPassGL, EveryScenesPostPassShowsItsEyePictureAndItsBlur) {
   const auto mean = [](const std::vector<std::uint8_t>& rgba) {
     double sum = 0;
@@ -402,11 +409,11 @@ TEST_F(PostPassGL, EveryScenesPostPassShowsItsEyePictureAndItsBlur) {
     TShader program;
     program.Load(c.vertex, c.fragment);
     ASSERT_EQ(LinkStatus(program.Program), GL_TRUE);
-    const auto post = [&](std::uint8_t sceneGrey, std::uint8_t blurGrey) {
-      ResolveFrame(nullptr, c.quarter, sceneGrey, blurGrey);
+    const auto post = [&](std::uint8_t sceneGrey, std::uint8_t blurGrey, bool empty = false, GLuint sky = 0) {
+      ResolveFrame(nullptr, c.quarter, sceneGrey, blurGrey, empty);
       RenderTargetSlot* slot = renderer_.BeginPostTarget(0);
       renderer_.BindTargetTextures(slot, &program);
-      c.uniforms(program, black_, slot->framebuffer.DepthTexture);
+      c.uniforms(program, sky ? sky : black_, slot->framebuffer.DepthTexture);
       DrawFullscreenQuad();
       renderer_.EndPostTarget(0);
       return mean(PostOutput());
@@ -414,6 +421,7 @@ TEST_F(PostPassGL, EveryScenesPostPassShowsItsEyePictureAndItsBlur) {
     const double plain = post(60, 60);
     EXPECT_GT(post(180, 60), plain + 10.0) << "the scene colour";
     if (c.quarter == Quarter::Blur) EXPECT_GT(post(60, 200), plain + 10.0) << "the blur";
+    if (c.sky) EXPECT_GT(post(60, 60, true, white_), post(60, 60, true) + 3.0) << "the sky";
   }
   EXPECT_NO_GL_ERROR();
 }

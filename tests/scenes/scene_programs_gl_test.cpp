@@ -1015,4 +1015,65 @@ TEST_F(SceneLookGL, TheLidarTreesFrameIsGreenLaceOverWhatLiesBehind) {
   EXPECT_NO_GL_ERROR();
 }
 
+// The lidar tree's statue program draws its figure as placed, and with "Flip" 1 (the logo plane's
+// second drawing) mirrored in the ground at y 0; its bird program beats the wings (the parts away
+// from the body along z) with its clock.
+TEST_F(SceneLookGL, TheLidarTreesLogoMirrorsInTheGroundAndItsBirdsBeatTheirWings) {
+  TShader statue, bird;
+  ASSERT_TRUE(Built(statue, "../shaders/DEMOLidarTree/v_Material1Agalma.cpp", "../shaders/DEMOLidarTree/f_Material1Agalma.cpp"));
+  ASSERT_TRUE(Built(bird, "../shaders/DEMOLidarTree/v_Material1Bird.cpp", "../shaders/DEMOLidarTree/f_Material1Agalma.cpp"));
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  // Drawn with "MV" := camera, "Local" the identity, a grey mesh facing the camera.
+  const auto draw = [&](TShader& program, const float* camera, const std::function<void()>& uniforms,
+                        const std::function<void()>& mesh) {
+    return Picture([&] {
+      glDisable(GL_DEPTH_TEST);
+      glDisable(GL_CULL_FACE);
+      program.Bind();
+      program.SetMat4("MV", camera);
+      program.SetMat4("Local", identity);
+      uniforms();
+      glVertexAttrib3f(2, 0, 0, 1);
+      glVertexAttrib3f(3, 0.6f, 0.6f, 0.6f);
+      mesh();
+      glVertexAttrib4f(2, 0, 0, 0, 1);
+      glVertexAttrib4f(3, 0, 0, 0, 1);
+    });
+  };
+  const auto lit = [](const std::vector<std::uint8_t>& rgba, int y0, int y1) {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < kSide; ++x) sum += rgba[4 * (static_cast<size_t>(y) * kSide + x)];
+    return sum;
+  };
+  // The logo plane: a strip from y 0.2 to 0.8, seen from the front.
+  const auto logo = [&](float flip) {
+    return draw(statue, identity, [&] { statue.SetFloat("Flip", flip); }, [] { glRectf(-0.5f, 0.2f, 0.5f, 0.8f); });
+  };
+  const std::vector<std::uint8_t> upright = logo(0.0f), mirrored = logo(1.0f);
+  EXPECT_GT(lit(upright, kSide / 2, kSide), 0.0) << "drawn as placed, above the ground";
+  EXPECT_EQ(lit(upright, 0, kSide / 2), 0.0);
+  EXPECT_GT(lit(mirrored, 0, kSide / 2), 0.0) << "mirrored below the ground";
+  EXPECT_EQ(lit(mirrored, kSide / 2, kSide), 0.0);
+  // A flat bird, its wings out to 0.8 either side of the body along z, seen from above (world z
+  // across the view, x up it): level, the wings reach their full span; a quarter beat on they stand
+  // raised, and seen from above their tips have drawn in.
+  const float above[16] = {0, 1, 0, 0, 0, 0, 0.5f, 0, 1, 0, 0, 0, 0, 0, 0.5f, 1};
+  const auto wings = [&](float time) {
+    return draw(bird, above, [&] { bird.SetFloat("ttime", time); }, [] {
+      glBegin(GL_QUADS);
+      glVertex3f(-0.2f, 0, -0.8f);
+      glVertex3f(0.2f, 0, -0.8f);
+      glVertex3f(0.2f, 0, 0.8f);
+      glVertex3f(-0.2f, 0, 0.8f);
+      glEnd();
+    });
+  };
+  const std::vector<std::uint8_t> level = wings(0.0f), raised = wings(3.14159265f / 18.0f);
+  int moved = 0;
+  for (size_t i = 0; i < level.size(); i += 4) moved += (level[i] > 0) != (raised[i] > 0);
+  EXPECT_GT(moved, 20) << "the wings beat";
+  EXPECT_NO_GL_ERROR();
+}
+
 }  // namespace

@@ -3,11 +3,11 @@
 // holds one row per program a loader builds, as it spells the files, with the test that draws that
 // program with what its loader gives it and fails when the program is changed for another (the one
 // file serves each loader as that loader's scene needs it). Each loader is played on the prototype
-// stage (its Init, and one frame with the controller's menu button held, which rebuilds the material
-// of the scenes that take it): every program it builds must have its row and every row of it must be
-// built. The files under shaders/ are walked: each must be loaded by a row, each link must lie on the
-// path a row spells, and each row must name a case that exists. A program built by no pass of its
-// scene (loaded and never drawn with) builds here.
+// stage (its Init, and for a prototype scene one frame with the controller's menu button held, which
+// rebuilds the material of the scenes that take it): every program it builds must have its row and
+// every row of it must be built. The files under shaders/ are walked: each must be loaded by a row,
+// each link must lie on the path a row spells, and each row must name a case that exists. A program
+// built by no pass of its scene (loaded and never drawn with) builds here.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -25,6 +25,7 @@
 #include "engine/Data_Interface.h"
 #include "engine/Part.h"
 #include "engine/ProgramTables.h"
+#include "prototypes/PrototypeScene.h"
 #include "render/ComputeProgram.h"
 #include "render/TShader.h"
 #include "tests/prototypes/PrototypeStage.h"
@@ -36,7 +37,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The loader of the programs every scene may draw with: the render thread's start-up (the two shared
-// programs of common/ and the debug overlay).
+// programs of common/, which the boxes, the boat, the rainbow, the forest and the walking figure
+// draw with, and the debug overlay).
 constexpr const char* kRenderThread = "render thread";
 // The test column of a program that no pass of its scene draws with: it is built, and builds here.
 constexpr const char* kDrawnByNoPass = "drawn by no pass";
@@ -194,10 +196,12 @@ constexpr ProgramUse kUses[] = {
      "TPointSamplerGL.TheScanProgramWritesEveryCoveredFragment"},
     {"Part_DEMOLidarTree", "../shaders/DEMOLidarTree/v_Material1Agalma.cpp",
      "../shaders/DEMOLidarTree/f_Material1Agalma.cpp",
-     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading"},
+     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading; "
+     "scenes/scene_programs_gl_test.cpp: SceneLookGL.TheLidarTreesLogoMirrorsInTheGroundAndItsBirdsBeatTheirWings"},
     {"Part_DEMOLidarTree", "../shaders/DEMOLidarTree/v_Material1Bird.cpp",
      "../shaders/DEMOLidarTree/f_Material1Agalma.cpp",
-     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading"},
+     "prototypes/mesh_material_programs_gl_test.cpp: MeshMaterialPrograms.ShowTheMeshsColoursAndShading; "
+     "scenes/scene_programs_gl_test.cpp: SceneLookGL.TheLidarTreesLogoMirrorsInTheGroundAndItsBirdsBeatTheirWings"},
     {"Part_DEMOLidarTree", "../shaders/DEMOLidarTree/v_Material1City.cpp",
      "../shaders/DEMOLidarTree/f_Material1City.cpp",
      "scenes/scene_programs_gl_test.cpp: CloudProgramsGL.EachScenesCloudProgramLightsItsPointsByTheirValue"},
@@ -565,11 +569,6 @@ constexpr std::pair<std::string_view, const char*> kNotPlayed[] = {
     {"PrepareTownClouds", "it runs CropTownPoints, BakeTownAO and BakeTown2AO in turn: their programs are its own"},
 };
 
-// Scenes whose frames run a capture tool's loop (they take over the thread): played to their Init only.
-constexpr std::string_view kInitOnly[] = {"Part_KinectRecorder", "Part_KinectRecorder.PlayRecording",
-                                          "Part_KinectRecorder.PlayRecordingRoot", "Part_IRPost",
-                                          "Part_KinectTemplateMatch"};
-
 bool Listed(std::string_view name) {
   for (const auto& [notPlayed, why] : kNotPlayed)
     if (notPlayed == name) return true;
@@ -629,7 +628,9 @@ std::string PlayLoader(const std::string& name) {
   if (!choice) return "";
   std::unique_ptr<Part> scene(choice->make());
   std::string output = stage.Load(scene.get());
-  if (std::find(std::begin(kInitOnly), std::end(kInitOnly), name) == std::end(kInitOnly)) {
+  // A prototype scene's frame rebuilds its material while the menu button is held; the production
+  // scenes build theirs in LoadShaders alone, and the capture tools' frames run their capture loops.
+  if (dynamic_cast<PrototypeScene*>(scene.get())) {
     engine.MenuPressed = 1;
     output += stage.Frame();
     engine.MenuPressed = 0;
