@@ -84,6 +84,7 @@ TEST_F(AvatarWalk, TheMaterialPlacesEachPartWhereTheTextureMatrixPutsIt) {
     oxu::test::StdoutCapture quiet;
     walk.LoadShaders();
   }
+  oxu::test::TakeGLErrors();
   oxu::test::BeginClearedFullTarget(0, 0, 0);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
