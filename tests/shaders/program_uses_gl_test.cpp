@@ -407,7 +407,8 @@ constexpr ProgramUse kUses[] = {
     {"Part_AvatarExporter", "../shaders/v_postprocess.cpp", "../shaders/f_postprocessSSAO.cpp",
      "prototypes/prototype_scene_gl_test.cpp: SsaoPost.ShowsTheEyePictureDarkenedOnlyWhereNearerNeighboursStand"},
     {"Part_Lidar", "../shaders/lidar/v_Material1.cpp", "../shaders/lidar/f_Material1.cpp",
-     "prototypes/part_lidar_gl_test.cpp: LidarScenes.ScanTheSiteAndEveryPoseIntoPoints"},
+     "prototypes/part_lidar_gl_test.cpp: LidarScenes.ScanTheSiteAndEveryPoseIntoPoints; "
+     "scenes/TPointSampler_test.cpp: TPointSamplerGL.TheScanProgramWritesEveryCoveredFragment"},
     {"Part_Lidar", "../shaders/lidar/v_MaterialRenderer1.cpp", "../shaders/lidar/f_MaterialRenderer1.cpp",
      "scenes/scene_programs_gl_test.cpp: CloudProgramsGL.EachScenesCloudProgramLightsItsPointsByTheirValue"},
     {"Part_Lidar", "../shaders/lidar/v_blur.cpp", "../shaders/lidar/f_blur.cpp",
@@ -417,7 +418,8 @@ constexpr ProgramUse kUses[] = {
      "scenes/post_edges_gl_test.cpp: PostPassGL.EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite, "
      "PostPassGL.EveryScenesPostPassShowsItsEyePictureAndItsBlur"},
     {"Part_Lidar2", "../shaders/lidar2/v_Material1.cpp", "../shaders/lidar2/f_Material1.cpp",
-     "prototypes/part_lidar_gl_test.cpp: LidarScenes.ScanTheSiteAndEveryPoseIntoPoints"},
+     "prototypes/part_lidar_gl_test.cpp: LidarScenes.ScanTheSiteAndEveryPoseIntoPoints; "
+     "scenes/TPointSampler_test.cpp: TPointSamplerGL.TheScanProgramWritesEveryCoveredFragment"},
     {"Part_Lidar2", "../shaders/lidar2/v_MaterialRenderer1.cpp", "../shaders/lidar2/f_MaterialRenderer1.cpp",
      "scenes/scene_programs_gl_test.cpp: CloudProgramsGL.EachScenesCloudProgramLightsItsPointsByTheirValue"},
     {"Part_Lidar2", "../shaders/lidar2/v_blur.cpp", "../shaders/lidar2/f_blur.cpp",
