@@ -1,7 +1,7 @@
 #version 330 compatibility
-// The moon billboard: the picture of "MyTexture" in its own colours (craters and all) times the
-// fixed-function colour, blended over the sky by the picture's brightness, so the black around the
-// disc lets the stars through and the disc itself covers them.
+// One smoke sprite: the grey puff of "MyTexture", doubled, times the fixed-function colour, faded out
+// as the sprite nears the eye. The sprites are added up (blending one, one), which reads no alpha:
+// the fade is in the colour itself.
 uniform sampler2D MyTexture;
 
 in vec2 vUV;
@@ -9,10 +9,9 @@ in vec4 vColour;
 in float vFade;
 
 void main() {
-    vec3 picture = texture(MyTexture, vUV).rgb;
-    float cover = smoothstep(0.02, 0.12, max(picture.r, max(picture.g, picture.b))) * vFade;
-    vec3 colour = vColour.rgb * picture;
-    gl_FragData[0] = vec4(colour, cover);
-    gl_FragData[1] = vec4(colour * 0.5, cover);
-    gl_FragData[2] = vec4(0.0, 0.0, 0.0, cover);
+    float puff = texture(MyTexture, vUV).r;
+    vec3 colour = vColour.rgb * puff * 2.0 * vFade;
+    gl_FragData[0] = vec4(colour, 1.0);
+    gl_FragData[1] = vec4(colour, 1.0);
+    gl_FragData[2] = vec4(0.0);
 }

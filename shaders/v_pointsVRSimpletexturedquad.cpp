@@ -1,6 +1,8 @@
 #version 330 compatibility
-// Textured sprites of the smoke cloud: corners in model space, "Local" the row-major model matrix
-// (arrives transposed), "MVP" the camera's projection-view; "MV" the view, fading sprites close to it.
+// Textured billboards: the smoke cloud's sprites and the pier scenes' moon (W47/ and lines/ load this
+// file through links). Corners in model space, "Local" the row-major model matrix (arrives
+// transposed), "MVP" the camera's projection-view; "MV" the view, fading sprites within a quarter
+// unit of its eye.
 uniform mat4 MVP;
 uniform mat4 MV;
 uniform mat4 Local;

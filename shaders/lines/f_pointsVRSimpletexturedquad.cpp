@@ -1,1 +1,1 @@
-../f_pointsVRSimpletexturedquad.cpp
+../W47/f_pointsVRSimpletexturedquad.cpp

@@ -575,6 +575,64 @@ TEST_F(RenderLoopTest, LoaderProgressLeavesTheDefaultFramebufferAndNoProgram) {
   EXPECT_EQ(viewport[3], kHeight);
 }
 
+// The two programs the start-up builds for every scene ("../shaders/common/": the fixed-function
+// stand-ins), drawn as the scenes draw with them: "MV" the camera, "Local" a row-major model matrix
+// (the boxes' point field and moon square, the boat's and the rainbow's ring and moon, the forest's
+// disc). The untextured one draws the current colour where the model matrix and the camera put the
+// quad; the textured one draws its unit-0 texture times the current colour there.
+TEST_F(RenderLoopTest, TheSharedProgramsDrawTheCurrentColourAndTheTextureWhereTheScenesPlaceThem) {
+  ASSERT_NE(engine.FixedShader, nullptr);
+  ASSERT_NE(engine.FixedTextureShader, nullptr);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  const std::uint8_t red[4] = {255, 0, 0, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, red);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  // The camera halves everything; the model matrix moves the quad half a unit right: the full-screen
+  // quad lands on clip x -0.25 to 0.75, y -0.5 to 0.5.
+  const float camera[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1};
+  const float local[16] = {1, 0, 0, 0.5f, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const struct {
+    TShader* program;
+    float r, g, b;  // the picture inside the quad
+  } cases[] = {{engine.FixedShader, 0.2f, 0.6f, 1.0f}, {engine.FixedTextureShader, 0.2f, 0.0f, 0.0f}};
+  for (const auto& c : cases) {
+    Renderer().BeginFullTarget();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    c.program->Bind();
+    c.program->SetMat4("MV", camera);
+    c.program->SetMat4("Local", local);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glColor3f(0.2f, 0.6f, 1.0f);
+    DrawFullscreenQuad();
+    glUseProgram(0);
+    Renderer().ResolveFullTarget();
+    int width = 0, height = 0;
+    const std::vector<float> rgba =
+        oxu::test::ReadTextureRGBAFloat(Slot(VREngine2::kFullSlot).ColorTextures[0], &width, &height);
+    ASSERT_EQ(rgba.size(), static_cast<size_t>(width) * height * 4);
+    const auto at = [&](float u, float v, int channel) {
+      return rgba[(static_cast<size_t>(v * height) * width + static_cast<size_t>(u * width)) * 4 + channel];
+    };
+    // The picture from u 0.375 to 0.875 and v 0.25 to 0.75.
+    EXPECT_NEAR(at(0.62f, 0.5f, 0), c.r, 0.02f);
+    EXPECT_NEAR(at(0.62f, 0.5f, 1), c.g, 0.02f);
+    EXPECT_NEAR(at(0.62f, 0.5f, 2), c.b, 0.02f);
+    EXPECT_EQ(at(0.3f, 0.5f, 0) + at(0.3f, 0.5f, 1) + at(0.3f, 0.5f, 2), 0.0f) << "left of the placed quad";
+    EXPECT_EQ(at(0.62f, 0.85f, 0) + at(0.62f, 0.85f, 1) + at(0.62f, 0.85f, 2), 0.0f) << "above the placed quad";
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDeleteTextures(1, &texture);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // --- The passes' state table ---
 
 GLint ResolveColourAttachment(GLuint resolveFramebuffer) {

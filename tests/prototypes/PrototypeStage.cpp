@@ -1,5 +1,6 @@
 #include "tests/prototypes/PrototypeStage.h"
 
+#include <GL/glew.h>
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
@@ -20,6 +21,8 @@
 #include "engine/Entrypoint.h"
 #include "engine/Part.h"
 #include "engine/RenderLoop.h"
+#include "engine/VREngine2.h"
+#include "tests/support/GLTestContext.h"
 #include "tests/support/StdoutCapture.h"
 
 namespace oxu::test {
@@ -119,6 +122,27 @@ TrackedDevice::TrackedDevice(float x) {
 }
 
 TrackedDevice::~TrackedDevice() { entry->renderer.devices.clear(); }
+
+float FloatPicture::At(float u, float v, int channel) const {
+  const size_t x = static_cast<size_t>(u * width), y = static_cast<size_t>(v * height);
+  return rgba[(y * width + x) * 4 + channel];
+}
+
+void BeginClearedFullTarget(float r, float g, float b) {
+  entry->renderer.BeginFullTarget();
+  glClearColor(r, g, b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_CULL_FACE);
+}
+
+FloatPicture ResolvedFullTarget() {
+  glUseProgram(0);
+  entry->renderer.ResolveFullTarget();
+  FloatPicture picture;
+  picture.rgba = ReadTextureRGBAFloat(entry->renderer.targets[VREngine2::kFullSlot].framebuffer.ColorTextures[0],
+                                      &picture.width, &picture.height);
+  return picture;
+}
 
 bool HasContent(const cv::Mat& picture) {
   if (picture.empty()) return false;

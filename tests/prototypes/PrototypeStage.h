@@ -5,6 +5,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,19 @@ class TrackedDevice {
   explicit TrackedDevice(float x);
   ~TrackedDevice();
 };
+
+// A picture as RGBA floats, with a texel of it by picture position (u across, v up from the bottom
+// left, 0 to 1).
+struct FloatPicture {
+  int width = 0, height = 0;
+  std::vector<float> rgba;
+  float At(float u, float v, int channel) const;
+};
+// The stage renderer's full-size target (slot 4) bound and cleared to (r, g, b, 1), colour and
+// depth, with face culling off (a scene played before may have left it on).
+void BeginClearedFullTarget(float r, float g, float b);
+// No program current, the full-size target resolved; its colour 0.
+FloatPicture ResolvedFullTarget();
 
 // True when the picture holds more than one colour.
 bool HasContent(const cv::Mat& picture);

@@ -1,5 +1,5 @@
-// The material programs of the prototype scenes, on the real driver, each fed the kinds of mesh its
-// scenes draw through it, built by the loaders from files: ".objb" groups (the normal on attribute
+// The material programs of the prototype scenes and the mesh programs of the production scenes, on
+// the real driver, each fed the kinds of mesh its scenes draw through it, built by the loaders from files: ".objb" groups (the normal on attribute
 // 2, the colour on 3), groups built from OBJ text (the texture coordinate (u, v, 1) on attribute 2,
 // the normal on 3, no colour), an OBJ-text mesh without groups drawn from TMesh::Draw's client arrays
 // (the normal on attribute 2, the current colour on 3), and immediate mode. A program that read the
@@ -451,6 +451,25 @@ const ProgramCase kCases[] = {
      {{"ObjectType", 0.0f}, {"fttime", 1.0f}}, Colours::None, true},
     {"NightBoat", "../shaders/W47/v_Material1c.cpp", "../shaders/W47/f_Material1.cpp", Feed::ObjTextGroups,
      {{"ObjectType", 10.0f}, {"fttime", 1.0f}}, Colours::None, true},
+    // The production scenes' mesh programs, fed ".objb" groups as their scenes feed them, with the
+    // uniforms their scenes set: the walking figure's island ("object" 3), the forest's figures, its
+    // herd and the rainbow's buffalo and cheetahs, and the lidar tree's statues and birds (shaded in
+    // the mesh's colours washed halfway to white).
+    {"WalkersIsland", "../shaders/ParticleShadow/v_Material1.cpp", "../shaders/ParticleShadow/f_Material1.cpp",
+     Feed::ObjbGroups, {{"object", 3.0f}, {"Refl", 0.0f}, {"ttime", 10.0f}}, Colours::Mesh, true},
+    {"ForestFigures", "../shaders/ParticleShadowForest/v_Material1.cpp",
+     "../shaders/ParticleShadowForest/f_Material1.cpp", Feed::ObjbGroups, {{"ttime", 25.0f}}, Colours::Mesh, true},
+    {"ForestHerd", "../shaders/common/v_fixedObjb.cpp", "../shaders/common/f_fixedObjb3.cpp", Feed::ObjbGroups,
+     {{"ttime", 10.0f}}, Colours::Mesh, true},
+    {"RainbowBuffalo", "../shaders/common/v_fixedObjb.cpp", "../shaders/common/f_fixedObjb.cpp", Feed::ObjbGroups,
+     {{"ttime", 10.0f}}, Colours::Mesh, true},
+    {"RainbowHerd", "../shaders/common/v_fixedObjb.cpp", "../shaders/common/f_fixedObjb2.cpp", Feed::ObjbGroups,
+     {{"ttime", 10.0f}}, Colours::Mesh, true},
+    {"LidarTreeStatue", "../shaders/DEMOLidarTree/v_Material1Agalma.cpp",
+     "../shaders/DEMOLidarTree/f_Material1Agalma.cpp", Feed::ObjbGroups, {{"ttime", 70.0f}, {"Flip", 0.0f}},
+     Colours::None, true},
+    {"LidarTreeBird", "../shaders/DEMOLidarTree/v_Material1Bird.cpp", "../shaders/DEMOLidarTree/f_Material1Agalma.cpp",
+     Feed::ObjbGroups, {{"ttime", 70.0f}}, Colours::None, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Prototypes, MeshMaterialPrograms, ::testing::ValuesIn(kCases),

@@ -1,13 +1,18 @@
 // The walking figure in process: its frame position follows the scene clock at 17 frames a second
-// from 1000, it writes the pointer's x copy once per eye and frame, and a missing motion is reported
-// and ends the scene, not the run.
+// from 1000, it writes the pointer's x copy once per eye and frame, a missing motion is reported
+// and ends the scene, not the run, and its material (the root folder's, which the pedestal scenes
+// share) places each part of the figure where the texture matrix, which the figure draws on, puts it.
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "engine/Data_Interface.h"
+#include "math/TMat4.h"
 #include "prototypes/Part_AvatarWalk.h"
+#include "tests/support/GLTestContext.h"
+#include "tests/support/StdoutCapture.h"
 #include "tests/prototypes/PrototypeStage.h"
 
 namespace {
@@ -69,6 +74,49 @@ TEST_F(AvatarWalk, AMissingMotionIsReportedAndTheSceneFinishes) {
   engine.Aux[0] = -7.0f;
   stage.Frame();
   EXPECT_FLOAT_EQ(engine.Aux[0], -7.0f);
+}
+
+// The figure's parts go through the matrix stack it draws on, the texture matrix of unit 0: a part
+// moved half the view right by it is drawn there, with the view's left half left empty.
+TEST_F(AvatarWalk, TheMaterialPlacesEachPartWhereTheTextureMatrixPutsIt) {
+  Part_AvatarWalk walk;
+  {
+    oxu::test::StdoutCapture quiet;
+    walk.LoadShaders();
+  }
+  oxu::test::TakeGLErrors();
+  oxu::test::BeginClearedFullTarget(0, 0, 0);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  walk.material.Bind();
+  const TMat4 identity;
+  for (const char* matrix : {"MV", "Local", "LightMVP"}) walk.material.SetMat4(matrix, identity.m);
+  walk.material.SetFloat("IsShadow", 0.0f);
+  walk.material.SetFloat("IsPedestal", 0.0f);
+  glActiveTexture(GL_TEXTURE0);
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glTranslatef(0.5f, 0, 0);
+  glScalef(0.5f, 1, 1);
+  glVertexAttrib3f(3, 0.8f, 0.8f, 0.8f);
+  glVertexAttrib3f(2, 0, 0, -1);
+  glBegin(GL_QUADS);
+  glVertex3f(-1, -1, 0.5f);
+  glVertex3f(1, -1, 0.5f);
+  glVertex3f(1, 1, 0.5f);
+  glVertex3f(-1, 1, 0.5f);
+  glEnd();
+  glVertexAttrib4f(2, 0, 0, 0, 1);
+  glVertexAttrib4f(3, 0, 0, 0, 1);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glEnable(GL_DEPTH_TEST);
+  const oxu::test::FloatPicture drawn = oxu::test::ResolvedFullTarget();
+  ASSERT_EQ(drawn.rgba.size(), static_cast<size_t>(drawn.width) * drawn.height * 4);
+  const auto grey = [&](float u) { return drawn.At(u, 0.5f, 0) + drawn.At(u, 0.5f, 1) + drawn.At(u, 0.5f, 2); };
+  EXPECT_GT(grey(0.75f), 0.1f) << "the part where the texture matrix moved it";
+  EXPECT_EQ(grey(0.25f), 0.0f) << "where it stood before the move";
+  EXPECT_NO_GL_ERROR();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "engine/Data_Interface.h"
@@ -125,10 +126,7 @@ TEST(W47Moon, TheBillboardProgramKeepsThePicturesColours) {
   TTexture picture;
   picture.Update(size, size, pixels.data());
 
-  VREngine2* renderer = engine.Renderer;
-  renderer->BeginFullTarget();
-  glClearColor(0, 0, 0.5f, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  oxu::test::BeginClearedFullTarget(0, 0, 0.5f);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -153,16 +151,10 @@ TEST(W47Moon, TheBillboardProgramKeepsThePicturesColours) {
   glVertex3f(-1, 1, -0.5f);
   glEnd();
   glDisable(GL_BLEND);
-  renderer->ResolveFullTarget();
-  glUseProgram(0);
-  int width = 0, height = 0;
-  const std::vector<float> rgba =
-      oxu::test::ReadTextureRGBAFloat(renderer->targets[VREngine2::kFullSlot].framebuffer.ColorTextures[0], &width, &height);
+  const oxu::test::FloatPicture drawn = oxu::test::ResolvedFullTarget();
   picture.Delete();
-  ASSERT_EQ(rgba.size(), static_cast<size_t>(width) * height * 4);
-  auto at = [&](float u, float v, int channel) {
-    return rgba[(static_cast<int>(v * height) * width + static_cast<int>(u * width)) * 4 + channel];
-  };
+  ASSERT_EQ(drawn.rgba.size(), static_cast<size_t>(drawn.width) * drawn.height * 4);
+  const auto at = [&](float u, float v, int channel) { return drawn.At(u, v, channel); };
   const struct {
     const char* what;
     float u, v, r, g, b;
@@ -174,6 +166,44 @@ TEST(W47Moon, TheBillboardProgramKeepsThePicturesColours) {
     EXPECT_NEAR(at(c.u, c.v, 1), c.g, 0.03f) << c.what;
     EXPECT_NEAR(at(c.u, c.v, 2), c.b, 0.03f) << c.what;
   }
+}
+
+// The point program the pier scenes draw their drifting points and stars with (the lines scenes'
+// point program, by a link), added up (blending one, one) as the scenes add them: every point adds
+// its colour, the stars' too, whose alpha is 0.
+TEST(W47Points, DriftingPointsAndStarsAddTheirColourWhateverTheirAlpha) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  ASSERT_TRUE(stage.Ready()) << stage.StartOutput();
+  TShader points;
+  points.Load("../shaders/W47/v_Material1.cpp", "../shaders/W47/f_Material2.cpp");
+  ASSERT_NE(points.Program, 0u);
+  oxu::test::BeginClearedFullTarget(0, 0, 0);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  points.Bind();
+  const TMat4 identity;
+  points.SetMat4("MV", identity.m);
+  points.SetMat4("Local", identity.m);
+  // Left half: two drifting points' worth of colour 0.2 (alpha 1); right half: two stars' of 0.3
+  // (alpha 0).
+  for (int twice = 0; twice < 2; ++twice) {
+    for (const auto& [left, value, alpha] : {std::tuple{-1.0f, 0.2f, 1.0f}, std::tuple{0.0f, 0.3f, 0.0f}}) {
+      glColor4f(value, value, value, alpha);
+      glBegin(GL_QUADS);
+      glVertex3f(left, -1, 0.5f);
+      glVertex3f(left + 1, -1, 0.5f);
+      glVertex3f(left + 1, 1, 0.5f);
+      glVertex3f(left, 1, 0.5f);
+      glEnd();
+    }
+  }
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  const oxu::test::FloatPicture drawn = oxu::test::ResolvedFullTarget();
+  ASSERT_EQ(drawn.rgba.size(), static_cast<size_t>(drawn.width) * drawn.height * 4);
+  EXPECT_NEAR(drawn.At(0.25f, 0.5f, 0), 0.4f, 0.02f) << "the drifting points";
+  EXPECT_NEAR(drawn.At(0.75f, 0.5f, 0), 0.6f, 0.02f) << "the stars";
 }
 
 TEST_F(W47Scenes, BothPlayAndFollowTheirClock) {

@@ -6,8 +6,10 @@
 // optical flow) repeat too and are read with GL_LINEAR at the picture's own texel centres, which at
 // the outermost rows and columns lie less than half a quarter-size texel from the edge: they are
 // bright (or moving) along the same edge. The prototype scenes' blur and post programs, and the night
-// sea's screen-space reflection, are held to the same rule. And the show's credit images keep the state they are loaded with (GL_LINEAR,
-// clamped, level 0 only) while the post pass still draws a glow around them.
+// sea's screen-space reflection, are held to the same rule. The same passes show the scene colour
+// and the blur their scenes hand them, and those of the scenes that fade are black at the scene's
+// start and at its own end. And the show's credit images keep the state they are loaded with
+// (GL_LINEAR, clamped, level 0 only) while the post pass still draws a glow around them.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -25,9 +27,13 @@
 #include "engine/VREngine2.h"
 #include "render/DrawHelpers.h"
 #include "render/TShader.h"
+#include "scenes/Part_KinectEffect.h"
 #include "scenes/Part_Other.h"
+#include "scenes/Part_ParticleShadowRainbow.h"
+#include "scenes/Part_ParticleShadowSkull.h"
 #include "tests/scenes/ProgramChecks.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -91,6 +97,15 @@ constexpr int kQuarter = kSize / 4;
 // the right and down; its y, as the picture's rows, runs up).
 enum class Quarter { None, Blur, Flow };
 
+// A post program in its scene's pass with the uniforms its scene sets.
+struct PostCase {
+  const char* vertex;
+  const char* fragment;
+  std::function<void(TShader&, GLuint black, GLuint depth)> uniforms;
+  Quarter quarter = Quarter::None;  // the quarter-size input, bound by `uniforms`
+  bool sky = false;  // `uniforms` binds its "black" as the sky, which the pass shows where nothing is drawn
+};
+
 // Renderer with both eye targets, as the window engine makes them.
 class PostPassGL : public GLTest {
  protected:
@@ -101,6 +116,7 @@ class PostPassGL : public GLTest {
       ASSERT_TRUE(renderer_.CreateTarget(kSize, kSize, renderer_.targets[slot]));
     engine_.Renderer = &renderer_;
     black_ = BlackTexture(kSize, kSize);
+    white_ = ByteTexture(kSize, kSize, std::vector<std::uint8_t>(static_cast<size_t>(kSize) * kSize * 4, 255), GL_LINEAR);
     quarter_ = BlackTexture(kQuarter, kQuarter);
   }
 
@@ -115,13 +131,16 @@ class PostPassGL : public GLTest {
   // counts), then the resolved colours written directly: the scene colour a dark grey, the glow black
   // and the distance half way; along `bright` (none when null) the scene and its glow white and the
   // distance 0, which darkens the occlusion of whatever reads it from further away.
-  void ResolveFrame(const Edge* bright, Quarter quarter = Quarter::None) {
-    FillQuarter(bright, quarter);
+  // `sceneGrey` and `blurGrey` give the scene colour and the quarter-size blur another grey; an
+  // `empty` frame leaves the depth at the far plane (nothing drawn).
+  void ResolveFrame(const Edge* bright, Quarter quarter = Quarter::None, std::uint8_t sceneGrey = 60,
+                    std::uint8_t blurGrey = 60, bool empty = false) {
+    FillQuarter(bright, quarter, blurGrey);
     renderer_.BeginEyeTarget(0);
-    oxu::test::DrawRedQuad(0.0f);
+    if (!empty) oxu::test::DrawRedQuad(0.0f);
     renderer_.ResolveEyeTarget(0);
     oxu::test::TakeGLErrors();
-    const std::uint8_t base[3] = {60, 0, 128}, band[3] = {255, 255, 0};
+    const std::uint8_t base[3] = {sceneGrey, 0, 128}, band[3] = {255, 255, 0};
     for (int i = 0; i < 3; ++i) {
       std::vector<std::uint8_t> texels(static_cast<size_t>(kSize) * kSize * 4);
       for (int y = 0; y < kSize; ++y)
@@ -139,7 +158,7 @@ class PostPassGL : public GLTest {
 
   // The quarter-size input (GL_LINEAR, repeating, as the quarter target and the flow texture are),
   // its outermost texels along `bright` lit.
-  void FillQuarter(const Edge* bright, Quarter quarter) {
+  void FillQuarter(const Edge* bright, Quarter quarter, std::uint8_t blurGrey) {
     if (quarter == Quarter::None) return;
     std::vector<std::uint8_t> texels(static_cast<size_t>(kQuarter) * kQuarter * 4);
     for (int y = 0; y < kQuarter; ++y)
@@ -149,7 +168,7 @@ class PostPassGL : public GLTest {
         const bool edgeTexel = bright && AtEdge(*bright, 4 * x + (*bright == Edge::Right ? 3 : 0),
                                                 4 * y + (*bright == Edge::Top ? 3 : 0), 1);
         if (quarter == Quarter::Blur) {
-          t[0] = t[1] = t[2] = edgeTexel ? 255 : 60;
+          t[0] = t[1] = t[2] = edgeTexel ? 255 : blurGrey;
         } else {
           t[0] = edgeTexel ? 140 : 128;
           t[1] = edgeTexel ? 116 : 128;
@@ -205,10 +224,16 @@ class PostPassGL : public GLTest {
     EXPECT_NO_GL_ERROR();
   }
 
+  // Every production scene's post program but the show's, and the prototype scenes' blur and post
+  // programs, in their scenes' passes with the uniforms their scenes set (times inside the scenes,
+  // where nothing fades).
+  std::vector<PostCase> SceneCases();
+
   VREngine2 renderer_;
   Data_Interface engine_;
-  GLuint black_ = 0;
+  GLuint black_ = 0, white_ = 0;
   GLuint quarter_ = 0;
+  GLuint flow_ = 0;
 };
 
 TEST_F(PostPassGL, TheShowsPostPassKeepsEachEdgeFreeOfTheOpposite) {
@@ -223,16 +248,7 @@ TEST_F(PostPassGL, TheShowsPostPassKeepsEachEdgeFreeOfTheOpposite) {
   ExpectOppositeEdgesUnchanged("show", [&] { scene.DrawPostPass(&engine_); });
 }
 
-// Every other production scene's post program, in its scene's pass with the uniforms its scene sets
-// (times inside the scene, where nothing fades).
-struct PostCase {
-  const char* vertex;
-  const char* fragment;
-  std::function<void(TShader&, GLuint black, GLuint depth)> uniforms;
-  Quarter quarter = Quarter::None;  // the quarter-size input, bound by `uniforms`
-};
-
-TEST_F(PostPassGL, EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite) {
+std::vector<PostCase> PostPassGL::SceneCases() {
   const float size = static_cast<float>(kSize);
   auto timeOnly = [](const char* name) {
     return [name](TShader& p, GLuint, GLuint) {
@@ -247,14 +263,15 @@ TEST_F(PostPassGL, EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite) {
     flowTexels[i + 1] = 126;
     flowTexels[i + 3] = 255;
   }
-  const GLuint flow = ByteTexture(kSize, kSize, flowTexels, GL_NEAREST);
-  const PostCase cases[] = {
+  const GLuint flow = flow_ ? flow_ : (flow_ = ByteTexture(kSize, kSize, flowTexels, GL_NEAREST));
+  return {
       {"../shaders/ParticleShadow/v_postprocess.cpp", "../shaders/ParticleShadow/f_postprocessSSAO.cpp",
        [size](TShader& p, GLuint black, GLuint) {
          p.SetFloat("ttime", 10.0f);
          p.SetVec3("resolution", size, size, 0.0f);
          p.SetTexture(GL_TEXTURE_2D, 30, "Sky", black);
-       }},
+       },
+       Quarter::None, true},
       {"../shaders/ParticleShadowBoat/v_postprocess.cpp", "../shaders/ParticleShadowBoat/f_postprocessSSAO.cpp",
        timeOnly("ttime")},
       {"../shaders/ParticleShadowForest/v_postprocess.cpp",
@@ -268,6 +285,8 @@ TEST_F(PostPassGL, EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite) {
       {"../shaders/ParticleShadowSkull/v_postprocess.cpp", "../shaders/ParticleShadowSkull/f_postprocessSSAO.cpp",
        timeOnly("ttime")},
       {"../shaders/LidarAO/v_postprocess.cpp", "../shaders/LidarAO/f_postprocessSSAO.cpp", timeOnly("ttime")},
+      {"../shaders/ParticleShadowHug/v_postprocess.cpp", "../shaders/ParticleShadowHug/f_postprocessSSAO.cpp",
+       timeOnly("ttime")},
       // The flow pass with every pixel moving one quarter-size pixel down the picture: its trail reads
       // reach up past the top edge.
       {"../shaders/LidarAO/v_postprocess.cpp", "../shaders/LidarAO/f_postprocessSSAOFlow.cpp",
@@ -282,7 +301,8 @@ TEST_F(PostPassGL, EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite) {
          p.SetTexture(GL_TEXTURE_2D, 34, "MyTextureSky", black);
          p.SetFloat("RePosX", 0.0f);
          p.SetFloat("RePosY", 0.0f);
-       }},
+       },
+       Quarter::None, true},
       {"../shaders/DEMOLidarTree/v_postprocess.cpp", "../shaders/DEMOLidarTree/f_postprocessSSAO.cpp",
        [size](TShader& p, GLuint black, GLuint) {
          p.SetFloat("ttime", 10.0f);
@@ -297,7 +317,8 @@ TEST_F(PostPassGL, EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite) {
          p.SetVec3("mouse", 0.0f, 0.0f, 0.0f);
          p.SetTexture(GL_TEXTURE_2D, 1, "Texture1Depth", depth);
          p.SetTexture(GL_TEXTURE_2D, 30, "Skybox", black);
-       }},
+       },
+       Quarter::None, true},
       {"../shaders/DEMOLidarTree/v_blur.cpp", "../shaders/DEMOLidarTree/f_blur.cpp", [](TShader&, GLuint, GLuint) {}},
       // The flow pass reading the quarter-size flow, which moves only along the bright edge.
       {"../shaders/LidarAO/v_postprocess.cpp", "../shaders/LidarAO/f_postprocessSSAOFlow.cpp",
@@ -356,7 +377,10 @@ TEST_F(PostPassGL, EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite) {
          p.SetInt("texture2d_depth", 3);
        }},
   };
-  for (const PostCase& c : cases) {
+}
+
+TEST_F(PostPassGL, EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite) {
+  for (const PostCase& c : SceneCases()) {
     TShader program;
     program.Load(c.vertex, c.fragment);
     ASSERT_EQ(LinkStatus(program.Program), GL_TRUE) << c.fragment;
@@ -368,6 +392,82 @@ TEST_F(PostPassGL, EveryScenesPostPassKeepsEachEdgeFreeOfTheOpposite) {
       renderer_.EndPostTarget(0);
     }, c.quarter);
   }
+}
+
+// The same passes show what their scenes hand them: a brighter scene colour makes a brighter picture,
+// and so does a brighter quarter-size blur for the passes that read one, and a white sky behind a
+// frame with nothing drawn for the passes handed a sky.
+TEST_F(PostPassGL, EveryScenesPostPassShowsItsEyePictureAndItsBlur) {
+  const auto mean = [](const std::vector<std::uint8_t>& rgba) {
+    double sum = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4) sum += rgba[i] + rgba[i + 1] + rgba[i + 2];
+    return sum / (3.0 * rgba.size() / 4);
+  };
+  for (const PostCase& c : SceneCases()) {
+    if (c.quarter == Quarter::Flow) continue;  // its smear is checked on a moving picture (Part_LidarAO_test)
+    SCOPED_TRACE(c.fragment);
+    TShader program;
+    program.Load(c.vertex, c.fragment);
+    ASSERT_EQ(LinkStatus(program.Program), GL_TRUE);
+    const auto post = [&](std::uint8_t sceneGrey, std::uint8_t blurGrey, bool empty = false, GLuint sky = 0) {
+      ResolveFrame(nullptr, c.quarter, sceneGrey, blurGrey, empty);
+      RenderTargetSlot* slot = renderer_.BeginPostTarget(0);
+      renderer_.BindTargetTextures(slot, &program);
+      c.uniforms(program, sky ? sky : black_, slot->framebuffer.DepthTexture);
+      DrawFullscreenQuad();
+      renderer_.EndPostTarget(0);
+      return mean(PostOutput());
+    };
+    const double plain = post(60, 60);
+    EXPECT_GT(post(180, 60), plain + 10.0) << "the scene colour";
+    if (c.quarter == Quarter::Blur) EXPECT_GT(post(60, 200), plain + 10.0) << "the blur";
+    if (c.sky) EXPECT_GT(post(60, 60, true, white_), post(60, 60, true) + 3.0) << "the sky";
+  }
+  EXPECT_NO_GL_ERROR();
+}
+// The post passes of the scenes that fade (the Kinect effect's, and the one file the rainbow and the
+// skull share), built and given their end by each scene's own LoadShaders: black at the scene's
+// start, the picture inside the scene, black again at the scene's own end.
+TEST_F(PostPassGL, EachFadingScenesPostPassFadesInAndOutAtItsOwnEnd) {
+  const auto mean = [](const std::vector<std::uint8_t>& rgba) {
+    double sum = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4) sum += rgba[i] + rgba[i + 1] + rgba[i + 2];
+    return sum / (3.0 * rgba.size() / 4);
+  };
+  Part_KinectEffect kinect;
+  Part_ParticleShadowRainbow rainbow;
+  Part_ParticleShadowSkull skull;
+  const struct {
+    const char* scene;
+    std::function<void()> load;
+    TShader& post;
+    float end;
+  } cases[] = {{"Part_KinectEffect", [&] { kinect.LoadShaders(); }, kinect.PostShader, 27.0f},
+               {"Part_ParticleShadowRainbow", [&] { rainbow.LoadShaders(); }, rainbow.postProgram, 33.2f},
+               {"Part_ParticleShadowSkull", [&] { skull.LoadShaders(); }, skull.postProgram, 17.2f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scene);
+    {
+      oxu::test::StdoutCapture quiet;
+      c.load();
+    }
+    ASSERT_EQ(LinkStatus(c.post.Program), GL_TRUE);
+    const auto at = [&](float time) {
+      ResolveFrame(nullptr, Quarter::None, 180);
+      RenderTargetSlot* slot = renderer_.BeginPostTarget(0);
+      renderer_.BindTargetTextures(slot, &c.post);
+      c.post.SetFloat("ttime", time);
+      c.post.SetFloat("PosY", 0.0f);
+      DrawFullscreenQuad();
+      renderer_.EndPostTarget(0);
+      return mean(PostOutput());
+    };
+    EXPECT_LT(at(0.0f), 1.0) << "at the start";
+    EXPECT_GT(at(c.end / 2), 20.0) << "inside the scene";
+    EXPECT_LT(at(c.end), 1.0) << "at the scene's end";
+  }
+  glUseProgram(0);
+  EXPECT_NO_GL_ERROR();
 }
 
 // The show's images loaded as the scene loads them, from a tree of their own: a white square in the

@@ -2,20 +2,28 @@
 // folder under all three of its spellings), and every compute program moves every particle of a grid
 // that is not a multiple of its work group, starting from buffers that hold nothing usable; the rain
 // on a recorded figure slides the way the figure moves on the screen; the point programs draw the
-// share of a distant crowd they should (all of it, unless they thin it out).
+// share of a distant crowd they should (all of it, unless they thin it out). The sky programs show
+// their sky picture, and the town clouds' and the scan's programs light each point by its value, as
+// their scenes draw them.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "assets/ParticleComputeShader.h"
+#include "assets/TPointCloud.h"
+#include "engine/Data_Interface.h"
 #include "engine/VREngine2.h"
+#include "math/TMat4.h"
+#include "render/DrawHelpers.h"
+#include "render/TFrameBuffer.h"
 #include "render/TShader.h"
 #include "scenes/SceneFrame.h"
 #include "tests/scenes/ProgramChecks.h"
@@ -765,6 +773,396 @@ TEST_F(ScenePointsGL, EveryRoundPointProgramDrawsItsCrowdOverATallEyeTarget) {
   glDeleteBuffers(1, &buffer);
   glDeleteBuffers(1, &loneBuffer);
   glDeleteTextures(1, &greyTexture);
+  EXPECT_NO_GL_ERROR();
+}
+
+// A 64 x 64 target with the eye target's three outputs, one sample, and the engine's camera at the
+// origin looking 45 degrees up (the desktop camera's near and far planes).
+class SceneLookGL : public GLTest {
+ protected:
+  static constexpr int kSide = 64;
+  void SetUp() override {
+    GLTest::SetUp();
+    ASSERT_EQ(target_.Create(kSide, kSide, 0), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    engine_.Width = engine_.Height = kSide;
+    engine_.SetCamera(TVector(0, 0, 0), TVector(0, 0.7f, -0.7f), TVector(0, 1, 0), 60.0f);
+  }
+  void TearDown() override {
+    target_.Unbind();
+    target_.Delete();
+    glUseProgram(0);
+    GLTest::TearDown();
+  }
+  // Builds the program from its two files, quietly; the build log when it does not link.
+  static ::testing::AssertionResult Built(TShader& program, const char* vertex, const char* fragment) {
+    oxu::test::StdoutCapture log;
+    program.Load(vertex, fragment);
+    const std::string text = log.Stop();
+    if (LinkStatus(program.Program) == GL_TRUE) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << vertex << " + " << fragment << " does not link:\n" << text;
+  }
+  // Draws into the cleared target and returns output 0 as RGBA bytes.
+  std::vector<std::uint8_t> Picture(const std::function<void()>& draw) {
+    target_.BindDrawBuffers(3);
+    glViewport(0, 0, kSide, kSide);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw();
+    glUseProgram(0);
+    glDisable(GL_BLEND);
+    target_.Resolve(1, false);
+    return oxu::test::ReadTextureRGBA(target_.ColorTextures[0]);
+  }
+  static double Brightness(const std::vector<std::uint8_t>& rgba, int x0, int x1) {
+    double sum = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const std::uint8_t* p = &rgba[4 * (static_cast<size_t>(y) * kSide + x)];
+        sum += p[0] + p[1] + p[2];
+      }
+    return sum / (3.0 * kSide * (x1 - x0));
+  }
+  // A 4 x 4 texture of one colour.
+  GLuint Texture(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    std::vector<std::uint8_t> texels(4 * 4 * 4, 255);
+    for (size_t i = 0; i < texels.size(); i += 4) {
+      texels[i] = red;
+      texels[i + 1] = green;
+      texels[i + 2] = blue;
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    textures_.push_back(texture);
+    return texture;
+  }
+
+  TFrameBuffer target_;
+  Data_Interface engine_;
+  std::vector<GLuint> textures_;
+};
+
+// Each production scene's sky program drawn as its scene draws its sky cube around the camera (the
+// uniforms, the half size, the blending and colour its scene sets): the sky picture reaches the
+// picture, a white one brighter than a black one, and in its own hue (a red one redder than blue, a
+// blue one bluer than red) but on the boat's night sky, which takes only the picture's brightness as
+// faint cloud over its gradient.
+struct SkyCase {
+  const char* scene;
+  const char* vertex;
+  const char* fragment;
+  std::function<void(TShader&, const Data_Interface&, GLuint)> draw;
+  bool inItsHue = true;
+};
+
+class SkyProgramsGL : public SceneLookGL {};
+
+TEST_F(SkyProgramsGL, EachScenesSkyProgramShowsItsSkyPicture) {
+  const SkyCase cases[] = {
+      {"Part_ParticleShadowBoat", "../shaders/common/v_fixed4.cpp", "../shaders/common/f_fixedtexture4.cpp",
+       [](TShader& sky, const Data_Interface& e, GLuint picture) {
+         oxu::DrawSkyCube(sky, e, 10.0f, TMat4::Rotate(TVec3(0, 1, 0), 12.0f), picture, 144.08f);
+       },
+       false},
+      {"Part_ParticleShadowRainbow", "../shaders/common/v_fixed3.cpp", "../shaders/common/f_fixedtexture3.cpp",
+       [](TShader& sky, const Data_Interface& e, GLuint picture) {
+         oxu::DrawSkyCube(sky, e, 10.0f, TMat4::Rotate(TVec3(1, 0, 0), 20.0f), picture, 68.0f);
+       }},
+      {"Part_ParticleShadowSkull", "../shaders/common/v_fixed2.cpp", "../shaders/common/f_fixedtexture2.cpp",
+       [](TShader& sky, const Data_Interface& e, GLuint picture) {
+         sky.Bind();
+         sky.SetFloat("ttime", 10.0f);
+         sky.SetMat4("MV", e.MVP);
+         sky.SetMat4("Local", TMat4::Rotate(TVec3(1.0f, 0.7f, 0.0f).Normalized(), 142.0f).m);
+         sky.SetTexture(GL_TEXTURE_2D, 0, "MyTexture", picture);
+         glDisable(GL_CULL_FACE);
+         glColor3f(0.6f, 0.6f, 0.6f);
+         DrawSkyboxCube(12.0f);
+       }},
+      {"Part_DEMOLidarTree", "../shaders/common/v_fixed4c.cpp", "../shaders/common/f_fixedtexture4c.cpp",
+       [](TShader& sky, const Data_Interface& e, GLuint picture) {
+         sky.Bind();
+         sky.SetFloat("ttime", 10.0f);
+         sky.SetFloat("height", e.Height);
+         sky.SetMat4("MV", e.MVP);
+         sky.SetMat4("Local", TMat4::Rotate(TVec3(0, 1, 0), 172.0f).m);
+         sky.SetTexture(GL_TEXTURE_2D, 0, "MyTexture", picture);
+         oxu::DrawAddedSkyCube(40.8f, true);
+       }},
+      {"Part_LidarAO", "../shaders/common/v_fixed4b.cpp", "../shaders/common/f_fixedtexture4b.cpp",
+       [](TShader& sky, const Data_Interface& e, GLuint picture) {
+         float projection[16];
+         oxu::ReadScenePerspective(e, 60.0, 0.001, 0.4, projection);
+         sky.Bind();
+         sky.SetFloat("ttime", 50.0f);
+         sky.SetFloat("height", e.Height);
+         sky.SetMat4("MV", e.View);
+         sky.SetMat4("MP", projection);
+         sky.SetMat4("Local", TMat4::Rotate(TVec3(0, 1, 0), 0.0f).m);
+         sky.SetTexture(GL_TEXTURE_2D, 0, "MyTexture", picture);
+         oxu::DrawAddedSkyCube(0.034f, true);
+       }},
+  };
+  const GLuint white = Texture(255, 255, 255), black = Texture(0, 0, 0), red = Texture(255, 0, 0),
+               blue = Texture(0, 0, 255);
+  const auto channel = [](const std::vector<std::uint8_t>& rgba, int c) {
+    double sum = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4) sum += rgba[i + c];
+    return sum / (rgba.size() / 4);
+  };
+  for (const SkyCase& c : cases) {
+    SCOPED_TRACE(c.scene);
+    TShader sky;
+    ASSERT_TRUE(Built(sky, c.vertex, c.fragment));
+    const double lit = Brightness(Picture([&] { c.draw(sky, engine_, white); }), 0, kSide);
+    const double dark = Brightness(Picture([&] { c.draw(sky, engine_, black); }), 0, kSide);
+    EXPECT_GT(lit, dark + 4.0) << "white sky " << lit << ", black sky " << dark;
+    if (!c.inItsHue) continue;
+    const std::vector<std::uint8_t> redSky = Picture([&] { c.draw(sky, engine_, red); });
+    const std::vector<std::uint8_t> blueSky = Picture([&] { c.draw(sky, engine_, blue); });
+    EXPECT_GT(channel(redSky, 0), channel(redSky, 2) + 3.0) << "a red sky picture";
+    EXPECT_GT(channel(blueSky, 2), channel(blueSky, 0) + 3.0) << "a blue sky picture";
+  }
+  glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
+  EXPECT_NO_GL_ERROR();
+}
+
+// Each production scene's cloud program drawn as its scene draws its points (the matrices and
+// uniforms its scene hands over, point sizes from the program): two points a tenth of their distance
+// either side of the camera's line of sight, the left one closed (value 0, a point no view of the bake
+// saw; the scan's weakest return), the right one open (value 1): the open point is the brighter.
+struct CloudCase {
+  const char* scene;
+  const char* vertex;
+  const char* fragment;
+  float stored;  // the cloud's stored units per unit of the scene (the near town's thousandths)
+  float closed;  // the smaller value
+  std::function<void(TShader&, const Data_Interface&)> uniforms;
+};
+
+class CloudProgramsGL : public SceneLookGL {};
+
+TEST_F(CloudProgramsGL, EachScenesCloudProgramLightsItsPointsByTheirValue) {
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  // The scan programs of the lidar tree and the lidar prototypes: the whole scan ("cut" 1), its
+  // projector the camera.
+  const auto scan = [&identity](TShader& p, const Data_Interface& e) {
+    p.SetFloat("IsReflection", 0.0f);
+    p.SetFloat("ttime", 10.0f);
+    p.SetFloat("cut", 1.0f);
+    p.SetMat4("MV_Proj", e.MVP);
+    p.SetMat4("MV", e.MVP);
+    p.SetMat4("Local", identity);
+  };
+  const CloudCase cases[] = {
+      {"Part_LidarAO", "../shaders/LidarAO/v_Material1.cpp", "../shaders/LidarAO/f_Material1.cpp", 1.0f, 0.0f,
+       [](TShader& p, const Data_Interface& e) {
+         p.SetFloat("ttime", 10.0f);
+         p.SetMat4("MV", e.View);
+         p.SetMat4("MP", e.Projection);
+         p.SetFloat("pass", 1.0f);
+       }},
+      {"Part_LidarAOStart", "../shaders/LidarAOStart/v_Material1.cpp", "../shaders/LidarAOStart/f_Material1.cpp", 1.0f,
+       0.0f,
+       [](TShader& p, const Data_Interface& e) {
+         p.SetFloat("effect", 10.0f);
+         p.SetFloat("ttime", 10.0f);
+         p.SetMat4("MV", e.View);
+         p.SetMat4("MP", e.Projection);
+         p.SetFloat("ScreenSize", e.Width);
+         p.SetFloat("pass", 0.0f);
+       }},
+      {"Part_DEMOLidarTree near town", "../shaders/DEMOLidarTree/v_Material1City.cpp",
+       "../shaders/DEMOLidarTree/f_Material1City.cpp", 0.001f, 0.0f,
+       [&identity](TShader& p, const Data_Interface& e) {
+         p.SetFloat("ttime", 60.0f);
+         p.SetMat4("MV", e.MVP);
+         p.SetMat4("Local", identity);
+         p.SetFloat("pass", 1.0f);
+       }},
+      {"Part_DEMOLidarTree far town", "../shaders/DEMOLidarTree/v_Material1City2.cpp",
+       "../shaders/DEMOLidarTree/f_Material1City.cpp", 1.0f, 0.0f,
+       [&identity](TShader& p, const Data_Interface& e) {
+         p.SetFloat("ttime", 5.0f);
+         p.SetMat4("MV", e.MVP);
+         p.SetMat4("Local", identity);
+         p.SetFloat("pass", 1.0f);
+       }},
+      {"Part_DEMOLidarTree scan", "../shaders/DEMOLidarTree/v_MaterialRenderer1.cpp",
+       "../shaders/DEMOLidarTree/f_MaterialRenderer1.cpp", 1.0f, 0.5f, scan},
+      {"Part_Lidar scan", "../shaders/lidar/v_MaterialRenderer1.cpp", "../shaders/lidar/f_MaterialRenderer1.cpp", 1.0f,
+       0.5f, scan},
+  };
+  // The line of sight and the side, 2 units out.
+  const TVector ahead(0, 0.7f * 2 / std::sqrt(0.98f), -0.7f * 2 / std::sqrt(0.98f)), side(0.2f, 0, 0);
+  for (const CloudCase& c : cases) {
+    SCOPED_TRACE(c.scene);
+    TShader program;
+    ASSERT_TRUE(Built(program, c.vertex, c.fragment));
+    TPointCloud cloud;
+    cloud.count = 2;
+    const TVector left = ahead - side, right = ahead + side;
+    cloud.points.reset(new float[8]{left.x * c.stored, left.y * c.stored, left.z * c.stored, c.closed,
+                                    right.x * c.stored, right.y * c.stored, right.z * c.stored, 1.0f});
+    cloud.Upload();
+    const std::vector<std::uint8_t> picture = Picture([&] {
+      glEnable(GL_DEPTH_TEST);
+      glEnable(GL_POINT_SMOOTH);
+      glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
+      program.Bind();
+      c.uniforms(program, engine_);
+      cloud.Draw(1.0f, false);
+      glDisableClientState(GL_VERTEX_ARRAY);
+    });
+    const double closed = Brightness(picture, 0, kSide / 2), open = Brightness(picture, kSide / 2, kSide);
+    EXPECT_GT(open, 0.0) << "the open point is drawn";
+    EXPECT_GT(open, 1.2 * closed) << "open " << open << ", closed " << closed;
+  }
+  EXPECT_NO_GL_ERROR();
+}
+
+// The black figures of the production scenes, drawn as their scenes draw them ("MV" the camera,
+// "Local" the placement, the current colour red as the boat leaves it between its pairs of statues)
+// over a lit picture, face on: the boat's statues on its black program and the lidar tree's walkers
+// on its figure program with "IsBlack" 1 are black silhouettes that cover what lies behind.
+TEST_F(SceneLookGL, TheBlackFiguresCoverWhatLiesBehindInBlack) {
+  const struct {
+    const char* scene;
+    const char* vertex;
+    const char* fragment;
+  } cases[] = {{"Part_ParticleShadowBoat", "../shaders/common/v_fixed.cpp", "../shaders/common/f_fixedBlack.cpp"},
+               {"Part_DEMOLidarTree", "../shaders/DEMOLidarTree/v_Material1.cpp", "../shaders/DEMOLidarTree/f_Material1.cpp"}};
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scene);
+    TShader black;
+    ASSERT_TRUE(Built(black, c.vertex, c.fragment));
+    const std::vector<std::uint8_t> picture = Picture([&] {
+      glUseProgram(0);
+      for (GLenum mode : {GL_PROJECTION, GL_MODELVIEW}) {
+        glMatrixMode(mode);
+        glLoadIdentity();
+      }
+      glDisable(GL_DEPTH_TEST);
+      glColor3f(0.9f, 0.9f, 0.9f);
+      glRectf(-1, -1, 1, 1);
+      black.Bind();
+      black.SetMat4("MV", identity);
+      black.SetMat4("Local", identity);
+      black.SetInt("IsBlack", 1);
+      black.SetInt("IsReflection", 0);
+      glColor3f(1, 0, 0);
+      glRectf(0, -1, 1, 1);
+    });
+    EXPECT_GT(Brightness(picture, 0, kSide / 2), 200.0) << "the lit picture beside the figure";
+    EXPECT_LT(Brightness(picture, kSide / 2 + 2, kSide - 2), 4.0) << "the figure";
+  }
+  EXPECT_NO_GL_ERROR();
+}
+
+// The lidar tree's frame quad on its frame program, as the scene draws it ("IsFrame" 0, depth test
+// off) over what lies behind: the floral tile's strokes become green lace, and between them the
+// picture behind shows through.
+TEST_F(SceneLookGL, TheLidarTreesFrameIsGreenLaceOverWhatLiesBehind) {
+  TShader frame;
+  ASSERT_TRUE(Built(frame, "../shaders/DEMOLidarTree/v_Material1green.cpp", "../shaders/DEMOLidarTree/f_Material1Green.cpp"));
+  // The tile: a stroke on its left half, a gap on its right.
+  const std::uint8_t tile[8] = {255, 255, 255, 255, 0, 0, 0, 255};
+  GLuint floral = 0;
+  glGenTextures(1, &floral);
+  glBindTexture(GL_TEXTURE_2D, floral);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, tile);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const std::vector<std::uint8_t> picture = Picture([&] {
+    glUseProgram(0);
+    for (GLenum mode : {GL_PROJECTION, GL_MODELVIEW, GL_TEXTURE}) {
+      glMatrixMode(mode);
+      glLoadIdentity();
+    }
+    glDisable(GL_DEPTH_TEST);
+    glColor3f(0.5f, 0.5f, 0.5f);
+    glRectf(-1, -1, 1, 1);
+    frame.Bind();
+    frame.SetMat4("MV", identity);
+    frame.SetMat4("Local", identity);
+    frame.SetMat4("LocalMV", identity);
+    frame.SetFloat("IsFrame", 0.0f);
+    frame.SetFloat("ttime", 10.0f);
+    frame.SetTexture(GL_TEXTURE_2D, 12, "texture2d_floral", floral);
+    DrawFullscreenQuad();
+  });
+  glDeleteTextures(1, &floral);
+  const auto at = [&](int x, int channel) { return picture[4 * (static_cast<size_t>(kSide / 2) * kSide + x) + channel]; };
+  const int stroke = kSide / 4, gap = 3 * kSide / 4;
+  EXPECT_GT(at(stroke, 1), at(stroke, 0) + 40) << "the stroke is green";
+  EXPECT_GT(at(stroke, 1), at(stroke, 2) + 20) << "the stroke is green";
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(at(gap, c), 128, 2) << "the picture behind shows through the gap";
+  EXPECT_NO_GL_ERROR();
+}
+
+// The lidar tree's statue program draws its figure as placed, and with "Flip" 1 (the logo plane's
+// second drawing) mirrored in the ground at y 0; its bird program beats the wings (the parts away
+// from the body along z) with its clock.
+TEST_F(SceneLookGL, TheLidarTreesLogoMirrorsInTheGroundAndItsBirdsBeatTheirWings) {
+  TShader statue, bird;
+  ASSERT_TRUE(Built(statue, "../shaders/DEMOLidarTree/v_Material1Agalma.cpp", "../shaders/DEMOLidarTree/f_Material1Agalma.cpp"));
+  ASSERT_TRUE(Built(bird, "../shaders/DEMOLidarTree/v_Material1Bird.cpp", "../shaders/DEMOLidarTree/f_Material1Agalma.cpp"));
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  // Drawn with "MV" := camera, "Local" the identity, a grey mesh facing the camera.
+  const auto draw = [&](TShader& program, const float* camera, const std::function<void()>& uniforms,
+                        const std::function<void()>& mesh) {
+    return Picture([&] {
+      glDisable(GL_DEPTH_TEST);
+      glDisable(GL_CULL_FACE);
+      program.Bind();
+      program.SetMat4("MV", camera);
+      program.SetMat4("Local", identity);
+      uniforms();
+      glVertexAttrib3f(2, 0, 0, 1);
+      glVertexAttrib3f(3, 0.6f, 0.6f, 0.6f);
+      mesh();
+      glVertexAttrib4f(2, 0, 0, 0, 1);
+      glVertexAttrib4f(3, 0, 0, 0, 1);
+    });
+  };
+  const auto lit = [](const std::vector<std::uint8_t>& rgba, int y0, int y1) {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < kSide; ++x) sum += rgba[4 * (static_cast<size_t>(y) * kSide + x)];
+    return sum;
+  };
+  // The logo plane: a strip from y 0.2 to 0.8, seen from the front.
+  const auto logo = [&](float flip) {
+    return draw(statue, identity, [&] { statue.SetFloat("Flip", flip); }, [] { glRectf(-0.5f, 0.2f, 0.5f, 0.8f); });
+  };
+  const std::vector<std::uint8_t> upright = logo(0.0f), mirrored = logo(1.0f);
+  EXPECT_GT(lit(upright, kSide / 2, kSide), 0.0) << "drawn as placed, above the ground";
+  EXPECT_EQ(lit(upright, 0, kSide / 2), 0.0);
+  EXPECT_GT(lit(mirrored, 0, kSide / 2), 0.0) << "mirrored below the ground";
+  EXPECT_EQ(lit(mirrored, kSide / 2, kSide), 0.0);
+  // A flat bird, its wings out to 0.8 either side of the body along z, seen from above (world z
+  // across the view, x up it): level, the wings reach their full span; a quarter beat on they stand
+  // raised, and seen from above their tips have drawn in.
+  const float above[16] = {0, 1, 0, 0, 0, 0, 0.5f, 0, 1, 0, 0, 0, 0, 0, 0.5f, 1};
+  const auto wings = [&](float time) {
+    return draw(bird, above, [&] { bird.SetFloat("ttime", time); }, [] {
+      glBegin(GL_QUADS);
+      glVertex3f(-0.2f, 0, -0.8f);
+      glVertex3f(0.2f, 0, -0.8f);
+      glVertex3f(0.2f, 0, 0.8f);
+      glVertex3f(-0.2f, 0, 0.8f);
+      glEnd();
+    });
+  };
+  const std::vector<std::uint8_t> level = wings(0.0f), raised = wings(3.14159265f / 18.0f);
+  int moved = 0;
+  for (size_t i = 0; i < level.size(); i += 4) moved += (level[i] > 0) != (raised[i] > 0);
+  EXPECT_GT(moved, 20) << "the wings beat";
   EXPECT_NO_GL_ERROR();
 }
 
