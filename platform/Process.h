@@ -10,6 +10,13 @@
 // thread ends the process and wherever (Esc, the show's end, a scene played alone, a tool, SIGTERM).
 // A hook with work still undone when the run ends (capture times it never reached) sets an exit
 // report, which the ending thread runs first and which may mark the run failed.
+//
+// SIGINT and SIGTERM end the program as closing its window does: SDL turns them into the main loop's
+// quit event once its video has started (and the start-up dialog watches them while it is open).
+// Before that a signal would meet the system's default and end the process with none of its codes,
+// so the program's launcher holds them from its first line on (HoldStopSignals; the mask, and a
+// signal waiting, cross the exec of the program proper), and the program lets them through
+// (ReleaseStopSignals) once their handler is in place: a signal that came meanwhile is acted on then.
 #pragma once
 
 namespace oxu {
@@ -28,5 +35,11 @@ void SetExitReport(void (*report)());
 // From any thread: the run has failed; ExitProcess(0) then ends it with kRunFailedExitCode.
 void MarkRunFailed();
 bool RunFailed();
+
+// Blocks SIGINT and SIGTERM in the calling thread and so in every thread it starts from then on. Call
+// before any other thread exists: a thread started earlier would take the signals unhandled.
+void HoldStopSignals();
+// Unblocks them in the calling thread; one that came while they were held is delivered at once.
+void ReleaseStopSignals();
 
 }  // namespace oxu

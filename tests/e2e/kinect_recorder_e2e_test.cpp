@@ -26,6 +26,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
@@ -464,6 +465,78 @@ TEST(TemplateMatchRun, FindsTheGeneratedMarkerUprightAndUpsideDownUntilSigtermEn
   }
   EXPECT_TRUE(plainIsAPicture) << "\"Kinect2\" shows no picture of the sequence";
   EXPECT_TRUE(searchedIsFramed) << "\"Kinect\" shows no stretched picture with two framed places";
+}
+
+// SIGTERM ends the template experiment with code 0 whatever it meets: from the moment the program
+// holds the signal (its launcher's first step), through the start-up (the display, the window
+// and its context), the loading of the shared programs and fields and the experiment's own start, to
+// its search loop. The runs go side by side, each signalled once: at steps from 0 to a few seconds
+// after it holds the signal, and once its loop has searched a picture. The program proper runs with
+// the heap's large pages asked for.
+TEST(TemplateMatchRun, SigtermAtAnyMomentOfTheRunEndsItWithZero) {
+  const std::vector<std::string> environment = With(kHeadlessSim, {"OXU_SCENE=Part_KinectTemplateMatch"});
+  constexpr int kOnceSearched = -1;
+  // Milliseconds after the program holds the signal, or kOnceSearched.
+  const int moments[] = {0, 1, 3, 10, 30, 60, 120, 250, 500, 1000, 2000, 4000, kOnceSearched};
+  struct Run {
+    int moment = 0;
+    std::string outputPath;
+    pid_t pid = -1;
+    bool held = false, largePages = false;
+    std::optional<int> code;  // nothing: ended by a signal, or not in time
+    std::string output;
+  };
+  std::vector<Run> runs;
+  // Every child is started before any thread of the test's own: a fork beside running threads could
+  // copy a lock one of them holds.
+  for (const int moment : moments) {
+    const std::string name = "oxu_template_sigterm_e2e_" + std::to_string(getpid()) + "_" + std::to_string(runs.size());
+    Run& run = runs.emplace_back();
+    run.moment = moment;
+    run.outputPath = (fs::temp_directory_path() / (name + ".log")).string();
+    run.pid = oxu::test::StartChild(OXU_PROGRAM, run.outputPath, [&] {
+      if (chdir(OXU_RUNTIME_BIN) != 0) _exit(126);
+      for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
+    });
+    ASSERT_GT(run.pid, 0);
+  }
+  std::vector<std::thread> signallers;
+  for (Run& run : runs) {
+    signallers.emplace_back([&run] {
+      run.held = oxu::test::WaitUntilSignalHeld(run.pid, SIGTERM, std::chrono::seconds(60));
+      std::optional<int> ended;
+      bool running = run.held;
+      if (running && run.moment == kOnceSearched) {
+        running = oxu::test::WaitUntilReady(
+            run.pid, [&] { return StrongMatches(oxu::test::ReadTextFile(run.outputPath)) > 0; },
+            std::chrono::seconds(120), &ended);
+        run.largePages = oxu::test::ReadTextFile("/proc/" + std::to_string(run.pid) + "/environ")
+                             .find(std::string("GLIBC_TUNABLES=glibc.malloc.hugetlb=1") + '\0') != std::string::npos;
+      } else if (running) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(run.moment));
+      }
+      if (running) {
+        run.code = oxu::test::StopChild(run.pid, SIGTERM, std::chrono::seconds(60));
+      } else if (!ended) {
+        // It ended before it was signalled, or never took the signal in hand: reaped here, and failed.
+        const std::optional<int> status = oxu::test::WaitForChild(run.pid, std::chrono::seconds(60));
+        if (!status) oxu::test::KillChild(run.pid);
+      }
+      run.output = oxu::test::ReadTextFile(run.outputPath);
+      fs::remove(run.outputPath);
+    });
+  }
+  for (std::thread& signaller : signallers) signaller.join();
+  bool metBeforeItsSearch = false;
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.moment == kOnceSearched ? std::string("once it has searched a picture")
+                                             : std::to_string(run.moment) + " ms after it holds SIGTERM");
+    EXPECT_TRUE(run.held) << "the program never held SIGTERM\n" << run.output;
+    EXPECT_EQ(run.code, 0) << run.output;
+    metBeforeItsSearch = metBeforeItsSearch || run.output.find("\nmatch: ") == std::string::npos;
+  }
+  EXPECT_TRUE(metBeforeItsSearch) << "every run was signalled after its search began";
+  EXPECT_TRUE(runs.back().largePages) << "the program proper runs without GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
 }
 
 // With no picture of the sequence that can be read, the template experiment says so in one line and

@@ -404,4 +404,31 @@ TEST_F(StartupDialogTest, InterruptAndTerminateQuitTheDialogAndPutTheEarlierHand
     }
 }
 
+// A signal that comes as the dialog closes on "Run ... ", once its loop no longer looks at it, still
+// ends the dialog as "Quit": without a handler of its own watching by then, it would be lost, and the
+// program would play on.
+TEST_F(StartupDialogTest, ASignalAsTheDialogClosesOnRunQuitsItAllTheSame) {
+    for (int number : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(number));
+        struct sigaction marker {}, before{};
+        marker.sa_handler = &MarkSignal;
+        sigemptyset(&marker.sa_mask);
+        ASSERT_EQ(sigaction(number, &marker, &before), 0);
+        // At once, or (should the dialog not be up yet) after a while, so the test never waits for ever.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [number] {
+            if (auto* dialog = qobject_cast<StartupDialog*>(QApplication::activeModalWidget())) {
+                dialog->accept();
+                raise(number);
+            }
+        });
+        closer.start(0);
+        StartupSettings settings;
+        settings.fullscreen = true;
+        EXPECT_FALSE(RunStartupDialog(modes, &settings));
+        EXPECT_TRUE(settings.fullscreen) << "the run's settings were written";
+        ASSERT_EQ(sigaction(number, &before, nullptr), 0);
+    }
+}
+
 }  // namespace
