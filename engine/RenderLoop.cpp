@@ -4,10 +4,12 @@
 #include <SDL2/SDL.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -50,6 +52,19 @@ std::optional<float> ParseSeconds(std::string_view text, bool allowNegative = fa
 // the mutex keeps that report and the render thread's captures apart.
 std::mutex captureMutex;
 CapturePlan* livePlan = nullptr;
+
+// The render threads that have read their hooks (RunRenderThread), for StartRenderThread's wait.
+std::mutex hooksMutex;
+std::condition_variable hooksRead;
+int threadsWithHooks = 0;
+
+void HooksAreRead() {
+  {
+    std::lock_guard<std::mutex> lock(hooksMutex);
+    ++threadsWithHooks;
+  }
+  hooksRead.notify_all();
+}
 
 void ReportLivePlanUnreached() {
   std::lock_guard<std::mutex> lock(captureMutex);
@@ -331,7 +346,10 @@ void RunRenderThread(bool (*startUp)(Entrypoint&, RenderLoopState&),
                      void (*frame)(Entrypoint&, RenderLoopState&), const char* name) {
   // Entrypoint::Init sets both before it starts this thread.
   Entrypoint* e = renderEntrypoint;
-  if (!e || !e->engine) return;
+  if (!e || !e->engine) {
+    HooksAreRead();
+    return;
+  }
   RenderLoopState state;
   state.soloScene = e->makeScene != nullptr;
   ReadRenderLoopHooks(state);
@@ -340,6 +358,7 @@ void RunRenderThread(bool (*startUp)(Entrypoint&, RenderLoopState&),
     livePlan = &*state.capture;
     SetExitReport(ReportLivePlanUnreached);
   }
+  HooksAreRead();
   if (!startUp(*e, state)) {
     // Without a window the program could only be ended from outside; the reason is already printed.
     std::printf("%s - the renderer could not start; the program ends\n", name);
@@ -354,6 +373,13 @@ void RunRenderThread(bool (*startUp)(Entrypoint&, RenderLoopState&),
   }
   while (!state.soloRunOver) frame(*e, state);
   ExitProcess(state.soloExitCode);
+}
+
+void StartRenderThread(void (*body)()) {
+  std::unique_lock<std::mutex> lock(hooksMutex);
+  const int before = threadsWithHooks;
+  std::thread(body).detach();
+  hooksRead.wait(lock, [before] { return threadsWithHooks > before; });
 }
 
 }  // namespace oxu
