@@ -42,9 +42,12 @@ void ExitProcess(int code) {
     ending.lock();
     if (void (*report)() = exitReport.exchange(nullptr)) report();
     if (code == 0 && RunFailed()) code = kRunFailedExitCode;
+    // Standard output and error only: flushing every stream (fflush(nullptr)) takes each one's lock,
+    // standard input's too, which a thread waiting at a prompt holds for as long as it waits.
     std::cout.flush();
     std::cerr.flush();
-    std::fflush(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
     std::_Exit(code);
 }
 

@@ -2,8 +2,9 @@
 //
 // The program has a detached render thread that keeps drawing until the process ends, so ending it
 // by returning from main or calling exit() would run static destructors underneath that thread.
-// ExitProcess flushes every C stream (standard output included) and the C++ standard streams, then
-// ends the process at once with `code`, running no destructors and no atexit handlers.
+// ExitProcess flushes standard output and error (C and C++ streams; the files the program writes are
+// closed or flushed by their writers), then ends the process at once with `code`, running no
+// destructors and no atexit handlers, whatever another thread is waiting on (a prompt's input too).
 //
 // A test hook that could not do its work (a capture picture or a window image that could not be
 // written) calls MarkRunFailed: the run goes on, and an exit with code 0 becomes code 1, whichever
