@@ -35,9 +35,14 @@ constexpr int kStartFailureExitCode = 1;
 
 namespace {
 
-std::optional<float> ParseSeconds(std::string_view text, bool allowNegative = false) {
+std::string_view TrimSpaces(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+std::optional<float> ParseSeconds(std::string_view text, bool allowNegative = false) {
+  text = TrimSpaces(text);
   if (text.empty()) return std::nullopt;
   // The text-number rule of every number the program reads: "nan", "inf" and what no float holds
   // are not times.
@@ -45,6 +50,14 @@ std::optional<float> ParseSeconds(std::string_view text, bool allowNegative = fa
   if (!read.Read() || read.end != text.data() + text.size()) return std::nullopt;
   if (read.value < 0.0f && !allowNegative) return std::nullopt;
   return read.value;
+}
+
+// Whether `text` is a number above 0 too large for a float (1e39): refused as too large, not as no
+// number of seconds at all.
+bool TooLargeForSeconds(std::string_view text) {
+  text = TrimSpaces(text);
+  const TextFloat read = ReadTextFloat(text);
+  return read.beyondRange && read.end == text.data() + text.size() && text.front() != '-';
 }
 
 // The running loop's capture plan, for the report of the capture times it never reached, which the
@@ -169,6 +182,8 @@ std::optional<CapturePlan> ParseCaptureSetting(std::string_view setting, std::st
     const size_t comma = times.find(',');
     const std::string_view token = times.substr(0, comma);
     const std::optional<float> seconds = ParseSeconds(token, true);
+    if (!seconds && TooLargeForSeconds(token))
+      return refuse("holds \"" + std::string(token) + "\", which is too large a time in seconds (beyond the float range)");
     if (!seconds) return refuse("holds \"" + std::string(token) + "\", which is not a time in seconds");
     if (*seconds < 0.0f && !allowNegative) {
       return refuse("holds \"" + std::string(token) +
@@ -193,6 +208,8 @@ std::string FixedStepError(std::string_view text) {
     return "OXU_FIXED_STEP: \"" + std::string(text) +
            "\" is too small a step: a million frames of it do not make a second (the least step is 0.000001 s)";
   }
+  if (TooLargeForSeconds(text))
+    return "OXU_FIXED_STEP: \"" + std::string(text) + "\" is too large a step in seconds (beyond the float range)";
   return "OXU_FIXED_STEP: \"" + std::string(text) + "\" is not a step in seconds above 0";
 }
 

@@ -68,6 +68,7 @@ TextFloat ReadTextFloat(const char* begin, const char* end) {
     } else {
       read.kind = TextFloat::Kind::Refused;
       read.reason = "is beyond the float range";
+      read.beyondRange = true;
     }
     return read;
   }

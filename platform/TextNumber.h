@@ -29,6 +29,7 @@ struct TextFloat {
   float value = 0.0f;             // the number read; 0 unless kind is Number
   const char* end = nullptr;      // one past the number's last character
   const char* reason = "";        // for Refused: "is not a number", "is infinite", "is beyond the float range"
+  bool beyondRange = false;       // for Refused: its magnitude is beyond the float range (the last reason)
 
   bool Read() const { return kind == Kind::Number; }
   bool Refused() const { return kind == Kind::Refused; }

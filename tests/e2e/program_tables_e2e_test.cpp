@@ -369,6 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnknownCase{"StepZero", "OXU_FIXED_STEP=0", "OXU_FIXED_STEP: \"0\""},
                       UnknownCase{"StepTooSmallForASecond", "OXU_FIXED_STEP=1e-30",
                                   "OXU_FIXED_STEP: \"1e-30\" is too small a step"},
+                      UnknownCase{"StepTooLarge", "OXU_FIXED_STEP=1e39", "OXU_FIXED_STEP: \"1e39\" is too large a step"},
                       UnknownCase{"PointerOneNumber", "OXU_POINTER=500", "OXU_POINTER: \"500\" is not X,Y"},
                       UnknownCase{"VRCapitals", "OXU_VR=SIM", "OXU_VR: \"SIM\""},
                       UnknownCase{"VRYes", "OXU_VR=yes", "OXU_VR: \"yes\""},
