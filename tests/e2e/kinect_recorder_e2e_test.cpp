@@ -395,6 +395,17 @@ TEST(InfraredPostRun, TimesTheFlowOfEveryFrameAndEndsWithZeroOnEscape) {
   EXPECT_NE(run.output.find("key: 27"), std::string::npos) << run.output;
 }
 
+// Without a depth sensor no frame can ever come, and the experiment's start-up knows it: it says so
+// at once, rather than after the frame wait's 10 s, and ends with code 1.
+TEST(InfraredPostRun, WithoutADepthSensorSaysSoAtOnceAndEndsWithOne) {
+  const ProgramRun run = RunProgram({"OXU_AUTORUN=320x180", "OXU_SENSOR=none", "OXU_WINDOWS=headless",
+                                     "SDL_AUDIODRIVER=dummy", "OXU_SCENE=Part_IRPost"},
+                                    "");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("IR post: no depth sensor to read from\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("no depth frame from the sensor"), std::string::npos) << run.output;
+}
+
 // How many of the output's "match: " lines score above 0.99.
 int StrongMatches(const std::string& output) {
   int strong = 0;
