@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -98,13 +97,12 @@ std::optional<AutorunAnswer> ParseAutorun(std::string_view value, std::string* e
     int width = 0, height = 0;
     bool ok = cross != std::string_view::npos;
     if (ok) {
-        const char* begin = value.data();
-        const char* middle = begin + cross;
-        const char* end = begin + value.size();
-        const auto w = std::from_chars(begin, middle, width);
-        const auto h = std::from_chars(middle + 1, end, height);
-        ok = w.ec == std::errc() && w.ptr == middle && h.ec == std::errc() && h.ptr == end &&
-             width > 0 && height > 0 && width <= kLargest && height <= kLargest;
+        // The whole-number rule of every setting (platform/TextNumber.h).
+        const oxu::TextInteger w = oxu::ReadTextInteger(value.substr(0, cross));
+        const oxu::TextInteger h = oxu::ReadTextInteger(value.substr(cross + 1));
+        width = w.value;
+        height = h.value;
+        ok = w.Read() && h.Read() && width > 0 && height > 0 && width <= kLargest && height <= kLargest;
     }
     if (!ok) {
         if (error)

@@ -106,8 +106,12 @@ TEST(StartupAutorun, ParsesFullscreenAndSizes) {
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->windowed);
     EXPECT_EQ(window->size, (Resolution{640, 360}));
+    // Whole numbers as every setting reads them: a sign is allowed, what follows must be digits.
+    auto signed_ = ParseAutorun("+640x+360", &error);
+    ASSERT_TRUE(signed_);
+    EXPECT_EQ(signed_->size, (Resolution{640, 360}));
     for (const char* bad : {"", "640", "x360", "640x", "0x360", "-640x360", "640x360x2", "640X360",
-                            "99999x100", " 640x360", "Fullscreen", "640x36O"}) {
+                            "99999x100", "99999999999x100", " 640x360", "Fullscreen", "640x36O", "+-640x360"}) {
         error.clear();
         EXPECT_FALSE(ParseAutorun(bad, &error)) << bad;
         EXPECT_NE(error.find("OXU_AUTORUN"), std::string::npos) << bad;
