@@ -58,8 +58,8 @@ struct ParticleComputeShader {
     // and Voronoi textures are left alone. Render thread.
     void Release();
 
-    // The text of a program file, or no text ("Cannot open shader source file." when it cannot be
-    // opened). CPU-only.
+    // The text of a program file, or no text when it cannot be opened (Load names the file then, in
+    // one line). CPU-only.
     static std::optional<std::string> ReadSource(std::string path);
 
     // Reads the two field files into curlTexture and voronoiTexture. Each file is checked on its own:

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <thread>
 
 #include "engine/AudioPlayer.h"
 #include "engine/Data_Interface.h"
@@ -55,7 +54,7 @@ void Entrypoint::Init(Data_Interface* engine) {
   time = 0.0;
   renderEntrypoint = this;
   started = false;
-  std::thread(vrEnabled ? RenderLoopVR : RenderLoop).detach();
+  oxu::StartRenderThread(vrEnabled ? RenderLoopVR : RenderLoop);
 }
 
 void Entrypoint::DispatchInput() {

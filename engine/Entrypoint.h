@@ -25,8 +25,8 @@ class Entrypoint : public Prototype_Part {
   // Main thread, once: builds the ten production scenes into the scene table (entry 0 the show, or
   // the scene makeScene returns when it is set),
   // creates and initialises the music player when the engine has none and no tool is to run, and
-  // starts the render thread
-  // detached.
+  // starts the render thread detached, returning once it has read the run's hooks
+  // (oxu::StartRenderThread).
   void Init(Data_Interface* engine) override;
 
   // Render thread, every frame: copies the render size (the renderer's eye-target size once it has

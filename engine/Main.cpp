@@ -3,6 +3,9 @@
 //
 // The process ends through oxu::ExitProcess everywhere: after Esc here, on "Quit" in the dialog, and
 // when the show ends on the render thread, so no static destructor runs under the other thread.
+// SIGINT and SIGTERM end it with code 0 (or 1 when a hook's work is undone) from the first moment it
+// runs: the launcher that starts this program proper (engine/Launcher.cpp) holds them, and they stay
+// held until SDL's handler (or the start-up dialog's watch) acts on them (platform/Process.h).
 //
 // Without a display the program can open (DISPLAY unset, or naming a server that does not answer) it
 // ends with code 1 and one line saying so, before the dialog, any scene or any capture: it never plays
@@ -27,7 +30,6 @@
 #include "engine/ProgramTables.h"
 #include "engine/StartupDialog.h"
 #include "platform/Display.h"
-#include "platform/HugePages.h"
 #include "platform/Process.h"
 #include "platform/VRRuntime.h"
 
@@ -52,7 +54,6 @@ bool AskViewer(int argc, char** argv, StartupSettings* settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    oxu::RequestHugePageHeap(argv);
     oxu::PrepareSessionEnvironment();
 
     startupEntrypoint = new Entrypoint();
@@ -76,6 +77,10 @@ int main(int argc, char** argv) {
         std::printf("%s\n", line.c_str());
         oxu::ExitProcess(kNoDisplayExitCode);
     }
+
+    // SDL's video is up, and with it its handler, which turns SIGINT and SIGTERM into the main loop's
+    // quit event. The dialog releases them itself once it watches them.
+    if (autorun) oxu::ReleaseStopSignals();
 
     EnumerateDisplayModes(displayModes, nullptr);
 

@@ -1,7 +1,8 @@
 #include "engine/PointerHook.h"
 
-#include <charconv>
 #include <cstdlib>
+
+#include "platform/TextNumber.h"
 
 namespace oxu {
 
@@ -9,18 +10,11 @@ namespace {
 
 constexpr int kFarthest = 16384;
 
+// A whole number (platform/TextNumber.h) within the farthest a window pixel may lie.
 std::optional<int> ParseCoordinate(std::string_view text) {
-  // One sign at most: from_chars takes a "-" of its own, so a "+" before it is a second sign.
-  if (!text.empty() && text[0] == '+') {
-    text.remove_prefix(1);
-    if (text.empty() || text[0] == '+' || text[0] == '-') return std::nullopt;
-  }
-  int value = 0;
-  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (failure != std::errc() || end != text.data() + text.size() || value < -kFarthest || value > kFarthest) {
-    return std::nullopt;
-  }
-  return value;
+  const TextInteger read = ReadTextInteger(text);
+  if (!read.Read() || read.value < -kFarthest || read.value > kFarthest) return std::nullopt;
+  return read.value;
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <SDL2/SDL.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -33,9 +35,14 @@ constexpr int kStartFailureExitCode = 1;
 
 namespace {
 
-std::optional<float> ParseSeconds(std::string_view text, bool allowNegative = false) {
+std::string_view TrimSpaces(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+std::optional<float> ParseSeconds(std::string_view text, bool allowNegative = false) {
+  text = TrimSpaces(text);
   if (text.empty()) return std::nullopt;
   // The text-number rule of every number the program reads: "nan", "inf" and what no float holds
   // are not times.
@@ -45,11 +52,32 @@ std::optional<float> ParseSeconds(std::string_view text, bool allowNegative = fa
   return read.value;
 }
 
+// Whether `text` is a number above 0 too large for a float (1e39): refused as too large, not as no
+// number of seconds at all.
+bool TooLargeForSeconds(std::string_view text) {
+  text = TrimSpaces(text);
+  const TextFloat read = ReadTextFloat(text);
+  return read.beyondRange && read.end == text.data() + text.size() && text.front() != '-';
+}
+
 // The running loop's capture plan, for the report of the capture times it never reached, which the
 // thread that ends the process makes (the main thread on Esc, the render thread at the show's end):
 // the mutex keeps that report and the render thread's captures apart.
 std::mutex captureMutex;
 CapturePlan* livePlan = nullptr;
+
+// The render threads that have read their hooks (RunRenderThread), for StartRenderThread's wait.
+std::mutex hooksMutex;
+std::condition_variable hooksRead;
+int threadsWithHooks = 0;
+
+void HooksAreRead() {
+  {
+    std::lock_guard<std::mutex> lock(hooksMutex);
+    ++threadsWithHooks;
+  }
+  hooksRead.notify_all();
+}
 
 void ReportLivePlanUnreached() {
   std::lock_guard<std::mutex> lock(captureMutex);
@@ -154,6 +182,8 @@ std::optional<CapturePlan> ParseCaptureSetting(std::string_view setting, std::st
     const size_t comma = times.find(',');
     const std::string_view token = times.substr(0, comma);
     const std::optional<float> seconds = ParseSeconds(token, true);
+    if (!seconds && TooLargeForSeconds(token))
+      return refuse("holds \"" + std::string(token) + "\", which is too large a time in seconds (beyond the float range)");
     if (!seconds) return refuse("holds \"" + std::string(token) + "\", which is not a time in seconds");
     if (*seconds < 0.0f && !allowNegative) {
       return refuse("holds \"" + std::string(token) +
@@ -178,6 +208,8 @@ std::string FixedStepError(std::string_view text) {
     return "OXU_FIXED_STEP: \"" + std::string(text) +
            "\" is too small a step: a million frames of it do not make a second (the least step is 0.000001 s)";
   }
+  if (TooLargeForSeconds(text))
+    return "OXU_FIXED_STEP: \"" + std::string(text) + "\" is too large a step in seconds (beyond the float range)";
   return "OXU_FIXED_STEP: \"" + std::string(text) + "\" is not a step in seconds above 0";
 }
 
@@ -331,7 +363,10 @@ void RunRenderThread(bool (*startUp)(Entrypoint&, RenderLoopState&),
                      void (*frame)(Entrypoint&, RenderLoopState&), const char* name) {
   // Entrypoint::Init sets both before it starts this thread.
   Entrypoint* e = renderEntrypoint;
-  if (!e || !e->engine) return;
+  if (!e || !e->engine) {
+    HooksAreRead();
+    return;
+  }
   RenderLoopState state;
   state.soloScene = e->makeScene != nullptr;
   ReadRenderLoopHooks(state);
@@ -340,6 +375,7 @@ void RunRenderThread(bool (*startUp)(Entrypoint&, RenderLoopState&),
     livePlan = &*state.capture;
     SetExitReport(ReportLivePlanUnreached);
   }
+  HooksAreRead();
   if (!startUp(*e, state)) {
     // Without a window the program could only be ended from outside; the reason is already printed.
     std::printf("%s - the renderer could not start; the program ends\n", name);
@@ -354,6 +390,13 @@ void RunRenderThread(bool (*startUp)(Entrypoint&, RenderLoopState&),
   }
   while (!state.soloRunOver) frame(*e, state);
   ExitProcess(state.soloExitCode);
+}
+
+void StartRenderThread(void (*body)()) {
+  std::unique_lock<std::mutex> lock(hooksMutex);
+  const int before = threadsWithHooks;
+  std::thread(body).detach();
+  hooksRead.wait(lock, [before] { return threadsWithHooks > before; });
 }
 
 }  // namespace oxu

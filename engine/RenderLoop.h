@@ -136,6 +136,12 @@ void EndSoloRunIfDone(Entrypoint& e, RenderLoopState& state, float captureTime);
 void RunRenderThread(bool (*startUp)(Entrypoint&, RenderLoopState&),
                      void (*frame)(Entrypoint&, RenderLoopState&), const char* name);
 
+// Main thread: starts `body` (RenderLoop or RenderLoopVR) on a detached thread and returns once that
+// thread has read the run's hooks, and with them set the report of the capture times the run may
+// never reach (or has found nothing to run). The main loop, which may end the run at its first step
+// (a signal held through the start-up), ends it then as every later end does, with that report.
+void StartRenderThread(void (*body)());
+
 // One frame of the render loop on e.
 void RenderLoopFrame(Entrypoint& e, RenderLoopState& state);
 

@@ -19,12 +19,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <memory>
+
+#include "platform/Process.h"
+#include "platform/TextNumber.h"
 
 std::vector<Resolution> BuildModeList(const std::vector<Resolution>& reported) {
     std::vector<Resolution> list;
@@ -95,13 +97,12 @@ std::optional<AutorunAnswer> ParseAutorun(std::string_view value, std::string* e
     int width = 0, height = 0;
     bool ok = cross != std::string_view::npos;
     if (ok) {
-        const char* begin = value.data();
-        const char* middle = begin + cross;
-        const char* end = begin + value.size();
-        const auto w = std::from_chars(begin, middle, width);
-        const auto h = std::from_chars(middle + 1, end, height);
-        ok = w.ec == std::errc() && w.ptr == middle && h.ec == std::errc() && h.ptr == end &&
-             width > 0 && height > 0 && width <= kLargest && height <= kLargest;
+        // The whole-number rule of every setting (platform/TextNumber.h).
+        const oxu::TextInteger w = oxu::ReadTextInteger(value.substr(0, cross));
+        const oxu::TextInteger h = oxu::ReadTextInteger(value.substr(cross + 1));
+        width = w.value;
+        height = h.value;
+        ok = w.Read() && h.Read() && width > 0 && height > 0 && width <= kLargest && height <= kLargest;
     }
     if (!ok) {
         if (error)
@@ -272,40 +273,48 @@ namespace {
 
 // SIGINT and SIGTERM while the dialog is open end it as "Quit" does. The handler only writes to a
 // pipe (all it may safely do); the dialog's event loop reads the pipe and rejects the dialog.
-// Construction installs the handlers, destruction puts the earlier ones (SDL's, which turn the signals
-// into a quit event for the main loop) back. One instance at a time.
+// Construction installs the handlers and then lets through the signals the program held until now
+// (platform/Process.h), so one sent before the dialog showed ends it too; Stop puts the earlier
+// handlers (SDL's, which turn the signals into a quit event for the main loop) back and says whether
+// a signal came that the dialog's loop did not see, as one may while the dialog closes. One instance
+// at a time.
 class QuitOnSignals {
 public:
     explicit QuitOnSignals(QDialog* dialog) {
         if (pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
             std::printf("Start-up dialog: cannot watch SIGINT and SIGTERM (%s).\n", std::strerror(errno));
             pipe_[0] = pipe_[1] = -1;
+            oxu::ReleaseStopSignals();
             return;
         }
         writeEnd_ = pipe_[1];
         notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, dialog, [this, dialog] {
-            char drained[16];
-            while (read(pipe_[0], drained, sizeof drained) > 0) {
-            }
-            dialog->reject();
+            if (Drain()) dialog->reject();
         });
         struct sigaction action {};
         action.sa_handler = &QuitOnSignals::Handle;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
         for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &previous_[i]);
+        oxu::ReleaseStopSignals();
     }
-    ~QuitOnSignals() {
-        if (pipe_[0] < 0) return;
+    ~QuitOnSignals() { Stop(); }
+    QuitOnSignals(const QuitOnSignals&) = delete;
+    QuitOnSignals& operator=(const QuitOnSignals&) = delete;
+
+    // Whether a signal came since the dialog's loop last looked; from here on the earlier handlers act.
+    bool Stop() {
+        if (pipe_[0] < 0) return false;
         for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
         writeEnd_ = -1;
         notifier_.reset();
+        const bool signalled = Drain();
         close(pipe_[0]);
         close(pipe_[1]);
+        pipe_[0] = pipe_[1] = -1;
+        return signalled;
     }
-    QuitOnSignals(const QuitOnSignals&) = delete;
-    QuitOnSignals& operator=(const QuitOnSignals&) = delete;
 
 private:
     static void Handle(int) {
@@ -316,6 +325,14 @@ private:
             [[maybe_unused]] const ssize_t written = write(fd, &byte, 1);
         }
         errno = saved;
+    }
+
+    // Empties the pipe; whether it held anything.
+    bool Drain() {
+        bool any = false;
+        char drained[16];
+        while (read(pipe_[0], drained, sizeof drained) > 0) any = true;
+        return any;
     }
 
     static constexpr int kSignals[] = {SIGINT, SIGTERM};
@@ -331,8 +348,9 @@ bool RunStartupDialog(const std::vector<Resolution>& modes, StartupSettings* set
     StartupDialog dialog(modes);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         dialog.move(CentreOnCursor(dialog.size(), QCursor::pos(), screen->availableGeometry()));
-    const QuitOnSignals signalWatch(&dialog);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    QuitOnSignals signalWatch(&dialog);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (signalWatch.Stop() || !accepted) return false;
     *settings = ApplyRun(*settings, modes, dialog.Selection(), dialog.Windowed(), DesktopMode());
     return true;
 }

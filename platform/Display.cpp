@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
@@ -57,7 +58,30 @@ bool DriverShowsNoWindow(const std::string& driver) {
   return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
 
-std::string NoDisplayLine(const std::function<const char*(const char*)>& lookup, const std::string& startedDriver) {
+namespace {
+
+// Whether `driver` is one of SDL's (SDL matches the names without regard to case).
+bool KnownDriver(const std::string& driver, const std::vector<std::string>& drivers) {
+  const auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  for (const std::string& known : drivers)
+    if (lower(known) == lower(driver)) return true;
+  return false;
+}
+
+// What is wrong with a display setting: unset, empty, or naming a display that does not answer.
+std::string DisplaySettingFault(const char* value, const char* setting, const char* kind) {
+  if (!value) return std::string(setting) + " is not set";
+  if (!*value) return std::string(setting) + " is empty";
+  return std::string("the ") + kind + " display \"" + value + "\" (" + setting + ") does not answer";
+}
+
+}  // namespace
+
+std::string NoDisplayLine(const std::function<const char*(const char*)>& lookup, const std::string& startedDriver,
+                          const std::vector<std::string>& drivers) {
   const char* forced = lookup("SDL_VIDEODRIVER");
   if (!startedDriver.empty() && DriverShowsNoWindow(startedDriver)) {
     return "Display: SDL's video driver \"" + startedDriver + "\" (SDL_VIDEODRIVER) shows no window" +
@@ -65,19 +89,42 @@ std::string NoDisplayLine(const std::function<const char*(const char*)>& lookup,
   }
   const char* x = lookup("DISPLAY");
   const char* wayland = lookup("WAYLAND_DISPLAY");
+  // A driver the user names is the cause, whatever display answers: only its own window system is tried.
+  if (IsSet(forced)) {
+    const std::string driver = forced;
+    std::string line;
+    if (!KnownDriver(driver, drivers)) {
+      std::string names;
+      for (const std::string& known : drivers) names += (names.empty() ? "" : ", ") + known;
+      line = "Display: SDL has no video driver \"" + driver + "\" (SDL_VIDEODRIVER); its drivers are " + names;
+    } else {
+      std::string why = "it does not start";
+      if (KnownDriver(driver, {"x11"})) why = DisplaySettingFault(x, "DISPLAY", "X");
+      if (KnownDriver(driver, {"wayland"}))
+        why = DisplaySettingFault(IsSet(wayland) ? wayland : nullptr, "WAYLAND_DISPLAY", "Wayland");
+      line = "Display: SDL's video driver \"" + driver + "\" (SDL_VIDEODRIVER) opens no window: " + why;
+    }
+    return line + kWithoutADisplay;
+  }
   std::string what;
   if (IsSet(x) && IsSet(wayland)) {
     what = "neither the X display \"" + std::string(x) + "\" (DISPLAY) nor the Wayland display \"" + wayland +
            "\" (WAYLAND_DISPLAY) answers";
   } else if (IsSet(x)) {
-    what = "the X display \"" + std::string(x) + "\" (DISPLAY) does not answer";
+    what = DisplaySettingFault(x, "DISPLAY", "X");
   } else if (IsSet(wayland)) {
-    what = "the Wayland display \"" + std::string(wayland) + "\" (WAYLAND_DISPLAY) does not answer";
+    what = DisplaySettingFault(wayland, "WAYLAND_DISPLAY", "Wayland") + (x ? ", and DISPLAY is empty" : "");
   } else {
-    what = "there is none to open a window on (DISPLAY is not set)";
+    what = "there is none to open a window on (" + DisplaySettingFault(x, "DISPLAY", "X") + ")";
   }
-  if (IsSet(forced)) what += " with SDL's video driver \"" + std::string(forced) + "\" (SDL_VIDEODRIVER)";
   return "Display: " + what + kWithoutADisplay;
+}
+
+std::vector<std::string> VideoDrivers() {
+  std::vector<std::string> drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+    if (const char* name = SDL_GetVideoDriver(i)) drivers.emplace_back(name);
+  return drivers;
 }
 
 bool OpenDisplay(std::string* line) {
@@ -94,7 +141,7 @@ bool OpenDisplay(std::string* line) {
     return true;
   }
   if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  if (line) *line = NoDisplayLine([](const char* name) { return std::getenv(name); }, driver);
+  if (line) *line = NoDisplayLine([](const char* name) { return std::getenv(name); }, driver, VideoDrivers());
   return false;
 }
 

@@ -16,6 +16,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace oxu {
 
@@ -35,9 +36,16 @@ std::string PrivateRuntimeFolder(const std::string& temp, const std::string& use
 bool OpenDisplay(std::string* line);
 
 // The line OpenDisplay gives when no display opens, from the settings `lookup` returns (DISPLAY,
-// WAYLAND_DISPLAY, SDL_VIDEODRIVER; null when unset) and the driver SDL started, if any (a driver
-// that shows no window, such as "offscreen").
-std::string NoDisplayLine(const std::function<const char*(const char*)>& lookup, const std::string& startedDriver);
+// WAYLAND_DISPLAY, SDL_VIDEODRIVER; null when unset), the driver SDL started, if any (a driver that
+// shows no window, such as "offscreen"), and SDL's video drivers. A driver SDL_VIDEODRIVER names is
+// the cause (one SDL does not have, or its own window system's setting: "DISPLAY is empty", a
+// display that does not answer), whatever other display would answer; without one, the displays
+// tried are (a DISPLAY set but empty is "DISPLAY is empty").
+std::string NoDisplayLine(const std::function<const char*(const char*)>& lookup, const std::string& startedDriver,
+                          const std::vector<std::string>& drivers);
+
+// SDL's video drivers, in SDL's order of trying them.
+std::vector<std::string> VideoDrivers();
 
 // True for SDL's video drivers that show no window ("offscreen", "dummy", "evdev").
 bool DriverShowsNoWindow(const std::string& driver);

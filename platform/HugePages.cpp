@@ -1,7 +1,5 @@
 #include "platform/HugePages.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
@@ -30,16 +28,10 @@ std::optional<std::string> TunablesWithHugePages(const char* current) {
   return existing + ":" + kHugePageTunable;
 }
 
-void RequestHugePageHeap(char** argv) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(OXU_SANITIZED_ALLOCATOR)
-  (void)argv;
-#else
-  if (!argv || !argv[0]) return;
-  const std::optional<std::string> tunables = TunablesWithHugePages(std::getenv("GLIBC_TUNABLES"));
-  if (!tunables) return;
-  if (setenv("GLIBC_TUNABLES", tunables->c_str(), 1) != 0) return;
-  execv("/proc/self/exe", argv);
-  // Still here: the restart failed, and the program goes on as it is.
+void AskForHugePageHeap() {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(OXU_SANITIZED_ALLOCATOR)
+  if (const std::optional<std::string> tunables = TunablesWithHugePages(std::getenv("GLIBC_TUNABLES")))
+    setenv("GLIBC_TUNABLES", tunables->c_str(), 1);
 #endif
 }
 

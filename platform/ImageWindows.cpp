@@ -6,11 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <limits>
 #include <mutex>
 #include <opencv2/highgui.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -18,6 +16,7 @@
 
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/TextNumber.h"
 
 namespace oxu {
 
@@ -299,20 +298,12 @@ std::optional<std::vector<int>> ParseKeyList(std::string_view text, std::string*
 
 namespace {
 
-// A preset's position: decimal digits with an optional sign. The trackbar holds it to its range
-// (0 to its maximum), so a position beyond what an int holds is held to the int's range first.
+// A preset's position: a whole number (platform/TextNumber.h). The trackbar holds it to its range (0
+// to its maximum), so a position beyond what an int holds is held to the int's range first.
 std::optional<int> ParsePresetPosition(std::string_view text) {
-  const bool negative = !text.empty() && text[0] == '-';
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
-  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::nullopt;
-  }
-  long long value = 0;
-  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (failure == std::errc::result_out_of_range || value > std::numeric_limits<int>::max()) {
-    return negative ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
-  }
-  return static_cast<int>(negative ? -value : value);
+  const TextInteger read = ReadTextInteger(text);
+  if (read.kind == TextInteger::Kind::None) return std::nullopt;
+  return read.value;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace oxu {
 
@@ -68,6 +69,7 @@ TextFloat ReadTextFloat(const char* begin, const char* end) {
     } else {
       read.kind = TextFloat::Kind::Refused;
       read.reason = "is beyond the float range";
+      read.beyondRange = true;
     }
     return read;
   }
@@ -81,6 +83,26 @@ TextFloat ReadTextFloat(const char* begin, const char* end) {
     read.kind = TextFloat::Kind::Number;
     read.value = value;
   }
+  return read;
+}
+
+TextInteger ReadTextInteger(std::string_view text) {
+  TextInteger read;
+  const bool negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  if (text.empty() || !std::all_of(text.begin(), text.end(), IsDigit)) return read;
+  // Read with its sign, so the int's least value reads as itself.
+  long long magnitude = 0;
+  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+  const long long value = negative ? -magnitude : magnitude;
+  if (failure == std::errc::result_out_of_range || value > std::numeric_limits<int>::max() ||
+      value < std::numeric_limits<int>::min()) {
+    read.kind = TextInteger::Kind::BeyondRange;
+    read.value = negative ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    return read;
+  }
+  read.kind = TextInteger::Kind::Number;
+  read.value = static_cast<int>(value);
   return read;
 }
 

@@ -1,5 +1,6 @@
 // The one number rule of every text file the program reads (OBJ, the text point list, the particle
-// source's outline text, the object model's OBJ and MTL text, BVH motions, frame-rate logs).
+// source's outline text, the object model's OBJ and MTL text, BVH motions, frame-rate logs), and the
+// one rule of the whole numbers of its settings and prompts (ReadTextInteger, below).
 //
 // ReadTextFloat reads the decimal number at the start of a text: an optional sign ("+" or "-"),
 // digits with an optional point, an optional exponent ("1.5", "-.5e1", "7.", "+2E-3"). What a float
@@ -29,6 +30,7 @@ struct TextFloat {
   float value = 0.0f;             // the number read; 0 unless kind is Number
   const char* end = nullptr;      // one past the number's last character
   const char* reason = "";        // for Refused: "is not a number", "is infinite", "is beyond the float range"
+  bool beyondRange = false;       // for Refused: its magnitude is beyond the float range (the last reason)
 
   bool Read() const { return kind == Kind::Number; }
   bool Refused() const { return kind == Kind::Refused; }
@@ -36,6 +38,25 @@ struct TextFloat {
 
 TextFloat ReadTextFloat(const char* begin, const char* end);
 inline TextFloat ReadTextFloat(std::string_view text) { return ReadTextFloat(text.data(), text.data() + text.size()); }
+
+// ReadTextInteger reads a whole text as a whole number in decimal digits with an optional sign ("+"
+// or "-"): "+5", "-12", "007"; nothing else, no blanks (the caller trims what its format allows).
+// It is the rule of every whole number the program reads from a setting or a prompt: the trackbar
+// and pointer hooks' positions, the capture tools' folder prompt. Digits beyond what an int holds
+// are a number all the same, beyond its range: each caller refuses or limits such a value.
+struct TextInteger {
+  enum class Kind {
+    Number,       // value holds it
+    None,         // the text is not a whole number
+    BeyondRange,  // digits beyond the int range; value holds the int's limit on their side
+  };
+  Kind kind = Kind::None;
+  int value = 0;
+
+  bool Read() const { return kind == Kind::Number; }
+};
+
+TextInteger ReadTextInteger(std::string_view text);
 
 // The refused number quoted with its reason, for a loader's one-line report:
 // "\"1e39\" is beyond the float range" (a long number is cut to its first 24 characters and "...").

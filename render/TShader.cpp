@@ -237,11 +237,8 @@ std::optional<std::string> ReadTextFile(std::string path) {
   if (std::filesystem::is_regular_file(resolved, ec)) {
     file.open(resolved, std::ios::in | std::ios::binary);
   }
-  if (!file.is_open()) {
-    std::fputs("Cannot open shader source file.\n", stdout);
-    std::fflush(stdout);
-    return std::nullopt;
-  }
+  // Every builder names a file it gets no text for in its own one line (NameUnreadableShaderSource).
+  if (!file.is_open()) return std::nullopt;
   file.seekg(0, std::ios::end);
   const std::streamoff length = file.tellg();
   file.seekg(0, std::ios::beg);

@@ -100,11 +100,12 @@ void NameUnreadableShaderSource(const std::string& path, const std::string& why,
 std::string ShaderSourceUnreadableReason(const std::string& path);
 
 // The text of a shader source file, or no text. The file is used when it or its companion (the path
-// with its first ".cpp" replaced by ".sbn") is readable; only the path itself is ever read. Neither
-// readable: no text, nothing printed. The path probed readable but not openable: prints "Cannot open
-// shader source file." and gives no text. A read failing part way prints the failure and gives what
-// was read, the rest of the measured length zero-filled. CPU-only.
+// with its first ".cpp" replaced by ".sbn") is readable; only the path itself is ever read. A file
+// that gives no text (neither readable, or only the companion) is not named here: the builder that
+// asked names it in its one line (NameUnreadableShaderSource), so the console says it once. A read
+// failing part way prints the file and the failure, and gives what was read, the rest of the
+// measured length zero-filled. CPU-only.
 std::optional<std::string> ReadShaderSource(std::string path);
 
-// The plain reader: the text of a file, without the companion probe; the same messages. CPU-only.
+// The plain reader: the text of a file, without the companion probe; the same rules. CPU-only.
 std::optional<std::string> ReadTextFile(std::string path);

@@ -88,7 +88,7 @@ class TShaderBank {
                             float upY, float upZ, double fov, double aspect, double nearPlane,
                             double farPlane);
 
-  // The file's text, or no text ("Cannot open shader source file." printed). CPU-only.
+  // The file's text, or no text (the compile that asked names the file, in one line). CPU-only.
   static std::optional<std::string> ReadSource(std::string path);
 
  private:

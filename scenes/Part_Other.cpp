@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "assets/ImageToCurveTexture.h"
@@ -15,7 +14,6 @@
 #include "math/TMat4.h"
 #include "math/TVector.h"
 #include "platform/ParallelFor.h"
-#include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Random.h"
 #include "render/ComputeProgram.h"
@@ -45,17 +43,9 @@ constexpr const char* kCredit2File = "..//other//credit2.jpg";
 constexpr int kSpaceKey = 44;
 constexpr int kLoaderSeed = 42342;
 
-// Some loaders stay silent on a missing file; the scene names it itself.
-bool AssetPresent(const char* path) {
-  std::error_code error;
-  if (std::filesystem::is_regular_file(oxu::ResolvePath(path), error)) return true;
-  std::printf("Part_Other: missing asset \"%s\"\n", path);
-  return false;
-}
-
-// The image as TTexture makes it (GL_LINEAR, level 0 only), then the given wrap on both axes.
+// The image as TTexture makes it (GL_LINEAR, level 0 only), then the given wrap on both axes. An
+// image that cannot be read is named (with why) by TTexture itself.
 void LoadTexture(TTexture& texture, const char* path, GLint wrap) {
-  AssetPresent(path);
   texture.LoadFromFile(path, false);
   if (texture.Id == 0) return;
   glBindTexture(GL_TEXTURE_2D, texture.Id);
@@ -113,7 +103,8 @@ void Part_Other::Init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 
-  if (AssetPresent(kCameraPathFile)) Path.Load(kCameraPathFile);
+  // Each file that cannot be read is named by its own loader, once.
+  Path.Load(kCameraPathFile);
   LoadingScene = this;
   Compute1.SetSize(kGridSize, kGridSize);
   Compute2.SetSize(kGridSize, kGridSize);
@@ -123,7 +114,7 @@ void Part_Other::Init() {
   for (int k = 0; k < kUsedSources; ++k) Sources[k].Allocate(kGridSize, kGridSize);
   Compute2.SetCurlTexture(engine->SharedCompute.curlTexture);
   Compute2.SetVoronoiTexture(engine->SharedCompute.voronoiTexture);
-  if (AssetPresent(kCurvePicture)) ImageToCurveTexture(&CurveTextureId, kCurvePicture, true);
+  ImageToCurveTexture(&CurveTextureId, kCurvePicture, true);
   LoaderSlot = std::thread(&Part_Other::LoaderThread, this, 0);
   if (engine->ProgressCallback) engine->ProgressCallback(1.0f);
   LoadShaders();

@@ -1,11 +1,11 @@
 #include "tools/CaptureTool.h"
 
-#include <charconv>
 #include <cstdio>
 
 #include "engine/Data_Interface.h"
 #include "engine/VREngine2.h"
 #include "platform/ImageWindows.h"
+#include "platform/TextNumber.h"
 
 void CaptureToolScene::Update(Data_Interface* engine) {
   currentEngine = engine;
@@ -47,12 +47,13 @@ std::optional<int> PromptInteger(const char* prompt, std::string* why, std::FILE
   while (first < end && blank(line[first])) ++first;
   while (end > first && blank(line[end - 1])) --end;
   if (first == end) return says("a blank line");
-  int value = 0;
-  const char* begin = line.data() + first;
-  const char* last = line.data() + end;
-  const auto [stop, error] = std::from_chars(begin, last, value);
-  if (error != std::errc() || stop != last) return says("\"" + line.substr(first, end - first) + "\" is not a number");
-  return value;
+  // The whole-number rule of the program's settings and prompts: "+5" is 5.
+  const std::string answer = line.substr(first, end - first);
+  const oxu::TextInteger read = oxu::ReadTextInteger(answer);
+  if (read.kind == oxu::TextInteger::Kind::BeyondRange)
+    return says("\"" + answer + "\" is too " + (read.value < 0 ? "small" : "large") + " a number");
+  if (!read.Read()) return says("\"" + answer + "\" is not a number");
+  return read.value;
 }
 
 void WaitForNonBlankCharacter(std::FILE* input) {

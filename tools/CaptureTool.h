@@ -37,9 +37,11 @@ class CaptureToolScene : public Part {
 void MinimiseEngineWindow(Data_Interface* engine, oxu::ImageWindows& windows = oxu::ProgramImageWindows());
 
 // The console's integer answer to `prompt` (printed on standard output without a line end, then
-// flushed): the integer that the next line of `input` holds, blanks around it allowed. Nothing when
-// there is no such line (end of input), when it is blank or when it holds anything but one integer;
-// *why then says which ("end of input", "a blank line", "\"<the line>\" is not a number").
+// flushed): the whole number (signed or not, platform/TextNumber.h) that the next line of `input`
+// holds, blanks around it allowed. Nothing when there is no such line (end of input), when it is
+// blank, when it holds anything but one whole number or one beyond what an int holds; *why then says
+// which ("end of input", "a blank line", "\"<the line>\" is not a number", "\"<the line>\" is too
+// large a number").
 std::optional<int> PromptInteger(const char* prompt, std::string* why, std::FILE* input = stdin);
 
 // Waits for one non-blank character on `input` (blanks and line ends before it are skipped); end of

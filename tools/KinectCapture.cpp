@@ -30,6 +30,11 @@ int TrackbarMillimetres(int centimetres) {
 }
 
 void KinectCapture::WaitForDepthFrame(int nearMm, int farMm, const char* tool) {
+  // Init knows already when no frame can come: waiting out the time would only delay the line.
+  if (!HasDepthStream()) {
+    std::printf("%s: no depth sensor to read from\n", tool);
+    oxu::ExitProcess(1);
+  }
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -73,9 +73,10 @@ class KinectCapture {
   // Body flags, face trackers' ids, face vertices and their mapped points of the tracked faces.
   void UpdateBodiesAndFaces();
 
-  // The tools' frame wait: sleeps 1 ms and calls UpdateDepth until a frame comes. When none comes
-  // within frameWaitSeconds it prints "<tool>: no depth frame from the sensor for 10 s" and ends the
-  // process with code 1.
+  // The tools' frame wait: sleeps 1 ms and calls UpdateDepth until a frame comes. Without a depth
+  // stream (HasDepthStream) it prints "<tool>: no depth sensor to read from" at once, and when no
+  // frame comes within frameWaitSeconds "<tool>: no depth frame from the sensor for 10 s"; either
+  // way it ends the process with code 1.
   static constexpr double kFrameWaitSeconds = 10.0;
   double frameWaitSeconds = kFrameWaitSeconds;
   void WaitForDepthFrame(int nearMm, int farMm, const char* tool);

@@ -459,10 +459,11 @@ void Part_KinectRecorder::Play(bool collectPaths) {
   }
   w.NamedWindow("Depth", oxu::kWindowAutosize);
   if (n == 0) {
+    // Nothing can be played: the run has failed, also when a signal ends the wait.
+    oxu::MarkRunFailed();
     std::printf("NO FILES!\n");
     std::fflush(stdout);
     WaitForNonBlankCharacter();
-    // Nothing could be played: the run failed.
     oxu::ExitProcess(1);
   }
   std::vector<oxu::RecordingFrameFile> depthFrames(static_cast<std::size_t>(n)), velocityFrames(static_cast<std::size_t>(n));

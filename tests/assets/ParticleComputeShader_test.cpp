@@ -227,7 +227,7 @@ TEST_F(ParticleComputeShaderTest, AMissingProgramFileIsReportedAndTheCompileLogS
     StdoutCapture capture;
     shader.Load(dir.File("c_missing.cpp"));
     const std::string output = capture.Stop();
-    EXPECT_NE(output.find("Cannot open shader source file.\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("Shader: " + dir.File("c_missing.cpp") + ": cannot be opened"), std::string::npos) << output;
     EXPECT_NE(output.find("Computer shader: " + dir.File("c_missing.cpp") + "\n"), std::string::npos);
     GLint linked = 1;
     glGetProgramiv(shader.program, GL_LINK_STATUS, &linked);

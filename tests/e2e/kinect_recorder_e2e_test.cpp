@@ -26,6 +26,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
@@ -394,6 +395,17 @@ TEST(InfraredPostRun, TimesTheFlowOfEveryFrameAndEndsWithZeroOnEscape) {
   EXPECT_NE(run.output.find("key: 27"), std::string::npos) << run.output;
 }
 
+// Without a depth sensor no frame can ever come, and the experiment's start-up knows it: it says so
+// at once, rather than after the frame wait's 10 s, and ends with code 1.
+TEST(InfraredPostRun, WithoutADepthSensorSaysSoAtOnceAndEndsWithOne) {
+  const ProgramRun run = RunProgram({"OXU_AUTORUN=320x180", "OXU_SENSOR=none", "OXU_WINDOWS=headless",
+                                     "SDL_AUDIODRIVER=dummy", "OXU_SCENE=Part_IRPost"},
+                                    "");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("IR post: no depth sensor to read from\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("no depth frame from the sensor"), std::string::npos) << run.output;
+}
+
 // How many of the output's "match: " lines score above 0.99.
 int StrongMatches(const std::string& output) {
   int strong = 0;
@@ -464,6 +476,101 @@ TEST(TemplateMatchRun, FindsTheGeneratedMarkerUprightAndUpsideDownUntilSigtermEn
   }
   EXPECT_TRUE(plainIsAPicture) << "\"Kinect2\" shows no picture of the sequence";
   EXPECT_TRUE(searchedIsFramed) << "\"Kinect\" shows no stretched picture with two framed places";
+}
+
+// SIGTERM ends the template experiment with code 0 whatever it meets: from the moment the program
+// holds the signal (its launcher's first step), through the start-up (the display, the window and its
+// context), the loading of the shared programs and fields and the experiment's own start, to its
+// search loop, on headless windows and on OpenCV's own (Qt on the render thread, whose key wait blocks
+// after the first picture). The runs go side by side, each signalled once: at steps from 0 to a few
+// seconds after it holds the signal, and once its loop has searched a picture. The program proper
+// runs with the heap's large pages asked for.
+TEST(TemplateMatchRun, SigtermAtAnyMomentOfTheRunEndsItWithZero) {
+  constexpr int kOnceSearched = -1;
+  struct Moment {
+    int milliseconds;  // after the program holds the signal, or kOnceSearched
+    bool highgui;
+  };
+  const Moment moments[] = {{0, false},    {1, false},    {3, false},    {10, false},   {30, false},
+                            {60, false},   {120, false},  {250, false},  {500, false},  {1000, false},
+                            {2000, false}, {4000, false}, {kOnceSearched, false},       {250, true},
+                            {2000, true},  {kOnceSearched, true}};
+  struct Run {
+    Moment moment{};
+    std::string outputPath;
+    pid_t pid = -1;
+    bool held = false, largePages = false;
+    std::optional<int> code;  // nothing: ended by a signal, or not in time
+    std::string output;
+  };
+  std::vector<Run> runs;
+  // Every child is started before any thread of the test's own: a fork beside running threads could
+  // copy a lock one of them holds.
+  const bool xdotool = !oxu::test::RunCommand("command -v xdotool").empty();
+  for (const Moment& moment : moments) {
+    if (moment.highgui && !xdotool) continue;
+    const std::string name = "oxu_template_sigterm_e2e_" + std::to_string(getpid()) + "_" + std::to_string(runs.size());
+    Run& run = runs.emplace_back();
+    run.moment = moment;
+    run.outputPath = (fs::temp_directory_path() / (name + ".log")).string();
+    const std::vector<std::string> environment =
+        With(kHeadlessSim, {"OXU_SCENE=Part_KinectTemplateMatch", moment.highgui ? "OXU_WINDOWS=highgui" : ""});
+    run.pid = oxu::test::StartChild(OXU_PROGRAM, run.outputPath, [&] {
+      if (chdir(OXU_RUNTIME_BIN) != 0) _exit(126);
+      for (const std::string& entry : environment)
+        if (!entry.empty()) putenv(const_cast<char*>(entry.c_str()));
+    });
+    if (run.pid <= 0) break;
+  }
+  std::vector<std::thread> signallers;
+  for (Run& run : runs) {
+    if (run.pid <= 0) continue;
+    signallers.emplace_back([&run] {
+      run.held = oxu::test::WaitUntilSignalHeld(run.pid, SIGTERM, std::chrono::seconds(60));
+      std::optional<int> ended;
+      bool running = run.held;
+      if (running && run.moment.milliseconds == kOnceSearched && run.moment.highgui) {
+        // Its lines wait in the output's buffer while its key wait blocks: the window the search
+        // shows its picture in tells.
+        running = !oxu::test::WaitForWindow("^Kinect2$", run.pid, std::chrono::seconds(120)).empty();
+      } else if (running && run.moment.milliseconds == kOnceSearched) {
+        running = oxu::test::WaitUntilReady(
+            run.pid, [&] { return StrongMatches(oxu::test::ReadTextFile(run.outputPath)) > 0; },
+            std::chrono::seconds(120), &ended);
+      }
+      if (running && run.moment.milliseconds == kOnceSearched) {
+        run.largePages = oxu::test::ReadTextFile("/proc/" + std::to_string(run.pid) + "/environ")
+                             .find(std::string("GLIBC_TUNABLES=glibc.malloc.hugetlb=1") + '\0') != std::string::npos;
+      } else if (running) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(run.moment.milliseconds));
+      }
+      if (running) {
+        run.code = oxu::test::StopChild(run.pid, SIGTERM, std::chrono::seconds(60));
+      } else if (!ended) {
+        // It ended before it was signalled, or never held the signal: reaped here, and failed.
+        const std::optional<int> status = oxu::test::WaitForChild(run.pid, std::chrono::seconds(60));
+        if (!status) oxu::test::KillChild(run.pid);
+      }
+      run.output = oxu::test::ReadTextFile(run.outputPath);
+      fs::remove(run.outputPath);
+    });
+  }
+  for (std::thread& signaller : signallers) signaller.join();
+  bool metBeforeItsSearch = false;
+  for (const Run& run : runs) {
+    SCOPED_TRACE((run.moment.milliseconds == kOnceSearched ? std::string("once it has searched a picture")
+                                                           : std::to_string(run.moment.milliseconds) +
+                                                                 " ms after it holds SIGTERM") +
+                 (run.moment.highgui ? ", OpenCV's windows" : ", headless windows"));
+    ASSERT_GT(run.pid, 0) << "not started";
+    EXPECT_TRUE(run.held) << "the program never held SIGTERM\n" << run.output;
+    EXPECT_EQ(run.code, 0) << run.output;
+    metBeforeItsSearch = metBeforeItsSearch || run.output.find("width: ") == std::string::npos;
+    if (run.moment.milliseconds == kOnceSearched) {
+      EXPECT_TRUE(run.largePages) << "the program proper runs without GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
+    }
+  }
+  EXPECT_TRUE(metBeforeItsSearch) << "every run was signalled after its search began";
 }
 
 // With no picture of the sequence that can be read, the template experiment says so in one line and

@@ -196,18 +196,38 @@ std::string WaitingLog(const char* name) {
 
 // A capture time the run never reaches is named as the run ends, whatever ends it, and the run ends
 // with code 1: a scene played alone that never finishes, ended by SIGTERM (on the main thread, as
-// Esc and the window's close box end it) once its first capture is written; a tool, which draws no
-// frame, at its end.
+// Esc and the window's close box end it) once its first capture is written, or at once, before a
+// frame is drawn (the signal, held through the start-up, ends the run at the main loop's first
+// step); a tool, which draws no frame, at its end.
 TEST(PictureHooks, ACaptureTimeTheRunNeverReachesIsNamedAsItEndsAndTheRunEndsWithOne) {
   ScratchFolder frames;
+  const auto start = [&](const std::string& outputPath) {
+    return oxu::test::StartChild(OXU_PROGRAM, outputPath, [&] {
+      if (chdir(OXU_RUNTIME_BIN) != 0) _exit(126);
+      for (const char* entry : {"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.5", "OXU_SCENE=Part_Pedestal",
+                                "SDL_AUDIODRIVER=dummy"})
+        putenv(const_cast<char*>(entry));
+      setenv("OXU_CAPTURE", (frames.Path().string() + ":0.5,1000").c_str(), 1);
+    });
+  };
+
+  const std::string earlyPath = WaitingLog("unreached_early");
+  const pid_t early = start(earlyPath);
+  ASSERT_GT(early, 0);
+  const bool held = oxu::test::WaitUntilSignalHeld(early, SIGTERM, std::chrono::seconds(60));
+  const std::optional<int> earlyCode = oxu::test::StopChild(early, SIGTERM, std::chrono::seconds(60));
+  const std::string earlyOutput = oxu::test::ReadTextFile(earlyPath);
+  fs::remove(earlyPath);
+  EXPECT_TRUE(held) << earlyOutput;
+  EXPECT_EQ(earlyCode, 1) << earlyOutput;
+  for (const char* time : {"0.5", "1000"}) {
+    const std::string line = "Capture: " + (frames.Path() / ("frame_" + std::string(time) + ".png")).string() +
+                             " not written: the run ended before scene time " + time + " (no frame was drawn)\n";
+    EXPECT_NE(earlyOutput.find(line), std::string::npos) << earlyOutput;
+  }
+
   const std::string outputPath = WaitingLog("unreached");
-  const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, outputPath, [&] {
-    if (chdir(OXU_RUNTIME_BIN) != 0) _exit(126);
-    for (const char* entry : {"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.5", "OXU_SCENE=Part_Pedestal",
-                              "SDL_AUDIODRIVER=dummy"})
-      putenv(const_cast<char*>(entry));
-    setenv("OXU_CAPTURE", (frames.Path().string() + ":0.5,1000").c_str(), 1);
-  });
+  const pid_t pid = start(outputPath);
   ASSERT_GT(pid, 0);
   std::optional<int> ended;
   const bool running = oxu::test::WaitUntilReady(
@@ -349,6 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnknownCase{"StepZero", "OXU_FIXED_STEP=0", "OXU_FIXED_STEP: \"0\""},
                       UnknownCase{"StepTooSmallForASecond", "OXU_FIXED_STEP=1e-30",
                                   "OXU_FIXED_STEP: \"1e-30\" is too small a step"},
+                      UnknownCase{"StepTooLarge", "OXU_FIXED_STEP=1e39", "OXU_FIXED_STEP: \"1e39\" is too large a step"},
                       UnknownCase{"PointerOneNumber", "OXU_POINTER=500", "OXU_POINTER: \"500\" is not X,Y"},
                       UnknownCase{"VRCapitals", "OXU_VR=SIM", "OXU_VR: \"SIM\""},
                       UnknownCase{"VRYes", "OXU_VR=yes", "OXU_VR: \"yes\""},

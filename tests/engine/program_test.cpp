@@ -95,10 +95,11 @@ TEST_F(ProgramTest, EscapeInTheWindowEndsTheProgramWithCodeZero) {
 // Without a display the program can open it says so in one line, naming the display and xvfb-run,
 // and ends with code 1 before the dialog, the renderer or any capture: SDL is left to choose its
 // driver (none forced), so its offscreen fallback, which would play the show in no window at all, is
-// what the check has to refuse. With the dialog to show, Qt would abort where it cannot connect.
+// what the check has to refuse. With the dialog to show, Qt would abort where it cannot connect. A
+// driver named (SDL_VIDEODRIVER) that opens no window is the cause even beside a display that answers.
 struct NoDisplayCase {
   const char* name;
-  std::vector<std::string> settings;  // besides the display's; "-NAME" unsets NAME
+  std::vector<std::string> settings;  // besides the display's; "-NAME" unsets NAME, "+NAME" keeps the test's
   std::string line;
 };
 
@@ -118,12 +119,20 @@ constexpr const char* kSilentDisplay = ":9999";
 TEST_P(NoDisplayTest, EndsWithOneLineAndCodeOneBeforeAnythingRuns) {
   const NoDisplayCase& c = GetParam();
   if (std::filesystem::exists("/tmp/.X11-unix/X9999")) GTEST_SKIP() << "a server answers on :9999";
+  std::vector<std::string> kept;
+  for (const std::string& entry : c.settings) {
+    if (entry[0] != '+') continue;
+    const char* value = std::getenv(entry.c_str() + 1);
+    if (!value || !*value) GTEST_SKIP() << entry.substr(1) << " is not set here";
+    kept.push_back(entry.substr(1) + "=" + value);
+  }
   const std::string capture = OutputPath((std::string(c.name) + "_capture").c_str());
   const std::string output = OutputPath(c.name);
   const pid_t pid = oxu::test::StartChild(kProgram, output, [&] {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "QT_QPA_PLATFORM", "OXU_AUTORUN"}) {
       unsetenv(name);
     }
+    for (const std::string& entry : kept) putenv(const_cast<char*>(entry.c_str()));
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("OXU_SCENE", "Part_Boxes", 1);
     setenv("OXU_FIXED_STEP", "0.5", 1);
@@ -131,7 +140,7 @@ TEST_P(NoDisplayTest, EndsWithOneLineAndCodeOneBeforeAnythingRuns) {
     for (const std::string& entry : c.settings) {
       if (entry[0] == '-') {
         unsetenv(entry.c_str() + 1);
-      } else {
+      } else if (entry[0] != '+') {
         putenv(const_cast<char*>(entry.c_str()));
       }
     }
@@ -158,7 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
         NoDisplayCase{"Silent", {"OXU_AUTORUN=320x180", std::string("DISPLAY=") + kSilentDisplay},
                       "Display: the X display \":9999\" (DISPLAY) does not answer"},
         NoDisplayCase{"SilentWithTheDialog", {std::string("DISPLAY=") + kSilentDisplay},
-                      "Display: the X display \":9999\" (DISPLAY) does not answer"}),
+                      "Display: the X display \":9999\" (DISPLAY) does not answer"},
+        NoDisplayCase{"Empty", {"OXU_AUTORUN=320x180", "DISPLAY="},
+                      "Display: there is none to open a window on (DISPLAY is empty)"},
+        // The display answers, but the driver named is not the one that would open it.
+        NoDisplayCase{"WaylandDriverBesideAnX", {"OXU_AUTORUN=320x180", "+DISPLAY", "SDL_VIDEODRIVER=wayland"},
+                      "Display: SDL's video driver \"wayland\" (SDL_VIDEODRIVER) opens no window: WAYLAND_DISPLAY is "
+                      "not set"}),
     [](const ::testing::TestParamInfo<NoDisplayCase>& info) { return std::string(info.param.name); });
 
 // Full screen covers the display from its origin, also on an X server without a window manager

@@ -156,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.name); });
 
 // Capture times follow the number rule of every text the program reads: what a float holds is a
-// time (below the float range 0), "nan", "inf" and numbers beyond the range are refused.
+// time (below the float range 0), "nan", "inf" and numbers beyond the range are refused, one beyond
+// it as too large.
 class CaptureTimeNumbers : public ::testing::TestWithParam<oxu::test::TextNumberCase> {};
 
 TEST_P(CaptureTimeNumbers, ReadAsEveryTextNumberIs) {
@@ -165,7 +166,12 @@ TEST_P(CaptureTimeNumbers, ReadAsEveryTextNumberIs) {
   const auto plan = oxu::ParseCaptureSetting("d:" + c.text, &error, true);
   if (c.refused) {
     EXPECT_FALSE(plan.has_value());
-    EXPECT_NE(error.find("which is not a time in seconds"), std::string::npos) << error;
+    // A time beyond the float range is too large; below it, no time in seconds.
+    const bool tooLarge = c.reason == "is beyond the float range" && c.text[0] != '-';
+    EXPECT_NE(error.find(tooLarge ? "which is too large a time in seconds (beyond the float range)"
+                                  : "which is not a time in seconds"),
+              std::string::npos)
+        << error;
   } else {
     ASSERT_TRUE(plan.has_value()) << error;
     ASSERT_EQ(plan->points.size(), 1u);
@@ -178,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(TextNumbers, CaptureTimeNumbers, ::testing::ValuesIn(ox
 
 // A step of 0 would hold every clock, so no capture time and no end would come; so would, in
 // practice, a step that a million frames do not add up to a second with: both refused with the values
-// that are not finite seconds, each with its reason.
+// that are not finite seconds, each with its reason (one beyond the float range is too large).
 TEST(FixedStep, AcceptsOnlyFiniteSecondsThatAMillionFramesMakeASecondOf) {
   EXPECT_EQ(oxu::ParseFixedStep("0.04"), 0.04f);
   EXPECT_EQ(oxu::ParseFixedStep(" 2 "), 2.0f);
@@ -189,6 +195,11 @@ TEST(FixedStep, AcceptsOnlyFiniteSecondsThatAMillionFramesMakeASecondOf) {
     EXPECT_FALSE(oxu::ParseFixedStep(bad).has_value()) << bad;
   }
   EXPECT_EQ(oxu::FixedStepError("fast"), "OXU_FIXED_STEP: \"fast\" is not a step in seconds above 0");
+  EXPECT_EQ(oxu::FixedStepError("-1e39"), "OXU_FIXED_STEP: \"-1e39\" is not a step in seconds above 0");
+  for (const char* huge : {"1e39", " 1e39 ", "+1e40", "3.4028236e38"}) {
+    EXPECT_EQ(oxu::FixedStepError(huge),
+              "OXU_FIXED_STEP: \"" + std::string(huge) + "\" is too large a step in seconds (beyond the float range)");
+  }
   EXPECT_EQ(oxu::FixedStepError("1e-30"),
             "OXU_FIXED_STEP: \"1e-30\" is too small a step: a million frames of it do not make a second (the "
             "least step is 0.000001 s)");

@@ -106,8 +106,12 @@ TEST(StartupAutorun, ParsesFullscreenAndSizes) {
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->windowed);
     EXPECT_EQ(window->size, (Resolution{640, 360}));
+    // Whole numbers as every setting reads them: a sign is allowed, what follows must be digits.
+    auto signed_ = ParseAutorun("+640x+360", &error);
+    ASSERT_TRUE(signed_);
+    EXPECT_EQ(signed_->size, (Resolution{640, 360}));
     for (const char* bad : {"", "640", "x360", "640x", "0x360", "-640x360", "640x360x2", "640X360",
-                            "99999x100", " 640x360", "Fullscreen", "640x36O"}) {
+                            "99999x100", "99999999999x100", " 640x360", "Fullscreen", "640x36O", "+-640x360"}) {
         error.clear();
         EXPECT_FALSE(ParseAutorun(bad, &error)) << bad;
         EXPECT_NE(error.find("OXU_AUTORUN"), std::string::npos) << bad;
@@ -401,6 +405,33 @@ TEST_F(StartupDialogTest, InterruptAndTerminateQuitTheDialogAndPutTheEarlierHand
 
         ASSERT_EQ(sigaction(number, &before, &after), 0);
         EXPECT_EQ(after.sa_handler, &MarkSignal);
+    }
+}
+
+// A signal that comes as the dialog closes on "Run ... ", once its loop no longer looks at it, still
+// ends the dialog as "Quit": without a handler of its own watching by then, it would be lost, and the
+// program would play on.
+TEST_F(StartupDialogTest, ASignalAsTheDialogClosesOnRunQuitsItAllTheSame) {
+    for (int number : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(number));
+        struct sigaction marker {}, before{};
+        marker.sa_handler = &MarkSignal;
+        sigemptyset(&marker.sa_mask);
+        ASSERT_EQ(sigaction(number, &marker, &before), 0);
+        // At once, or (should the dialog not be up yet) after a while, so the test never waits for ever.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [number] {
+            if (auto* dialog = qobject_cast<StartupDialog*>(QApplication::activeModalWidget())) {
+                dialog->accept();
+                raise(number);
+            }
+        });
+        closer.start(0);
+        StartupSettings settings;
+        settings.fullscreen = true;
+        EXPECT_FALSE(RunStartupDialog(modes, &settings));
+        EXPECT_TRUE(settings.fullscreen) << "the run's settings were written";
+        ASSERT_EQ(sigaction(number, &before, nullptr), 0);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/support/TempDir.h"
 
@@ -29,32 +30,53 @@ constexpr const char* kRemedy = "; to play without a display, run the program un
 
 class NoDisplayLineTest : public ::testing::TestWithParam<LineCase> {};
 
-// The line names the display that was tried (or that none is set) and how to play without one.
-TEST_P(NoDisplayLineTest, NamesTheDisplayAndXvfbRun) {
+// SDL's video drivers here, in its order.
+const std::vector<std::string> kDrivers = {"x11", "wayland", "KMSDRM", "offscreen", "dummy", "evdev"};
+
+// The line names the cause (the display that was tried, or that none is set; a driver named, with
+// its own window system's setting, whatever other display would answer) and how to play without one.
+TEST_P(NoDisplayLineTest, NamesTheCauseAndXvfbRun) {
   const LineCase& c = GetParam();
   const auto lookup = [&](const char* name) -> const char* {
     const auto found = c.settings.find(name);
     return found == c.settings.end() ? nullptr : found->second.c_str();
   };
-  EXPECT_EQ(oxu::NoDisplayLine(lookup, c.startedDriver), c.line + kRemedy);
+  EXPECT_EQ(oxu::NoDisplayLine(lookup, c.startedDriver, kDrivers), c.line + kRemedy);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, NoDisplayLineTest,
     ::testing::Values(
         LineCase{"NoneSet", {}, "", "Display: there is none to open a window on (DISPLAY is not set)"},
-        LineCase{"EmptyIsUnset", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, "",
-                 "Display: there is none to open a window on (DISPLAY is not set)"},
+        LineCase{"DisplayEmpty", {{"DISPLAY", ""}}, "", "Display: there is none to open a window on (DISPLAY is empty)"},
+        LineCase{"BothEmpty", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, "",
+                 "Display: there is none to open a window on (DISPLAY is empty)"},
         LineCase{"XDoesNotAnswer", {{"DISPLAY", ":9999"}}, "",
                  "Display: the X display \":9999\" (DISPLAY) does not answer"},
         LineCase{"WaylandDoesNotAnswer", {{"WAYLAND_DISPLAY", "wayland-7"}}, "",
                  "Display: the Wayland display \"wayland-7\" (WAYLAND_DISPLAY) does not answer"},
+        LineCase{"WaylandDoesNotAnswerDisplayEmpty", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "wayland-7"}}, "",
+                 "Display: the Wayland display \"wayland-7\" (WAYLAND_DISPLAY) does not answer, and DISPLAY is empty"},
         LineCase{"NeitherAnswers", {{"DISPLAY", ":3"}, {"WAYLAND_DISPLAY", "wayland-0"}}, "",
                  "Display: neither the X display \":3\" (DISPLAY) nor the Wayland display \"wayland-0\" "
                  "(WAYLAND_DISPLAY) answers"},
-        LineCase{"DriverNamedFails", {{"DISPLAY", ":9999"}, {"SDL_VIDEODRIVER", "x11"}}, "",
-                 "Display: the X display \":9999\" (DISPLAY) does not answer with SDL's video driver \"x11\" "
-                 "(SDL_VIDEODRIVER)"},
+        LineCase{"X11NamedFails", {{"DISPLAY", ":9999"}, {"SDL_VIDEODRIVER", "x11"}}, "",
+                 "Display: SDL's video driver \"x11\" (SDL_VIDEODRIVER) opens no window: the X display \":9999\" "
+                 "(DISPLAY) does not answer"},
+        LineCase{"X11NamedDisplayEmpty", {{"DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}}, "",
+                 "Display: SDL's video driver \"x11\" (SDL_VIDEODRIVER) opens no window: DISPLAY is empty"},
+        // An X display that answers is not what the Wayland driver tries.
+        LineCase{"WaylandNamedBesideAnX", {{"DISPLAY", ":0"}, {"SDL_VIDEODRIVER", "wayland"}}, "",
+                 "Display: SDL's video driver \"wayland\" (SDL_VIDEODRIVER) opens no window: WAYLAND_DISPLAY is not set"},
+        LineCase{"WaylandNamedFails", {{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-7"}, {"SDL_VIDEODRIVER", "Wayland"}},
+                 "",
+                 "Display: SDL's video driver \"Wayland\" (SDL_VIDEODRIVER) opens no window: the Wayland display "
+                 "\"wayland-7\" (WAYLAND_DISPLAY) does not answer"},
+        LineCase{"UnknownDriverNamed", {{"DISPLAY", ":0"}, {"SDL_VIDEODRIVER", "directfb"}}, "",
+                 "Display: SDL has no video driver \"directfb\" (SDL_VIDEODRIVER); its drivers are x11, wayland, KMSDRM, "
+                 "offscreen, dummy, evdev"},
+        LineCase{"OtherDriverNamedFails", {{"DISPLAY", ":0"}, {"SDL_VIDEODRIVER", "kmsdrm"}}, "",
+                 "Display: SDL's video driver \"kmsdrm\" (SDL_VIDEODRIVER) opens no window: it does not start"},
         LineCase{"DriverNamedShowsNoWindow", {{"DISPLAY", ":0"}, {"SDL_VIDEODRIVER", "offscreen"}}, "offscreen",
                  "Display: SDL's video driver \"offscreen\" (SDL_VIDEODRIVER) shows no window"}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });

@@ -49,6 +49,52 @@ TEST(TextNumber, TextThatIsNoNumberReadsNothing) {
   EXPECT_EQ(ReadTextFloat(hex).end, hex.data() + 1);
 }
 
+// The beyond-range refusal is told apart from the others, so a setting can say "too large".
+TEST(TextNumber, OnlyANumberBeyondTheRangeIsRefusedAsBeyondIt) {
+  for (const TextNumberCase& c : oxu::test::TextNumberCases()) {
+    const TextFloat read = ReadTextFloat(c.text);
+    EXPECT_EQ(read.beyondRange, c.refused && c.reason == "is beyond the float range") << c.text;
+  }
+}
+
+// The whole numbers of the settings and prompts: digits with one optional sign, the whole text;
+// digits beyond an int are beyond its range, held at the limit on their side.
+TEST(TextInteger, ReadsSignedDigitsAndTellsTheRangeApart) {
+  using Kind = oxu::TextInteger::Kind;
+  const struct {
+    const char* text;
+    Kind kind;
+    int value;
+  } cases[] = {
+      {"5", Kind::Number, 5},
+      {"+5", Kind::Number, 5},
+      {"-12", Kind::Number, -12},
+      {"007", Kind::Number, 7},
+      {"-0", Kind::Number, 0},
+      {"2147483647", Kind::Number, 2147483647},
+      {"-2147483648", Kind::Number, -2147483647 - 1},
+      {"2147483648", Kind::BeyondRange, 2147483647},
+      {"-2147483649", Kind::BeyondRange, -2147483647 - 1},
+      {"+99999999999999999999999", Kind::BeyondRange, 2147483647},
+      {"", Kind::None, 0},
+      {"+", Kind::None, 0},
+      {"-", Kind::None, 0},
+      {"+-5", Kind::None, 0},
+      {"--5", Kind::None, 0},
+      {" 5", Kind::None, 0},
+      {"5 ", Kind::None, 0},
+      {"1.5", Kind::None, 0},
+      {"1e3", Kind::None, 0},
+      {"0x10", Kind::None, 0},
+      {"5x", Kind::None, 0},
+  };
+  for (const auto& c : cases) {
+    const oxu::TextInteger read = oxu::ReadTextInteger(c.text);
+    EXPECT_EQ(read.kind, c.kind) << '"' << c.text << '"';
+    EXPECT_EQ(read.value, c.value) << '"' << c.text << '"';
+  }
+}
+
 TEST(TextNumber, ALongRefusedNumberIsCutInItsReport) {
   const std::string text = "1" + std::string(400, '0');
   const std::string described = oxu::DescribeRefusedNumber(text.data(), ReadTextFloat(text));

@@ -1,16 +1,21 @@
 // Ending the process: the code given, except that a run marked failed (a test hook could not write
-// its picture, or its exit report found work it never did) turns an exit with code 0 into code 1.
-// Each case ends a forked child.
+// its picture, or its exit report found work it never did) turns an exit with code 0 into code 1,
+// whatever another thread waits on; and the stop signals held until the program acts on them. Each
+// case ends a forked child.
 #include "platform/Process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
+
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -70,6 +75,58 @@ TEST(ExitProcess, TheFirstThreadToEndTheProcessMakesItsReportAndGivesTheCode) {
               oxu::ExitProcess(0);
             }),
             1);
+}
+
+// A thread waiting at a prompt holds standard input's lock for as long as it waits: ending the process
+// from another thread (the main loop, after SIGTERM) ends it all the same, with what was printed.
+TEST(ExitProcess, EndsTheProcessWhileAnotherThreadWaitsOnStandardInput) {
+  int input[2], output[2];
+  ASSERT_EQ(pipe(input), 0);
+  ASSERT_EQ(pipe(output), 0);
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (dup2(input[0], STDIN_FILENO) < 0 || dup2(output[1], STDOUT_FILENO) < 0) _exit(126);
+    std::thread([] { std::fgetc(stdin); }).detach();
+    // Long enough for the reader to be inside its read.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::printf("said\n");
+    oxu::ExitProcess(3);
+  }
+  close(input[0]);
+  close(output[1]);
+  const std::optional<int> status = oxu::test::WaitForChild(pid, std::chrono::seconds(30));
+  if (!status) oxu::test::KillChild(pid);
+  ASSERT_TRUE(status.has_value()) << "the process did not end";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 3) << *status;
+  char printed[16] = {};
+  EXPECT_EQ(read(output[0], printed, sizeof printed - 1), 5);
+  EXPECT_STREQ(printed, "said\n");
+  close(input[1]);
+  close(output[0]);
+}
+
+std::atomic<int> delivered{0};
+
+// SIGINT and SIGTERM held wait, where the system's default would end the process, and are delivered
+// once released, to the handler in place by then.
+TEST(StopSignals, AHeldSignalWaitsUntilReleasedAndMeetsTheHandlerThenInPlace) {
+  for (const int number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(ChildExitCode([number] {
+                oxu::HoldStopSignals();
+                raise(number);
+                struct sigaction action {};
+                action.sa_handler = [](int received) { delivered = received; };
+                sigemptyset(&action.sa_mask);
+                sigaction(number, &action, nullptr);
+                if (delivered != 0) _exit(2);
+                oxu::ReleaseStopSignals();
+                _exit(delivered == number ? 0 : 1);
+              }),
+              0);
+  }
 }
 
 }  // namespace

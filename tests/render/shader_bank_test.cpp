@@ -113,8 +113,9 @@ TEST_F(ShaderBankTest, MissingFileIsReportedAndCompiledEmpty) {
   StdoutCapture capture;
   bank.CompileVertexFile(dir.File("v_missing.cpp"), 1);
   const std::string out = capture.Stop();
-  EXPECT_EQ(out.rfind("Cannot open shader source file.\n" + dir.File("v_missing.cpp") + "\n", 0), 0u)
-      << out;
+  // The path as the bank prints every file it compiles, and the one line naming it.
+  EXPECT_EQ(out.rfind(dir.File("v_missing.cpp") + "\n", 0), 0u) << out;
+  EXPECT_NE(out.find("Shader: " + dir.File("v_missing.cpp") + ": cannot be opened"), std::string::npos) << out;
   EXPECT_TRUE(glIsShader(bank.vertex[1]));
   EXPECT_TRUE(bank.used[1]);
 }

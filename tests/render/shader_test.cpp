@@ -229,13 +229,13 @@ TEST_F(ShaderTest, FragmentReloadReplacesTheProgramAndStaysCurrent) {
   EXPECT_TRUE(glIsProgram(second));
 }
 
-// The reader's view of a source path: which files exist and what the console says.
+// The reader's view of a source path: which files exist. It says nothing of a file that gives no
+// text: the builder that asked for it names it, once (MissingSourceIsNamedOnce...).
 struct ReaderCase {
   const char* label;
   bool source;
   bool companion;
   bool expectText;
-  const char* expectOutput;
 };
 
 class ShaderReaderTest : public ::testing::TestWithParam<ReaderCase> {
@@ -249,7 +249,7 @@ TEST_P(ShaderReaderTest, ProbesTheCompanionButReadsOnlyTheSource) {
   if (c.companion) dir.Write("v_x.sbn", "companion text");
   StdoutCapture capture;
   const auto text = ReadShaderSource(dir.File("v_x.cpp"));
-  EXPECT_EQ(capture.Stop(), c.expectOutput);
+  EXPECT_EQ(capture.Stop(), "");
   ASSERT_EQ(text.has_value(), c.expectText);
   if (text) {
     EXPECT_EQ(*text, "source text");
@@ -258,10 +258,8 @@ TEST_P(ShaderReaderTest, ProbesTheCompanionButReadsOnlyTheSource) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ShaderReaderTest,
-    ::testing::Values(ReaderCase{"Both", true, true, true, ""},
-                      ReaderCase{"SourceOnly", true, false, true, ""},
-                      ReaderCase{"CompanionOnly", false, true, false, "Cannot open shader source file.\n"},
-                      ReaderCase{"Neither", false, false, false, ""}),
+    ::testing::Values(ReaderCase{"Both", true, true, true}, ReaderCase{"SourceOnly", true, false, true},
+                      ReaderCase{"CompanionOnly", false, true, false}, ReaderCase{"Neither", false, false, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ShaderReader, ReadsBytesVerbatimWithoutNewlineTranslation) {
@@ -280,7 +278,7 @@ TEST(ShaderReader, OnlyTheFirstCppIsReplacedInTheCompanion) {
   dir.Write("a.sbn.d/v.cpp", "x");
   StdoutCapture capture;
   EXPECT_FALSE(ReadShaderSource(dir.File("a.cpp.d/v.cpp")));
-  EXPECT_EQ(capture.Stop(), "Cannot open shader source file.\n");
+  EXPECT_EQ(capture.Stop(), "");
 }
 
 TEST(ShaderReader, ReadOnlySourceIsRead) {
@@ -297,7 +295,7 @@ TEST(ShaderReader, DirectoryNamedLikeASourceIsNotRead) {
   std::filesystem::create_directory(dir.Path() / "v_dir.cpp");
   StdoutCapture capture;
   EXPECT_FALSE(ReadShaderSource(dir.File("v_dir.cpp")));
-  EXPECT_EQ(capture.Stop(), "Cannot open shader source file.\n");
+  EXPECT_EQ(capture.Stop(), "");
 }
 
 TEST(ShaderReader, PlainReaderHasNoCompanionProbe) {
@@ -305,7 +303,7 @@ TEST(ShaderReader, PlainReaderHasNoCompanionProbe) {
   dir.Write("f_x.sbn", "companion");
   StdoutCapture capture;
   EXPECT_FALSE(ReadTextFile(dir.File("f_x.cpp")));
-  EXPECT_EQ(capture.Stop(), "Cannot open shader source file.\n");
+  EXPECT_EQ(capture.Stop(), "");
   EXPECT_EQ(ReadTextFile(dir.Write("f_y.cpp", "plain")).value_or(""), "plain");
 }
 
@@ -315,9 +313,9 @@ size_t Occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
-// A source file that neither exists nor has a companion: the shader still compiles (empty) and the
-// program links as before, and the console names the file once, with what follows from it, for every
-// builder of programs from files.
+// A source file that does not exist, with or without its companion: the shader still compiles
+// (empty) and the program links as before, and the console names the file once, with what follows
+// from it, for every builder of programs from files.
 TEST_F(ShaderTest, MissingSourceIsNamedOnceAndStillCompilesAnEmptyShader) {
   const std::string vertex = dir.Write("v_here.cpp", kVertex), fragment = dir.Write("f_here.cpp", kFragment);
   const std::string v = dir.File("v_missing.cpp"), f = dir.File("f_missing.cpp"), c = dir.File("c_missing.cpp");
@@ -333,7 +331,7 @@ TEST_F(ShaderTest, MissingSourceIsNamedOnceAndStillCompilesAnEmptyShader) {
   TShader shader;
   TShaderBank bank;
   const Case cases[] = {
-      {"both stages", [&] { shader.Load(v, f); },
+      {"both stages", [&] { shader = TShader(); shader.Load(v, f); },
        {"Shader: " + v + none + "the program is built without it and draws nothing\n",
         "Shader: " + f + none + "the program is built without it and draws nothing\n"}, {}},
       {"the vertex stage", [&] { TShader s; s.Load(v, fragment); },
@@ -352,17 +350,28 @@ TEST_F(ShaderTest, MissingSourceIsNamedOnceAndStillCompilesAnEmptyShader) {
       {"a shader bank slot", [&] { bank.CompileFragmentFile(f, 3); },
        {"Shader: " + f + none + "the slot's shader is compiled without source\n"}, {}},
   };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.label);
+  const auto output = [](const Case& k) {
     StdoutCapture capture;
     k.build();
     // Making the unlinked fragment-only program current is an error the GL records; it is expected.
     while (glGetError() != GL_NO_ERROR) {
     }
-    const std::string out = capture.Stop();
+    return capture.Stop();
+  };
+  std::vector<std::string> outputs;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.label);
+    const std::string out = outputs.emplace_back(output(k));
     for (const std::string& line : k.lines) EXPECT_EQ(Occurrences(out, line), 1u) << out;
     EXPECT_EQ(Occurrences(out, "Shader: "), k.lines.size()) << out;
     for (const std::string& file : k.unnamed) EXPECT_EQ(Occurrences(out, "Shader: " + file), 0u) << out;
+  }
+  // A companion beside a missing source (which makes the reader try the source) changes nothing the
+  // console says: the file is still named in that one line alone.
+  for (const char* name : {"v_missing.sbn", "f_missing.sbn", "c_missing.sbn", "f_folder.sbn"}) dir.Write(name, "companion");
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(std::string(cases[k].label) + ", its companion there");
+    EXPECT_EQ(output(cases[k]), outputs[k]);
   }
   EXPECT_TRUE(shader.Loaded);
   EXPECT_TRUE(glIsShader(shader.VertexShader));

@@ -207,9 +207,9 @@ TEST_F(PartOtherGL, ParticlesInTheEyeTargetHideWhatIsDrawnBehindThemAfterwards) 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-// The show's video frames read from a tree of the test's own ("../other/video2/"), the working
-// folder its bin/ for the test's length.
-class PartOtherVideoFrame : public GLTest {
+// The show's files read from a tree of the test's own ("../other/", its video frames in
+// "../other/video2/"), the working folder its bin/ for the test's length.
+class PartOtherFiles : public GLTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
@@ -222,6 +222,7 @@ protected:
         std::filesystem::current_path(previous_);
         GLTest::TearDown();
     }
+    std::filesystem::path Other(const char* name) const { return tree_.Path() / "other" / name; }
     std::filesystem::path Frame(int n) const {
         char name[32];
         std::snprintf(name, sizeof name, "video%05d.jpg", n);
@@ -244,7 +245,7 @@ protected:
 
 // A video frame cut short that still decodes, read every frame as the show plays it: the picture goes
 // to the video texture each time, and the console names the file once over all the frames.
-TEST_F(PartOtherVideoFrame, ACutFrameReadEveryFrameIsNamedOnce) {
+TEST_F(PartOtherFiles, ACutFrameReadEveryFrameIsNamedOnce) {
     cv::Mat frame(360, 640, CV_8UC3);
     cv::randu(frame, 0, 256);
     std::vector<uchar> jpeg;
@@ -264,7 +265,7 @@ TEST_F(PartOtherVideoFrame, ACutFrameReadEveryFrameIsNamedOnce) {
 }
 
 // A frame that gives no picture is named once, with why, and the previous frame stays.
-TEST_F(PartOtherVideoFrame, AFrameWithNoPictureIsNamedOnceWithWhy) {
+TEST_F(PartOtherFiles, AFrameWithNoPictureIsNamedOnceWithWhy) {
     std::ofstream(Frame(9).string(), std::ios::binary) << "not a picture";
     Part_Other scene;
     const struct {
@@ -282,6 +283,37 @@ TEST_F(PartOtherVideoFrame, AFrameWithNoPictureIsNamedOnceWithWhy) {
         EXPECT_EQ(printed.rfind(line, 0), 0u) << printed;
         EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
     }
+}
+
+// The marble and the credits as the show loads them: one that is missing or is no picture is named
+// once, by the image reader, with why, and its texture stays unmade; a picture that reads is made
+// with its wrap.
+TEST_F(PartOtherFiles, APictureThatCannotBeReadIsNamedOnceWithWhy) {
+    std::ofstream(Other("credit2.jpg")) << "not a picture";
+    cv::Mat picture(8, 16, CV_8UC3, cv::Scalar(10, 20, 30));
+    ASSERT_TRUE(cv::imwrite(Other("credit1.jpg").string(), picture));
+    Part_Other scene;
+    oxu::test::StdoutCapture errors(false, oxu::test::StdoutCapture::Stream::Error);
+    oxu::test::StdoutCapture out;
+    scene.LoadImages();
+    std::string printed = out.Stop();
+    printed += errors.Stop();
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 2) << printed;
+    for (const char* name : {"marble.jpg", "credit2.jpg"}) {
+        const std::string file = std::string("..//other//") + name;
+        EXPECT_EQ(printed.find(file), printed.rfind(file)) << name << " named twice\n" << printed;
+        EXPECT_NE(printed.find("\"" + file + "\": "), std::string::npos) << printed;
+    }
+    EXPECT_NE(printed.find("marble.jpg\": cannot be opened (No such file or directory)"), std::string::npos) << printed;
+    EXPECT_EQ(scene.MarbleTexture.Id, 0u);
+    EXPECT_EQ(scene.Credit2Texture.Id, 0u);
+    ASSERT_NE(scene.Credit1Texture.Id, 0u);
+    EXPECT_EQ(scene.Credit1Texture.Width, 16);
+    GLint wrap = 0;
+    glBindTexture(GL_TEXTURE_2D, scene.Credit1Texture.Id);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    EXPECT_EQ(wrap, GL_CLAMP);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 }  // namespace

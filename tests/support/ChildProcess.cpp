@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace oxu::test {
@@ -63,6 +65,35 @@ std::optional<int> StopChild(pid_t pid, int signal, std::chrono::milliseconds ti
   }
   if (!WIFEXITED(*status)) return std::nullopt;
   return WEXITSTATUS(*status);
+}
+
+namespace {
+
+// The signal mask of the "SigBlk:" line of /proc/<pid>/status (hexadecimal, bit n - 1 for signal
+// n); nothing when the line is not there.
+std::optional<unsigned long long> BlockedSignals(const std::string& status) {
+  constexpr const char* kField = "SigBlk:";
+  const size_t at = status.find(kField);
+  if (at == std::string::npos) return std::nullopt;
+  return std::strtoull(status.c_str() + at + std::strlen(kField), nullptr, 16);
+}
+
+}  // namespace
+
+bool WaitUntilSignalHeld(pid_t pid, int signal, std::chrono::milliseconds timeout) {
+  if (pid <= 0) return false;
+  const unsigned long long bit = 1ULL << (signal - 1);
+  const std::string path = "/proc/" + std::to_string(pid) + "/status";
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  do {
+    const std::string status = ReadTextFile(path);
+    // A process that has ended, a zombie too, holds nothing.
+    if (status.empty() || status.find("State:\tZ") != std::string::npos) return false;
+    const std::optional<unsigned long long> blocked = BlockedSignals(status);
+    if (blocked && (*blocked & bit)) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
 }
 
 std::string RunCommand(const std::string& command) {

@@ -36,6 +36,12 @@ bool WaitUntilReady(pid_t pid, const std::function<bool()>& ready, std::chrono::
 // a signal ended it or it did not end in time (it is killed then).
 std::optional<int> StopChild(pid_t pid, int signal, std::chrono::milliseconds timeout);
 
+// Waits up to `timeout` for the process to hold `signal`, that is to block it, as its /proc status
+// shows for its main thread: a signal sent from then on waits for the process to take it instead of
+// meeting the system's default. False when the time ran out or the process ended first (it is left
+// unreaped).
+bool WaitUntilSignalHeld(pid_t pid, int signal, std::chrono::milliseconds timeout);
+
 // Runs a shell command; its standard output without trailing newlines.
 std::string RunCommand(const std::string& command);
 

@@ -1,5 +1,6 @@
-// The console's prompt and wait of the capture tools: an answer is a line holding one integer, and
-// anything else (end of input, a blank line, other text) is no answer, said so; the wait takes one
+// The console's prompt and wait of the capture tools: an answer is a line holding one whole number,
+// signed or not, and anything else (end of input, a blank line, other text, a number beyond an int)
+// is no answer, said so; the wait takes one
 // non-blank character and leaves the rest of the input.
 #include "tools/CaptureTool.h"
 
@@ -36,6 +37,11 @@ TEST(CapturePromptTest, OnlyALineHoldingOneIntegerIsAnAnswer) {
       {"9\n5\n", 9, "", "5\n"},
       {"  12 \r\n", 12, "", ""},
       {"-2\n", -2, "", ""},
+      // Signed as the settings' whole numbers are.
+      {"+5\n", 5, "", ""},
+      {" +007 \n", 7, "", ""},
+      {"+-5\n", std::nullopt, "\"+-5\" is not a number", ""},
+      {"+\n", std::nullopt, "\"+\" is not a number", ""},
       {"7", 7, "", ""},
       {"", std::nullopt, "end of input", ""},
       {"\n9\n", std::nullopt, "a blank line", "9\n"},
@@ -43,7 +49,8 @@ TEST(CapturePromptTest, OnlyALineHoldingOneIntegerIsAnAnswer) {
       {"abc\n", std::nullopt, "\"abc\" is not a number", ""},
       {"9 10\n", std::nullopt, "\"9 10\" is not a number", ""},
       {"3x\n", std::nullopt, "\"3x\" is not a number", ""},
-      {"99999999999\n", std::nullopt, "\"99999999999\" is not a number", ""},
+      {"99999999999\n", std::nullopt, "\"99999999999\" is too large a number", ""},
+      {"-99999999999\n", std::nullopt, "\"-99999999999\" is too small a number", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);

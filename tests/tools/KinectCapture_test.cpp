@@ -1,6 +1,7 @@
 #include "tools/KinectCapture.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <iostream>
@@ -116,6 +117,43 @@ TEST(KinectCaptureTest, WithoutASensorEveryStepSaysSoAndUpdatesComeBackEmpty) {
   EXPECT_EQ(InitQuietly(*none, nullptr), "Error : GetDefaultKinectSensor\n");
   none->UpdateDepth(0, 4000);
   EXPECT_FALSE(none->frameOk);
+}
+
+// The tools' frame wait ends the run with code 1 after its line: at once when Init found no depth
+// stream (no sensor, or one that gives the stream no size), as no frame can ever come; after its
+// time when a sensor with a stream gives no frame.
+TEST(KinectCaptureTest, TheFrameWaitWithoutADepthStreamSaysSoAtOnce) {
+  struct Case {
+    const char* name;
+    std::unique_ptr<oxu::SensorDevice> (*sensor)();
+    double waitSeconds;  // long enough, where the wait must not be waited out, to tell it from an end at once
+    const char* line;
+  };
+  const Case cases[] = {
+      {"no sensor", [] { return oxu::MakeNoSensor(); }, 30.0, "IR post: no depth sensor to read from\n"},
+      {"a stream of no size",
+       [] {
+         auto sensor = std::make_unique<ScriptedSensor>();
+         sensor->sizeKnown = false;
+         return std::unique_ptr<oxu::SensorDevice>(std::move(sensor));
+       },
+       30.0, "IR post: no depth sensor to read from\n"},
+      {"a stream that gives no frame", [] { return std::unique_ptr<oxu::SensorDevice>(new ScriptedSensor()); }, 0.05,
+       "IR post: no depth frame from the sensor for 0.05 s\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          // The line goes to standard output; the death test reads standard error.
+          dup2(STDERR_FILENO, STDOUT_FILENO);
+          auto capture = std::make_unique<KinectCapture>();
+          InitQuietly(*capture, c.sensor());
+          capture->frameWaitSeconds = c.waitSeconds;
+          capture->WaitForDepthFrame(0, 700, "IR post");
+        },
+        ::testing::ExitedWithCode(1), c.line);
+  }
 }
 
 TEST(KinectCaptureTest, ShortBuffersReadAsNoReadingAndMissingSizesGiveNoFrame) {

@@ -18,13 +18,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "assets/DepthRecording.h"
 #include "assets/RecordingSensor.h"
 #include "platform/ImageWindows.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 #include "platform/Sensor.h"
 #include "tests/prototypes/PrototypeStage.h"
 #include "tests/support/ChildProcess.h"
@@ -542,6 +545,35 @@ bool ReadUntil(int fd, const std::string& text, std::string& read) {
   return true;
 }
 
+// A player in a child process, with headless windows and no keys: its standard input a pipe that
+// stays open, which the test writes through `input`, its standard output a pipe the test reads
+// through `output`; `beside`, when given, runs first on a thread of the child's own. pid -1 when the
+// child cannot be started.
+struct PlayerChild {
+  pid_t pid = -1;
+  int input = -1, output = -1;
+};
+
+PlayerChild StartPlayer(PlayerOperation play, const std::function<void()>& beside = {}) {
+  int input[2], output[2];
+  if (pipe(input) != 0 || pipe(output) != 0) return {};
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (dup2(input[0], STDIN_FILENO) < 0 || dup2(output[1], STDOUT_FILENO) < 0) _exit(126);
+    for (int fd : {input[0], input[1], output[0], output[1]}) close(fd);
+    if (beside) std::thread(beside).detach();
+    oxu::HeadlessImageWindows windows({}, "");
+    Part_KinectRecorder player;
+    player.windows = &windows;
+    (player.*play)();
+    _exit(125);
+  }
+  close(input[0]);
+  close(output[1]);
+  return {pid, input[1], output[0]};
+}
+
 // With no frame in the root, a player waits on its standard input (a pipe that stays open) through
 // blank lines for one non-blank character, then ends with code 1. The test knows the player has read
 // the blank lines when the pipe is empty again, and that it was still waiting after them when it
@@ -554,50 +586,61 @@ TEST_F(RecordingFolderTest, PlayersWithNoFilesWaitThroughBlankLinesForACharacter
     ~IgnoredBrokenPipe() { signal(SIGPIPE, before); }
   } ignored;
   for (const PlayerOperation play : kPlayers) {
-    int input[2], output[2];
-    ASSERT_EQ(pipe(input), 0);
-    ASSERT_EQ(pipe(output), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      if (dup2(input[0], STDIN_FILENO) < 0 || dup2(output[1], STDOUT_FILENO) < 0) _exit(126);
-      for (int fd : {input[0], input[1], output[0], output[1]}) close(fd);
-      oxu::HeadlessImageWindows windows({}, "");
-      Part_KinectRecorder player;
-      player.windows = &windows;
-      (player.*play)();
-      _exit(125);
-    }
-    close(input[0]);
-    close(output[1]);
+    const PlayerChild child = StartPlayer(play);
+    ASSERT_GT(child.pid, 0);
+    const pid_t pid = child.pid;
     std::string printed;
-    const bool waiting = ReadUntil(output[0], "NO FILES!\n", printed);
+    const bool waiting = ReadUntil(child.output, "NO FILES!\n", printed);
     EXPECT_TRUE(waiting) << printed;
     const std::string blank = "\n   \n\t\r\n\n";
-    ASSERT_EQ(write(input[1], blank.data(), blank.size()), static_cast<ssize_t>(blank.size()));
+    ASSERT_EQ(write(child.input, blank.data(), blank.size()), static_cast<ssize_t>(blank.size()));
     // The player has read them once none is left in the pipe; the child writes nothing meanwhile.
     int status = 0;
     pid_t ended = 0;
     // (The deadline only keeps a player stuck before its read from holding the test for ever.)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Waiting(input[1]) > 0 && (ended = waitpid(pid, &status, WNOHANG)) == 0 &&
+    while (Waiting(child.input) > 0 && (ended = waitpid(pid, &status, WNOHANG)) == 0 &&
            std::chrono::steady_clock::now() < deadline)
       sched_yield();
-    if (ended == 0 && Waiting(input[1]) > 0) {
+    if (ended == 0 && Waiting(child.input) > 0) {
       ADD_FAILURE() << "the player did not read the blank lines";
       kill(pid, SIGKILL);
       ended = waitpid(pid, &status, 0);
     }
     // The character: a player still waiting takes it out of the pipe and ends.
-    const bool written = ended == 0 && write(input[1], "q", 1) == 1;
+    const bool written = ended == 0 && write(child.input, "q", 1) == 1;
     if (ended == 0) ended = waitpid(pid, &status, 0);
     EXPECT_TRUE(written) << "the player ended before the character came";
-    EXPECT_EQ(Waiting(input[1]), 0) << "the player ended without reading the character";
+    EXPECT_EQ(Waiting(child.input), 0) << "the player ended without reading the character";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-    ReadUntil(output[0], "\x01", printed);  // to the end of the child's output
+    ReadUntil(child.output, "\x01", printed);  // to the end of the child's output
     EXPECT_EQ(printed, "NO FILES!\n");
-    close(input[1]);
-    close(output[0]);
+    close(child.input);
+    close(child.output);
+  }
+}
+
+// A player with nothing to play has failed its run: ended while it waits for its character (SIGTERM,
+// which the main loop turns into the end of the process on a thread of its own), it ends with code 1
+// all the same, and at once.
+TEST_F(RecordingFolderTest, PlayersWithNoFilesEndedWhileTheyWaitEndWithOne) {
+  for (const PlayerOperation play : kPlayers) {
+    int end[2];
+    ASSERT_EQ(pipe(end), 0);
+    const PlayerChild child = StartPlayer(play, [fd = end[0]] {
+      char go = 0;
+      if (read(fd, &go, 1) == 1) oxu::ExitProcess(0);
+    });
+    ASSERT_GT(child.pid, 0);
+    close(end[0]);
+    std::string printed;
+    EXPECT_TRUE(ReadUntil(child.output, "NO FILES!\n", printed)) << printed;
+    ASSERT_EQ(write(end[1], "x", 1), 1);
+    const std::optional<int> status = oxu::test::WaitForChild(child.pid, std::chrono::seconds(30));
+    if (!status) oxu::test::KillChild(child.pid);
+    ASSERT_TRUE(status.has_value()) << "the player did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+    for (int fd : {child.input, child.output, end[1]}) close(fd);
   }
 }
 
