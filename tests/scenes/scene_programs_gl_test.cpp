@@ -7,6 +7,7 @@
 // their scenes draw them.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -927,6 +928,53 @@ TEST_F(SkyProgramsGL, EachScenesSkyProgramShowsItsSkyPicture) {
     EXPECT_GT(channel(blueSky, 2), channel(blueSky, 0) + 3.0) << "a blue sky picture";
   }
   glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
+  EXPECT_NO_GL_ERROR();
+}
+
+// Each production scene's sky vertex program turns its cube by the turn its scene hands over as
+// "Local" (a row-major TMat4, as stored): drawn with a direction-coloured fragment program and a
+// quarter turn, the view straight ahead sees the cube direction the turn brings there.
+TEST_F(SkyProgramsGL, EachScenesSkyProgramTurnsItsCubeByItsScenesTurn) {
+  struct TurnCase {
+    const char* scene;
+    const char* vertex;
+    bool ownProjection;  // "MV" the view and "MP" the projection, else "MV" the view-projection
+  } cases[] = {
+      {"Part_ParticleShadowBoat", "../shaders/common/v_fixed4.cpp", false},
+      {"Part_ParticleShadowRainbow", "../shaders/common/v_fixed3.cpp", false},
+      {"Part_ParticleShadowSkull", "../shaders/common/v_fixed2.cpp", false},
+      {"Part_DEMOLidarTree", "../shaders/common/v_fixed4c.cpp", false},
+      {"Part_LidarAO", "../shaders/common/v_fixed4b.cpp", true},
+  };
+  const std::filesystem::path probe = std::filesystem::temp_directory_path() /
+                                      ("oxu_sky_direction_" + std::to_string(::getpid()) + ".cpp");
+  std::ofstream(probe) << "#version 330 compatibility\nin vec3 vDirection;\nout vec4 colour;\n"
+                          "void main() { colour = vec4(normalize(vDirection) * 0.5 + 0.5, 1.0); }\n";
+  engine_.SetCamera(TVector(0, 0, 0), TVector(0, 0, -1), TVector(0, 1, 0), 60.0f);
+  for (const TMat4& turn : {TMat4::Rotate(TVec3(0, 1, 0), 90.0f), TMat4::Rotate(TVec3(1, 0, 0), 90.0f)}) {
+    // The cube direction seen straight ahead (-z): the turn's inverse applied to it.
+    const TVec3 seen = turn.Transpose() * TVec3(0, 0, -1);
+    for (const TurnCase& c : cases) {
+      SCOPED_TRACE(c.scene);
+      TShader sky;
+      ASSERT_TRUE(Built(sky, c.vertex, probe.c_str()));
+      const std::vector<std::uint8_t> picture = Picture([&] {
+        sky.Bind();
+        sky.SetMat4("MV", c.ownProjection ? engine_.View : engine_.MVP);
+        if (c.ownProjection) sky.SetMat4("MP", engine_.Projection);
+        sky.SetMat4("Local", turn.m);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+        DrawSkyboxCube(1.0f);
+        glEnable(GL_DEPTH_TEST);
+      });
+      const std::uint8_t* middle = &picture[4 * (static_cast<size_t>(kSide / 2) * kSide + kSide / 2)];
+      const float want[3] = {seen.x, seen.y, seen.z};
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(middle[k] / 255.0 * 2.0 - 1.0, want[k], 0.1) << "direction component " << k;
+    }
+  }
+  std::filesystem::remove(probe);
   EXPECT_NO_GL_ERROR();
 }
 
