@@ -79,8 +79,6 @@ class Part_ParticleShadowBoat : public Part {
     float fovDegrees;
   };
   static Camera CameraAt(float t, float mx, float my, const CameraPath& path);
-  // The headset's eye offset: the viewer stands where the desktop camera opens, 2 units above the
-  // water and 14.6 from the boat.
   // The shake's strength at t.
   static float ShakeStrength(float t);
   // Whether the compute pass follows the heads and eyes (true) or the boat (false) at t.

@@ -277,8 +277,8 @@ TEST(PrototypeOnHeadset, TheWalkerHasThePedestalsRingOverIt) {
 
 // The statue's light circles at 0.2 radian a second: at 1 s and 11 s (two radians apart; the headset,
 // which moves with the frame count, nearly still between frames 1 and 11) much of the statue standing
-// on its plinth in front of the headset (0.1 m tall and 0.45 m ahead, about 650 pixels of the left
-// eye's picture) has turned from lit to shaded or back.
+// on its plinth in front of the headset (grown to 1.2 m and about a metre ahead, some 40,000 pixels of
+// the left eye's picture) has turned from lit to shaded or back.
 TEST(PrototypeOnHeadset, TheStatuesLitSideTurnsWithItsLight) {
   const std::vector<cv::Mat> statue = HeadsetPictures("Part_GeometryShadowObjb", "1", {"1", "11"});
   if (statue[0].empty() || statue[1].empty()) return;
@@ -289,7 +289,7 @@ TEST(PrototypeOnHeadset, TheStatuesLitSideTurnsWithItsLight) {
       inView += std::max(a, b) > 20;
       turned += std::fabs(a - b) > 30;
     }
-  EXPECT_GT(inView, 400);
+  EXPECT_GT(inView, 20000);
   EXPECT_GT(turned, inView / 4) << "of " << inView;
 }
 
