@@ -237,7 +237,7 @@ void Data_Interface::SetCameraInto(TVector eye, TVector target, TVector up, floa
                                    float* out) {
     const float aspect = Width / Height;
     float view[16];
-    PerspectiveMatrix(fovDegrees, aspect, 0.01f, 250.0f, Projection);
+    PerspectiveMatrix(fovDegrees, aspect, 0.01f, kCameraFarPlane, Projection);
     LookAtMatrix(eye, target, up, view);
     float product[16];
     MultiplyColumnMajor(Projection, view, product);

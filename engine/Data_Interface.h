@@ -169,10 +169,12 @@ public:
     // renderer wants are also forwarded to RenderEvents.
     void HandleEvent(const SDL_Event& event);
 
-    // Render thread: perspective (fovDegrees, Width / Height, 0.01, 250) and the look-at view from eye
-    // to target; Projection := projection, MVP := projection * view, View := view. Copies eye and
-    // target into the renderer's head record when there is a renderer. Leaves the texture matrix
-    // mode selected with texture unit 0 active (needs the GL context).
+    // The far plane of the scenes' own camera (SetCamera), in scene units.
+    static constexpr float kCameraFarPlane = 250.0f;
+    // Render thread: perspective (fovDegrees, Width / Height, 0.01, kCameraFarPlane) and the look-at
+    // view from eye to target; Projection := projection, MVP := projection * view, View := view.
+    // Copies eye and target into the renderer's head record when there is a renderer. Leaves the
+    // texture matrix mode selected with texture unit 0 active (needs the GL context).
     void SetCamera(TVector eye, TVector target, TVector up, float fovDegrees);
     // As SetCamera, with projection * view written to out (16 floats) instead of MVP.
     void SetCameraInto(TVector eye, TVector target, TVector up, float fovDegrees, float* out);

@@ -114,6 +114,12 @@ void Entrypoint::DispatchInput() {
   engine->EyeTurn = view.turnDegrees;
   engine->EyeScale = view.scale;
   engine->EyePitch = view.pitchDegrees;
+  // A far plane the placement states holds from this frame's eyes on; with none, the far plane stays
+  // as the start-up or the scene itself set it.
+  if (view.farPlane > 0.0f && renderer.farClip != view.farPlane) {
+    renderer.farClip = view.farPlane;
+    renderer.SetUpEyeMatrices();
+  }
 }
 
 void Entrypoint::RenderEye(int eye) {

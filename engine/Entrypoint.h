@@ -34,7 +34,8 @@ class Entrypoint : public Prototype_Part {
   // into the engine, calls
   // the current scene's OnAction when key '1' is down (clearing it), clears key '2', copies the first
   // tracked controller's state on the headset path, and ends with the scene's Update; on the headset
-  // path the scene's placement (placeScene) then gives the engine's EyeOffset.
+  // path the scene's placement (placeScene) then gives the engine's EyeOffset, turn, tilt and scale,
+  // and the renderer's far plane when it states one.
   void DispatchInput();
   // Render thread: sets the engine's eye and its four camera matrices for the eye (with the engine's
   // EyeOffset as position) and calls the current scene's Render. Does nothing before Init.

@@ -35,6 +35,10 @@ struct HeadsetView {
   // Set for an entry that draws no picture of its own into the eyes (its output is image windows or
   // files): why. The stereo path then leaves the eye offset as the scene's Update leaves it.
   const char* noPicture = nullptr;
+  // How far the viewer sees, metres: the far plane the eye projections take while the scene plays
+  // (VREngine2::farClip). 0 keeps the headset's own (60 from its start-up), or the one the scene
+  // sets itself.
+  float farPlane = 0.0f;
 
   static HeadsetView At(const TVector& offset) { return HeadsetView{offset, 0.0f, 0.0f, 1.0f, nullptr}; }
   static HeadsetView NoPicture(const char* why) { return HeadsetView{TVector(0, 0, 0), 0.0f, 0.0f, 1.0f, why}; }

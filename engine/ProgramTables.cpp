@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/Data_Interface.h"
 #include "engine/Entrypoint.h"
 #include "engine/PointerHook.h"
 #include "engine/RenderLoop.h"
@@ -51,20 +52,31 @@ Part* Make() {
   return new Scene();
 }
 
-#define OXU_SCENE_CHOICE(Class) SceneChoice{#Class, &Make<Class>, &PlaceOf<Class>}
+// The placer of a production scene, made for its desktop camera: its own placement, seen out to that
+// camera's far plane, so that the sky, the horizon and the moon the desktop shows stand on the headset
+// too. The prototypes, made for the headset, keep its own far plane.
+template <typename Scene>
+HeadsetView PlaceOfProductionScene(const Part& scene) {
+  HeadsetView view = PlaceOf<Scene>(scene);
+  view.farPlane = Data_Interface::kCameraFarPlane;
+  return view;
+}
 
-// One line per scene class.
+#define OXU_SCENE_CHOICE(Class) SceneChoice{#Class, &Make<Class>, &PlaceOf<Class>}
+#define OXU_PRODUCTION_SCENE_CHOICE(Class) SceneChoice{#Class, &Make<Class>, &PlaceOfProductionScene<Class>}
+
+// One line per scene class: the ten production scenes first.
 constexpr SceneChoice kScenes[] = {
-    OXU_SCENE_CHOICE(Part_Other),
-    OXU_SCENE_CHOICE(Part_ParticleShadow),
-    OXU_SCENE_CHOICE(Part_ParticleShadowBoat),
-    OXU_SCENE_CHOICE(Part_ParticleShadowForest),
-    OXU_SCENE_CHOICE(Part_ParticleShadowRainbow),
-    OXU_SCENE_CHOICE(Part_ParticleShadowSkull),
-    OXU_SCENE_CHOICE(Part_DEMOLidarTree),
-    OXU_SCENE_CHOICE(Part_LidarAO),
-    OXU_SCENE_CHOICE(Part_LidarAOStart),
-    OXU_SCENE_CHOICE(Part_KinectEffect),
+    OXU_PRODUCTION_SCENE_CHOICE(Part_Other),
+    OXU_PRODUCTION_SCENE_CHOICE(Part_ParticleShadow),
+    OXU_PRODUCTION_SCENE_CHOICE(Part_ParticleShadowBoat),
+    OXU_PRODUCTION_SCENE_CHOICE(Part_ParticleShadowForest),
+    OXU_PRODUCTION_SCENE_CHOICE(Part_ParticleShadowRainbow),
+    OXU_PRODUCTION_SCENE_CHOICE(Part_ParticleShadowSkull),
+    OXU_PRODUCTION_SCENE_CHOICE(Part_DEMOLidarTree),
+    OXU_PRODUCTION_SCENE_CHOICE(Part_LidarAO),
+    OXU_PRODUCTION_SCENE_CHOICE(Part_LidarAOStart),
+    OXU_PRODUCTION_SCENE_CHOICE(Part_KinectEffect),
     OXU_SCENE_CHOICE(Part_PedestalSmoke),
     OXU_SCENE_CHOICE(Part_Pedestal),
     OXU_SCENE_CHOICE(Part_Sea),
@@ -94,6 +106,7 @@ constexpr SceneChoice kScenes[] = {
 };
 
 #undef OXU_SCENE_CHOICE
+#undef OXU_PRODUCTION_SCENE_CHOICE
 
 int VoronoiMapTool(Data_Interface&) { return RunVoronoiTool(ProgramImageWindows()); }
 int TownCloudsCheckTool(Data_Interface&) { return CheckTownClouds(); }

@@ -25,7 +25,8 @@ namespace oxu {
 
 struct SceneChoice {
   // Every entry names its class, how to make it and where the headset stands the viewer before it
-  // (oxu::PlaceOf<Class>: the class's own HeadsetPlacement): there is no entry without a placement.
+  // (oxu::PlaceOf<Class>: the class's own HeadsetPlacement, which for a production scene also sees
+  // out to its desktop camera's far plane): there is no entry without a placement.
   constexpr SceneChoice(std::string_view name, Part* (*make)(), HeadsetPlacer headset,
                         std::span<const ToolTrackbar> trackbars = {})
       : name(name), make(make), headset(headset), trackbars(trackbars) {}

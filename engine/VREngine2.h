@@ -189,8 +189,9 @@ class VREngine2 {
   bool BuildShaders();
 
   // --- Debug overlay (render thread, inside an eye pass) ---
-  // Nine status lines in stroke text, placed with the first controller's pose; leaves the overlay
-  // program current.
+  // Nine status lines in stroke text, placed with the first controller's pose and seen through the
+  // engine's MVP on the desktop, through the eye's view of the tracking space (EyeViewProjection at
+  // the origin, without the scene's placement) on the headset; leaves the overlay program current.
   void DrawOverlay(Data_Interface* engine);
   // The overlay's nine texts, line 1 first ("ttime: ", "X: ", "Y: ", "Fps: ", "Aux[0]: ",
   // "Aux[1]: ", "Axis X: ", "Axis Y: ", "Toggle: " with their values). CPU only.

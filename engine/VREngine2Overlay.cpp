@@ -1,5 +1,6 @@
 // VREngine2: the debug overlay, nine status lines in stroke text placed with the first tracked
-// controller's pose (so they can be read inside a headset). Render thread, inside an eye pass.
+// controller's pose (so they can be read inside a headset, at the hand). Render thread, inside an eye
+// pass.
 #include <cstdio>
 
 #include "engine/Data_Interface.h"
@@ -48,11 +49,17 @@ TMat4 VREngine2::OverlayLineMatrix(const TMat4& controllerPose, int line) {
 void VREngine2::DrawOverlay(Data_Interface* engine) {
   if (!overlayProgram) return;
   const std::array<std::string, 9> texts = OverlayTexts(*engine);
+  // The controller's pose is in the headset's tracking space. On the headset the engine's MVP also
+  // holds the scene's placement before the viewer, which the controller does not follow: the lines
+  // are seen through the eye alone, so they stay at the hand whatever the scene. The desktop sees
+  // them through the scene's camera.
+  const Matrix4 trackingSpace = EyeViewProjection(engine->Eye, Vector3(0, 0, 0));
+  const float* viewProjection = engine->VRMode ? trackingSpace.m : engine->MVP;
   for (int n = 1; n <= 9; ++n) {
     const TMat4 local = OverlayLineMatrix(engine->ControllerPose, n);
     overlayProgram->Bind();
     overlayProgram->SetFloat("IsPedestal", 0.0f);
-    overlayProgram->SetMat4("MV", engine->MVP);
+    overlayProgram->SetMat4("MV", viewProjection);
     overlayProgram->SetMat4("Local", local.m);
     glColor3f(1.0f, 1.0f, 1.0f);
     TStrokeText text;

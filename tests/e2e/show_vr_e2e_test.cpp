@@ -6,7 +6,9 @@
 // advances by the fixed step, as on the desktop, and the show's one-time lines come once, not once per
 // eye. A scene played alone (OXU_SCENE) runs in stereo too and ends after its last capture, its
 // particles moved on by both eyes' compute passes as on the desktop: the show's first mesh flying in,
-// the town's statue formed.
+// the town's statue formed. The production scenes' backdrops, made for the desktop camera's far
+// plane, stand on the headset as the desktop shows them: the boat's glowing ring and stars, the
+// rainbow's moon, the forest's bright disc.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <sys/wait.h>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <optional>
@@ -217,6 +220,70 @@ TEST(ShowOnHeadsetEndToEnd, TheRecordedRainLightsTheFigureInStereo) {
     const int onFigure = CountPixels(pictures[i], figure, pale);
     EXPECT_GT(onFigure, 1500) << "drops lit on the figure";
     EXPECT_GT(onFigure, CountPixels(pictures[i], whole, pale) * 9 / 10) << "lit drops away from the figure";
+  }
+  fs::remove_all(folder);
+}
+
+// The production scenes were made for their desktop camera, which sees 250 m out: on the headset
+// they are seen as far, so the backdrops beyond 60 m that the desktop shows stand in the eye too,
+// where the headset's own far plane of 60 m left the sky black above the horizon. One run a scene,
+// on a step that reaches its time in one or two frames, the three at once. Measured with the
+// headset's own far plane: none of the pixels below in any of the three.
+// - The boat at 48.6 s: the ring glows pale blue along the horizon on both sides of the heads (about
+//   14,000 pixels each side) under the navy sky cube (all of the sky) and its stars (about 480 bright
+//   pixels).
+// - The rainbow at 8.8 s: the moon, a pale disc over the buffalo's back above the crowd (about 800
+//   pale pixels; else only the red of the sky cube's near panels).
+// - The forest at 16 s: the bright disc over the herd, white on the grey mist (about 140 pixels).
+bool Glowing(int r, int g, int b) { return b > 110 && b > r + 20 && g > r; }
+bool Bright(int r, int g, int b) { return r + g + b > 300; }
+bool Navy(int r, int, int b) { return b > 25 && b > 2 * r + 5; }
+bool Pale(int r, int g, int b) { return r >= 180 && g >= 160 && b >= 160; }
+bool White(int r, int g, int b) { return r >= 240 && g >= 240 && b >= 240; }
+
+struct BackdropCheck {
+  const char* what;
+  cv::Rect region;
+  bool (*pick)(int r, int g, int b);
+  int least;  // pixels of the region that the pick must find
+};
+
+struct SceneBackdrops {
+  const char* scene;
+  const char* step;
+  const char* time;
+  std::vector<BackdropCheck> checks;
+};
+
+TEST(ShowOnHeadsetEndToEnd, TheProductionScenesBackdropsStandOnTheHeadsetAsOnTheDesktop) {
+  const cv::Rect sky(0, 0, kEyeWidth, 280);
+  const cv::Rect aboveTheCrowd(kEyeWidth / 4, 210, kEyeWidth / 2, 170);
+  const cv::Rect overTheHerd(kEyeWidth / 4, 210, kEyeWidth / 2, 210);
+  const std::vector<SceneBackdrops> scenes = {
+      {"Part_ParticleShadowBoat", "23", "48.6",
+       {{"the ring left of the heads", cv::Rect(0, 300, 230, 140), Glowing, 5000},
+        {"the ring right of the heads", cv::Rect(kEyeWidth - 230, 300, 230, 140), Glowing, 5000},
+        {"the navy sky", sky, Navy, sky.area() / 2},
+        {"the stars", sky, Bright, 150}}},
+      {"Part_ParticleShadowRainbow", "8", "8.8", {{"the moon", aboveTheCrowd, Pale, 300}}},
+      {"Part_ParticleShadowForest", "16", "16", {{"the bright disc", overTheHerd, White, 60}}},
+  };
+  const fs::path folder = fs::temp_directory_path() / ("oxu_backdrops_vr_e2e_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  std::vector<std::future<std::vector<cv::Mat>>> runs;
+  for (const SceneBackdrops& s : scenes) {
+    fs::create_directories(folder / s.scene);
+    runs.push_back(std::async(std::launch::async, [&folder, &s] {
+      return PlayAloneOnHeadset(folder / s.scene, s.scene, s.step, {s.time});
+    }));
+  }
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    const SceneBackdrops& s = scenes[i];
+    SCOPED_TRACE(std::string(s.scene) + " at " + s.time + " s");
+    const std::vector<cv::Mat> pictures = runs[i].get();
+    ASSERT_EQ(pictures.size(), 1u);
+    for (const BackdropCheck& check : s.checks)
+      EXPECT_GE(CountPixels(pictures[0], check.region, check.pick), check.least) << check.what;
   }
   fs::remove_all(folder);
 }

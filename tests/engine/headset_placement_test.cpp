@@ -3,13 +3,16 @@
 // The scenes whose subject is placed for their desktop camera stand it before the viewer: after one
 // Update, the table's placement moves each subject point into the simulated headset's view from a
 // standing viewer (head at (0, 1.6, 0.3) looking down -z), more than a metre away; on the desktop the
-// same Update leaves the eye offset as it was.
+// same Update leaves the eye offset as it was. The production scenes are seen out to their desktop
+// camera's far plane.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Data_Interface.h"
@@ -262,6 +265,26 @@ TEST(HeadsetPlacement, TheDesktopKeepsTheEyeOffsetAsItWas) {
     EXPECT_EQ(engine.EyeOffset[1], 2.0f);
     EXPECT_EQ(engine.EyeOffset[2], 3.0f);
   }
+}
+
+// The production scenes were made for their desktop camera: the headset sees them out to that
+// camera's far plane. Every other entry (the prototypes, made for the headset, and the tools) states
+// none and keeps the headset's own, or the far plane it sets itself as it draws.
+TEST(HeadsetPlacement, TheProductionScenesAreSeenOutToTheDesktopCamerasFarPlane) {
+  const std::set<std::string_view> production = {
+      "Part_Other",          "Part_ParticleShadow",        "Part_ParticleShadowBoat",
+      "Part_ParticleShadowForest", "Part_ParticleShadowRainbow", "Part_ParticleShadowSkull",
+      "Part_DEMOLidarTree",  "Part_LidarAO",               "Part_LidarAOStart",
+      "Part_KinectEffect"};
+  int found = 0;
+  for (const oxu::SceneChoice& choice : oxu::ProgramScenes()) {
+    SCOPED_TRACE(std::string(choice.name));
+    std::unique_ptr<Part> scene(choice.make());
+    const bool isProduction = production.count(choice.name) > 0;
+    found += isProduction;
+    EXPECT_EQ(choice.headset(*scene).farPlane, isProduction ? Data_Interface::kCameraFarPlane : 0.0f);
+  }
+  EXPECT_EQ(found, static_cast<int>(production.size()));
 }
 
 }  // namespace

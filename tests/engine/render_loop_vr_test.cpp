@@ -1,5 +1,6 @@
 // The stereo render loop on the simulated headset, with a recording scene in entry 0: the step
-// rules, the start-up's scene loading, the call order of a frame and the hand-off to the headset.
+// rules, the start-up's scene loading, the call order of a frame and the hand-off to the headset,
+// how far the eyes see for each kind of scene placement, and the debug overlay at the controller.
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -11,9 +12,12 @@
 
 #include "engine/Data_Interface.h"
 #include "engine/Entrypoint.h"
+#include "engine/HeadsetView.h"
 #include "engine/Part.h"
 #include "engine/RenderLoop.h"
 #include "engine/RenderLoopVR.h"
+#include "math/TMat4.h"
+#include "math/Vector4.h"
 #include "platform/VRRuntime.h"
 #include "render/TTexture.h"
 #include "tests/support/StdoutCapture.h"
@@ -53,6 +57,9 @@ TEST(StereoStep, AFixedStepStandsWholeAndAMeasuredOneKeepsTheScaleAndTheLimits) 
   }
 }
 
+// The far plane of a column-major OpenGL perspective projection.
+float FarPlane(const float* projection) { return projection[14] / (projection[10] + 1.0f); }
+
 class StereoScene : public Part {
  public:
   std::vector<std::string> log;
@@ -60,19 +67,37 @@ class StereoScene : public Part {
   // The render size the engine gives the scene's Update and each eye's Render.
   float sizeAtUpdate[2] = {};
   float sizeAtRender[2][2] = {};
+  // The far plane of each eye's projection as the engine hands it to Render.
+  float farPlaneAtRender[2] = {};
+  // Above 0: the far plane the scene sets the renderer to as it draws the left eye, as a scene with a
+  // far plane of its own does.
+  float ownFarPlane = 0.0f;
+  // Whether each eye shows the debug overlay on black instead of its own colour.
+  bool overlay = false;
 
   void Render(Data_Interface* e) override {
     log.push_back("Render" + std::to_string(e->Eye));
+    VREngine2* r = e->Renderer;
     if (e->Eye == 0 || e->Eye == 1) {
       timeAtRender[e->Eye] = time;
       sizeAtRender[e->Eye][0] = e->Width;
       sizeAtRender[e->Eye][1] = e->Height;
+      farPlaneAtRender[e->Eye] = FarPlane(e->Projection);
+    }
+    if (ownFarPlane > 0.0f && e->Eye == 0) {
+      r->farClip = ownFarPlane;
+      r->SetUpEyeMatrices();
     }
     // Each eye draws its own colour through the passes, so the headset gets two pictures.
-    VREngine2* r = e->Renderer;
     r->BeginEyeTarget(e->Eye);
-    glClearColor(e->Eye == 0 ? 1.0f : 0.0f, 0.0f, e->Eye == 1 ? 1.0f : 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (overlay) {
+      glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      r->DrawOverlay(e);
+    } else {
+      glClearColor(e->Eye == 0 ? 1.0f : 0.0f, 0.0f, e->Eye == 1 ? 1.0f : 0.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     r->ResolveEyeTarget(e->Eye);
     // The post pass draws nothing: the eye image itself becomes the finished picture.
     r->BeginPostTarget(e->Eye);
@@ -246,6 +271,173 @@ TEST_F(RenderLoopVRTest, ATouchedTouchpadRunsAtTheMinimumStepAndTheTriggerActs) 
   EXPECT_NE(std::find(log.begin(), log.end(), "OnAction"), log.end());
   oxu::VRSim()->controllerOverride = oxu::VRControllerState();
   Frame();
+}
+
+// Placements as the program's table gives them: a production scene's states the desktop camera's
+// far plane, a prototype's none.
+oxu::HeadsetView ProductionPlacement(const Part&) {
+  oxu::HeadsetView view = oxu::HeadsetView::At(TVector(0, 0, -3));
+  view.farPlane = Data_Interface::kCameraFarPlane;
+  return view;
+}
+oxu::HeadsetView PrototypePlacement(const Part&) { return oxu::HeadsetView::At(TVector(0, 0, -3)); }
+
+// How far the eyes see, per kind of scene: a placement that states a far plane (a production scene,
+// made for the desktop camera's) gives both eyes' projections that far plane from the frame it is
+// read on; one that states none (a prototype, made for the headset) keeps the headset's own 60, and
+// a far plane the scene sets itself as it draws (Part_W47's 500) holds from then on.
+TEST_F(RenderLoopVRTest, TheEyesSeeAsFarAsTheScenesKindSays) {
+  Entrypoint& e = *S().entry;
+  StereoScene& scene = *S().scene;
+  const auto expectFarPlane = [&](float far, const char* kind) {
+    for (int eye = 0; eye < 2; ++eye)
+      EXPECT_NEAR(scene.farPlaneAtRender[eye], far, 0.01f * far) << kind << ", eye " << eye;
+  };
+  e.placeScene = PrototypePlacement;
+  Frame();
+  expectFarPlane(60.0f, "a prototype");
+  e.placeScene = ProductionPlacement;
+  Frame();
+  expectFarPlane(Data_Interface::kCameraFarPlane, "a production scene");
+  Frame();
+  expectFarPlane(Data_Interface::kCameraFarPlane, "a production scene, the next frame");
+
+  e.renderer.farClip = 60.0f;
+  e.renderer.SetUpEyeMatrices();
+  e.placeScene = PrototypePlacement;
+  scene.ownFarPlane = 500.0f;
+  Frame();
+  EXPECT_NEAR(scene.farPlaneAtRender[1], 500.0f, 5.0f) << "the right eye, after the left eye set it";
+  scene.ownFarPlane = 0.0f;
+  Frame();
+  expectFarPlane(500.0f, "a scene with its own far plane, the next frame");
+
+  e.placeScene = nullptr;
+  e.renderer.farClip = 60.0f;
+  e.renderer.SetUpEyeMatrices();
+}
+
+// Where the lit pixels of slot 0's finished picture lie: rows counted from the top.
+struct LitBox {
+  int count = 0;
+  int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+};
+
+LitBox FindLitBox(const TFrameBuffer& fb) {
+  std::vector<unsigned char> texels(static_cast<size_t>(fb.Width) * fb.Height * 4);
+  glBindTexture(GL_TEXTURE_2D, fb.SpareTexture);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  LitBox box;
+  for (int row = 0; row < fb.Height; ++row)
+    for (int x = 0; x < fb.Width; ++x) {
+      const unsigned char* p = &texels[(static_cast<size_t>(row) * fb.Width + x) * 4];
+      if (p[0] + p[1] + p[2] < 60) continue;
+      const int y = fb.Height - 1 - row;
+      ++box.count;
+      box.left = std::min(box.left, x);
+      box.right = std::max(box.right, x);
+      box.top = std::min(box.top, y);
+      box.bottom = std::max(box.bottom, y);
+    }
+  return box;
+}
+
+struct Pixel {
+  float x = 0, y = 0;
+};
+
+// The pixel (from the top-left corner) where viewProjection puts the point of overlay line `line`
+// at (x, y) glyph cells from the line's origin, placed with the controller's pose.
+Pixel OverlayPixel(const Matrix4& viewProjection, const TMat4& controllerPose, int line, float x, float y,
+                   const TFrameBuffer& fb) {
+  const TVec3 placed = VREngine2::OverlayLineMatrix(controllerPose, line) * TVec3(x, y, 0.0f);
+  const Vector4 clip = viewProjection * Vector4(placed.x, placed.y, placed.z, 1.0f);
+  return Pixel{(clip.x / clip.w + 1.0f) * 0.5f * fb.Width, (1.0f - clip.y / clip.w) * 0.5f * fb.Height};
+}
+
+// The box the nine lines must cover: from the first line's foot to the ninth line's top, their left
+// edge where every line starts, 14 cells left of the controller.
+struct ExpectedLines {
+  Pixel leftFoot, leftTop;
+};
+
+ExpectedLines LinesAt(const Matrix4& viewProjection, const TMat4& controllerPose, const TFrameBuffer& fb) {
+  return {OverlayPixel(viewProjection, controllerPose, 1, -14.0f, 0.0f, fb),
+          OverlayPixel(viewProjection, controllerPose, 9, -14.0f, 1.0f, fb)};
+}
+
+// The strokes fill a glyph cell's height but for a blended pixel or two and the top of the cell
+// above the tallest letters: a quarter of a line and two pixels.
+void ExpectLinesAt(const LitBox& box, const ExpectedLines& lines) {
+  const float tolerance = 0.25f * (lines.leftFoot.y - lines.leftTop.y) / 9.0f + 2.0f;
+  EXPECT_GT(box.count, 100) << "no overlay in the eye";
+  EXPECT_NEAR(box.left, lines.leftFoot.x, tolerance) << "the lines' left edge";
+  EXPECT_NEAR(box.bottom, lines.leftFoot.y, tolerance) << "the first line's foot";
+  EXPECT_NEAR(box.top, lines.leftTop.y, tolerance) << "the ninth line's top";
+  EXPECT_GT(box.right - box.left, (box.bottom - box.top) / 2) << "lines of text";
+}
+
+// The overlay's nine lines hang at the first controller, which lives in the headset's tracking space:
+// on the headset they stand where the eye sees the controller, at their size there (a line 11 mm
+// tall at the hand), whether the scene is placed before the viewer or not. The simulated controller
+// is held 0.8 m from the eyes, so the lines span about 36 of the eye's 840 rows. Drawn through the
+// scene's placement, they would move and grow with the scene (here 2.5 m off and 3 times as large).
+TEST_F(RenderLoopVRTest, TheOverlayStandsAtTheControllerInThePlacedAndTheUnplacedScene) {
+  Entrypoint& e = *S().entry;
+  StereoScene& scene = *S().scene;
+  static oxu::HeadsetView placement;
+  const struct {
+    const char* name;
+    oxu::HeadsetView view;
+  } cases[] = {
+      {"unplaced", oxu::HeadsetView::At(TVector(0, 0, 0))},
+      {"placed: moved, turned, tilted and grown", oxu::HeadsetView{TVector(0.4f, -0.6f, -2.5f), 35.0f, 20.0f, 3.0f}},
+  };
+  scene.overlay = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    placement = c.view;
+    e.placeScene = [](const Part&) { return placement; };
+    // The controller reaches the engine in the frame after the one that tracks it.
+    Frame();
+    Frame();
+    ASSERT_TRUE(engine.VRMode);
+    const TFrameBuffer& fb = e.renderer.targets[0].framebuffer;
+    const ExpectedLines lines = LinesAt(e.renderer.EyeViewProjection(0, Vector3(0, 0, 0)), engine.ControllerPose, fb);
+    EXPECT_GT(lines.leftFoot.y - lines.leftTop.y, 30.0f) << "the simulated controller's lines";
+    ExpectLinesAt(FindLitBox(fb), lines);
+  }
+  scene.overlay = false;
+  e.placeScene = nullptr;
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// On the desktop the overlay is seen through the engine's MVP, the scene's own camera.
+TEST_F(RenderLoopVRTest, OnTheDesktopTheOverlayIsSeenThroughTheScenesCamera) {
+  VREngine2& r = S().entry->renderer;
+  const bool vrMode = engine.VRMode;
+  const TMat4 pose = engine.ControllerPose;
+  engine.VRMode = false;
+  engine.ControllerPose = TMat4();
+  // A camera that shows the lines, which stand 0.011 to 0.11 above the scene's origin, large.
+  Matrix4 camera;
+  camera[0] = camera[5] = 6.0f;
+  camera[13] = -0.3f;
+  for (int i = 0; i < 16; ++i) engine.MVP[i] = camera[i];
+  r.BeginEyeTarget(0);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  r.DrawOverlay(&engine);
+  r.ResolveEyeTarget(0);
+  r.BeginPostTarget(0);
+  r.EndPostTarget(0);
+  const TFrameBuffer& fb = r.targets[0].framebuffer;
+  ExpectLinesAt(FindLitBox(fb), LinesAt(camera, TMat4(), fb));
+  engine.VRMode = vrMode;
+  engine.ControllerPose = pose;
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 }  // namespace
