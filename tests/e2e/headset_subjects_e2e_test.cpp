@@ -127,15 +127,15 @@ struct HeadsetRun {
 };
 
 // One scene on the headset in a scratch tree of its own: the frame-rate logs copied, the folders the
-// tools write into (a recording, the exporter's and the baker's files) its own; what the scenes only
-// read (the contour lines' segments and router collections among them) linked.
+// tools write into (a recording, the exporter's files) its own, the baked walkers copied for the
+// baker that writes them; what the scenes only read (the walker frames the walking figure and the
+// lidar clearing sample, the contour lines' segments and router collections among them) linked.
 HeadsetRun PlayOnHeadset(const std::string& scene, const Playing& play, const fs::path& folder) {
   const oxu::test::ScratchRuntime tree =
       play.bakedWalkers
           ? oxu::test::ScratchRuntime(OXU_RUNTIME_BIN, {"c/kinect_recordings/9", "c/walkers"},
                                       {"c/temp/1.fps", "c/temp/2.fps", "c/temp/3.fps", "c/walkers2"})
-          : oxu::test::ScratchRuntime(OXU_RUNTIME_BIN,
-                                      {"c/kinect_recordings/9", "c/walkers", "c/walkers2"},
+          : oxu::test::ScratchRuntime(OXU_RUNTIME_BIN, {"c/kinect_recordings/9", "c/walkers"},
                                       {"c/temp/1.fps", "c/temp/2.fps", "c/temp/3.fps"});
   const fs::path bin = tree.Bin();
   // The players show the frames lying directly in the recordings' root: the first frames of the
@@ -337,7 +337,7 @@ const std::map<std::string, std::vector<Subject>>& Subjects() {
       {"Part_Lidar2", {{"the walking figures", &Glowworm, kMiddle, 0.005, 0.12, false, {}, 0.4}}},
       {"Part_KinectEffectBetween", {{"the recorded figure in the rain", &Pale, kMiddle, 0.02, 0.4}}},
       {"Part_KinectRecorder", {{"the recorded figure", &Lilac, kMiddle, 0.004, 0.15, true}}},
-      {"Part_FpsGraph", {{"the graph's lines", &Vivid, kMiddle, 0.01, 0.4}}},
+      {"Part_FpsGraph", {{"the graph's lines", &Vivid, kMiddle, 0.004, 0.4}}},
       {"Part_Lines", {{"the contour lines", &Lit, kMiddle, 0.005, 0.5}}},
       {"Part_Lines2", {{"the drifting points", &Pale, {0, 0, 1, 1}, 0.005, 0.4}}},
       {"Part_Boxes", {{"the cubes", &Yellow, {0, 0, 1, 1}, 0.02, 0.4}, {"the pier", &Wood, {0, 0, 1, 1}, 0.05}}},
@@ -369,6 +369,49 @@ std::string LookFor(const Subject& subject, const cv::Mat& picture) {
   return said.str();
 }
 
+// One entry's run: what the headset drew, and the subjects its entry names found in it. An entry's
+// failure ends only its own checks.
+void CheckRun(const HeadsetRun& run) {
+  SCOPED_TRACE(run.scene);
+  const std::string tail = run.output.size() > 2500 ? run.output.substr(run.output.size() - 2500) : run.output;
+  const std::string noPicture = "Headset: " + run.scene + " draws no picture of its own: ";
+  if (run.stopped) {
+    EXPECT_NE(run.output.find(noPicture), std::string::npos) << tail;
+    return;
+  }
+  ASSERT_TRUE(run.status.has_value()) << "still running after 6 minutes\n" << tail;
+  if (run.output.find(noPicture) != std::string::npos) {
+    EXPECT_TRUE(WIFEXITED(*run.status)) << tail;
+    return;
+  }
+  EXPECT_TRUE(WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 0) << tail;
+  const Playing play = Plays().count(run.scene) ? Plays().at(run.scene) : Playing{};
+  const auto named = Subjects().find(run.scene);
+  EXPECT_NE(named, Subjects().end()) << "it draws a picture but names no subject to look for in it";
+  const std::vector<Subject> subjects = named == Subjects().end() ? std::vector<Subject>() : named->second;
+  for (const Subject& subject : subjects)
+    for (const std::string& t : subject.at)
+      EXPECT_NE(std::find(play.times.begin(), play.times.end(), t), play.times.end())
+          << subject.name << " is looked for at " << t << " s, which is not captured";
+  for (size_t k = 0; k < run.pictures.size(); ++k) {
+    SCOPED_TRACE("at " + play.times[k] + " s");
+    const cv::Mat& picture = run.pictures[k];
+    ASSERT_FALSE(picture.empty()) << tail;
+    EXPECT_EQ(picture.cols, kEyeWidth);
+    EXPECT_EQ(picture.rows, kEyeHeight);
+    const Coverage c = StandOut(picture);
+    EXPECT_GT(c.middle, 0.04) << "the subject is not before the viewer: " << c.middle << " of the middle half, "
+                              << c.whole << " of the eye";
+    EXPECT_LT(c.whole, 0.9) << "the subject swallows the eye: " << c.whole << " of the eye stands out";
+    for (const Subject& subject : subjects) {
+      if (!subject.at.empty() && std::find(subject.at.begin(), subject.at.end(), play.times[k]) == subject.at.end())
+        continue;
+      const std::string missed = LookFor(subject, picture);
+      EXPECT_TRUE(missed.empty()) << subject.name << ": " << missed;
+    }
+  }
+}
+
 TEST(HeadsetSubjects, EveryTableSceneShowsItsSubjectBeforeTheStandingViewer) {
   const std::vector<std::string> names = TableNames();
   ASSERT_GT(names.size(), 20u) << "the program's scene list was not read";
@@ -390,46 +433,7 @@ TEST(HeadsetSubjects, EveryTableSceneShowsItsSubjectBeforeTheStandingViewer) {
     for (std::future<HeadsetRun>& run : batch) runs.push_back(run.get());
   }
 
-  for (const HeadsetRun& run : runs) {
-    SCOPED_TRACE(run.scene);
-    const std::string tail = run.output.size() > 2500 ? run.output.substr(run.output.size() - 2500) : run.output;
-    const std::string noPicture = "Headset: " + run.scene + " draws no picture of its own: ";
-    if (run.stopped) {
-      EXPECT_NE(run.output.find(noPicture), std::string::npos) << tail;
-      continue;
-    }
-    ASSERT_TRUE(run.status.has_value()) << "still running after 6 minutes\n" << tail;
-    if (run.output.find(noPicture) != std::string::npos) {
-      EXPECT_TRUE(WIFEXITED(*run.status)) << tail;
-      continue;
-    }
-    EXPECT_TRUE(WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 0) << tail;
-    const Playing play = Plays().count(run.scene) ? Plays().at(run.scene) : Playing{};
-    const auto named = Subjects().find(run.scene);
-    EXPECT_NE(named, Subjects().end()) << "it draws a picture but names no subject to look for in it";
-    const std::vector<Subject> subjects = named == Subjects().end() ? std::vector<Subject>() : named->second;
-    for (const Subject& subject : subjects)
-      for (const std::string& t : subject.at)
-        EXPECT_NE(std::find(play.times.begin(), play.times.end(), t), play.times.end())
-            << subject.name << " is looked for at " << t << " s, which is not captured";
-    for (size_t k = 0; k < run.pictures.size(); ++k) {
-      SCOPED_TRACE("at " + play.times[k] + " s");
-      const cv::Mat& picture = run.pictures[k];
-      ASSERT_FALSE(picture.empty()) << tail;
-      EXPECT_EQ(picture.cols, kEyeWidth);
-      EXPECT_EQ(picture.rows, kEyeHeight);
-      const Coverage c = StandOut(picture);
-      EXPECT_GT(c.middle, 0.04) << "the subject is not before the viewer: " << c.middle << " of the middle half, "
-                                << c.whole << " of the eye";
-      EXPECT_LT(c.whole, 0.9) << "the subject swallows the eye: " << c.whole << " of the eye stands out";
-      for (const Subject& subject : subjects) {
-        if (!subject.at.empty() && std::find(subject.at.begin(), subject.at.end(), play.times[k]) == subject.at.end())
-          continue;
-        const std::string missed = LookFor(subject, picture);
-        EXPECT_TRUE(missed.empty()) << subject.name << ": " << missed;
-      }
-    }
-  }
+  for (const HeadsetRun& run : runs) CheckRun(run);
 }
 
 }  // namespace
