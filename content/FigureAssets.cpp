@@ -24,7 +24,7 @@ struct Bone {
     V3 end;  // the End Site's offset
 };
 
-// The hip sits at the origin; the feet reach 95 cm below it.
+// The skeleton at rest, from the hip; the feet reach 95 cm below it.
 const Bone kBones[] = {
     {"hip", -1, {0, 0, 0}, false, {}},
     {"abdomen", 0, {0, 6, 0}, false, {}},
@@ -83,7 +83,7 @@ Pose PoseAt(const Gait& g, double p) {
         for (int i = 0; i < kBoneCount; ++i)
             if (std::string_view(kBones[i].name) == name) pose.angles[i] = {float(z), float(x), float(y)};
     };
-    pose.hipPosition = {float(g.sway * s), float(-g.bob * c2), 0.0f};
+    pose.hipPosition = {float(g.sway * s), float(g.hipHeight - g.bob * c2), 0.0f};
     set("hip", g.tilt * s, g.lean * 0.3, g.twist * s);
     set("abdomen", -g.tilt * 0.5 * s, g.lean * 0.4, -g.twist * 0.4 * s);
     set("chest", -g.tilt * 0.3 * s, g.lean * 0.5, -g.twist * 0.6 * s);
@@ -281,6 +281,9 @@ Gait Gait::Run() {
     g.twist = 10;
     g.tilt = 2;
     g.lean = 12;
+    // The lowest sole of the stride (the stance leg, bent and leaning, reaches 102.7 below the hip)
+    // touches the ground at y 0.
+    g.hipHeight = 102.8;
     return g;
 }
 

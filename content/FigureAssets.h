@@ -2,7 +2,9 @@
 // figure and the pedestal the prototype scenes stand it on, under <root>/meshes/:
 //   avatar_walk.bvh, avatar_female_walk.bvh, avatar_run.bvh   BVH motions of one skeleton (root
 //       "hip" with six channels, 18 joints with three rotation channels, End Sites), walking or
-//       running on the spot around the hip at the origin, in centimetres, looping seamlessly;
+//       running on the spot, in centimetres, looping seamlessly: the walks around the hip at the
+//       origin (the lidar scans frame it there, the pedestal's plinth stands under the feet), the run
+//       with its feet on the ground at y 0 (the pose exporter's preview stands it on the ground grid);
 //   human4.obj, human5.obj, human.mtl   the figure's 19 body parts, one "o" object and one material
 //       each: human4 in the part order and placement of the figure's fixed-function draw, human5 in
 //       reverse order (object j is the part of group 18 - j) placed for the shaded draw, as the pose
@@ -23,6 +25,7 @@ struct Gait {
     double thigh = 26, knee = 58, ankle = 12;  // swing amplitudes in degrees
     double arm = 22, elbow = 18, elbowBase = 14, armOut = 6;
     double bob = 1.6, sway = 1.2, twist = 6, tilt = 3, lean = 2;
+    double hipHeight = 0;  // the hip's height above the origin, in centimetres
 
     int MotionFrames() const { return period10 * strides / 10; }
     static Gait Walk();

@@ -59,35 +59,39 @@ bool WriteSites(const std::string& root) {
 }  // namespace
 
 ObjbMesh LidarCourtMesh() {
+    const float ground = kLidarGround;
     ObjbMesh mesh;
     ObjbGroup& g = mesh.groups.emplace_back();
-    Box(g, -30, -1.7f, -30, 30, -1.5f, 30, 0.1f);
+    Box(g, -30, ground - 0.2f, -30, 30, ground, 30, 0.1f);
+    // The columns stand in a ring half a step off the view ahead, so that none of them passes between
+    // the viewer and the figures as the court drifts towards the viewer.
     for (int i = 0; i < 12; ++i) {
-        const float a = static_cast<float>(i) * 0.5235988f, r = 9.0f + 3.0f * static_cast<float>(i % 3);
+        const float a = (static_cast<float>(i) + 0.5f) * 0.5235988f, r = 9.0f + 3.0f * static_cast<float>(i % 3);
         const float x = r * std::sin(a), z = 4.0f + r * std::cos(a);
-        Box(g, x - 0.4f, -1.5f, z - 0.4f, x + 0.4f, 3.0f + static_cast<float>(i % 4), z + 0.4f, 0.6f);
+        Box(g, x - 0.4f, ground, z - 0.4f, x + 0.4f, 3.0f + static_cast<float>(i % 4), z + 0.4f, 0.6f);
     }
-    Box(g, -6, -1.5f, -8, -2, 0.5f, -5, 0.3f);
-    Box(g, 3, -1.5f, -12, 8, 2.5f, -9, -0.2f);
+    Box(g, -6, ground, -8, -2, 0.5f, -5, 0.3f);
+    Box(g, 3, ground, -12, 8, 2.5f, -9, -0.2f);
     Box(g, -3.5f, 2.0f, -16, 3.5f, 3.0f, -15, 0.8f);
-    Box(g, -3.5f, -1.5f, -16, -2.5f, 2.0f, -15, 0.8f);
-    Box(g, 2.5f, -1.5f, -16, 3.5f, 2.0f, -15, 0.8f);
+    Box(g, -3.5f, ground, -16, -2.5f, 2.0f, -15, 0.8f);
+    Box(g, 2.5f, ground, -16, 3.5f, 2.0f, -15, 0.8f);
     return mesh;
 }
 
 ObjbMesh LidarRoadMesh() {
+    const float ground = kLidarGround, base = ground - 0.25f, kerb = ground + 0.2f;
     ObjbMesh mesh;
     ObjbGroup& g = mesh.groups.emplace_back();
-    Box(g, -6, -0.3f, -110, 26, -0.05f, 110, -0.4f);
-    Box(g, -7, -0.3f, -110, -6, 0.15f, 110, 0.5f);
-    Box(g, 26, -0.3f, -110, 27, 0.15f, 110, 0.5f);
+    Box(g, -6, base, -110, 26, ground, 110, -0.4f);
+    Box(g, -7, base, -110, -6, kerb, 110, 0.5f);
+    Box(g, 26, base, -110, 27, kerb, 110, 0.5f);
     for (int i = -10; i <= 10; ++i) {
         const float z = 10.0f * static_cast<float>(i) + 0.5f;
-        Box(g, -6.8f, 0.15f, z - 0.1f, -6.6f, 4.0f, z + 0.1f, 0.9f);
-        Box(g, 26.6f, 0.15f, z - 0.1f, 26.8f, 4.0f, z + 0.1f, 0.9f);
+        Box(g, -6.8f, kerb, z - 0.1f, -6.6f, 4.0f, z + 0.1f, 0.9f);
+        Box(g, 26.6f, kerb, z - 0.1f, 26.8f, 4.0f, z + 0.1f, 0.9f);
         const float height = 5.0f + static_cast<float>((i + 10) % 4) * 3.0f;
-        Box(g, -16, -0.3f, z - 3.5f, -9, height, z + 3.5f, 0.2f);
-        Box(g, 29, -0.3f, z - 4.0f, 36, height + 2.0f, z + 4.0f, 0.0f);
+        Box(g, -16, base, z - 3.5f, -9, height, z + 3.5f, 0.2f);
+        Box(g, 29, base, z - 4.0f, 36, height + 2.0f, z + 4.0f, 0.0f);
     }
     return mesh;
 }

@@ -133,7 +133,7 @@ int64_t TriangleCount(const ObjbMesh& mesh) {
 }
 
 ObjbMesh BuildWalkerFrame(int frame, int frames, float detail) {
-    // Body units (about 1.75 tall, feet at 0), doubled and set on the ground at the end.
+    // Body units (about 1.75 tall, feet at 0), doubled at the end.
     const float phase = 2.0f * kPi * static_cast<float>(frame - 1) / static_cast<float>(std::max(frames, 1));
     const float s = std::sin(phase), c = std::cos(phase);
     const V3 hip{0.0f, 0.98f + 0.03f * std::cos(2.0f * phase), 0.0f};
@@ -180,7 +180,6 @@ ObjbMesh BuildWalkerFrame(int frame, int frames, float detail) {
     });
     ObjbMesh mesh = builder.Finish();
     mesh.Scale(2.0f);
-    Translate(mesh, V3{0.0f, kGround, 0.0f});
     return mesh;
 }
 

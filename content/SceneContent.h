@@ -57,8 +57,10 @@ constexpr int kLastBakedWalkerFrame = 56;
 // The first recorded frame number the Kinect-effect scene plays.
 constexpr int kFirstRecordedFrame = 175;
 
-// Frame `frame` (1 to frames) of a walk cycle of `frames`, in the scene's units (feet on y -1.55, about
-// 3.5 tall, walking towards -z in place). Every frame has the same triangles in the same order, only
+// Frame `frame` (1 to frames) of a walk cycle of `frames`, in the scene's units (feet on y 0, about 3.5
+// tall, walking towards -z in place): the walker baker's preview stands it on its ground grid, the
+// lidar-tree scene on its ground, and the particle-shadow scene's walker programs put it on the island
+// (y -1.55). Every frame has the same triangles in the same order, only
 // moved, so a sample of the sampler stays on the same spot of the body from frame to frame. `detail`
 // scales the tessellation.
 ObjbMesh BuildWalkerFrame(int frame, int frames, float detail);

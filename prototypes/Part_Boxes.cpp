@@ -108,8 +108,10 @@ void Part_Boxes::RenderScene(Data_Interface* engine, bool lightPass) {
     DrawDriftPoints(kPoints, time, 10, &f);
     glDisable(GL_BLEND);
   }
-  DrawGroundGrid();
-  if (engine->FixedTextureShader) {
+  // The grid (under the material program here, with the last cube's "Local") and the moon square
+  // (with the camera's matrix) would not stand where the lamp sees them: they cast nothing.
+  if (!lightPass) DrawGroundGrid();
+  if (!lightPass && engine->FixedTextureShader) {
     engine->FixedTextureShader->Bind();
     engine->FixedTextureShader->SetMat4("MV", engine->MVP);
     const TMat4 local = TMat4() * TMat4::Scale(TVec3(1, 1, 1));

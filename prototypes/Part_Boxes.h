@@ -2,8 +2,8 @@
 // origin, a field of 4,000 additive drifting points whose brightness follows the fade level, and a
 // moon-textured square, seen from a camera orbiting the origin. Each eye goes through five passes:
 // an empty full-size target (the reflection texture), the light pass (the shadow map; the railing,
-// group 2 of the pier, casts nothing), the eye pass, a blur into the quarter-size target and the
-// post pass that adds the blur as a glow. Face culling, turned on for the pier, stays on for the
+// group 2 of the pier, the ground grid and the moon square cast nothing), the eye pass, a blur into
+// the quarter-size target and the post pass that adds the blur as a glow. Face culling, turned on for the pier, stays on for the
 // cubes, the points, the ground grid and the moon square, which is seen from its front only (from +z).
 // The square sets no colour of its own: the moon shows in the colour the ground grid leaves current,
 // the blue of its last line.

@@ -3,7 +3,8 @@
 // PositionTexture": every frame of the cycle has the same triangles, so a texel stays on the same spot
 // of the body from frame to frame) on a stiff spring, stirred a little by the curl field. The figure
 // gathers out of a wide drift of dust until -1.5 s, walks lit warm from the front with a cool rim,
-// and from 20 s on is blown away to the right in the order of the Voronoi cells.
+// and from 20 s on is blown away to the right in the order of the Voronoi cells. The walker's frames
+// stand on y 0; the figure walks on the island, whose top is at y -1.55.
 //
 // Storage (one 16-byte record per particle, particle i = texel (i mod width, i / width)):
 //   binding 4: position xyz, size w; binding 5: velocity; binding 6: state (x the validity mark, z the
@@ -35,6 +36,8 @@ uniform sampler2D OriginalColorTexture;     // rgb colour, a the normal's z
 uniform sampler2D OriginalUVTexture;        // the normal's x and y
 uniform sampler2D StoneTexture2;            // wood
 
+// Where the walker's frames are put: their feet (y 0) on the island's top.
+const vec3 kOnIsland = vec3(0.0, -1.55, 0.0);
 const float kValidMark = 7013.0;
 
 uint Hash(uint x) {
@@ -74,6 +77,7 @@ void MoveParticle(uint i, uint gridWidth) {
     vec4 tint = texelFetch(OriginalColorTexture, c, 0);
     vec2 nxy = texelFetch(OriginalUVTexture, c, 0).xy;
     bool present = dot(source.xyz, source.xyz) > 0.0 || dot(tint.rgb, tint.rgb) > 0.0;
+    source.xyz = present ? source.xyz + kOnIsland : source.xyz;
     float order = texelFetch(VoronoiTexture, ivec2(vec2(c) * (vec2(textureSize(VoronoiTexture, 0)) / float(gridWidth))), 0).r;
     float cell = fract(order * 4.3);
 

@@ -1,7 +1,8 @@
 #version 430
 // The walker's shadow. The second walk cycle (a frame ahead, at 29 frames a second) is cast along the
 // evening light onto the island's ground (y -1.55) as a long shadow of dark particles that gathers
-// with the figure and is blown away with it.
+// with the figure and is blown away with it. The walker's frames stand on y 0; the figure walks on the
+// island.
 //
 // Storage (one 16-byte record per particle, particle i = texel (i mod width, i / width)):
 //   binding 4: position xyz, size w; binding 5: velocity; binding 6: state (x the validity mark, z the
@@ -33,6 +34,8 @@ uniform sampler2D OriginalColorTexture;     // rgb colour, a the normal's z
 uniform sampler2D OriginalUVTexture;        // the normal's x and y
 uniform sampler2D StoneTexture2;            // wood
 
+// Where the walker's frames are put: their feet (y 0) on the island's top.
+const vec3 kOnIsland = vec3(0.0, -1.55, 0.0);
 const float kValidMark = 7019.0;
 const float kGround = -1.53;
 // Towards the light, low over the island from behind the camera's right.
@@ -75,6 +78,7 @@ void MoveParticle(uint i, uint gridWidth) {
     vec4 tint = texelFetch(OriginalColorTexture, c, 0);
     vec2 nxy = texelFetch(OriginalUVTexture, c, 0).xy;
     bool present = dot(source.xyz, source.xyz) > 0.0 || dot(tint.rgb, tint.rgb) > 0.0;
+    source.xyz = present ? source.xyz + kOnIsland : source.xyz;
     float order = texelFetch(VoronoiTexture, ivec2(vec2(c) * (vec2(textureSize(VoronoiTexture, 0)) / float(gridWidth))), 0).r;
     float cell = fract(order * 4.3);
 

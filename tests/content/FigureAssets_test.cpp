@@ -10,6 +10,7 @@
 #include "animation/body.h"
 #include "animation/objloader.h"
 #include "assets/TMesh.h"
+#include "tests/content/PosedFigure.h"
 #include "tests/content/TempFolder.h"
 
 namespace {
@@ -18,33 +19,9 @@ using content::FigureLayout;
 using content::FigureMeshText;
 using content::Gait;
 using content::MotionText;
-
-std::unique_ptr<bvhloader> Motion(const std::string& text) {
-    testing::internal::CaptureStdout();
-    auto motion = std::make_unique<bvhloader>("motion.bvh", text);
-    testing::internal::GetCapturedStdout();
-    return motion;
-}
-
-void LoadFigure(TMesh& mesh, const std::string& text) {
-    mesh.mirrorVertices = 0;
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(mesh.LoadObjText(text.data(), text.size(), "human.obj", true, MeshUpload::CpuOnly));
-    testing::internal::GetCapturedStdout();
-}
-
-// Mean of a group's posed vertices, each moved by the matrix of group `matrixGroup`.
-TVec3 PosedCentre(const TMesh& mesh, int group, int matrixGroup) {
-    const TMeshGroup& g = mesh.groups[group];
-    TVec3 sum(0, 0, 0);
-    int count = 0;
-    for (int i = 0; i < g.indexCount; ++i) {
-        const int k = g.indices[i];
-        sum = sum + mesh.groups[matrixGroup].model * TVec3(g.positions[3 * k], g.positions[3 * k + 1], g.positions[3 * k + 2]);
-        ++count;
-    }
-    return sum * (1.0f / static_cast<float>(count));
-}
+using content::test::LoadFigure;
+using content::test::Motion;
+using content::test::PosedCentre;
 
 }  // namespace
 
@@ -95,6 +72,25 @@ TEST(FigureAssetsTest, PosedFigureStandsUprightFacingZ) {
     EXPECT_GT(leftFoot.x, 0.0f);
     EXPECT_LT(rightFoot.x, 0.0f);
     EXPECT_NEAR(head.x, 0, 0.03f * 10);
+}
+
+// The pose exporter's preview draws the run over the ground grid (y 0) at every frame position from
+// 1000 to 1014, and exports its poses at 1000 + 0.35 i: the run's lowest sole touches the grid and no
+// pose reaches below it (within 2 cm, at the 0.03 a centimetre of the shaded draw).
+TEST(FigureAssetsTest, TheRunStandsOnTheGround) {
+    content::test::PosedFigure run(Gait::Run());
+    float lowest = 1e30f;
+    for (int step = 0; step <= 56; ++step) {
+        const float frame = 1000.0f + 0.25f * static_cast<float>(step);
+        run.Pose(frame);
+        EXPECT_GT(run.Lowest(), -0.03f * 2) << "frame " << frame;
+        lowest = std::min(lowest, run.Lowest());
+    }
+    for (int i = 0; i < 40; ++i) {
+        run.Pose(1000.0f + 0.35f * static_cast<float>(i));
+        EXPECT_GT(run.Lowest(), -0.03f * 2) << "pose " << i;
+    }
+    EXPECT_LT(lowest, 0.03f * 2);
 }
 
 TEST(FigureAssetsTest, ReversedPoseMeshMatchesTheFigureUnderTheExportersMapping) {
@@ -164,3 +160,4 @@ TEST_F(FigureAssetsFilesTest, WritesEveryFileUnderMeshes) {
     testing::internal::GetCapturedStdout();
     EXPECT_GT(walk.frameCount, 61);
 }
+

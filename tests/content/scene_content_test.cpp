@@ -136,6 +136,20 @@ TEST_F(SceneContentTest, WalkCycleFramesMoveTheSameTriangles) {
         ASSERT_NEAR(wrapped.groups[0].positions[i], first.groups[0].positions[i], 1e-4f);
 }
 
+// Every frame of the walk cycle stands on y 0, where the walker baker's preview draws its ground grid
+// and the lidar-tree scene its ground (the particle-shadow scene's walker programs put the walker on
+// the island): in each frame the lowest point of the planted foot lies within 0.06 of it (under 2 per
+// cent of the walker's height).
+TEST_F(SceneContentTest, EveryFrameOfTheWalkCycleStandsOnTheGround) {
+    const float detail = content::WalkerDetailFor(500);
+    for (int frame = 1; frame <= 56; ++frame) {
+        float box[6];
+        content::BuildWalkerFrame(frame, 56, detail).Bounds(box);
+        EXPECT_NEAR(box[1], 0.0f, 0.06f) << "frame " << frame;
+        EXPECT_GT(box[4], 3.0f) << "frame " << frame;
+    }
+}
+
 // The walker baker bakes frames 51 to 56 from the OBJ text beside them, so that text is the frame
 // itself: the OBJ loader reads it as one group of the frame's vertices whose triangles, corner by
 // corner, stand at the frame's positions, with the frame's normals in the group's colours and their x

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/Data_Interface.h"
@@ -151,6 +152,53 @@ TEST(BoxesScene, TheMoonSquareShowsInTheGridsColourFromItsFrontOnly) {
   engine.MouseX2 = 0;
   EXPECT_EQ(oxu::test::GLErrorText(), "");
   glDeleteTextures(1, &moon);
+}
+
+// The eye target's colour (RGBA floats) after the eye pass that follows a light pass: the scene's own
+// (a frame of the render loop at scene time t), or one that draws nothing, which leaves every place lit.
+std::vector<float> EyeColour(Part_Boxes& boxes, float t, bool ownLightPass) {
+  boxes.time = t;
+  if (ownLightPass) {
+    PrototypeStage::Get().Frame(0.0f);
+  } else {
+    VREngine2* renderer = engine.Renderer;
+    renderer->BeginLargeTarget();
+    renderer->ResolveLargeTarget();
+    renderer->BeginEyeTarget(0);
+    boxes.RenderScene(&engine, false);
+    renderer->ResolveEyeTarget(0);
+  }
+  return oxu::test::ReadTextureRGBAFloat(engine.Renderer->targets[0].framebuffer.ColorTextures[0]);
+}
+
+// The lamp lights the deck, its steps and its benches: in the light pass only what stands in the
+// lamp's light (the pier and the cubes) writes the shadow map, so the wood keeps its light but for the
+// small shadows of the cubes and the benches. At 1 s and 6 s of the orbit, of the wood that shows lit
+// when nothing at all casts a shadow, at most a fifth is shaded by the scene's own light pass. (The moon
+// square and the ground grid, drawn there with the camera's or the last cube's matrix, once laid a
+// hard dark block and a hatch of lines over the deck.)
+TEST(BoxesScene, TheLampLightsTheDeckWhereNoBenchOrCubeStands) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  ASSERT_TRUE(stage.Ready()) << stage.StartOutput();
+  Part_Boxes boxes;
+  stage.Load(&boxes);
+  engine.MouseX2 = 0;
+  oxu::test::TakeGLErrors();
+  for (const float t : {1.0f, 6.0f}) {
+    SCOPED_TRACE("at " + std::to_string(t) + " s");
+    const std::vector<float> shadowed = EyeColour(boxes, t, true), lit = EyeColour(boxes, t, false);
+    ASSERT_EQ(shadowed.size(), lit.size());
+    int wood = 0, shaded = 0;
+    for (size_t i = 0; i + 3 < lit.size(); i += 4) {
+      // Lit wood: warm, its red well above its blue.
+      if (!(lit[i] > 0.3f && lit[i] > lit[i + 2] + 0.12f)) continue;
+      ++wood;
+      shaded += shadowed[i] < 0.7f * lit[i];
+    }
+    EXPECT_GT(wood, PrototypeStage::kWidth * PrototypeStage::kHeight / 10);
+    EXPECT_LT(shaded * 5, wood) << shaded << " of " << wood << " pixels of lit wood are shaded";
+  }
+  EXPECT_EQ(oxu::test::GLErrorText(), "");
 }
 
 TEST(BoxesScene, OnTheDesktopSpaceIsLeftAlone) {

@@ -179,14 +179,15 @@ class SceneComputeGL : public GLTest {
 
   void SetUp() override {
     GLTest::SetUp();
-    std::vector<float> positions(kCount * 4), colours(kCount * 4, 0.5f);
+    std::vector<float> colours(kCount * 4, 0.5f);
+    positions_.assign(kCount * 4, 0.0f);
     for (int k = 0; k < kCount; ++k) {
       const float a = k * 2.39996f, z = 2.0f * (k + 0.5f) / kCount - 1.0f, r = std::sqrt(1.0f - z * z);
-      positions[4 * k] = r * std::cos(a);
-      positions[4 * k + 1] = z + 1.0f;
-      positions[4 * k + 2] = r * std::sin(a) * 0.5f + 0.5f;
+      positions_[4 * k] = r * std::cos(a);
+      positions_[4 * k + 1] = z + 1.0f;
+      positions_[4 * k + 2] = r * std::sin(a) * 0.5f + 0.5f;
     }
-    source_ = FloatTexture(kWidth, kWidth, positions);
+    source_ = FloatTexture(kWidth, kWidth, positions_);
     colours_ = FloatTexture(kWidth, kWidth, colours);
     // A recorded frame: flow (0.1, -0.1) and a figure at 1.5 m over the left half.
     std::vector<float> recording(kCount * 4, 0.0f);
@@ -222,10 +223,46 @@ class SceneComputeGL : public GLTest {
     return sources_;
   }
 
+  // The source's points: a ball of radius 1 standing on y 0, its lowest point the first.
+  std::vector<float> positions_;
   GLuint source_ = 0, colours_ = 0, recording_ = 0;
   TextureObject sources_;
   const char* compute_path_ = "";
 };
+
+// The particle-shadow scene's walker frames stand on y 0; its two walker programs put the walker on
+// the island (its top at y -1.55): gathered (at 10 s), each of the walker's particles stands at its
+// sample 1.55 lower, and its shadow lies on the island's ground from the walker's feet on (the shadow
+// of the lowest sample where that sample stands).
+TEST_F(SceneComputeGL, TheParticleShadowWalkerWalksOnTheIsland) {
+  const float kIsland = -1.55f;
+  for (const char* path : {"../shaders//ParticleShadow/ComputeShader1.cpp", "../shaders//ParticleShadow/ComputeShader12.cpp"}) {
+    SCOPED_TRACE(path);
+    const bool shadow = std::string(path).find("12") != std::string::npos;
+    compute_path_ = path;
+    ParticleComputeShader compute{};
+    compute.SetSize(kWidth, kWidth);
+    oxu::test::StdoutCapture log;
+    compute.Load(path);
+    const std::string text = log.Stop();
+    ASSERT_EQ(LinkStatus(compute.program), GL_TRUE) << text;
+    Pass(compute, 10.0f, 0.25f);
+    const std::vector<float> got = ReadRecords(compute.storageBuffer0, kCount);
+    int off = 0;
+    for (int k = 0; k < kCount; ++k) {
+      const float* p = &got[4 * k];
+      const float* sample = &positions_[4 * k];
+      off += shadow ? std::fabs(p[1] - kIsland) > 0.1f
+                    : std::fabs(p[0] - sample[0]) + std::fabs(p[1] - (sample[1] + kIsland)) + std::fabs(p[2] - sample[2]) > 0.1f;
+    }
+    EXPECT_EQ(off, 0) << "of " << kCount << " particles";
+    if (shadow) {
+      EXPECT_NEAR(got[0], positions_[0], 0.1f) << "the shadow of the feet, along x";
+      EXPECT_NEAR(got[2], positions_[2], 0.1f) << "the shadow of the feet, along z";
+    }
+  }
+  EXPECT_NO_GL_ERROR();
+}
 
 TEST_F(SceneComputeGL, EveryParticleOfTheGridIsMovedFromWhateverTheBuffersHeld) {
   const ComputeCase cases[] = {
