@@ -331,9 +331,10 @@ const std::map<std::string, std::vector<Subject>>& Subjects() {
       {"Part_AvatarWalk", {{"the walker", &Grey, {0.3f, 0.1f, 0.4f, 0.7f}, 0.005, 0.25}}},
       {"Part_GeometryShadowObjb", {{"the statue on its plinth", &Lit, kMiddle, 0.03, 0.3, true}}},
       {"Part_GeometryShadowObjbRupture", {{"the strata", &Lit, kMiddle, 0.03, 0.07, true}}},
-      {"Part_AvatarExporter", {{"the posed figure", &Azure, kMiddle, 0.01, 0.4}}},
+      {"Part_AvatarExporter", {{"the posed figure on its grid", &Azure, {0.2f, 0, 0.6f, 0.6f}, 0.01, 0.35}}},
       {"Part_AOBaker", {{"the baked walker", &Pale, kMiddle, 0.03, 0.4}}},
-      {"Part_Lidar", {{"the walking figures", &Glowworm, kMiddle, 0.005, 0.12, false, {}, 0.4}}},
+      // On the court their legs stand against its bright floor; on the road they must not be sunk in it.
+      {"Part_Lidar", {{"the walking figures", &Glowworm, kMiddle, 0.005, 0.12}}},
       {"Part_Lidar2", {{"the walking figures", &Glowworm, kMiddle, 0.005, 0.12, false, {}, 0.4}}},
       {"Part_KinectEffectBetween", {{"the recorded figure in the rain", &Pale, kMiddle, 0.02, 0.4}}},
       {"Part_KinectRecorder", {{"the recorded figure", &Lilac, kMiddle, 0.004, 0.15, true}}},
