@@ -55,6 +55,34 @@ inline TVector StandingViewerPlacement(const TVector& subject, float distance) {
 // lower middle of the headset's view (55 degrees below level at its edge).
 constexpr float kSteepestLook = 0.47f;
 
+namespace detail {
+
+// How a desktop camera looks: its unit direction across the ground (fx, fz; -z when it looks
+// straight down), its distance across the ground and its drop to the target, and whether it looks
+// down more steeply than kSteepestLook.
+struct DesktopLook {
+  float fx = 0, fz = -1, across = 0, drop = 0;
+  bool fromAbove = false;
+  // The distance the viewer is walked along: across the ground for a level look, the whole line of
+  // sight for a view from above.
+  float Distance() const { return fromAbove ? std::hypot(across, drop) : across; }
+};
+
+inline DesktopLook LookOf(const TVector& eye, const TVector& target) {
+  DesktopLook look;
+  const float fx = target.x - eye.x, fz = target.z - eye.z;
+  look.across = std::hypot(fx, fz);
+  if (look.across >= 1e-4f) {
+    look.fx = fx / look.across;
+    look.fz = fz / look.across;
+  }
+  look.drop = eye.y - target.y;
+  look.fromAbove = look.drop > kSteepestLook * look.across;
+  return look;
+}
+
+}  // namespace detail
+
 // Stands the viewer where a desktop camera at `eye` looking at `target` stands, `closer` metres
 // nearer the target across the ground (never nearer than 0.5 m), eyes at the camera's height, turned
 // to look where the camera looks across the ground: the desktop's shot, seen standing. A camera that
@@ -63,29 +91,72 @@ constexpr float kSteepestLook = 0.47f;
 // straight ahead: a standing viewer sees what the desktop shows, where a level look would graze it.
 inline HeadsetView FromDesktopCamera(const TVector& eye, const TVector& target, float closer = 0.0f) {
   const auto degrees = [](double radians) { return static_cast<float>(radians * 180.0 / std::numbers::pi); };
-  float fx = target.x - eye.x, fz = target.z - eye.z;
-  float across = std::hypot(fx, fz);
-  if (across < 1e-4f) {
-    fx = 0;
-    fz = -1;
-  } else {
-    fx /= across;
-    fz /= across;
-  }
-  const float drop = eye.y - target.y;
+  const detail::DesktopLook look = detail::LookOf(eye, target);
   HeadsetView view;
-  if (drop > kSteepestLook * across) {
-    const float distance = std::hypot(across, drop);
+  if (look.fromAbove) {
+    const float distance = look.Distance();
     const float walk = std::fmin(closer, distance - 0.5f);
     const float k = walk > 0 ? walk / distance : 0.0f;
     view = HeadsetView::At(StandingViewerPlacement(eye + (target - eye) * k, 0.0f));
-    view.pitchDegrees = degrees(std::atan2(drop, across));
+    view.pitchDegrees = degrees(std::atan2(look.drop, look.across));
   } else {
+    float across = look.across;
     const float walk = std::fmin(closer, across - 0.5f);
     if (walk > 0) across -= walk;
-    view = HeadsetView::At(StandingViewerPlacement(TVector(target.x - fx * across, eye.y, target.z - fz * across), 0.0f));
+    view = HeadsetView::At(
+        StandingViewerPlacement(TVector(target.x - look.fx * across, eye.y, target.z - look.fz * across), 0.0f));
   }
-  view.turnDegrees = degrees(std::atan2(fx, -fz));
+  view.turnDegrees = degrees(std::atan2(look.fx, -look.fz));
+  return view;
+}
+
+// The share of a desktop camera's distance at which the headset stands the viewer before the
+// production scenes' subjects. The desktop's view is 40 to 55 degrees high where the headset's is
+// 110, so a subject the desktop frames large would be small from the camera's own place: at half
+// its distance it is seen at twice that size.
+constexpr float kDesktopShotShare = 0.5f;
+
+// FromDesktopCamera with the viewer brought toward `subject`, a point of what the shot shows ahead
+// of the camera (its target, or something the camera looks past its target at), until it stands at
+// `share` of the camera's distance from it along the camera's look (across the ground for a level
+// look, along the line of sight for a view from above): every shot of a moving camera brought
+// nearer by the same factor, a close shot as much as a distant one, and never past its subject.
+inline HeadsetView FromDesktopCameraToward(const TVector& eye, const TVector& target, const TVector& subject,
+                                           float share = kDesktopShotShare) {
+  const detail::DesktopLook look = detail::LookOf(eye, target);
+  const TVector to = subject - eye;
+  float ahead = to.x * look.fx + to.z * look.fz;
+  if (look.fromAbove) {
+    const float distance = look.Distance();
+    ahead = (to.x * (target.x - eye.x) + to.y * (target.y - eye.y) + to.z * (target.z - eye.z)) / distance;
+  }
+  return FromDesktopCamera(eye, target, (1.0f - share) * std::fmax(ahead, 0.0f));
+}
+
+// The same toward the camera's own target.
+inline HeadsetView FromDesktopCameraAtShare(const TVector& eye, const TVector& target,
+                                            float share = kDesktopShotShare) {
+  return FromDesktopCameraToward(eye, target, target, share);
+}
+
+// How large a standing viewer is shown a model smaller than that: its largest side grown to 1.2 m.
+constexpr float kShownSize = 1.2f;
+
+// The placement that stands a box (corners low and high, in the scene) before the viewer: its centre
+// at eye height, as far off as makes the whole box fit the headset's view with room about it (the
+// view is 100 degrees across: over a distance each side), at least `nearest` away. A box smaller
+// than kShownSize is shown grown to it, so a statuette that the desktop camera circles from a hand's
+// breadth away stands before the viewer as a statue.
+inline HeadsetView PlaceBox(const TVector& low, const TVector& high, float nearest) {
+  const TVector centre = (low + high) * 0.5f;
+  const TVector size = high - low;
+  const float extent = std::fmax(std::fmax(std::fabs(size.x), std::fabs(size.y)), std::fabs(size.z));
+  const float scale = extent > 0.0f ? std::fmax(1.0f, kShownSize / extent) : 1.0f;
+  const float distance = std::fmax(nearest, 0.8f * extent * scale);
+  // The eye pass shows scale x (p + offset): the centre lands at eye height, `distance` ahead.
+  HeadsetView view =
+      HeadsetView::At(TVector(-centre.x, kStandingEyeHeight / scale - centre.y, -distance / scale - centre.z));
+  view.scale = scale;
   return view;
 }
 

@@ -50,7 +50,11 @@ void Part_AvatarWalk::Render(Data_Interface* engine) {
 }
 
 oxu::HeadsetView Part_AvatarWalk::HeadsetPlacement() const {
-  // The walker (about 0.35 tall, its middle 1.1 above the origin) at eye height 0.8 m ahead, the
-  // whole figure in the middle of the view and the pedestal's ring over it.
-  return oxu::HeadsetView::At(oxu::StandingViewerPlacement(TVector(0, 1.1f, 0), 0.8f));
+  // The walker (its hip at the controller's height, which raises it; its feet 95 and the top of its
+  // head 74 of the motion's centimetres from the hip, shown at a fiftieth and then a tenth: about
+  // 0.34 tall) stood before the viewer grown as the statues are, the pedestal's ring over it.
+  const float lift = engineData ? engineData->ControllerPosition[1] : 0.0f;
+  constexpr float kToScene = 0.02f * 0.1f;
+  return oxu::PlaceBox(TVector(-20 * kToScene, lift - 95 * kToScene, -20 * kToScene),
+                       TVector(20 * kToScene, lift + 74 * kToScene, 20 * kToScene), 0.6f);
 }

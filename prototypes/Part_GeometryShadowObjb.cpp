@@ -71,9 +71,6 @@ void Part_GeometryShadowObjb::RenderScene(Data_Interface* engine, bool lightPass
 
 namespace {
 
-// How large a standing viewer is shown a model smaller than that: its largest side grown to 1.2 m.
-constexpr float kShownSize = 1.2f;
-
 // The strata stand at the first tracked device when there is one (the origin otherwise), drawn at a
 // tenth of their size and raised 2.2 of their own units.
 constexpr float kStrataScale = 0.1f;
@@ -85,29 +82,11 @@ TVector StrataOrigin(const VREngine2* renderer) {
   return TVector(p[0], p[1], p[2]);
 }
 
-// The placement that stands a mesh's box (corners low and high, in the scene) before the viewer: its
-// centre at eye height, as far off as makes the whole box fit the headset's view with room about it
-// (the view is 100 degrees across: over a distance each side), at least `nearest` away. A box
-// smaller than kShownSize is shown grown to it, so a statuette that the desktop camera circles from a
-// hand's breadth away stands before the viewer as a statue.
-oxu::HeadsetView PlaceBox(const TVector& low, const TVector& high, float nearest) {
-  const TVector centre = (low + high) * 0.5f;
-  const TVector size = high - low;
-  const float extent = std::fmax(std::fmax(std::fabs(size.x), std::fabs(size.y)), std::fabs(size.z));
-  const float scale = extent > 0.0f ? std::fmax(1.0f, kShownSize / extent) : 1.0f;
-  const float distance = std::fmax(nearest, 0.8f * extent * scale);
-  // The eye pass shows scale x (p + offset): the centre lands at eye height, `distance` ahead.
-  oxu::HeadsetView view = oxu::HeadsetView::At(
-      TVector(-centre.x, oxu::kStandingEyeHeight / scale - centre.y, -distance / scale - centre.z));
-  view.scale = scale;
-  return view;
-}
-
 }  // namespace
 
 oxu::HeadsetView Part_GeometryShadowObjb::HeadsetPlacement() const {
   // The statue on its plinth, drawn at 1.01 of its size about the origin.
-  return PlaceBox(statue.bbMin * 1.01f, statue.bbMax * 1.01f, 0.6f);
+  return oxu::PlaceBox(statue.bbMin * 1.01f, statue.bbMax * 1.01f, 0.6f);
 }
 
 void Part_GeometryShadowObjb::Render(Data_Interface* engine) {
@@ -239,5 +218,5 @@ void Part_GeometryShadowObjbRupture::BlurPass() {
 oxu::HeadsetView Part_GeometryShadowObjbRupture::HeadsetPlacement() const {
   // The strata where RenderScene draws them.
   const TVector at = StrataOrigin(renderer), lift(0, kStrataLift, 0);
-  return PlaceBox(at + (strata.bbMin + lift) * kStrataScale, at + (strata.bbMax + lift) * kStrataScale, 0.6f);
+  return oxu::PlaceBox(at + (strata.bbMin + lift) * kStrataScale, at + (strata.bbMax + lift) * kStrataScale, 0.6f);
 }

@@ -38,8 +38,6 @@ class Part_ParticleShadowHug : public PrototypeScene {
   void UpdateParticles();
   void RenderScene(Data_Interface* engine, bool lightPass) override;
   void Render(Data_Interface* engine) override;
-  // On the headset the winged figure (about (0, 0.5, 0), 5 units across) floats at eye height 6 m
-  // ahead.
 
   // Work groups along each side of the grid for the compute pass's 16 x 16 groups.
   static int GroupsAlong(int cells) { return cells / 16; }

@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include "engine/Data_Interface.h"
+
 void Part_Pedestal::Init() {
   LoadRootProgram(textured, "pointsVRSimpletextured");
   LoadShaders();
@@ -25,7 +27,9 @@ void Part_Pedestal::Render(Data_Interface* engine) {
 }
 
 oxu::HeadsetView Part_Pedestal::HeadsetPlacement() const {
-  // The plinth at the origin and the ring 2.2 above it: the viewer stands on the floor 2.5 m before
-  // them, both in view.
-  return oxu::HeadsetView::At(TVector(0, 0, -2.5f));
+  // The plinth (1.6 about its axis, from 4 to 1.9 below the controller's height, which raises it) and
+  // the ring over it (1.16 about the axis, 2.2 up): the box of both stood before the viewer at eye
+  // height, far enough off for the whole of both to be seen.
+  const float lift = engineData ? engineData->ControllerPosition[1] : 0.0f;
+  return oxu::PlaceBox(TVector(-1.6f, lift - 4.0f, -1.6f), TVector(1.6f, 2.26f, 1.6f), 0.6f);
 }

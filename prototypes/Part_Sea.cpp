@@ -80,6 +80,7 @@ void Part_Sea::RenderScene(Data_Interface* engine, bool lightPass) {
 }
 
 oxu::HeadsetView Part_Sea::HeadsetPlacement() const {
+  // The statue (2 m tall) stands on the sea 2 m ahead of the viewer.
   return oxu::HeadsetView::At(oxu::StandingViewerPlacement(TVector(0, oxu::kStandingEyeHeight, 0), 2.0f));
 }
 

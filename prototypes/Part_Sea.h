@@ -45,7 +45,6 @@ class Part_Sea : public BlurredScene {
   void LoadShaders() override;
   void RenderScene(Data_Interface* engine, bool lightPass) override;
   void Render(Data_Interface* engine) override;
-  // On the headset the statue (2 m tall) stands on the sea 2 m ahead of the viewer.
   // Clear (1, 1, 0, 1), then the blur program over eye target 0's resolved colour 0 ("Texture1" on
   // unit 6) for either eye: on the headset the right eye's glow, too, comes from the left eye's
   // picture.

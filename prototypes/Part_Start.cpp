@@ -96,6 +96,7 @@ void Part_Start::RenderScene(Data_Interface* engine, bool lightPass) {
 }
 
 oxu::HeadsetView Part_Start::HeadsetPlacement() const {
+  // The opening picture (about (0, 2, 0)) at eye height 3 m ahead.
   return oxu::HeadsetView::At(oxu::StandingViewerPlacement(TVector(0, 2, 0), 3.0f));
 }
 

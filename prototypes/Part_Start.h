@@ -31,7 +31,6 @@ class Part_Start : public PrototypeScene {
   void UpdateParticles();
   void RenderScene(Data_Interface* engine, bool lightPass) override;
   void Render(Data_Interface* engine) override;
-  // On the headset the opening picture (about (0, 2, 0)) stands at eye height 3 m ahead.
 
   // The camera's z at scene time t: 5.7 units out, closing at 0.2 per second.
   static float CameraZ(float t);

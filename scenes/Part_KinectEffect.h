@@ -45,7 +45,10 @@ class Part_KinectEffect : public Part {
   // after every Update on the stereo path).
   oxu::HeadsetView HeadsetPlacement() const;
   // The eye offset that stands the recorded figure life-size 1.8 m before the viewer, its head at
-  // eye height (the prototype of the same rain uses it too).
+  // eye height (the prototype of the same rain uses it too). The rain programs lay the picture of a
+  // recording 2.6 x 2.15 units about the origin, the figure's surface at z 0 to 0.32; a figure 1.3 to
+  // 1.7 m from the sensor stands 1.7 units tall there with its head at y 0.62: that head goes to eye
+  // height with the picture's plane 1.8 m ahead, so the figure stands on the floor.
   static TVector RecordedFigurePlacement();
   static constexpr int kRainGrid = 1024;
   static constexpr int kStartGrid = 1100;
@@ -59,7 +62,7 @@ class Part_KinectEffect : public Part {
 
   Part_KinectEffect() = default;
   void Render(Data_Interface* engine) override;
-  // Frame-rate line, then the clock; finished past 27 s. On the headset, the picture's placement.
+  // Frame-rate line, then the clock; finished past 27 s.
   void Update(Data_Interface* engine) override;
   void Hook2() override {}
   void OnAction() override {}
@@ -93,10 +96,6 @@ class Part_KinectEffect : public Part {
   static bool AdvanceDepthClock(float& clock, int& frame, size_t count, float delta);
   // Texel values of one pixel: flow x, flow y from the velocity bytes, depth / 256 from the depth bytes.
   static void PackDepthTexel(const uint8_t* depth, const uint8_t* velocity, float out[3]);
-  // The headset's eye offset of a picture of a recording laid as the rain programs lay it (2.6 x 2.15
-  // units about the origin, the figure's surface at z 0 to 0.32, a figure 1.3 to 1.7 m from the sensor
-  // standing 1.7 units tall with its head at y 0.62): that head at eye height, the picture's plane
-  // 1.8 m ahead of a standing viewer, so the figure stands on the floor, life-size.
 
   TShader MaterialShader;  // the root folder's material program; built, never drawn with
   TShader PostShader;

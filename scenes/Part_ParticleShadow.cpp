@@ -164,9 +164,11 @@ void Part_ParticleShadow::Update(Data_Interface* engine) {
 }
 
 oxu::HeadsetView Part_ParticleShadow::HeadsetPlacement() const {
-  // The desktop's shot of the scene's clock: the walker and its ash before the statue.
+  // The desktop's shot of the scene's clock at half the camera's distance: the walker and its ash
+  // before the statues, 13 m out on the desktop, at twice the size the headset's wider view would
+  // give them.
   const Camera camera = CameraAt(time);
-  return oxu::FromDesktopCamera(camera.eye, camera.target);
+  return oxu::FromDesktopCameraAtShare(camera.eye, camera.target);
 }
 
 void Part_ParticleShadow::Render(Data_Interface* engine) {

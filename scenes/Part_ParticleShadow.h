@@ -67,8 +67,6 @@ class Part_ParticleShadow : public Part {
     TVector eye, target;
   };
   static Camera CameraAt(float t);
-  // The headset's eye offset: the viewer stands where the desktop camera opens, 13 units from the
-  // walker's path.
 
   TShader MaterialShader;
   TShader PostShader;

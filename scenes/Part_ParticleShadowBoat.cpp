@@ -129,9 +129,12 @@ void Part_ParticleShadowBoat::Update(Data_Interface* engine) {
 
 oxu::HeadsetView Part_ParticleShadowBoat::HeadsetPlacement() const {
   // The desktop's shot of the scene's clock, without the pointer's swing and the hand-held shake (a
-  // path too short to shake leaves it still): the shaking would be the viewer's own head.
+  // path too short to shake leaves it still: the shaking would be the viewer's own head), at half the
+  // camera's distance from what it shows: the boat (a quarter of the desktop's width at 6.25 s) and
+  // the heads at the target, and from 43 s the eyes, which the camera looks past its target at, at
+  // twice the size the headset's wider view would give them.
   const Camera camera = CameraAt(time, 0.0f, 0.0f, CameraPath());
-  return oxu::FromDesktopCamera(camera.eye, camera.target);
+  return oxu::FromDesktopCameraToward(camera.eye, camera.target, time >= kEyesShotTime ? EyesPlace() : camera.target);
 }
 
 float Part_ParticleShadowBoat::ShakeStrength(float t) {

@@ -42,6 +42,10 @@ class Part_ParticleShadowBoat : public Part {
   static constexpr float kClockScale = 1.1f;
   // From this clock on the compute pass follows the heads and the eyes in place of the boat.
   static constexpr float kHeadsTime = 35.0f;
+  // Where the compute program stands the eyes (its kEyesAt), and the clock from which the camera
+  // looks past its target at them.
+  static TVector EyesPlace() { return TVector(0.0f, 1.3f, -10.0f); }
+  static constexpr float kEyesShotTime = 43.0f;
   static constexpr int kStarCount = 900;
   static constexpr int kStatuePairs = 7;
   static constexpr uint32_t kStatueSeed = 424;
@@ -79,8 +83,6 @@ class Part_ParticleShadowBoat : public Part {
     float fovDegrees;
   };
   static Camera CameraAt(float t, float mx, float my, const CameraPath& path);
-  // The headset's eye offset: the viewer stands where the desktop camera opens, 2 units above the
-  // water and 14.6 from the boat.
   // The shake's strength at t.
   static float ShakeStrength(float t);
   // Whether the compute pass follows the heads and eyes (true) or the boat (false) at t.

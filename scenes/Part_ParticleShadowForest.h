@@ -65,8 +65,6 @@ class Part_ParticleShadowForest : public Part {
   };
   // The camera before the shake at scene time t (pure).
   static Camera CameraAt(float t);
-  // The headset's eye offset: the viewer stands where the desktop camera opens, 13 units before the
-  // figure and its trees.
   // The factor Update applies to the time step at scene time t: 0.75 from 15 s up to 21 s (pure).
   static float ClockScale(float t);
   // The shake's strength at scene time t (pure).

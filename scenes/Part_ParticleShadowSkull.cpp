@@ -91,9 +91,10 @@ void Part_ParticleShadowSkull::Update(Data_Interface* engine) {
 }
 
 oxu::HeadsetView Part_ParticleShadowSkull::HeadsetPlacement() const {
-  // The desktop's shot of the scene's clock.
+  // The desktop's shot of the scene's clock at half the camera's distance: the statues, 8.5 m out
+  // under the desktop's narrowing view, at twice the size the headset's wider view would give them.
   const Camera camera = CameraAt(time);
-  return oxu::FromDesktopCamera(camera.eye, camera.target);
+  return oxu::FromDesktopCameraAtShare(camera.eye, camera.target);
 }
 
 Part_ParticleShadowSkull::Camera Part_ParticleShadowSkull::CameraAt(float t) {

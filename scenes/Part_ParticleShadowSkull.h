@@ -65,8 +65,6 @@ class Part_ParticleShadowSkull : public Part {
     float fovDegrees;
   };
   static Camera CameraAt(float t);
-  // The headset's eye offset: the viewer stands where the desktop camera opens, 8.5 units from the
-  // statues.
   // The smog slice i's depth for a wheel value (pure).
   static float SmogSliceDepth(int i, float wheel);
 

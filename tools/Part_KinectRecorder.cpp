@@ -497,10 +497,6 @@ void Part_KinectRecorder::Init() {
   }
 }
 
-void Part_KinectRecorder::Update(Data_Interface* engine) {
-  CaptureToolScene::Update(engine);
-}
-
 oxu::HeadsetView Part_KinectRecorder::HeadsetPlacement() const {
   // The players take over the thread and loop over their own image windows: no eye is drawn.
   if (tool_ == Tool::PlayRecording || tool_ == Tool::PlayRecordingRoot)

@@ -115,8 +115,6 @@ class Part_KinectRecorder : public CaptureToolScene {
   // runs RecordFrame once a frame (the prompt and BeginRecording first), fills the point sets from it
   // and draws them; for a player it runs the player.
   void Init() override;
-  // The common step; on the headset the scene body's placement before the viewer.
-  void Update(Data_Interface* engine) override;
   void Render(Data_Interface* engine) override;
   void DrawPoints(Data_Interface* engine, bool lightPass);
 

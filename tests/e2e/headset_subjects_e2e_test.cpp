@@ -2,10 +2,15 @@
 // from the program itself (the list an unknown OXU_SCENE prints), so a new scene joins this table
 // without a line here. Each plays alone in a scratch tree of its own, on a large fixed step, with its
 // left eye captured at two or three of the times its desktop test looks at (a scene without a line
-// below is captured at 1 s and 4 s on a half-second step). Where the headset stands the viewer, the
-// scene's subject must be in view: the middle half of the eye (the box of half its width and half its
-// height about the centre) holds a fair share of pixels that stand out from the picture's own
-// background, and the subject does not swallow the whole eye (a viewer standing under or inside it).
+// below is captured at 1 s and 4 s on a half-second step), and at a time the desktop shows a
+// production scene's far backdrop. Where the headset stands the viewer, the scene's subject must be
+// in view: the middle half of the eye (the box of half its width and half its height about the
+// centre) holds a fair share of pixels that stand out from the picture's own background, and the
+// subject does not swallow the whole eye (a viewer standing under or inside it). Beyond that every
+// entry that draws a picture names what its desktop shows, and each of those subjects is found by
+// its own colour where it stands, at its size: a figure hidden behind a pillar, sunk in the road or
+// shrunk to a doll beside its ring, a backdrop cut away by the far plane, a plinth cut by the eye's
+// edge fails its entry, where the share of pixels unlike the background would still pass.
 // An entry that says it draws no picture of its own (a tool whose pictures are image windows) must
 // say so on the headset and end cleanly (the template experiment, which searches until stopped, is
 // stopped after a minute). Runs go four at a time on the one virtual display. The
@@ -31,6 +36,7 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PictureRegion.h"
 #include "tests/support/ScratchRuntime.h"
 #include "tests/support/TempDir.h"
 
@@ -68,9 +74,13 @@ const std::map<std::string, Playing>& Plays() {
       // low in a standing viewer's view).
       {"Part_Other", {"2", {"20", "90"}}},
       {"Part_ParticleShadow", {"1.5", {"6", "19.5"}}},
-      {"Part_ParticleShadowBoat", {"8", {"6.5", "41.5"}}},
+      // Frames at 6.8, 42 and 50.8 s of the scene's clock (1.1 times the step): the boat, the heads,
+      // then the eyes under the ring and the stars.
+      {"Part_ParticleShadowBoat", {"8", {"6.5", "41.5", "50.5"}}},
       {"Part_ParticleShadowForest", {"2", {"4", "16"}}},
-      {"Part_ParticleShadowRainbow", {"2", {"2", "13", "24"}}},
+      // Frames at 2.2, 8.8, 13.2 and 24.2 s of the scene's clock: the moon shines behind the crowd at
+      // 8.8 s.
+      {"Part_ParticleShadowRainbow", {"2", {"2", "8.7", "13", "24"}}},
       {"Part_ParticleShadowSkull", {"2", {"2", "8.5"}}},
       {"Part_DEMOLidarTree", {"6", {"8", "26"}}},
       {"Part_LidarAO", {"4", {"9.5", "27"}}},
@@ -117,15 +127,15 @@ struct HeadsetRun {
 };
 
 // One scene on the headset in a scratch tree of its own: the frame-rate logs copied, the folders the
-// tools write into (a recording, the exporter's and the baker's files) its own; what the scenes only
-// read (the contour lines' segments and router collections among them) linked.
+// tools write into (a recording, the exporter's files) its own, the baked walkers copied for the
+// baker that writes them; what the scenes only read (the walker frames the walking figure and the
+// lidar clearing sample, the contour lines' segments and router collections among them) linked.
 HeadsetRun PlayOnHeadset(const std::string& scene, const Playing& play, const fs::path& folder) {
   const oxu::test::ScratchRuntime tree =
       play.bakedWalkers
           ? oxu::test::ScratchRuntime(OXU_RUNTIME_BIN, {"c/kinect_recordings/9", "c/walkers"},
                                       {"c/temp/1.fps", "c/temp/2.fps", "c/temp/3.fps", "c/walkers2"})
-          : oxu::test::ScratchRuntime(OXU_RUNTIME_BIN,
-                                      {"c/kinect_recordings/9", "c/walkers", "c/walkers2"},
+          : oxu::test::ScratchRuntime(OXU_RUNTIME_BIN, {"c/kinect_recordings/9", "c/walkers"},
                                       {"c/temp/1.fps", "c/temp/2.fps", "c/temp/3.fps"});
   const fs::path bin = tree.Bin();
   // The players show the frames lying directly in the recordings' root: the first frames of the
@@ -211,6 +221,198 @@ Coverage StandOut(const cv::Mat& picture) {
   return {static_cast<double>(inMiddle) / middle.area(), static_cast<double>(inWhole) / (picture.cols * picture.rows)};
 }
 
+// The kinds of pixel a subject is made of (OpenCV's blue, green, red order).
+using PixelKind = bool (*)(const cv::Vec3b&);
+
+int Lowest(const cv::Vec3b& p) { return std::min({p[0], p[1], p[2]}); }
+int Highest(const cv::Vec3b& p) { return std::max({p[0], p[1], p[2]}); }
+
+// Brighter than the night around it.
+bool Lit(const cv::Vec3b& p) { return p[0] + p[1] + p[2] > 120; }
+// A faint glow above a black sky (a far ring, stars).
+bool Glowing(const cv::Vec3b& p) { return p[0] + p[1] + p[2] > 45; }
+// Near white: marble, bone, pale particles, a moon.
+bool Pale(const cv::Vec3b& p) { return Lowest(p) > 150; }
+// Brighter still: a sun, a bright disc against a light sky.
+bool Glaring(const cv::Vec3b& p) { return Lowest(p) > 225; }
+// Grey without colour: a statue, a doll's body.
+bool Grey(const cv::Vec3b& p) { return Highest(p) - Lowest(p) < 25 && Highest(p) > 45 && Highest(p) < 230; }
+// Dark against a light ground.
+bool Dark(const cv::Vec3b& p) { return Highest(p) < 90; }
+// Strong colour of any hue: a crowd, a video picture, a graph's lines.
+bool Vivid(const cv::Vec3b& p) { return Highest(p) - Lowest(p) > 70 && Highest(p) > 110; }
+// The lidar figures' glow, white to yellow, against the scans' cyan.
+bool Glowworm(const cv::Vec3b& p) { return p[2] > 200 && p[1] > 180 && p[0] + 12 < p[1]; }
+// Yellow: the boxes' cubes.
+bool Yellow(const cv::Vec3b& p) { return p[2] > 150 && p[1] > 130 && p[0] < 0.5 * p[1]; }
+// Red: leaves, a heart.
+bool Red(const cv::Vec3b& p) { return p[2] > 110 && p[2] > 1.6 * p[1] && p[2] > 1.6 * p[0]; }
+// Pink: the show's first mesh.
+bool Pink(const cv::Vec3b& p) { return p[2] > 150 && p[2] > p[1] + 40 && p[0] > p[1]; }
+// Flesh and marble in a red haze: red with much green and blue in it.
+bool Blush(const cv::Vec3b& p) { return p[2] > 110 && p[1] > 0.5 * p[2] && p[0] > 0.5 * p[2]; }
+// Blue: rain, a sky.
+bool Blue(const cv::Vec3b& p) { return p[0] > 90 && p[0] > p[2] + 40; }
+// The smoke's dim blue against black.
+bool Smoky(const cv::Vec3b& p) { return p[0] >= 36 && p[0] > p[2] + 20 && p[0] >= p[1] + 8; }
+// Light blue on a deep blue ground: the posed figure.
+bool Azure(const cv::Vec3b& p) { return p[0] > 100 && p[1] > 60 && p[2] < p[1]; }
+// Teal: the lidar trees against the night.
+bool Teal(const cv::Vec3b& p) { return p[1] > 40 && p[1] > p[2] + 20 && p[1] + 10 >= p[0]; }
+// Warm light: the town's points, a picture of wood.
+bool Warm(const cv::Vec3b& p) { return p[2] > 90 && p[2] > p[1] + 10 && p[1] > p[0] + 5; }
+// Wood at night: dim brown, red over green over blue.
+bool Wood(const cv::Vec3b& p) { return p[2] > 30 && p[2] >= p[1] + 12 && p[1] + 4 >= p[0] && p[2] > p[0] + 12; }
+// Grey points of a town quarter against the night's blue.
+bool Dusty(const cv::Vec3b& p) { return p[0] + p[1] + p[2] > 135 && p[0] <= p[2] + 8; }
+// The recorded figure's grey-lilac points.
+bool Lilac(const cv::Vec3b& p) { return Lowest(p) > 110 && p[0] > p[2] + 8; }
+
+// What an entry's pictures must show: the subject its desktop shows, found by its colour where it
+// stands, at its size.
+struct Subject {
+  const char* name;
+  PixelKind kind;
+  // Where it stands: the part of the eye its pixels are counted in (left, top, width, height, as
+  // shares of the eye's width and height).
+  cv::Rect2f within = {0, 0, 1, 1};
+  // Its size: its pixels in that part are at least this share of the eye...
+  double least = 0;
+  // ...and reach over at least this share of the eye's height (their 1st to 99th percentile rows).
+  double tall = 0;
+  // Seen whole: none of its pixels lie on the eye's edge (a frame two pixels wide).
+  bool whole = false;
+  // The capture times it is looked for at; every capture of the entry when empty.
+  std::vector<std::string> at = {};
+  // Standing whole, its legs not covered: at least this share of its pixels lie in the lower half of
+  // its rows.
+  double lower = 0;
+};
+
+// The eye's middle, where a standing viewer's subject stands: the box of 0.7 of its width and
+// height about its centre.
+const cv::Rect2f kMiddle = {0.15f, 0.15f, 0.7f, 0.7f};
+// Above the horizon of a level look.
+const cv::Rect2f kSky = {0, 0, 1, 0.45f};
+
+// What each entry that draws a picture shows, by the scene table's names. An entry that draws a
+// picture and is not here fails: it names no subject to look for.
+const std::map<std::string, std::vector<Subject>>& Subjects() {
+  static const std::map<std::string, std::vector<Subject>> subjects = {
+      {"Part_Other",
+       {{"the first mesh", &Pink, kMiddle, 0.02, 0.2, true, {"20"}},
+        {"the video wall", &Vivid, kMiddle, 0.02, 0.15, true, {"90"}}}},
+      {"Part_ParticleShadow", {{"the walker", &Pale, {0.3f, 0.3f, 0.4f, 0.3f}, 0.003, 0.14}}},
+      {"Part_ParticleShadowBoat",
+       {{"the boat and its mast", &Lit, {0.35f, 0.1f, 0.35f, 0.55f}, 0.05, 0.4, false, {"6.5"}},
+        {"the heads", &Pale, kMiddle, 0.04, 0.25, false, {"41.5"}},
+        {"the eyes", &Pale, {0.15f, 0.36f, 0.7f, 0.24f}, 0.006, 0.08, false, {"50.5"}},
+        {"the ring and the stars above the horizon", &Glowing, kSky, 0.05, 0, false, {"50.5"}}}},
+      {"Part_ParticleShadowForest",
+       {{"the figure", &Dark, kMiddle, 0.01, 0.07},
+        {"the trees' leaves", &Red, kMiddle, 0.0025, 0.1, false, {"16"}},
+        {"the bright disc", &Glaring, kSky, 0.0001, 0, false, {"16"}}}},
+      {"Part_ParticleShadowRainbow",
+       {{"the crowd", &Vivid, kMiddle, 0.05, 0.25}, {"the moon", &Pale, kSky, 0.0008, 0, false, {"8.7"}}}},
+      {"Part_ParticleShadowSkull", {{"the statues", &Blush, kMiddle, 0.03, 0.25}}},
+      {"Part_DEMOLidarTree", {{"the trees", &Teal, kMiddle, 0.005, 0.05}}},
+      {"Part_LidarAO", {{"the town's points", &Warm, {0, 0, 1, 1}, 0.02, 0.5}}},
+      {"Part_LidarAOStart", {{"the town quarter's points", &Dusty, {0, 0, 1, 1}, 0.005, 0.3}}},
+      {"Part_KinectEffect",
+       {{"the opening picture", &Warm, kMiddle, 0.05, 0.15, true, {"2"}},
+        {"the rain", &Blue, kMiddle, 0.005, 0.2, false, {"10"}}}},
+      {"Part_PedestalSmoke", {{"the smoke", &Smoky, kMiddle, 0.005, 0.07, true}}},
+      {"Part_Pedestal", {{"the plinth and its ring", &Lit, {0, 0, 1, 1}, 0.05, 0.45, true}}},
+      {"Part_Sea", {{"the statue", &Grey, {0.3f, 0.1f, 0.4f, 0.7f}, 0.02, 0.25}}},
+      {"Part_ScreenSpaceEffect",
+       {{"the sky", &Blue, kSky, 0.2}, {"the sun", &Glaring, {0.2f, 0.3f, 0.6f, 0.3f}, 0.0003}}},
+      {"Part_Start", {{"the heart", &Red, kMiddle, 0.02, 0.12, true}}},
+      {"Part_ParticleShadowHug", {{"the winged figure", &Pale, kMiddle, 0.01, 0.05, true}}},
+      {"Part_AvatarWalk", {{"the walker", &Grey, {0.3f, 0.1f, 0.4f, 0.7f}, 0.005, 0.25}}},
+      {"Part_GeometryShadowObjb", {{"the statue on its plinth", &Lit, kMiddle, 0.03, 0.3, true}}},
+      {"Part_GeometryShadowObjbRupture", {{"the strata", &Lit, kMiddle, 0.03, 0.07, true}}},
+      {"Part_AvatarExporter", {{"the posed figure on its grid", &Azure, {0.2f, 0, 0.6f, 0.6f}, 0.01, 0.35}}},
+      {"Part_AOBaker", {{"the baked walker", &Pale, kMiddle, 0.03, 0.4}}},
+      // On the court their legs stand against its bright floor; on the road they must not be sunk in it.
+      {"Part_Lidar", {{"the walking figures", &Glowworm, kMiddle, 0.005, 0.12}}},
+      {"Part_Lidar2", {{"the walking figures", &Glowworm, kMiddle, 0.005, 0.12, false, {}, 0.4}}},
+      {"Part_KinectEffectBetween", {{"the recorded figure in the rain", &Pale, kMiddle, 0.02, 0.4}}},
+      {"Part_KinectRecorder", {{"the recorded figure", &Lilac, kMiddle, 0.004, 0.15, true}}},
+      {"Part_FpsGraph", {{"the graph's lines", &Vivid, kMiddle, 0.004, 0.4}}},
+      {"Part_Lines", {{"the contour lines", &Lit, kMiddle, 0.005, 0.5}}},
+      {"Part_Lines2", {{"the drifting points", &Pale, {0, 0, 1, 1}, 0.005, 0.4}}},
+      {"Part_Boxes", {{"the cubes", &Yellow, {0, 0, 1, 1}, 0.02, 0.4}, {"the pier", &Wood, {0, 0, 1, 1}, 0.05}}},
+      {"Part_W47", {{"the pier", &Wood, kMiddle, 0.01, 0.1}}},
+      {"Part_W47Pier", {{"the pier", &Wood, {0, 0, 1, 1}, 0.05, 0.3}}},
+  };
+  return subjects;
+}
+
+// Looks for `subject` in a picture: empty when it is there, else what was found.
+std::string LookFor(const Subject& subject, const cv::Mat& picture) {
+  const cv::Rect within(cvRound(subject.within.x * picture.cols), cvRound(subject.within.y * picture.rows),
+                        cvRound(subject.within.width * picture.cols), cvRound(subject.within.height * picture.rows));
+  const cv::Mat part = picture(within & cv::Rect(0, 0, picture.cols, picture.rows));
+  const oxu::test::PictureRegion region = oxu::test::FindPictureRegion(part, subject.kind);
+  int onEdge = 0;
+  for (int y = 0; y < picture.rows; ++y)
+    for (int x = 0; x < picture.cols; ++x)
+      if (y < 2 || x < 2 || y >= picture.rows - 2 || x >= picture.cols - 2) onEdge += subject.kind(picture.at<cv::Vec3b>(y, x));
+  const double share = static_cast<double>(region.count) / (picture.rows * picture.cols);
+  const double tall = region.count ? static_cast<double>(region.bottom - region.top) / picture.rows : 0.0;
+  std::ostringstream said;
+  if (share < subject.least) said << "too few of its pixels: " << share << " of the eye, " << subject.least << " wanted; ";
+  if (tall < subject.tall) said << "too short: " << tall << " of the eye's height, " << subject.tall << " wanted; ";
+  if (subject.whole && onEdge > 0) said << "cut by the eye's edge: " << onEdge << " of its pixels on it; ";
+  const double lower = region.count ? 1.0 - static_cast<double>(region.upperCount) / region.count : 0.0;
+  if (lower < subject.lower) said << "its lower half covered: " << lower << " of its pixels there, " << subject.lower << " wanted; ";
+  if (!said.str().empty()) said << "found " << oxu::test::Describe(region) << " in its part of the eye";
+  return said.str();
+}
+
+// One entry's run: what the headset drew, and the subjects its entry names found in it. An entry's
+// failure ends only its own checks.
+void CheckRun(const HeadsetRun& run) {
+  SCOPED_TRACE(run.scene);
+  const std::string tail = run.output.size() > 2500 ? run.output.substr(run.output.size() - 2500) : run.output;
+  const std::string noPicture = "Headset: " + run.scene + " draws no picture of its own: ";
+  if (run.stopped) {
+    EXPECT_NE(run.output.find(noPicture), std::string::npos) << tail;
+    return;
+  }
+  ASSERT_TRUE(run.status.has_value()) << "still running after 6 minutes\n" << tail;
+  if (run.output.find(noPicture) != std::string::npos) {
+    EXPECT_TRUE(WIFEXITED(*run.status)) << tail;
+    return;
+  }
+  EXPECT_TRUE(WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 0) << tail;
+  const Playing play = Plays().count(run.scene) ? Plays().at(run.scene) : Playing{};
+  const auto named = Subjects().find(run.scene);
+  EXPECT_NE(named, Subjects().end()) << "it draws a picture but names no subject to look for in it";
+  const std::vector<Subject> subjects = named == Subjects().end() ? std::vector<Subject>() : named->second;
+  for (const Subject& subject : subjects)
+    for (const std::string& t : subject.at)
+      EXPECT_NE(std::find(play.times.begin(), play.times.end(), t), play.times.end())
+          << subject.name << " is looked for at " << t << " s, which is not captured";
+  for (size_t k = 0; k < run.pictures.size(); ++k) {
+    SCOPED_TRACE("at " + play.times[k] + " s");
+    const cv::Mat& picture = run.pictures[k];
+    ASSERT_FALSE(picture.empty()) << tail;
+    EXPECT_EQ(picture.cols, kEyeWidth);
+    EXPECT_EQ(picture.rows, kEyeHeight);
+    const Coverage c = StandOut(picture);
+    EXPECT_GT(c.middle, 0.04) << "the subject is not before the viewer: " << c.middle << " of the middle half, "
+                              << c.whole << " of the eye";
+    EXPECT_LT(c.whole, 0.9) << "the subject swallows the eye: " << c.whole << " of the eye stands out";
+    for (const Subject& subject : subjects) {
+      if (!subject.at.empty() && std::find(subject.at.begin(), subject.at.end(), play.times[k]) == subject.at.end())
+        continue;
+      const std::string missed = LookFor(subject, picture);
+      EXPECT_TRUE(missed.empty()) << subject.name << ": " << missed;
+    }
+  }
+}
+
 TEST(HeadsetSubjects, EveryTableSceneShowsItsSubjectBeforeTheStandingViewer) {
   const std::vector<std::string> names = TableNames();
   ASSERT_GT(names.size(), 20u) << "the program's scene list was not read";
@@ -232,33 +434,7 @@ TEST(HeadsetSubjects, EveryTableSceneShowsItsSubjectBeforeTheStandingViewer) {
     for (std::future<HeadsetRun>& run : batch) runs.push_back(run.get());
   }
 
-  for (const HeadsetRun& run : runs) {
-    SCOPED_TRACE(run.scene);
-    const std::string tail = run.output.size() > 2500 ? run.output.substr(run.output.size() - 2500) : run.output;
-    const std::string noPicture = "Headset: " + run.scene + " draws no picture of its own: ";
-    if (run.stopped) {
-      EXPECT_NE(run.output.find(noPicture), std::string::npos) << tail;
-      continue;
-    }
-    ASSERT_TRUE(run.status.has_value()) << "still running after 6 minutes\n" << tail;
-    if (run.output.find(noPicture) != std::string::npos) {
-      EXPECT_TRUE(WIFEXITED(*run.status)) << tail;
-      continue;
-    }
-    EXPECT_TRUE(WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 0) << tail;
-    const Playing play = Plays().count(run.scene) ? Plays().at(run.scene) : Playing{};
-    for (size_t k = 0; k < run.pictures.size(); ++k) {
-      SCOPED_TRACE("at " + play.times[k] + " s");
-      const cv::Mat& picture = run.pictures[k];
-      ASSERT_FALSE(picture.empty()) << tail;
-      EXPECT_EQ(picture.cols, kEyeWidth);
-      EXPECT_EQ(picture.rows, kEyeHeight);
-      const Coverage c = StandOut(picture);
-      EXPECT_GT(c.middle, 0.04) << "the subject is not before the viewer: " << c.middle << " of the middle half, "
-                                << c.whole << " of the eye";
-      EXPECT_LT(c.whole, 0.9) << "the subject swallows the eye: " << c.whole << " of the eye stands out";
-    }
-  }
+  for (const HeadsetRun& run : runs) CheckRun(run);
 }
 
 }  // namespace

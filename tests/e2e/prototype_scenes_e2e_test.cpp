@@ -261,24 +261,25 @@ int LitPixelsInRows(const cv::Mat& picture, int top, int bottom) {
   return lit;
 }
 
-// The pedestal's ring (sub-mesh 1, 2.2 above the origin, 1.1 across) hangs over its plinth: with the
-// viewer standing 2.5 m before them, the ring's band lies in rows 280 to 400 of the left eye's 756 x 840
-// picture. The walking figure's scene draws the same ring after the figure, whose part transforms it
-// leaves on the texture matrix (they once shrank the walker's ring to a fiftieth): with the viewer 0.8 m
-// before the figure, the ring spans the view above it, rows 0 to 360. Both at 1 s (the headset, which
-// moves with the frame count, in the same pose).
+// The pedestal's ring (sub-mesh 1, 2.2 above the origin, 1.1 about its axis) hangs over its plinth:
+// with the plinth and the ring stood before the viewer whole, the ring's band lies in rows 180 to 300
+// of the left eye's 756 x 840 picture. The walking figure's scene draws the same ring after the
+// figure, whose part transforms it leaves on the texture matrix (they once shrank the walker's ring
+// to a fiftieth): with the walker grown to 1.2 m a metre before the viewer, the ring, grown with it,
+// spans the view above the walker's head, rows 0 to 180. Both at 1 s (the headset, which moves with
+// the frame count, in the same pose).
 TEST(PrototypeOnHeadset, TheWalkerHasThePedestalsRingOverIt) {
   const std::vector<cv::Mat> pedestal = HeadsetPictures("Part_Pedestal", "0.5", {"1"});
   const std::vector<cv::Mat> walker = HeadsetPictures("Part_AvatarWalk", "0.5", {"1"});
   if (pedestal[0].empty() || walker[0].empty()) return;
-  EXPECT_GT(LitPixelsInRows(pedestal[0], 280, 400), 6000) << "the pedestal's ring";
-  EXPECT_GT(LitPixelsInRows(walker[0], 0, 360), 6000) << "the walker's ring";
+  EXPECT_GT(LitPixelsInRows(pedestal[0], 180, 300), 2500) << "the pedestal's ring";
+  EXPECT_GT(LitPixelsInRows(walker[0], 0, 180), 6000) << "the walker's ring";
 }
 
 // The statue's light circles at 0.2 radian a second: at 1 s and 11 s (two radians apart; the headset,
 // which moves with the frame count, nearly still between frames 1 and 11) much of the statue standing
-// on its plinth in front of the headset (0.1 m tall and 0.45 m ahead, about 650 pixels of the left
-// eye's picture) has turned from lit to shaded or back.
+// on its plinth in front of the headset (grown to 1.2 m and about a metre ahead, some 40,000 pixels of
+// the left eye's picture) has turned from lit to shaded or back.
 TEST(PrototypeOnHeadset, TheStatuesLitSideTurnsWithItsLight) {
   const std::vector<cv::Mat> statue = HeadsetPictures("Part_GeometryShadowObjb", "1", {"1", "11"});
   if (statue[0].empty() || statue[1].empty()) return;
@@ -289,7 +290,7 @@ TEST(PrototypeOnHeadset, TheStatuesLitSideTurnsWithItsLight) {
       inView += std::max(a, b) > 20;
       turned += std::fabs(a - b) > 30;
     }
-  EXPECT_GT(inView, 400);
+  EXPECT_GT(inView, 20000);
   EXPECT_GT(turned, inView / 4) << "of " << inView;
 }
 

@@ -18,7 +18,9 @@
 #include "engine/Data_Interface.h"
 #include "engine/Part.h"
 #include "engine/ProgramTables.h"
+#include "assets/CameraPath.h"
 #include "math/TVector.h"
+#include "scenes/Part_ParticleShadowBoat.h"
 
 namespace {
 
@@ -27,6 +29,21 @@ struct SubjectCase {
   const char* subject;
   std::vector<TVector> points;  // in the scene's own coordinates
 };
+
+// The pedestal raised by the controller's height `lift`: the rim of the plinth's foot and of its top
+// (1.6 about the axis, 4 and 1.9 below the lift) and the outer edge of the ring over it (1.16 about
+// the axis, 2.2 up), at four points round each.
+std::vector<TVector> PedestalPoints(float lift) {
+  std::vector<TVector> points;
+  for (const auto& [radius, y] : {std::pair{1.6f, lift - 4.0f}, std::pair{1.6f, lift - 1.9f}, std::pair{1.16f, 2.26f}})
+    for (const auto& [x, z] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}})
+      points.push_back(TVector(radius * x, y, radius * z));
+  return points;
+}
+
+// The walker raised by the controller's height `lift`: its feet and the top of its head (95 and 74 of
+// the motion's centimetres below and above its hip, at a fiftieth and then a tenth).
+std::vector<TVector> WalkerPoints(float lift) { return {TVector(0, lift - 0.19f, 0), TVector(0, lift + 0.148f, 0)}; }
 
 // What each scene shows, as its desktop camera frames it.
 const std::vector<SubjectCase>& Subjects() {
@@ -42,8 +59,8 @@ const std::vector<SubjectCase>& Subjects() {
       {"Part_ParticleShadowHug", "the winged figure", {TVector(0, 0.5f, -2.5f), TVector(0, 0.5f, 2.5f)}},
       {"Part_Lidar", "the walking figures", {TVector(0, 1, 12), TVector(0, 2, 12)}},
       {"Part_Lidar2", "the walking figures", {TVector(0, 1, 12), TVector(0, 2, 12)}},
-      {"Part_Pedestal", "the plinth and its ring", {TVector(0, 0.1f, 0), TVector(0, 2.2f, 0)}},
-      {"Part_AvatarWalk", "the walker", {TVector(0, 0.1f, 0), TVector(0, 1.2f, 0)}},
+      {"Part_Pedestal", "the plinth and its ring", PedestalPoints(0.0f)},
+      {"Part_AvatarWalk", "the walker", WalkerPoints(0.0f)},
       {"Part_ParticleShadow", "the walker and the statues", {TVector(0, 0.5f, 0), TVector(0, 3, 0)}},
       {"Part_ParticleShadowSkull", "the statues", {TVector(0, 1.8f, 0)}},
       {"Part_ParticleShadowForest", "the figure and its trees", {TVector(0.2f, 0, 0), TVector(0.2f, 2, 0)}},
@@ -132,6 +149,38 @@ TEST(HeadsetPlacement, FromDesktopCameraPutsTheTargetStraightAhead) {
   }
 }
 
+// The same cameras stood in at half their distance: the target still straight ahead, at half the
+// distance across the ground (along the line of sight from above); a subject the camera looks past
+// its target at is walked toward instead, the viewer stopping at half the way to it, before it.
+TEST(HeadsetPlacement, ADesktopShotBroughtNearerKeepsItsTargetAheadAndStopsBeforeItsSubject) {
+  const struct {
+    TVector eye, target;
+  } cases[] = {{TVector(0, 2, 5), TVector(0, 1, 0)},     {TVector(13, 0.5f, 0), TVector(0, 0.5f, 0)},
+               {TVector(-3, 1, -4), TVector(2, 0, 1)},   {TVector(1, 68, -55), TVector(1, 2, 10)},
+               {TVector(0, 9, 0.5f), TVector(0, 0, 0)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.eye.y);
+    const oxu::HeadsetView view = oxu::FromDesktopCameraAtShare(c.eye, c.target);
+    const TVector target = Placed(c.target, view);
+    const float across = std::hypot(c.target.x - c.eye.x, c.target.z - c.eye.z);
+    const float drop = c.eye.y - c.target.y;
+    EXPECT_NEAR(target.x, 0, 1e-3f);
+    if (drop > oxu::kSteepestLook * across) {
+      EXPECT_NEAR(target.y, oxu::kStandingEyeHeight, 2e-3f);
+      EXPECT_NEAR(target.z, -0.5f * std::hypot(across, drop), 2e-3f);
+    } else {
+      EXPECT_NEAR(target.z, -0.5f * across, 2e-3f);
+    }
+  }
+  // A camera at (0, 1, -18) looking at the origin past a subject at (0, 1.3, -10): the viewer stands
+  // 4 m before the subject, the target still straight ahead.
+  const oxu::HeadsetView view = oxu::FromDesktopCameraToward(TVector(0, 1, -18), TVector(0, 0, 0), TVector(0, 1.3f, -10));
+  const TVector subject = Placed(TVector(0, 1.3f, -10), view), target = Placed(TVector(0, 0, 0), view);
+  EXPECT_NEAR(subject.z, -4.0f, 1e-3f);
+  EXPECT_NEAR(target.x, 0, 1e-3f);
+  EXPECT_NEAR(target.z, -14.0f, 1e-3f);
+}
+
 TEST(HeadsetPlacement, EachSceneStandsItsSubjectBeforeAStandingViewer) {
   for (const SubjectCase& c : Subjects()) {
     SCOPED_TRACE(c.scene);
@@ -145,6 +194,60 @@ TEST(HeadsetPlacement, EachSceneStandsItsSubjectBeforeAStandingViewer) {
     const oxu::HeadsetView view = choice->headset(*scene);
     ASSERT_TRUE(view.DrawsPicture());
     for (const TVector& point : c.points) ExpectInView(Placed(point, view), c.subject);
+  }
+}
+
+// The pedestal scenes raise what they stand on it by the controller's height: wherever the hand holds
+// it, the plinth and its ring are both seen whole, and the walker stands grown to about 1.2 m (its
+// 0.34 m a doll of a hundred pixels in the eye otherwise), a metre or so before the viewer.
+TEST(HeadsetPlacement, ThePedestalScenesStandWhatTheyRaiseInViewWhereverTheHandHoldsIt) {
+  for (const float lift : {0.0f, 0.8f, 1.1f, 1.5f}) {
+    SCOPED_TRACE("controller at " + std::to_string(lift));
+    Data_Interface engine;
+    engine.DeltaTime = 0.01f;
+    engine.VRMode = true;
+    engine.ControllerPosition[1] = lift;
+    for (const auto& [name, points] : {std::pair{"Part_Pedestal", PedestalPoints(lift)},
+                                       std::pair{"Part_AvatarWalk", WalkerPoints(lift)}}) {
+      SCOPED_TRACE(name);
+      const oxu::SceneChoice* choice = oxu::FindScene(name);
+      ASSERT_NE(choice, nullptr);
+      std::unique_ptr<Part> scene(choice->make());
+      scene->Update(&engine);
+      const oxu::HeadsetView view = choice->headset(*scene);
+      for (const TVector& point : points) ExpectInView(Placed(point, view), name);
+      if (std::string(name) == "Part_AvatarWalk") {
+        const TVector feet = Placed(points[0], view), head = Placed(points[1], view);
+        EXPECT_NEAR(head.y - feet.y, 1.2f, 0.05f) << "the walker's height as seen";
+        EXPECT_LT(-0.5f * (feet.z + head.z), 1.5f) << "the walker's distance";
+      }
+    }
+  }
+}
+
+// The boat scene's shots, brought nearer: at each time what the desktop frames (the boat at 6.25 s,
+// the heads at 41.5 s, the eyes the camera looks past its target at from 43 s on) stands in view at
+// about half the desktop camera's distance from it, never behind the viewer.
+TEST(HeadsetPlacement, TheBoatScenesShotsStandTheirSubjectAtHalfTheCamerasDistance) {
+  const struct {
+    float t;
+    TVector subject;
+  } shots[] = {{6.25f, TVector(0, 0.5f, 1.4f)},  {41.5f, TVector(0, 0.5f, 0)},     {48.6f, TVector(0, 1.3f, -10)},
+               {50.8f, TVector(0, 1.3f, -10)}, {59.6f, TVector(0, 1.3f, -10)}};
+  const oxu::SceneChoice* choice = oxu::FindScene("Part_ParticleShadowBoat");
+  ASSERT_NE(choice, nullptr);
+  std::unique_ptr<Part> scene(choice->make());
+  for (const auto& shot : shots) {
+    SCOPED_TRACE(shot.t);
+    scene->time = shot.t;
+    const Part_ParticleShadowBoat::Camera camera =
+        Part_ParticleShadowBoat::CameraAt(shot.t, 0.0f, 0.0f, CameraPath());
+    const oxu::HeadsetView view = choice->headset(*scene);
+    const TVector seen = Placed(shot.subject, view);
+    ExpectInView(seen, "the shot's subject");
+    const TVector head(0, oxu::kStandingEyeHeight, 0);
+    const float desktop = (shot.subject - camera.eye).Length();
+    EXPECT_LT((seen - head).Length(), 0.65f * desktop) << "as far as the desktop camera stands: " << desktop;
   }
 }
 
