@@ -195,35 +195,42 @@ GLint TShader::Location(const std::string& name) const {
   return glGetUniformLocation(Program, name.c_str());
 }
 
-void TShader::SetFloat(std::string name, float value) { glUniform1f(Location(name), value); }
+// A name the program does not have (or an object with no program) sets nothing: the GL would ignore
+// the value at location -1 anyway, but raise an error for the call when no program is current, as
+// while an unbuilt program's draws run.
+void TShader::SetFloat(std::string name, float value) {
+  if (const GLint at = Location(name); at >= 0) glUniform1f(at, value);
+}
 
-void TShader::SetInt(std::string name, int value) { glUniform1i(Location(name), value); }
+void TShader::SetInt(std::string name, int value) {
+  if (const GLint at = Location(name); at >= 0) glUniform1i(at, value);
+}
 
 void TShader::SetVec3(std::string name, float x, float y, float z) {
-  glUniform3f(Location(name), x, y, z);
+  if (const GLint at = Location(name); at >= 0) glUniform3f(at, x, y, z);
 }
 
 void TShader::SetIVec3(std::string name, int x, int y, int z) {
-  glUniform3i(Location(name), x, y, z);
+  if (const GLint at = Location(name); at >= 0) glUniform3i(at, x, y, z);
 }
 
 void TShader::SetVec4(std::string name, float x, float y, float z, float w) {
-  glUniform4f(Location(name), x, y, z, w);
+  if (const GLint at = Location(name); at >= 0) glUniform4f(at, x, y, z, w);
 }
 
 void TShader::SetIVec4(std::string name, int x, int y, int z, int w) {
-  glUniform4i(Location(name), x, y, z, w);
+  if (const GLint at = Location(name); at >= 0) glUniform4i(at, x, y, z, w);
 }
 
 void TShader::SetMat4(std::string name, const float* matrix) {
-  glUniformMatrix4fv(Location(name), 1, GL_FALSE, matrix);
+  if (const GLint at = Location(name); at >= 0) glUniformMatrix4fv(at, 1, GL_FALSE, matrix);
 }
 
 void TShader::SetTexture(GLenum target, int unit, std::string name, GLuint texture) {
   const GLint location = Location(name);
   glActiveTexture(GL_TEXTURE0 + unit);
   glBindTexture(target, texture);
-  glUniform1i(location, unit);
+  if (location >= 0) glUniform1i(location, unit);
   // Unit 0 goes active before the matrix mode changes: only the first few units have a texture
   // matrix, and selecting GL_TEXTURE while a higher unit is active is an error.
   glActiveTexture(GL_TEXTURE0);

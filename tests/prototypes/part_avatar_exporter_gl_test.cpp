@@ -13,6 +13,7 @@
 #include <string>
 
 #include "animation/body.h"
+#include "tests/support/GLTestContext.h"
 #include "assets/TMesh.h"
 #include "engine/Data_Interface.h"
 #include "math/TMat4.h"
@@ -216,6 +217,9 @@ TEST_F(AvatarExporter, ThePreviewPrintsTheWheelsStopFrameAndEveryHeldKey) {
   PrototypeStage& stage = PrototypeStage::Get();
   Part_AvatarExporter exporter;
   stage.Load(&exporter);
+  // Its poses are posed through a material program it never builds: the draws run with no program
+  // current and set no uniform.
+  EXPECT_EQ(oxu::test::GLErrorText(), "") << "after the export";
   struct Case {
     int notches;
     const char* line;

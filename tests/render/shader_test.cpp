@@ -483,6 +483,29 @@ TEST_F(ShaderUniformTest, UnloadedShaderSettersAreHarmless) {
   glMatrixMode(GL_MODELVIEW);
 }
 
+// With no program current (an unbuilt program's draws, such as the pose exporter's, which only
+// record the parts' matrices), a setter that has no location to set raises no error: every setter of
+// an object with no program, and an unknown name of a built one.
+TEST_F(ShaderUniformTest, SettersWithNothingToSetRaiseNoErrorWithNoProgramCurrent) {
+  const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  TShader unloaded;
+  glUseProgram(0);
+  for (TShader* program : {&unloaded, &shader}) {
+    program->SetFloat("notThere", 1.0f);
+    program->SetInt("notThere", 1);
+    program->SetVec3("notThere", 1, 2, 3);
+    program->SetIVec3("notThere", 1, 2, 3);
+    program->SetVec4("notThere", 1, 2, 3, 4);
+    program->SetIVec4("notThere", 1, 2, 3, 4);
+    program->SetMat4("notThere", matrix);
+    program->SetTexture(GL_TEXTURE_2D, 1, "notThere", 0);
+    EXPECT_NO_GL_ERROR();
+  }
+  unloaded.SetMat4("Local", matrix);
+  EXPECT_NO_GL_ERROR();
+  glMatrixMode(GL_MODELVIEW);
+}
+
 GLint TextureOnUnit(int unit) {
   GLint active = 0;
   glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
