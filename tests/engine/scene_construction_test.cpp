@@ -150,6 +150,10 @@ TEST(SceneConstruction, LoadingScenesStartWithEmptyMembers) {
 // Entrypoint::Init starts the render thread, so it runs in a child process that checks the table
 // and ends at once.
 TEST(EntrypointInit, FillsTheSceneTableWithTheShowInEntryZero) {
+  // The child is a new process of this executable, not a fork: a fork would share the X connection
+  // that earlier cases opened, and the window its render thread makes there collides with the X
+  // resources this process makes next.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         setenv("OXU_FIXED_STEP", "0", 1);
