@@ -157,6 +157,10 @@ void Part_Boxes::Render(Data_Interface* engine) {
 }
 
 oxu::HeadsetView Part_Boxes::HeadsetPlacement() const {
-  // The desktop's orbit of the scene's clock about the pier (the pointer's swing left out).
-  return oxu::FromDesktopCamera(CameraEye(time, 0.0f), TVector(0, 0, 0));
+  // The desktop's orbit of the scene's clock about the pier (the pointer's swing left out), seen out
+  // to the desktop camera's far plane: the ground grid runs on to the horizon past the headset's own
+  // 60 m, where it would stop short under a dark band.
+  oxu::HeadsetView view = oxu::FromDesktopCamera(CameraEye(time, 0.0f), TVector(0, 0, 0));
+  view.farPlane = Data_Interface::kCameraFarPlane;
+  return view;
 }

@@ -33,7 +33,9 @@ Part_Lidar2::Part_Lidar2()
 oxu::HeadsetView LidarScene::LidarPlacement() const {
   // The desktop's view along +z (the pointer's swing left out), from 6 m down the scan rather than its
   // start: the walking figures, 12 m out, at twice the size the desktop's narrower view gives them.
-  return oxu::FromDesktopCamera(TVector(0, 2, 6), TVector(0, 2, 6 + setup_.centreZ));
+  oxu::HeadsetView view = oxu::FromDesktopCamera(TVector(0, 2, 6), TVector(0, 2, 6 + setup_.centreZ));
+  view.farPlane = static_cast<float>(kViewFarPlane);
+  return view;
 }
 
 LidarScene::~LidarScene() {
@@ -122,7 +124,7 @@ void LidarScene::RenderScene(Data_Interface* engine, bool) {
   glActiveTexture(GL_TEXTURE0);
   glLoadIdentity();
   const double aspect = engine->Height > 0 ? static_cast<double>(engine->Width) / engine->Height : 1.0;
-  gluPerspective(65, aspect, 0.1, 1000);
+  gluPerspective(65, aspect, 0.1, kViewFarPlane);
   glDisable(GL_CULL_FACE);
   glDisable(GL_TEXTURE_2D);
   gluLookAt(0, 2, 0, centreX, 2, setup_.centreZ, 0, 1, 0);

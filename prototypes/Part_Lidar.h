@@ -39,6 +39,9 @@ class LidarScene : public PrototypeScene {
   static constexpr int kPoses = 30;  // poses of the animated scan, one buffer each
   // The projector's near plane (its perspective has a 165 degree field of view).
   static constexpr double kProjectorNear = 0.01;
+  // The far plane of the desktop's view: the road's far end and the buildings along it lie well
+  // beyond the headset's own 60 m, so the headset sees out to it too.
+  static constexpr double kViewFarPlane = 1000;
 
   TShader material;  // the sampler's program pair, built and not drawn with
   TShader post;
@@ -67,7 +70,8 @@ class LidarScene : public PrototypeScene {
   static int SecondFigurePose(float t);
 
  protected:
-  // The desktop's view, stood in by the headset (both scenes place their figures alike).
+  // The desktop's view, stood in by the headset out to the desktop's far plane (both scenes place
+  // their figures alike).
   oxu::HeadsetView LidarPlacement() const;
 
  private:

@@ -33,6 +33,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
@@ -49,13 +50,23 @@ constexpr int kEyeHeight = 840;
 
 // How a scene is played: its fixed step, its capture times, and what else its run needs.
 struct Playing {
-  std::string step = "0.5";
-  std::vector<std::string> times = {"1", "4"};
+  std::string step;
+  std::vector<std::string> times;
   std::vector<std::string> settings;  // added to the common ones
   std::string input;                  // standard input
-  bool bakedWalkers = false;          // reads (and writes) the baked walker meshes: a copy of them
-  bool recordingInRoot = false;       // plays the frames lying in the recordings' root: a take copied up
-  bool runsOn = false;                // loops in its image windows until stopped: stopped after a minute
+  bool bakedWalkers;                  // reads (and writes) the baked walker meshes: a copy of them
+  bool recordingInRoot;               // plays the frames lying in the recordings' root: a take copied up
+  bool runsOn;                        // loops in its image windows until stopped: stopped after a minute
+
+  Playing(std::string step = "0.5", std::vector<std::string> times = {"1", "4"}, std::vector<std::string> settings = {},
+          std::string input = {}, bool bakedWalkers = false, bool recordingInRoot = false, bool runsOn = false)
+      : step(std::move(step)),
+        times(std::move(times)),
+        settings(std::move(settings)),
+        input(std::move(input)),
+        bakedWalkers(bakedWalkers),
+        recordingInRoot(recordingInRoot),
+        runsOn(runsOn) {}
 };
 
 // The capture tools read the simulated sensor and show their pictures in headless image windows.
@@ -257,6 +268,10 @@ bool Blue(const cv::Vec3b& p) { return p[0] > 90 && p[0] > p[2] + 40; }
 bool Smoky(const cv::Vec3b& p) { return p[0] >= 36 && p[0] > p[2] + 20 && p[0] >= p[1] + 8; }
 // Light blue on a deep blue ground: the posed figure.
 bool Azure(const cv::Vec3b& p) { return p[0] > 100 && p[1] > 60 && p[2] < p[1]; }
+// The lidar scans' cyan: blue and green well over red (the walking figures' glow is red over blue).
+bool Scan(const cv::Vec3b& p) { return p[0] > 100 && p[1] > 80 && p[1] > p[2] + 20; }
+// The ground grid's blue lines, dim where they run off to the horizon.
+bool GridLine(const cv::Vec3b& p) { return p[0] > 60 && p[0] > p[2] + 40; }
 // Teal: the lidar trees against the night.
 bool Teal(const cv::Vec3b& p) { return p[1] > 40 && p[1] > p[2] + 20 && p[1] + 10 >= p[0]; }
 // Warm light: the town's points, a picture of wood.
@@ -335,13 +350,22 @@ const std::map<std::string, std::vector<Subject>>& Subjects() {
       {"Part_AOBaker", {{"the baked walker", &Pale, kMiddle, 0.03, 0.4}}},
       // On the court their legs stand against its bright floor; on the road they must not be sunk in it.
       {"Part_Lidar", {{"the walking figures", &Glowworm, kMiddle, 0.005, 0.12}}},
-      {"Part_Lidar2", {{"the walking figures", &Glowworm, kMiddle, 0.005, 0.12, false, {}, 0.4}}},
+      // The road runs on past the headset's own far plane: its far end, built up on both sides, stands
+      // between the near buildings behind the figures.
+      {"Part_Lidar2",
+       {{"the walking figures", &Glowworm, kMiddle, 0.005, 0.12, false, {}, 0.4},
+        {"the road's far end", &Scan, {0.28f, 0.42f, 0.32f, 0.12f}, 0.011, 0, false, {"1"}}}},
       {"Part_KinectEffectBetween", {{"the recorded figure in the rain", &Pale, kMiddle, 0.02, 0.4}}},
       {"Part_KinectRecorder", {{"the recorded figure", &Lilac, kMiddle, 0.004, 0.15, true}}},
       {"Part_FpsGraph", {{"the graph's lines", &Vivid, kMiddle, 0.004, 0.4}}},
       {"Part_Lines", {{"the contour lines", &Lit, kMiddle, 0.005, 0.5}}},
       {"Part_Lines2", {{"the drifting points", &Pale, {0, 0, 1, 1}, 0.005, 0.4}}},
-      {"Part_Boxes", {{"the cubes", &Yellow, {0, 0, 1, 1}, 0.02, 0.4}, {"the pier", &Wood, {0, 0, 1, 1}, 0.05}}},
+      // The ground grid runs on to the horizon, as far as the desktop camera sees: not stopped short
+      // under a dark band by the headset's own far plane.
+      {"Part_Boxes",
+       {{"the cubes", &Yellow, {0, 0, 1, 1}, 0.02, 0.4},
+        {"the pier", &Wood, {0, 0, 1, 1}, 0.05},
+        {"the ground grid under the horizon", &GridLine, {0, 0.488f, 1, 0.017f}, 0.0002, 0, false, {"4"}}}},
       {"Part_W47", {{"the pier", &Wood, kMiddle, 0.01, 0.1}}},
       {"Part_W47Pier", {{"the pier", &Wood, {0, 0, 1, 1}, 0.05, 0.3}}},
   };

@@ -97,7 +97,9 @@ TEST_P(PrototypeAlone, EndsWithZeroAfterTwoRealDifferentPictures) {
       char name[40];
       std::snprintf(name, sizeof(name), "Avatar_Run_%05d.objb", i);
       EXPECT_TRUE(fs::exists(walkers / name)) << name;
-      if (fs::exists(walkers / name)) EXPECT_GT(fs::file_size(walkers / name), 12u) << name;
+      if (fs::exists(walkers / name)) {
+        EXPECT_GT(fs::file_size(walkers / name), 12u) << name;
+      }
     }
   }
 }

@@ -3,14 +3,14 @@
 // The scenes whose subject is placed for their desktop camera stand it before the viewer: after one
 // Update, the table's placement moves each subject point into the simulated headset's view from a
 // standing viewer (head at (0, 1.6, 0.3) looking down -z), more than a metre away; on the desktop the
-// same Update leaves the eye offset as it was. The production scenes are seen out to their desktop
-// camera's far plane.
+// same Update leaves the eye offset as it was. The production scenes, and the prototypes that draw
+// beyond the headset's own far plane, are seen out to their desktop camera's far plane.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -268,28 +268,34 @@ TEST(HeadsetPlacement, TheDesktopKeepsTheEyeOffsetAsItWas) {
 }
 
 // The production scenes were made for their desktop camera: the headset sees them out to that
-// camera's far plane. Every other entry (the prototypes, made for the headset, and the tools) states
-// none and keeps the headset's own, or the far plane it sets itself as it draws.
-TEST(HeadsetPlacement, TheProductionScenesAreSeenOutToTheDesktopCamerasFarPlane) {
-  const std::set<std::string_view> production = {"Part_Other",
-                                                  "Part_ParticleShadow",
-                                                  "Part_ParticleShadowBoat",
-                                                  "Part_ParticleShadowForest",
-                                                  "Part_ParticleShadowRainbow",
-                                                  "Part_ParticleShadowSkull",
-                                                  "Part_DEMOLidarTree",
-                                                  "Part_LidarAO",
-                                                  "Part_LidarAOStart",
-                                                  "Part_KinectEffect"};
-  int found = 0;
+// camera's far plane. The prototypes were made for the headset and keep its own, but for those that
+// draw beyond it what their desktop camera shows (the lidar road's far end within the lidar view's
+// 1000, the boxes' ground grid to the horizon within the scene camera's 250); the tools state none.
+// An entry that states none keeps the headset's own, or the far plane it sets itself as it draws.
+TEST(HeadsetPlacement, EachSceneIsSeenOutToTheFarPlaneItsDesktopCameraShows) {
+  const float camera = Data_Interface::kCameraFarPlane;
+  const std::map<std::string_view, float> stated = {{"Part_Other", camera},
+                                                    {"Part_ParticleShadow", camera},
+                                                    {"Part_ParticleShadowBoat", camera},
+                                                    {"Part_ParticleShadowForest", camera},
+                                                    {"Part_ParticleShadowRainbow", camera},
+                                                    {"Part_ParticleShadowSkull", camera},
+                                                    {"Part_DEMOLidarTree", camera},
+                                                    {"Part_LidarAO", camera},
+                                                    {"Part_LidarAOStart", camera},
+                                                    {"Part_KinectEffect", camera},
+                                                    {"Part_Lidar", 1000.0f},
+                                                    {"Part_Lidar2", 1000.0f},
+                                                    {"Part_Boxes", camera}};
+  size_t found = 0;
   for (const oxu::SceneChoice& choice : oxu::ProgramScenes()) {
     SCOPED_TRACE(std::string(choice.name));
     std::unique_ptr<Part> scene(choice.make());
-    const bool isProduction = production.count(choice.name) > 0;
-    found += isProduction;
-    EXPECT_EQ(choice.headset(*scene).farPlane, isProduction ? Data_Interface::kCameraFarPlane : 0.0f);
+    const auto far = stated.find(choice.name);
+    found += far != stated.end();
+    EXPECT_EQ(choice.headset(*scene).farPlane, far == stated.end() ? 0.0f : far->second);
   }
-  EXPECT_EQ(found, static_cast<int>(production.size()));
+  EXPECT_EQ(found, stated.size());
 }
 
 }  // namespace
