@@ -200,9 +200,12 @@ TEST_F(ParticleComputeShaderTest, LoadingAgainDeletesThePreviousProgramAndStorag
     for (int i = 0; i < 3; ++i) {
         const GLuint fresh[3] = {shader.storageBuffer0, shader.storageBuffer1, shader.storageBuffer2};
         const GLuint freshImages[3] = {shader.imageTexture0, shader.imageTexture1, shader.imageTexture2};
-        if (std::find(fresh, fresh + 3, oldBuffers[i]) == fresh + 3) EXPECT_FALSE(glIsBuffer(oldBuffers[i]));
-        if (std::find(freshImages, freshImages + 3, oldImages[i]) == freshImages + 3)
+        if (std::find(fresh, fresh + 3, oldBuffers[i]) == fresh + 3) {
+            EXPECT_FALSE(glIsBuffer(oldBuffers[i]));
+        }
+        if (std::find(freshImages, freshImages + 3, oldImages[i]) == freshImages + 3) {
             EXPECT_FALSE(glIsTexture(oldImages[i]));
+        }
         EXPECT_EQ(BufferSize(fresh[i]), 32 * 32 * 16);
     }
     EXPECT_EQ(shader.curlTexture, fields[0]);

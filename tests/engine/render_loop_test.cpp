@@ -520,8 +520,12 @@ TEST_F(RenderLoopTest, AScenePlayedAloneEndsWithOneWhenItCannotRunOrLeavesACaptu
     EXPECT_TRUE(over) << out;
     EXPECT_EQ(code, c.code) << out;
     for (const std::string& line : c.lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
-    if (c.code == 0) EXPECT_EQ(out.find("not written"), std::string::npos) << out;
-    if (c.times && c.code == 0) EXPECT_TRUE(std::filesystem::exists(dir.File("frame_0.5.png"))) << out;
+    if (c.code == 0) {
+      EXPECT_EQ(out.find("not written"), std::string::npos) << out;
+    }
+    if (c.times && c.code == 0) {
+      EXPECT_TRUE(std::filesystem::exists(dir.File("frame_0.5.png"))) << out;
+    }
   }
 }
 
@@ -583,13 +587,8 @@ TEST_F(RenderLoopTest, LoaderProgressLeavesTheDefaultFramebufferAndNoProgram) {
 TEST_F(RenderLoopTest, TheSharedProgramsDrawTheCurrentColourAndTheTextureWhereTheScenesPlaceThem) {
   ASSERT_NE(engine.FixedShader, nullptr);
   ASSERT_NE(engine.FixedTextureShader, nullptr);
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
   const std::uint8_t red[4] = {255, 0, 0, 255};
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, red);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  const GLuint texture = oxu::test::RGBATexture(1, 1, red, GL_NEAREST);
   // The camera halves everything; the model matrix moves the quad half a unit right: the full-screen
   // quad lands on clip x -0.25 to 0.75, y -0.5 to 0.5.
   const float camera[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1};
@@ -613,13 +612,9 @@ TEST_F(RenderLoopTest, TheSharedProgramsDrawTheCurrentColourAndTheTextureWhereTh
     DrawFullscreenQuad();
     glUseProgram(0);
     Renderer().ResolveFullTarget();
-    int width = 0, height = 0;
-    const std::vector<float> rgba =
-        oxu::test::ReadTextureRGBAFloat(Slot(VREngine2::kFullSlot).ColorTextures[0], &width, &height);
-    ASSERT_EQ(rgba.size(), static_cast<size_t>(width) * height * 4);
-    const auto at = [&](float u, float v, int channel) {
-      return rgba[(static_cast<size_t>(v * height) * width + static_cast<size_t>(u * width)) * 4 + channel];
-    };
+    const oxu::test::FloatPicture picture = oxu::test::ReadTexturePicture(Slot(VREngine2::kFullSlot).ColorTextures[0]);
+    ASSERT_EQ(picture.rgba.size(), static_cast<size_t>(picture.width) * picture.height * 4);
+    const auto at = [&picture](float u, float v, int channel) { return picture.At(u, v, channel); };
     // The picture from u 0.375 to 0.875 and v 0.25 to 0.75.
     EXPECT_NEAR(at(0.62f, 0.5f, 0), c.r, 0.02f);
     EXPECT_NEAR(at(0.62f, 0.5f, 1), c.g, 0.02f);

@@ -123,11 +123,6 @@ TrackedDevice::TrackedDevice(float x) {
 
 TrackedDevice::~TrackedDevice() { entry->renderer.devices.clear(); }
 
-float FloatPicture::At(float u, float v, int channel) const {
-  const size_t x = static_cast<size_t>(u * width), y = static_cast<size_t>(v * height);
-  return rgba[(y * width + x) * 4 + channel];
-}
-
 void BeginClearedFullTarget(float r, float g, float b) {
   entry->renderer.BeginFullTarget();
   glClearColor(r, g, b, 1);
@@ -138,10 +133,7 @@ void BeginClearedFullTarget(float r, float g, float b) {
 FloatPicture ResolvedFullTarget() {
   glUseProgram(0);
   entry->renderer.ResolveFullTarget();
-  FloatPicture picture;
-  picture.rgba = ReadTextureRGBAFloat(entry->renderer.targets[VREngine2::kFullSlot].framebuffer.ColorTextures[0],
-                                      &picture.width, &picture.height);
-  return picture;
+  return ReadTexturePicture(entry->renderer.targets[VREngine2::kFullSlot].framebuffer.ColorTextures[0]);
 }
 
 bool HasContent(const cv::Mat& picture) {

@@ -11,6 +11,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "tests/support/GLTestContext.h"
+
 class Part;
 
 namespace oxu::test {
@@ -55,13 +57,6 @@ class TrackedDevice {
   ~TrackedDevice();
 };
 
-// A picture as RGBA floats, with a texel of it by picture position (u across, v up from the bottom
-// left, 0 to 1).
-struct FloatPicture {
-  int width = 0, height = 0;
-  std::vector<float> rgba;
-  float At(float u, float v, int channel) const;
-};
 // The stage renderer's full-size target (slot 4) bound and cleared to (r, g, b, 1), colour and
 // depth, with face culling off (a scene played before may have left it on).
 void BeginClearedFullTarget(float r, float g, float b);

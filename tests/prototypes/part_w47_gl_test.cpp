@@ -154,7 +154,6 @@ TEST(W47Moon, TheBillboardProgramKeepsThePicturesColours) {
   const oxu::test::FloatPicture drawn = oxu::test::ResolvedFullTarget();
   picture.Delete();
   ASSERT_EQ(drawn.rgba.size(), static_cast<size_t>(drawn.width) * drawn.height * 4);
-  const auto at = [&](float u, float v, int channel) { return drawn.At(u, v, channel); };
   const struct {
     const char* what;
     float u, v, r, g, b;
@@ -162,9 +161,9 @@ TEST(W47Moon, TheBillboardProgramKeepsThePicturesColours) {
                {"grey crater half", 0.75f, 0.3f, 70 / 255.0f, 70 / 255.0f, 70 / 255.0f},
                {"black around the disc", 0.5f, 0.9f, 0, 0, 0.5f}};
   for (const auto& c : cases) {
-    EXPECT_NEAR(at(c.u, c.v, 0), c.r, 0.03f) << c.what;
-    EXPECT_NEAR(at(c.u, c.v, 1), c.g, 0.03f) << c.what;
-    EXPECT_NEAR(at(c.u, c.v, 2), c.b, 0.03f) << c.what;
+    EXPECT_NEAR(drawn.At(c.u, c.v, 0), c.r, 0.03f) << c.what;
+    EXPECT_NEAR(drawn.At(c.u, c.v, 1), c.g, 0.03f) << c.what;
+    EXPECT_NEAR(drawn.At(c.u, c.v, 2), c.b, 0.03f) << c.what;
   }
 }
 

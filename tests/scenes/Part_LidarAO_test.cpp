@@ -63,11 +63,17 @@ TEST(LidarAOCamera, TheShotsTakeOverInTheirWindows) {
     EXPECT_NEAR(pose.eye.x, c.eye.x, 1e-6);
     EXPECT_NEAR(pose.eye.y, c.eye.y, 1e-6);
     EXPECT_NEAR(pose.eye.z, c.eye.z, 1e-6);
-    if (c.target.x != 0) EXPECT_NEAR(pose.target.x, c.target.x, 1e-6);
+    if (c.target.x != 0) {
+      EXPECT_NEAR(pose.target.x, c.target.x, 1e-6);
+    }
     EXPECT_NEAR(pose.target.y, c.target.y, 1e-6);
-    if (c.target.z != 0) EXPECT_NEAR(pose.target.z, c.target.z, 1e-6);
+    if (c.target.z != 0) {
+      EXPECT_NEAR(pose.target.z, c.target.z, 1e-6);
+    }
     // The tracking shots look 0.02 across their track: the target is that far from the eye on the flat.
-    if (c.t < 27.0f) EXPECT_NEAR(std::hypot(pose.target.x - pose.eye.x, pose.target.z - pose.eye.z), 0.02, 1e-6);
+    if (c.t < 27.0f) {
+      EXPECT_NEAR(std::hypot(pose.target.x - pose.eye.x, pose.target.z - pose.eye.z), 0.02, 1e-6);
+    }
   }
   // The two shots look to opposite sides of their (parallel) tracks.
   const Scene::CameraPose first = Scene::CameraAt(17.5f, 0), second = Scene::CameraAt(22.5f, 0);

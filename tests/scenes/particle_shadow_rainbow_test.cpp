@@ -269,9 +269,10 @@ TEST(RainbowHerd, NoPersonStandsOnTheRunnersWayOrInTheCamerasLineToThem) {
         const content::CrowdFigure& person = crowd[p];
         ASSERT_GT(GroundDistance(person.x, person.z, r.nose, r.hip), 0.4f)
             << "person " << p << " at (" << person.x << ", " << person.z << ") on runner " << j << "'s way at " << t;
-        if (inPicture)
+        if (inPicture) {
           ASSERT_FALSE(Hides(person, 0.3f, camera.eye, r.back))
               << "person " << p << " at (" << person.x << ", " << person.z << ") hides runner " << j << " at " << t;
+        }
       }
     }
   }

@@ -76,14 +76,7 @@ bool AtEdge(Edge edge, int x, int y, int width) {
 
 // An RGBA8 texture of width x height from rgba, with the given filter both ways.
 GLuint ByteTexture(int width, int height, const std::vector<std::uint8_t>& rgba, GLint filter) {
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  return texture;
+  return oxu::test::RGBATexture(width, height, rgba.data(), filter);
 }
 
 GLuint BlackTexture(int width, int height) {
@@ -420,8 +413,12 @@ TEST_F(PostPassGL, EveryScenesPostPassShowsItsEyePictureAndItsBlur) {
     };
     const double plain = post(60, 60);
     EXPECT_GT(post(180, 60), plain + 10.0) << "the scene colour";
-    if (c.quarter == Quarter::Blur) EXPECT_GT(post(60, 200), plain + 10.0) << "the blur";
-    if (c.sky) EXPECT_GT(post(60, 60, true, white_), post(60, 60, true) + 3.0) << "the sky";
+    if (c.quarter == Quarter::Blur) {
+      EXPECT_GT(post(60, 200), plain + 10.0) << "the blur";
+    }
+    if (c.sky) {
+      EXPECT_GT(post(60, 60, true, white_), post(60, 60, true) + 3.0) << "the sky";
+    }
   }
   EXPECT_NO_GL_ERROR();
 }

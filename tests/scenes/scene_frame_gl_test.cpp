@@ -129,7 +129,9 @@ TEST_F(KinectFramesGL, ADepthFrameWithoutItsVelocityPlaysStillAndEachBadFileIsNa
       EXPECT_EQ(times, c.plays ? 1 : 2) << said;
       EXPECT_EQ(said.find(folder.File(std::string("Dv") + names[c.index])) != std::string::npos, c.plays)
           << "a depth frame that cannot be used leaves its velocity frame unread\n" << said;
-      if (!c.plays) EXPECT_NE(said.find("the previous frame stays"), std::string::npos) << said;
+      if (!c.plays) {
+        EXPECT_NE(said.find("the previous frame stays"), std::string::npos) << said;
+      }
     }
     // Leave the good picture for the next case.
     ASSERT_TRUE(scene.UploadDepthFrame(0));

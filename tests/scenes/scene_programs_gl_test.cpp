@@ -831,12 +831,7 @@ class SceneLookGL : public GLTest {
       texels[i + 1] = green;
       texels[i + 2] = blue;
     }
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    const GLuint texture = oxu::test::RGBATexture(4, 4, texels.data(), GL_LINEAR);
     textures_.push_back(texture);
     return texture;
   }
@@ -1119,12 +1114,7 @@ TEST_F(SceneLookGL, TheLidarTreesFrameIsGreenLaceOverWhatLiesBehind) {
   ASSERT_TRUE(Built(frame, "../shaders/DEMOLidarTree/v_Material1green.cpp", "../shaders/DEMOLidarTree/f_Material1Green.cpp"));
   // The tile: a stroke on its left half, a gap on its right.
   const std::uint8_t tile[8] = {255, 255, 255, 255, 0, 0, 0, 255};
-  GLuint floral = 0;
-  glGenTextures(1, &floral);
-  glBindTexture(GL_TEXTURE_2D, floral);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, tile);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  const GLuint floral = oxu::test::RGBATexture(2, 1, tile, GL_NEAREST);
   const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   const std::vector<std::uint8_t> picture = Picture([&] {
     glUseProgram(0);

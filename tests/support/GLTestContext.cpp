@@ -201,6 +201,28 @@ std::vector<float> ReadTextureRGBAFloat(GLuint texture, int* width, int* height)
   return AsValues<float>(ReadTextureBytes(texture, GL_RGBA, GL_FLOAT, 4, 4, width, height));
 }
 
+float FloatPicture::At(float u, float v, int channel) const {
+  const size_t x = static_cast<size_t>(u * width), y = static_cast<size_t>(v * height);
+  return rgba[(y * width + x) * 4 + channel];
+}
+
+FloatPicture ReadTexturePicture(GLuint texture) {
+  FloatPicture picture;
+  picture.rgba = ReadTextureRGBAFloat(texture, &picture.width, &picture.height);
+  return picture;
+}
+
+GLuint RGBATexture(int width, int height, const std::uint8_t* rgba, GLint filter) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return texture;
+}
+
 std::vector<float> ReadTextureDepth(GLuint texture, int* width, int* height) {
   return AsValues<float>(
       ReadTextureBytes(texture, GL_DEPTH_COMPONENT, GL_FLOAT, 1, 4, width, height));

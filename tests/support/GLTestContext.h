@@ -56,6 +56,17 @@ float ReadDepth(int x, int y);
 std::vector<std::uint8_t> ReadTextureRGBA(GLuint texture, int* width = nullptr, int* height = nullptr);
 // Level 0 of a 2-D texture as RGBA floats.
 std::vector<float> ReadTextureRGBAFloat(GLuint texture, int* width = nullptr, int* height = nullptr);
+// A picture as RGBA floats, with a texel of it by picture position (u across, v up from the bottom
+// left, 0 to 1).
+struct FloatPicture {
+  int width = 0, height = 0;
+  std::vector<float> rgba;
+  float At(float u, float v, int channel) const;
+};
+// Level 0 of a 2-D texture as a FloatPicture.
+FloatPicture ReadTexturePicture(GLuint texture);
+// A new RGBA8 texture of width x height from rgba (row 0 first), with `filter` both ways; left unbound.
+GLuint RGBATexture(int width, int height, const std::uint8_t* rgba, GLint filter);
 // Level 0 of a 2-D depth texture.
 std::vector<float> ReadTextureDepth(GLuint texture, int* width = nullptr, int* height = nullptr);
 
