@@ -27,10 +27,10 @@ oxu_asan_build_mb=600
 oxu_tsan_build_mb=450
 oxu_fuzz_build_mb=250
 oxu_release_build_mb=450
-# - the ASan tests: the largest shard scenes_tests/1 with 2.68 GB, then prototypes_tests/0 2.48 GB,
-#   tools_tests/0 2.42 GB (its children with it), scenes_tests/2 2.39 GB and shaders_tests/5 2.35 GB;
-#   half the shards stay under 1.5 GB;
-oxu_asan_test_mb=3000
+# - the ASan tests: the largest shard prototypes_tests/1 with 2.98 GB, then scenes_tests/1 2.60 GB,
+#   prototypes_tests/0 2.45 GB, tools_tests/0 2.42 GB (its children with it), scenes_tests/2 2.37 GB;
+#   10 of the 45 shards over 2 GB, more than half under 1.5 GB;
+oxu_asan_test_mb=3300
 # - the ThreadSanitizer tests: 184 MB a shard;
 oxu_tsan_test_mb=250
 # - the fuzzers: each is held to -rss_limit_mb=2048 (tests/fuzz/CMakeLists.txt), which a target
@@ -38,8 +38,8 @@ oxu_tsan_test_mb=250
 #   with its symbolizer);
 oxu_fuzz_test_mb=2048
 # - the end-to-end runs of the program that a test starts side by side (OXU_E2E_RUNS_AT_ONCE): the
-#   largest, a headset run of the scene table, 3.37 GB (most 2 to 2.7 GB); the stage itself runs one
-#   test at a time.
+#   largest, a headset run of the scene table, 3.37 GB, then 2.70 GB; most under 1.4 GB; the stage
+#   itself runs one test at a time.
 oxu_e2e_run_mb=3800
 
 # Shared by play.sh and test.sh: configure and build one CMake tree, as many compile and link jobs
