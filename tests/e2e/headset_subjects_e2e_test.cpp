@@ -14,8 +14,8 @@
 // An entry that says it draws no picture of its own (a tool whose pictures are image windows) must
 // say so on the headset and end cleanly (the template experiment, which searches until stopped, is
 // stopped after a minute). Runs go four at a time on the one virtual display (fewer where
-// OXU_E2E_RUNS_AT_ONCE says the memory holds fewer). The
-// players are handed the first frames of the generated take in the recordings' root, where they play.
+// OXU_E2E_RUNS_AT_ONCE says the memory holds fewer). The players are handed the first frames of the
+// generated take in the recordings' root, where they play.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/wait.h>

@@ -229,8 +229,8 @@ TEST(ShowOnHeadsetEndToEnd, TheRecordedRainLightsTheFigureInStereo) {
 // they are seen as far, so the backdrops beyond 60 m that the desktop shows stand in the eye too,
 // where the headset's own far plane of 60 m left the sky black above the horizon. One run a scene,
 // on a step that reaches its time in one or two frames, the three at once where the memory holds
-// them (OXU_E2E_RUNS_AT_ONCE). Measured with the
-// headset's own far plane: none of the pixels below in any of the three.
+// them (OXU_E2E_RUNS_AT_ONCE). Measured with the headset's own far plane: none of the pixels below in
+// any of the three.
 // - The boat at 48.6 s: the ring glows pale blue along the horizon on both sides of the heads (about
 //   14,000 pixels each side) under the navy sky cube (all of the sky) and its stars (about 480 bright
 //   pixels).
