@@ -2,11 +2,12 @@
 # memory, in what the machine has available now (MemAvailable) less a reserve for its other work (a
 # quarter of it, at least 2 GB); at least one.
 # oxu_jobs <peak MB of one process of the stage>
-# The figures come from nproc and /proc/meminfo unless oxu_cores and oxu_available_mb are set.
+# The figures come from nproc and /proc/meminfo unless oxu_cores and oxu_meminfo (a file in the form
+# of /proc/meminfo) are set; where MemAvailable is missing, one job.
 oxu_jobs() {
   local peak=$1 cores available reserve jobs
   cores=${oxu_cores:-$(nproc 2>/dev/null || echo 2)}
-  available=${oxu_available_mb:-$(awk '/^MemAvailable:/ { print int($2 / 1024) }' /proc/meminfo 2>/dev/null)}
+  available=$(awk '/^MemAvailable:/ { print int($2 / 1024) }' "${oxu_meminfo:-/proc/meminfo}" 2>/dev/null)
   available=${available:-0}
   reserve=$((available / 4 > 2048 ? available / 4 : 2048))
   jobs=$(((available - reserve) / peak))
