@@ -10,7 +10,7 @@ cd "$OXU_ROOT"
 bash scripts/setup.sh
 . scripts/common.sh
 
-oxu_build build/release -- -DCMAKE_BUILD_TYPE=Release -DOXU_UNIT_TESTS=OFF
+oxu_build build/release "$oxu_release_build_mb" -- -DCMAKE_BUILD_TYPE=Release -DOXU_UNIT_TESTS=OFF
 runtime=build/release/runtime
 if [ ! -x "$runtime/bin/oxu" ]; then
   echo "The show is not built yet: the build finished, but there is no program to play."

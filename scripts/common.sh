@@ -1,15 +1,62 @@
-# Shared by play.sh and test.sh: configure and build one CMake tree.
-# oxu_build <dir> <target...> -- <cmake options...>
-oxu_jobs() { nproc 2>/dev/null || echo 2; }
+# Parallel jobs of one stage: one per core, and no more than fit, each at the stage's peak resident
+# memory, in what the machine has available now (MemAvailable) less a reserve for its other work (a
+# quarter of it, at least 2 GB); at least one.
+# oxu_jobs <peak MB of one process of the stage>
+# The figures come from nproc and /proc/meminfo unless oxu_cores and oxu_meminfo (a file in the form
+# of /proc/meminfo) are set; where MemAvailable is missing, one job.
+oxu_jobs() {
+  local peak=$1 cores available reserve jobs
+  cores=${oxu_cores:-$(nproc 2>/dev/null || echo 2)}
+  available=$(awk '/^MemAvailable:/ { print int($2 / 1024) }' "${oxu_meminfo:-/proc/meminfo}" 2>/dev/null)
+  available=${available:-0}
+  reserve=$((available / 4 > 2048 ? available / 4 : 2048))
+  jobs=$(((available - reserve) / peak))
+  [ "$jobs" -gt "$cores" ] && jobs=$cores
+  [ "$jobs" -lt 1 ] && jobs=1
+  echo "$jobs"
+}
+
+# The peak resident memory of one process of each stage, in MB, with about a tenth more for the
+# stages' growth. Measured on the 15-core machine of 24 GB (Mesa llvmpipe), sampling every 0.1 s the
+# VmHWM in /proc of every compile and link job, and every 0.2 s the summed VmRSS of each test with all
+# its children (programs it starts, shells, the tools they run):
+# - builds: the largest job of each tree, a compile (GCC's cc1plus, clang for the fuzzers); no link
+#   took more (the largest, the ASan link of prototypes_tests, 261 MB):
+#   ASan 547 MB (tests/tools/Part_KinectRecorder_test.cpp), ThreadSanitizer 392 MB (the engine's
+#   sources), fuzz 198 MB (FuzzSeeds.cpp), release 385 MB (platform/ImageWindows.cpp);
+oxu_asan_build_mb=600
+oxu_tsan_build_mb=450
+oxu_fuzz_build_mb=250
+oxu_release_build_mb=450
+# - the ASan tests: the largest shard prototypes_tests/1 with 2.98 GB, then scenes_tests/1 2.60 GB,
+#   prototypes_tests/0 2.45 GB, tools_tests/0 2.42 GB (its children with it), scenes_tests/2 2.37 GB;
+#   10 of the 45 shards over 2 GB, more than half under 1.5 GB;
+oxu_asan_test_mb=3300
+# - the ThreadSanitizer tests: 184 MB a shard;
+oxu_tsan_test_mb=250
+# - the fuzzers: each is held to -rss_limit_mb=2048 (tests/fuzz/CMakeLists.txt), which a target
+#   reaches only on an input that fails it; in their 20 s the largest took 646 MB (fuzz_stroke_polygons
+#   with its symbolizer);
+oxu_fuzz_test_mb=2048
+# - the end-to-end runs of the program that a test starts side by side (OXU_E2E_RUNS_AT_ONCE): the
+#   largest, a headset run of the scene table, 3.37 GB, then 2.70 GB; most under 1.4 GB; the stage
+#   itself runs one test at a time.
+oxu_e2e_run_mb=3800
+
+# Shared by play.sh and test.sh: configure and build one CMake tree, as many compile and link jobs
+# at a time as oxu_jobs gives for a job of the tree's peak.
+# oxu_build <dir> <peak MB of one job> <target...> -- <cmake options...>
 oxu_build() {
-  local dir=$1; shift
+  local dir=$1 peak=$2 jobs; shift 2
   local targets=()
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do targets+=("$1"); shift; done
   [ "${1:-}" = "--" ] && shift
   cmake -S "$OXU_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
   local t=()
   for x in "${targets[@]}"; do t+=(--target "$x"); done
-  cmake --build "$dir" -j "$(oxu_jobs)" "${t[@]}"
+  jobs=$(oxu_jobs "$peak")
+  echo "Build: $dir, $jobs jobs at a time"
+  cmake --build "$dir" -j "$jobs" "${t[@]}"
 }
 
 # Succeeds when DISPLAY names a display that answers (without xdotool, when DISPLAY is set): the

@@ -13,8 +13,9 @@
 // edge fails its entry, where the share of pixels unlike the background would still pass.
 // An entry that says it draws no picture of its own (a tool whose pictures are image windows) must
 // say so on the headset and end cleanly (the template experiment, which searches until stopped, is
-// stopped after a minute). Runs go four at a time on the one virtual display. The
-// players are handed the first frames of the generated take in the recordings' root, where they play.
+// stopped after a minute). Runs go four at a time on the one virtual display (fewer where
+// OXU_E2E_RUNS_AT_ONCE says the memory holds fewer). The players are handed the first frames of the
+// generated take in the recordings' root, where they play.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -444,7 +445,7 @@ TEST(HeadsetSubjects, EveryTableSceneShowsItsSubjectBeforeTheStandingViewer) {
   oxu::test::TempDir pictures;
 
   std::vector<HeadsetRun> runs;
-  constexpr size_t kAtOnce = 4;
+  const size_t kAtOnce = oxu::test::RunsAtOnce(4);
   for (size_t first = 0; first < names.size(); first += kAtOnce) {
     std::vector<std::future<HeadsetRun>> batch;
     for (size_t i = first; i < std::min(names.size(), first + kAtOnce); ++i) {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -227,8 +228,9 @@ TEST(ShowOnHeadsetEndToEnd, TheRecordedRainLightsTheFigureInStereo) {
 // The production scenes were made for their desktop camera, which sees 250 m out: on the headset
 // they are seen as far, so the backdrops beyond 60 m that the desktop shows stand in the eye too,
 // where the headset's own far plane of 60 m left the sky black above the horizon. One run a scene,
-// on a step that reaches its time in one or two frames, the three at once. Measured with the
-// headset's own far plane: none of the pixels below in any of the three.
+// on a step that reaches its time in one or two frames, the three at once where the memory holds
+// them (OXU_E2E_RUNS_AT_ONCE). Measured with the headset's own far plane: none of the pixels below in
+// any of the three.
 // - The boat at 48.6 s: the ring glows pale blue along the horizon on both sides of the heads (about
 //   14,000 pixels each side) under the navy sky cube (all of the sky) and its stars (about 480 bright
 //   pixels).
@@ -270,17 +272,24 @@ TEST(ShowOnHeadsetEndToEnd, TheProductionScenesBackdropsStandOnTheHeadsetAsOnThe
   };
   const fs::path folder = fs::temp_directory_path() / ("oxu_backdrops_vr_e2e_" + std::to_string(getpid()));
   fs::remove_all(folder);
-  std::vector<std::future<std::vector<cv::Mat>>> runs;
-  for (const SceneBackdrops& s : scenes) {
-    fs::create_directories(folder / s.scene);
-    runs.push_back(std::async(std::launch::async, [&folder, &s] {
-      return PlayAloneOnHeadset(folder / s.scene, s.scene, s.step, {s.time});
-    }));
+  // The scenes play side by side, as many at once as the memory holds.
+  const size_t atOnce = oxu::test::RunsAtOnce(scenes.size());
+  std::vector<std::vector<cv::Mat>> played;
+  for (size_t first = 0; first < scenes.size(); first += atOnce) {
+    std::vector<std::future<std::vector<cv::Mat>>> runs;
+    for (size_t i = first; i < std::min(scenes.size(), first + atOnce); ++i) {
+      const SceneBackdrops& s = scenes[i];
+      fs::create_directories(folder / s.scene);
+      runs.push_back(std::async(std::launch::async, [&folder, &s] {
+        return PlayAloneOnHeadset(folder / s.scene, s.scene, s.step, {s.time});
+      }));
+    }
+    for (std::future<std::vector<cv::Mat>>& run : runs) played.push_back(run.get());
   }
   for (size_t i = 0; i < scenes.size(); ++i) {
     const SceneBackdrops& s = scenes[i];
     SCOPED_TRACE(std::string(s.scene) + " at " + s.time + " s");
-    const std::vector<cv::Mat> pictures = runs[i].get();
+    const std::vector<cv::Mat>& pictures = played[i];
     ASSERT_EQ(pictures.size(), 1u);
     for (const BackdropCheck& check : s.checks)
       EXPECT_GE(CountPixels(pictures[0], check.region, check.pick), check.least) << check.what;

@@ -96,6 +96,14 @@ bool WaitUntilSignalHeld(pid_t pid, int signal, std::chrono::milliseconds timeou
   return false;
 }
 
+size_t RunsAtOnce(size_t most) {
+  const char* value = std::getenv("OXU_E2E_RUNS_AT_ONCE");
+  char* end = nullptr;
+  const long given = value ? std::strtol(value, &end, 10) : 0;
+  if (given < 1 || *end != '\0') return std::max<size_t>(most, 1);
+  return std::clamp<size_t>(static_cast<size_t>(given), 1, std::max<size_t>(most, 1));
+}
+
 std::string RunCommand(const std::string& command) {
   std::string out;
   if (std::FILE* pipe = popen(command.c_str(), "r")) {

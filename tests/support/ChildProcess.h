@@ -1,10 +1,11 @@
 // Helpers of the tests that run a program as a child process: start it with its output in a file,
 // wait for it or for its window with a deadline, run a shell command for its output, read the output
-// file back and tell the program's own lines from any other.
+// file back and tell the program's own lines from any other; and how many runs go side by side.
 #pragma once
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -41,6 +42,11 @@ std::optional<int> StopChild(pid_t pid, int signal, std::chrono::milliseconds ti
 // meeting the system's default. False when the time ran out or the process ended first (it is left
 // unreaped).
 bool WaitUntilSignalHeld(pid_t pid, int signal, std::chrono::milliseconds timeout);
+
+// How many of a test's runs of the program go side by side: `most`, or fewer where
+// OXU_E2E_RUNS_AT_ONCE says so (test.sh sets it from the cores and the memory available for a run's
+// peak); at least one.
+size_t RunsAtOnce(size_t most);
 
 // Runs a shell command; its standard output without trailing newlines.
 std::string RunCommand(const std::string& command);
