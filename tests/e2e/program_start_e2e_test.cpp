@@ -1,18 +1,24 @@
 // The program started from a folder other than its bin/: it plays its own runtime tree with the
 // scene's real pictures, while the hooks' relative paths (a capture folder, the headless windows'
 // folder, a recording the sensor plays) name folders of the caller's; started through a link too. A
-// program copied out of its tree ends with code 1 and one line naming the folder it needs.
+// program copied out of its tree ends with code 1 and one line naming the folder it needs. And a
+// SIGINT or SIGTERM sent as the start-up dialog shows ends the program with code 0 and no line of
+// Qt's on the console.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
@@ -103,6 +109,33 @@ TEST(StartedElsewhere, AProgramCopiedWithoutItsTreeNamesTheFolderItNeedsAndEndsW
   const std::string start = "Runtime tree: none found: the program needs " + (caller.Path() / "shaders").string() + ",";
   EXPECT_EQ(run.output.substr(0, start.size()), start) << run.output;
   EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
+}
+
+// A SIGINT or SIGTERM held through the start-up reaches the dialog as it shows, or comes in its
+// first moments on the screen: the program ends with code 0, and no line of Qt's (on a display
+// without a window manager Qt's focus call for a dialog hidden before it was mapped drew an X error)
+// reaches the console. Each signal, sent at once and at a few moments after.
+TEST(StartUpSignal, EndsWithZeroAndNoQtLineWhenTheDialogShows) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no X display";
+  const oxu::test::TempDir dir;
+  for (int number : {SIGINT, SIGTERM}) {
+    for (int delay : {0, 50, 100, 200, 300, 400}) {
+      SCOPED_TRACE(std::string(strsignal(number)) + " after " + std::to_string(delay) + " ms");
+      const std::string output = dir.File("start.log");
+      const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, output, [] {
+        if (chdir(OXU_RUNTIME_BIN) != 0) _exit(126);
+        unsetenv("OXU_AUTORUN");
+        unsetenv("QT_QPA_PLATFORM");
+      });
+      ASSERT_TRUE(oxu::test::WaitUntilSignalHeld(pid, number, std::chrono::seconds(60)));
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+      const std::optional<int> code = oxu::test::StopChild(pid, number, std::chrono::seconds(60));
+      const std::string text = oxu::test::ReadTextFile(output);
+      EXPECT_EQ(code, 0) << text;
+      EXPECT_EQ(oxu::test::ForeignLines(text, {}), std::vector<std::string>{}) << text;
+    }
+  }
 }
 
 }  // namespace
