@@ -4,7 +4,11 @@
 # With a display the start-up dialog opens as usual. Without one that answers (a server, a CI machine)
 # the show runs on a virtual display, the dialog is answered as "Run ... " would be with its defaults,
 # and frames at a few times of the show are written as PNG files into build/release/capture/.
+# The program is started from the caller's folder: it finds its runtime tree itself, and relative
+# paths in the hooks (OXU_CAPTURE, OXU_WINDOWS_DIR, OXU_SENSOR=file:) and OXU_CAPTURE_DIR name folders
+# from there.
 set -euo pipefail
+caller=$PWD
 export OXU_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cd "$OXU_ROOT"
 bash scripts/setup.sh
@@ -21,14 +25,16 @@ if [ -x build/release/content/oxu_content ]; then
   # The lidar scenes' town clouds come from the program's own tool; the show plays without them.
   oxu_town_clouds "$runtime" || echo "play.sh: the town clouds could not be made; the lidar scenes have no town"
 fi
-cd "$runtime/bin"
+program=$OXU_ROOT/$runtime/bin/oxu
+cd "$caller"
 if oxu_display_answers; then
-  exec ./oxu "$@"
+  exec "$program" "$@"
 fi
 if [ -n "${DISPLAY:-}" ]; then
   echo "The display \"$DISPLAY\" (DISPLAY) does not answer."
 fi
 capture=${OXU_CAPTURE_DIR:-$OXU_ROOT/build/release/capture}
+[[ $capture == /* ]] || capture=$caller/$capture
 mkdir -p "$capture"
 export OXU_AUTORUN=${OXU_AUTORUN:-1280x720}
 # Nobody watches a virtual display: a fixed step per frame plays the whole show even where a frame
@@ -42,4 +48,4 @@ else
   export OXU_CAPTURE=${OXU_CAPTURE:-$capture:5,25,42,90,120,170}
 fi
 echo "No display: playing the show on a virtual display at $OXU_AUTORUN; frames go to $capture"
-exec xvfb-run -a -s '-screen 0 1920x1080x24' ./oxu "$@"
+exec xvfb-run -a -s '-screen 0 1920x1080x24' "$program" "$@"

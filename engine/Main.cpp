@@ -7,6 +7,10 @@
 // runs: the launcher that starts this program proper (engine/Launcher.cpp) holds them, and they stay
 // held until SDL's handler (or the start-up dialog's watch) acts on them (platform/Process.h).
 //
+// The program plays its runtime tree from whatever folder it is started in, and the hooks' relative
+// paths name what they name from that folder (platform/RuntimeTree.h); a program with no tree ends
+// with code 1 and one line, after the hooks are read and before the display is opened.
+//
 // Without a display the program can open (DISPLAY unset, or naming a server that does not answer) it
 // ends with code 1 and one line saying so, before the dialog, any scene or any capture: it never plays
 // in a window no one can see (platform/Display.h).
@@ -31,6 +35,7 @@
 #include "engine/StartupDialog.h"
 #include "platform/Display.h"
 #include "platform/Process.h"
+#include "platform/RuntimeTree.h"
 #include "platform/VRRuntime.h"
 
 Entrypoint* startupEntrypoint = nullptr;
@@ -42,6 +47,8 @@ namespace {
 constexpr int kBadHookExitCode = 2;
 // Exit code when there is no display to show the program on.
 constexpr int kNoDisplayExitCode = 1;
+// Exit code when the program finds no runtime tree to play from.
+constexpr int kNoRuntimeTreeExitCode = 1;
 
 // Asks the viewer; returns false when the viewer chose "Quit".
 bool AskViewer(int argc, char** argv, StartupSettings* settings) {
@@ -72,6 +79,11 @@ int main(int argc, char** argv) {
             std::printf("%s\n", error.c_str());
             oxu::ExitProcess(kBadHookExitCode);
         }
+    }
+    // From here on the working directory is the runtime tree's bin/, wherever the program was started.
+    if (std::string line; !oxu::EnterRuntimeTree(&line)) {
+        std::printf("%s\n", line.c_str());
+        oxu::ExitProcess(kNoRuntimeTreeExitCode);
     }
     if (std::string line; !oxu::OpenDisplay(&line)) {
         std::printf("%s\n", line.c_str());

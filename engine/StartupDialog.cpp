@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cerrno>
@@ -271,6 +273,42 @@ bool StartupDialog::Windowed() const { return windowedButton_->isChecked(); }
 
 namespace {
 
+// Ends the dialog as "Quit" does, but not before its window is on the screen. On a display without a
+// window manager Qt gives a new window the input focus when the server reports it mapped; a dialog
+// hidden before that report is read (a signal that came as it showed) gets the focus call all the
+// same, for a window no longer mapped, and the server's refusal (BadMatch) reaches the console. So
+// a quit asked for before the window is exposed waits for its exposure, or for kLongestWait should
+// the window never show.
+class QuitOnceShown : public QObject {
+public:
+    explicit QuitOnceShown(QDialog* dialog) : QObject(dialog), dialog_(dialog) {}
+
+    void Request() {
+        QWindow* window = dialog_->windowHandle();
+        if (!window || window->isExposed()) {
+            dialog_->reject();
+            return;
+        }
+        if (waiting_) return;
+        waiting_ = true;
+        window->installEventFilter(this);
+        QTimer::singleShot(kLongestWait, this, [this] { dialog_->reject(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Queued: the exposure is handled whole before the window goes.
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed())
+            QMetaObject::invokeMethod(dialog_, &QDialog::reject, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    static constexpr int kLongestWait = 5000;  // milliseconds
+    QDialog* dialog_;
+    bool waiting_ = false;
+};
+
 // SIGINT and SIGTERM while the dialog is open end it as "Quit" does. The handler only writes to a
 // pipe (all it may safely do); the dialog's event loop reads the pipe and rejects the dialog.
 // Construction installs the handlers and then lets through the signals the program held until now
@@ -289,8 +327,9 @@ public:
         }
         writeEnd_ = pipe_[1];
         notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, dialog, [this, dialog] {
-            if (Drain()) dialog->reject();
+        auto* quit = new QuitOnceShown(dialog);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, dialog, [this, quit] {
+            if (Drain()) quit->Request();
         });
         struct sigaction action {};
         action.sa_handler = &QuitOnSignals::Handle;

@@ -125,6 +125,7 @@ private:
 // Shows the dialog modally, centred on the mouse cursor (needs a QApplication). True for "Run ... " with
 // *settings updated, false for "Quit", Esc, the close box, SIGINT or SIGTERM (also one that comes as
 // the dialog closes, or one held before it showed: it lets the held signals through once it catches
-// them, platform/Process.h). While the dialog is open the two signals are caught; the handlers in
+// them, platform/Process.h; a signal that comes before the dialog's window is exposed closes it once
+// it is). While the dialog is open the two signals are caught; the handlers in
 // place before come back when it closes.
 bool RunStartupDialog(const std::vector<Resolution>& modes, StartupSettings* settings);

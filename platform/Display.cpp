@@ -8,7 +8,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace oxu {
@@ -43,7 +45,11 @@ std::string PrivateRuntimeFolder(const std::string& temp, const std::string& use
   struct stat status {};
   if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid()) return {};
   if ((status.st_mode & 07777) != 0700 && chmod(folder.c_str(), 0700) != 0) return {};
-  return folder;
+  // A relative TMPDIR names a folder from where the program was started; the program then moves to
+  // its runtime tree (platform/RuntimeTree.h).
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+  return error ? std::string() : absolute.string();
 }
 
 std::string PrepareSessionEnvironment() {

@@ -27,7 +27,8 @@ namespace oxu {
 std::string PrepareSessionEnvironment();
 
 // The folder PrepareSessionEnvironment uses under `temp` for the user `user`, made and checked as
-// said above; an empty text when it is not a private folder of the calling user.
+// said above, as an absolute path (a relative `temp` taken from the working directory); an empty text
+// when it is not a private folder of the calling user.
 std::string PrivateRuntimeFolder(const std::string& temp, const std::string& user);
 
 // Starts SDL's video subsystem on a display (see above). True when it opened one; the Qt platform is

@@ -125,6 +125,13 @@ TEST(PrivateRuntimeFolder, IsAFolderOfTheUsersOwnWithModeSevenHundred) {
     EXPECT_EQ(oxu::PrivateRuntimeFolder(temp.Path().string(), "other"), "");
   }
 
+  // A relative temporary folder is taken from the working directory, and the folder named absolute.
+  const fs::path before = fs::current_path();
+  fs::current_path(temp.Path());
+  fs::create_directory("relative");
+  EXPECT_EQ(oxu::PrivateRuntimeFolder("relative", "viewer"), (temp.Path() / "relative" / "runtime-viewer").string());
+  fs::current_path(before);
+
   temp.Write("runtime-file", "x");
   EXPECT_EQ(oxu::PrivateRuntimeFolder(temp.Path().string(), "file"), "");
   EXPECT_EQ(oxu::PrivateRuntimeFolder(temp.Path().string(), "../up"), "");
