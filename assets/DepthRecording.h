@@ -147,8 +147,6 @@ class RecordingFramePair {
   // when the depth frame cannot be used.
   bool Load(std::string_view depthPath, std::string_view velocityPath, cv::Size size, cv::Mat& depth,
             cv::Mat& velocity);
-  // True when the last Load read the depth frame and it failed (a scene adds its own line then).
-  bool DepthFailedNow() const { return depth_.FailedNow(); }
 
  private:
   RecordingFrameFile depth_, velocity_;

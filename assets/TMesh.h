@@ -188,13 +188,14 @@ class TMesh {
   bool HasNormals() const { return hasNormals != 0; }
   void SetTextured() { hasTextures = 1; }
   static const void* BufferOffset(const void* p) { return p; }
+  // Vertices of the groups in use: 0 after a load the loader refused or named as holding none.
+  int64_t VertexTotal() const;
 
  private:
   void NumberGroups();
   void ApplyScale(float s);
   bool FailLoad(std::string_view name, const std::string& reason);
-  // Vertices of the groups in use, and the line of a mesh file that holds none.
-  int64_t VertexTotal() const;
+  // The line of a mesh file that holds no vertices.
   static void ReportEmpty(std::string_view name);
 };
 

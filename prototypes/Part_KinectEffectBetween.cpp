@@ -119,12 +119,9 @@ bool Part_KinectEffectBetween::UploadDepthFrame(int index) {
     return false;
   const cv::Size size(frameWidth, frameHeight);
   cv::Mat depth, velocity;
-  if (!frameFiles[index].Load(depthPaths[index], velocityPaths[index], size, depth, velocity)) {
-    if (frameFiles[index].DepthFailedNow())
-      std::printf("Part_KinectEffectBetween: recorded frame \"%s\" cannot be used; the previous frame stays\n",
-                  depthPaths[index].c_str());
-    return false;
-  }
+  // A frame that cannot be used is named by the frame reader (once until its file changes); the
+  // previous frame stays.
+  if (!frameFiles[index].Load(depthPaths[index], velocityPaths[index], size, depth, velocity)) return false;
   for (int r = 0; r < frameHeight; ++r) {
     uint8_t* d = depth.ptr<uint8_t>(r);
     const uint8_t* v = velocity.ptr<uint8_t>(r);

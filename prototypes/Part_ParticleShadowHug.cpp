@@ -28,8 +28,11 @@ void Part_ParticleShadowHug::Init() {
     c->SetVoronoiTexture(compute.voronoiTexture);
   }
   statueSource.loadScale = 50.0f;
-  statueSource.CreateFromMesh(kStatueFile, kGridSize, kGridSize, 21, 12, TVector(1, 1, 1), TVector(-1000, 0, -1000),
-                              TVector(10000, 1000, 100), -1.0f);
+  // The statue's particles come from the mesh's own file: one the reader has named already (it cannot
+  // be read, or holds no vertices) is not read, and named, a second time.
+  if (statueMesh.VertexTotal() > 0)
+    statueSource.CreateFromMesh(kStatueFile, kGridSize, kGridSize, 21, 12, TVector(1, 1, 1), TVector(-1000, 0, -1000),
+                                TVector(10000, 1000, 100), -1.0f);
   flyingSource.CreateFromMesh(kFlyingFile, kGridSize, kGridSize, 10, 26, TVector(1, 1, 1), TVector(-1000, -10, -1000),
                               TVector(10000, 1000, 100), -1.0f);
   oxu::PrintSeparator();

@@ -45,10 +45,9 @@ void Part_KinectEffect::LoaderThread(int which) {
   const int first = which == 0 ? 40 : 35;
   const int width = which == 0 ? kStartGrid : scene->Compute2.width;
   const int height = which == 0 ? kStartGrid : scene->Compute2.height;
-  if (!scene->Sources[which].LoadAndSample(path, width, height, first, 17, TVector(1, 1, 1),
-                                           TVector(-1000.0f, -1000.121f, -1000.0f), TVector(10000, 1000, 100), -1.0f)) {
-    std::printf("Part_KinectEffect: particle set %d: cannot load \"%s\"; it stays empty\n", which, path);
-  }
+  // A mesh that cannot be read is named by the mesh reader; its set stays empty.
+  scene->Sources[which].LoadAndSample(path, width, height, first, 17, TVector(1, 1, 1),
+                                      TVector(-1000.0f, -1000.121f, -1000.0f), TVector(10000, 1000, 100), -1.0f);
 }
 
 void Part_KinectEffect::Init() {
@@ -84,11 +83,9 @@ void Part_KinectEffect::Init() {
     std::printf("Part_KinectEffect: no recorded frame \"%s\" to \"%s\"; the rain falls on an empty picture\n",
                 DepthPath(kFirstFrame).c_str(), DepthPath(kLastFrame).c_str());
   } else {
+    // A first frame that cannot be read is named by the frame reader; the rain falls on an empty picture.
     const cv::Mat first = oxu::LoadRecordingFrame(DepthNames.front());
-    if (first.empty()) {
-      std::printf("Part_KinectEffect: recorded frame \"%s\" is unreadable; the rain falls on an empty picture\n",
-                  DepthNames.front().c_str());
-    } else {
+    if (!first.empty()) {
       DepthWidth = first.cols;
       DepthHeight = first.rows;
     }
@@ -132,13 +129,11 @@ bool Part_KinectEffect::UploadDepthFrame(int index) {
   // Lists filled by other means than Init get their files here.
   if (frameFiles_.size() != DepthNames.size()) frameFiles_.assign(DepthNames.size(), oxu::RecordingFramePair());
   cv::Mat depth, velocity;
+  // A frame that cannot be used is named by the frame reader (once until its file changes); the
+  // previous frame stays.
   if (!frameFiles_[index].Load(DepthNames[index], VelocityNames[index], cv::Size(DepthWidth, DepthHeight), depth,
-                               velocity)) {
-    if (frameFiles_[index].DepthFailedNow())
-      std::printf("Part_KinectEffect: recorded frame %d (\"%s\") cannot be used; the previous frame stays\n", index,
-                  DepthNames[index].c_str());
+                               velocity))
     return false;
-  }
   for (int y = 0; y < DepthHeight; ++y) {
     const uint8_t* d = depth.ptr<uint8_t>(y);
     const uint8_t* v = velocity.ptr<uint8_t>(y);

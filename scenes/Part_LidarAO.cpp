@@ -159,10 +159,9 @@ void Part_LidarAO::LoaderThread() {
   Part_LidarAO* scene = lidarAOScene;
   if (!scene) return;
   const char* path = "..//newresources//agalma2.objb";
-  if (!scene->particleSource.LoadAndSample(path, scene->compute.width, scene->compute.height, 3, 1, TVector(1, 1, 1),
-                                           TVector(-1000, -0.0f, -1000), TVector(10000, 1000, 100), -1.0f)) {
-    std::printf("%s: particle source: cannot load \"%s\"; it stays empty\n", kScene, path);
-  }
+  // A mesh that cannot be read is named by the mesh reader; its particles stay empty.
+  scene->particleSource.LoadAndSample(path, scene->compute.width, scene->compute.height, 3, 1, TVector(1, 1, 1),
+                                      TVector(-1000, -0.0f, -1000), TVector(10000, 1000, 100), -1.0f);
 }
 
 void Part_LidarAO::PostInit() {

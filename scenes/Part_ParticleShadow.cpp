@@ -3,7 +3,6 @@
 #include <GL/glew.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <thread>
@@ -24,8 +23,6 @@ constexpr int kWalkerSeed = 42342;
 constexpr int kPointSeed = 42424;
 constexpr const char* kStatueFile = "..//newresources//agalma3.objb";
 constexpr const char* kIslandFile = "..//newresources//island.objb";
-// Walker frames of the current Init that could not be loaded (counted by the loader jobs).
-std::atomic<int> walkerFramesFailed{0};
 
 // Three texture names with the particle sources' sampling state and no storage yet (Upload gives it).
 void NameWalkerTextures(TextureObject& source) {
@@ -37,10 +34,6 @@ void NameWalkerTextures(TextureObject& source) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   }
-}
-
-void LoadMesh(TMesh& mesh, const char* path) {
-  if (!mesh.LoadObjb(path)) std::printf("Part_ParticleShadow: mesh \"%s\" cannot be loaded; it is not drawn\n", path);
 }
 
 }  // namespace
@@ -71,19 +64,17 @@ void Part_ParticleShadow::LoaderThread() {
   Part_ParticleShadow* scene = loadingScene;
   if (!scene) return;
   scene->StatueSource.loadScale = 50.0f;
-  if (!scene->StatueSource.LoadAndSample(kStatueFile, scene->Compute1.width, scene->Compute1.height, 21, 12,
-                                         TVector(1, 1, 1), TVector(-1000, 0, -1000), TVector(10000, 1000, 100),
-                                         -1.0f)) {
-    std::printf("Part_ParticleShadow: the statue's particles cannot be loaded from \"%s\"\n", kStatueFile);
-  }
+  // A mesh that cannot be read is named by the mesh reader; the statue's particles stay empty.
+  scene->StatueSource.LoadAndSample(kStatueFile, scene->Compute1.width, scene->Compute1.height, 21, 12,
+                                    TVector(1, 1, 1), TVector(-1000, 0, -1000), TVector(10000, 1000, 100), -1.0f);
 }
 
 void Part_ParticleShadow::LoadTextureObjectJob(TextureObject* source, int, std::string path, int width, int height,
                                                int multA, int multB, TVector v, TVector boxMin, TVector boxMax) {
   source->loadScale = 0.012f;
   source->forceRaw = true;
-  // The mesh reader names the file; Init sums the frames up in one line.
-  if (!source->LoadAndSample(path, width, height, multA, multB, v, boxMin, boxMax, 0.126f)) walkerFramesFailed.fetch_add(1);
+  // A frame that cannot be read is named by the mesh reader and stays empty.
+  source->LoadAndSample(path, width, height, multA, multB, v, boxMin, boxMax, 0.126f);
 }
 
 void Part_ParticleShadow::LoadTextureObjectJobSparse(TextureObject* source, int, std::string path, int width,
@@ -112,7 +103,6 @@ void Part_ParticleShadow::Init() {
     NameWalkerTextures(Walkers[k]);
     if (k % 2 == 0) oxu::ReportProgress(engine, 0.25f);
   }
-  walkerFramesFailed = 0;
   for (int b = 0; b < kWalkerFrames; b += kBatch) {
     oxu::ReportProgress(engine, 1.0f);
     std::thread jobs[kBatch];
@@ -130,17 +120,16 @@ void Part_ParticleShadow::Init() {
       if ((b + j) % 2 == 0) oxu::ReportProgress(engine, 0.25f);
     }
   }
-  if (walkerFramesFailed > 0)
-    std::printf("Part_ParticleShadow: %d of %d walker frames (\"%s\" to \"%s\") cannot be loaded; they stay empty\n",
-                walkerFramesFailed.load(), kWalkerFrames, WalkerPath(1).c_str(), WalkerPath(kWalkerFrames).c_str());
   oxu::ReportProgress(engine, 4.25f);
-  LoadMesh(StatueMesh, kStatueFile);
+  // The statue's particles came from the same file: one the reader has named already (it cannot be
+  // read, or holds no vertices) is not read, and named, a second time.
+  statue.join();
+  if (StatueSource.mesh.VertexTotal() > 0) StatueMesh.LoadObjb(kStatueFile);
   oxu::ReportProgress(engine, 1.0f);
-  LoadMesh(IslandMesh, kIslandFile);
+  IslandMesh.LoadObjb(kIslandFile);
   oxu::ReportProgress(engine, 1.0f);
   LoadShaders();
   oxu::LoadRepeatingTexture(WoodTexture, "..//newresources//wood2.jpg", false, "Part_ParticleShadow");
-  statue.join();
   StatueSource.Upload(kGridSize, kGridSize);
   oxu::ReportProgress(engine, 1.25f);
   oxu::PrintSeparator();

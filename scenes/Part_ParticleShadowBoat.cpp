@@ -64,11 +64,9 @@ void Part_ParticleShadowBoat::Init() {
   oxu::ReportProgress(engine, 1.0f);
   for (int job = 0; job < 4; ++job) oxu::StartThreadInto(boatLoaders[job], &Part_ParticleShadowBoat::LoaderThread, job);
   oxu::ReportProgress(engine, 1.0f);
-  if (!statueMesh.LoadObjb("..//newresources/agalma3simple.objb", 1.0f, false))
-    std::printf("%s: mesh \"..//newresources/agalma3simple.objb\" cannot be loaded\n", kName);
+  statueMesh.LoadObjb("..//newresources/agalma3simple.objb", 1.0f, false);
   oxu::ReportProgress(engine, 1.0f);
-  if (!islandMesh.LoadObjb("..//newresources//island.objb", 1.0f, false))
-    std::printf("%s: mesh \"..//newresources//island.objb\" cannot be loaded\n", kName);
+  islandMesh.LoadObjb("..//newresources//island.objb", 1.0f, false);
   oxu::ReportProgress(engine, 1.0f);
   oxu::PrintSeparator();
   LoadShaders();
@@ -88,10 +86,9 @@ void Part_ParticleShadowBoat::LoaderThread(int job) {
   TextureObject& source = job == 3 ? scene->eyes : scene->sources[job];
   const int side = job == 3 ? kEyesGrid : scene->compute.width;
   const LoaderJob& j = kJobs[job];
-  if (!source.LoadAndSample(j.path, side, side, 1, j.multiplier, TVector(1, 1, 1), j.boxMin,
-                            TVector(10000, 1000, 1000), -1.0f)) {
-    std::printf("%s: particle set %d: cannot load \"%s\"; it stays empty\n", kName, job, j.path);
-  }
+  // A mesh that cannot be read is named by the mesh reader; its particles stay empty.
+  source.LoadAndSample(j.path, side, side, 1, j.multiplier, TVector(1, 1, 1), j.boxMin,
+                       TVector(10000, 1000, 1000), -1.0f);
 }
 
 void Part_ParticleShadowBoat::PostInit() {

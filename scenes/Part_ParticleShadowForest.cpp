@@ -42,11 +42,9 @@ void Part_ParticleShadowForest::Init() {
   }
   figureSource.Allocate(kFigureGrid, kFigureGrid);
   oxu::StartThreadInto(forestLoader, &Part_ParticleShadowForest::LoaderThread);
-  if (!herdMesh.LoadObjb("..//newresources//buffalo.objb", 1.0f, false))
-    std::printf("Part_ParticleShadowForest: mesh \"..//newresources//buffalo.objb\" cannot be loaded\n");
+  herdMesh.LoadObjb("..//newresources//buffalo.objb", 1.0f, false);
   oxu::ReportProgress(engine, 2.0f);
-  if (!figureMesh.LoadObjb("..//newresources//standing3.objb", 1.0f, false))
-    std::printf("Part_ParticleShadowForest: mesh \"..//newresources//standing3.objb\" cannot be loaded\n");
+  figureMesh.LoadObjb("..//newresources//standing3.objb", 1.0f, false);
   oxu::ReportProgress(engine, 1.0f);
   LoadShaders();
   oxu::ReportProgress(engine, 1.0f);
@@ -61,10 +59,9 @@ void Part_ParticleShadowForest::LoaderThread() {
   Part_ParticleShadowForest* scene = forestScene;
   if (!scene) return;
   const char* path = "..//newresources//standing.objb";
-  if (!scene->figureSource.LoadAndSample(path, kFigureGrid, kFigureGrid, 1, 52, TVector(1, 1, 1),
-                                         TVector(-1000, 0, -1000), TVector(10000, 1000, 100), -1.0f)) {
-    std::printf("Part_ParticleShadowForest: figure source: cannot load \"%s\"; it stays empty\n", path);
-  }
+  // A mesh that cannot be read is named by the mesh reader; its particles stay empty.
+  scene->figureSource.LoadAndSample(path, kFigureGrid, kFigureGrid, 1, 52, TVector(1, 1, 1),
+                                    TVector(-1000, 0, -1000), TVector(10000, 1000, 100), -1.0f);
 }
 
 void Part_ParticleShadowForest::LoadShaders() {

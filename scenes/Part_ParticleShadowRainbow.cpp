@@ -54,11 +54,9 @@ void Part_ParticleShadowRainbow::Init() {
   oxu::StartThreadInto(rainbowLoader, &Part_ParticleShadowRainbow::LoaderThread);
   cameraPath.Load("..//newresources//try1.sav");
   oxu::ReportProgress(engine, 1.0f);
-  if (!buffaloMesh.LoadObjb("..//newresources//buffalo.objb", 1.0f, false))
-    std::printf("%s: mesh \"..//newresources//buffalo.objb\" cannot be loaded\n", kName);
+  buffaloMesh.LoadObjb("..//newresources//buffalo.objb", 1.0f, false);
   oxu::ReportProgress(engine, 3.0f);
-  if (!cheetahMesh.LoadObjb("..//newresources//cheetah2.objb", 1.0f, false))
-    std::printf("%s: mesh \"..//newresources//cheetah2.objb\" cannot be loaded\n", kName);
+  cheetahMesh.LoadObjb("..//newresources//cheetah2.objb", 1.0f, false);
   oxu::ReportProgress(engine, 3.0f);
   LoadShaders();
   compute.SetCurlTexture(engine->SharedCompute.curlTexture);
@@ -76,10 +74,9 @@ void Part_ParticleShadowRainbow::LoaderThread() {
   Part_ParticleShadowRainbow* scene = rainbowScene;
   if (!scene) return;
   const char* path = "..//newresources//people.objb";
-  if (!scene->sources[0].LoadAndSample(path, scene->compute.width, scene->compute.height, 116, 1, TVector(1, 1, 1),
-                                       TVector(-1000, 0, -1000), TVector(10000, 1000, 1000), -1.0f)) {
-    std::printf("%s: particle set 0: cannot load \"%s\"; it stays empty\n", kName, path);
-  }
+  // A mesh that cannot be read is named by the mesh reader; its particles stay empty.
+  scene->sources[0].LoadAndSample(path, scene->compute.width, scene->compute.height, 116, 1, TVector(1, 1, 1),
+                                  TVector(-1000, 0, -1000), TVector(10000, 1000, 1000), -1.0f);
 }
 
 void Part_ParticleShadowRainbow::PostInit() {

@@ -52,10 +52,9 @@ void Part_ParticleShadowSkull::LoaderThread(int job) {
   TextureObject& target = scene->sets[job];
   const int first = job == 0 ? 40 : 20;
   const TVector boxMin = job == 0 ? TVector(-1000, -1000, 0) : TVector(-1000, -100, 0);
-  if (!target.LoadAndSample(path, scene->compute1.width, scene->compute1.height, first, 25, TVector(1, 1, 1), boxMin,
-                            TVector(10000, 1000, 100), -1.0f)) {
-    std::printf("Part_ParticleShadowSkull: particle set %d: cannot load \"%s\"; it stays empty\n", job, path);
-  }
+  // A mesh that cannot be read is named by the mesh reader; its particles stay empty.
+  target.LoadAndSample(path, scene->compute1.width, scene->compute1.height, first, 25, TVector(1, 1, 1), boxMin,
+                       TVector(10000, 1000, 100), -1.0f);
 }
 
 void Part_ParticleShadowSkull::PostInit() {

@@ -317,9 +317,10 @@ bool TAOBaker::Bake(TMesh* mesh, bool random, int viewCount, int group, bool sum
 
 int BakeCloudFile(TShader& program, const std::string& input, unsigned size, int passes, const AOBakeOptions& options) {
   TPointCloud cloud;
-  if (!cloud.Load(input)) return 1;
-  if (cloud.count <= 0 || passes < 1) {
-    std::printf("Point cloud bake: %s: no points to bake\n", input.c_str());
+  // The reader names a cloud it cannot read, and one that holds no points.
+  if (!cloud.Load(input) || cloud.count <= 0) return 1;
+  if (passes < 1) {
+    std::printf("Point cloud bake: %s: no passes to bake it with\n", input.c_str());
     return 1;
   }
   cloud.Upload();

@@ -14,7 +14,8 @@ bool LoadTownCloud(TPointCloud& cloud, const std::string& path, const char* scen
   const std::string file = path + "comp";
   std::error_code error;
   const bool present = std::filesystem::exists(ResolvePath(file), error);
-  std::cerr << scene << ": " << file << (present ? " cannot be read" : " is missing") << ": run "
+  // The reader's line above names the file; this one says what makes it.
+  std::cerr << scene << ": the town cloud named above" << (present ? " cannot be read" : " is missing") << ": run "
             << kTownCloudsCommand << " in the runtime's bin/ folder to make the town clouds" << std::endl;
   return false;
 }

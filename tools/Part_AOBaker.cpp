@@ -4,9 +4,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +16,6 @@
 #include "engine/Data_Interface.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
-#include "platform/TextNumber.h"
 #include "engine/VREngine2.h"
 #include "render/DrawHelpers.h"
 #include "render/ImageFile.h"
@@ -35,138 +32,7 @@ void LoadPreviewSource() {
   if (!source.empty()) cv::flip(source, previewSource, 0);
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::vector<std::string_view> Tokens(std::string_view line) {
-  std::vector<std::string_view> tokens;
-  std::size_t at = 0;
-  while (at < line.size()) {
-    while (at < line.size() && IsBlank(line[at])) ++at;
-    const std::size_t start = at;
-    while (at < line.size() && !IsBlank(line[at])) ++at;
-    if (at > start) tokens.push_back(line.substr(start, at - start));
-  }
-  return tokens;
-}
-
-// The whole token as one number the loader reads into a float (the text-number rule).
-bool IsFiniteNumber(std::string_view token) {
-  const oxu::TextFloat read = oxu::ReadTextFloat(token);
-  return read.Read() && read.end == token.data() + token.size();
-}
-
-// What is wrong with a statement of `least` or more numbers, or nothing.
-std::string CheckNumbers(const std::vector<std::string_view>& tokens, std::size_t least, const char* what) {
-  if (tokens.size() - 1 < least)
-    return std::string(what) + " with " + std::to_string(tokens.size() - 1) + " number(s), not " + std::to_string(least);
-  for (std::size_t k = 1; k < tokens.size(); ++k)
-    if (!IsFiniteNumber(tokens[k])) return std::string(what) + " with \"" + std::string(tokens[k]) + "\", not a finite number";
-  return {};
-}
-
-// Corner forms: position, position/uv, position/uv/normal, position//normal.
-enum class CornerForm { P, PT, PTN, PN, Broken };
-
-struct Corner {
-  CornerForm form = CornerForm::Broken;
-  int index[3] = {0, 0, 0};  // position, uv, normal
-};
-
-Corner ParseCorner(std::string_view token) {
-  Corner corner;
-  std::string_view parts[3];
-  int count = 0;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t slash = token.find('/', start);
-    if (count == 3) return corner;
-    parts[count++] = token.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-    if (slash == std::string_view::npos) break;
-    start = slash + 1;
-  }
-  const bool present[3] = {!parts[0].empty(), count > 1 && !parts[1].empty(), count > 2 && !parts[2].empty()};
-  if (count == 1 && present[0]) corner.form = CornerForm::P;
-  else if (count == 2 && present[0] && present[1]) corner.form = CornerForm::PT;
-  else if (count == 3 && present[0] && present[1] && present[2]) corner.form = CornerForm::PTN;
-  else if (count == 3 && present[0] && !present[1] && present[2]) corner.form = CornerForm::PN;
-  else return corner;
-  for (int k = 0; k < 3; ++k) {
-    if (!present[k]) continue;
-    const char* end = parts[k].data() + parts[k].size();
-    const auto [stop, error] = std::from_chars(parts[k].data(), end, corner.index[k]);
-    if (error != std::errc() || stop != end) {
-      corner.form = CornerForm::Broken;
-      return corner;
-    }
-  }
-  return corner;
-}
-
-// What is wrong with a face line, given the counts of positions, uvs and normals read before it.
-std::string CheckFace(const std::vector<std::string_view>& tokens, const long counts[3]) {
-  const std::size_t corners = tokens.size() - 1;
-  if (corners < 3) return "a face of " + std::to_string(corners) + " corner(s)";
-  static constexpr const char* kKinds[3] = {"position", "texture coordinate", "normal"};
-  CornerForm form = CornerForm::Broken;
-  for (std::size_t k = 1; k < tokens.size(); ++k) {
-    const Corner corner = ParseCorner(tokens[k]);
-    const std::string named = "corner \"" + std::string(tokens[k]) + "\"";
-    if (corner.form == CornerForm::Broken) return "a broken " + named;
-    if (k == 1) form = corner.form;
-    if (corner.form != form) return named + " of another form than the face's first corner";
-    for (int j = 0; j < 3; ++j) {
-      const long index = corner.index[j];
-      const bool used = j == 0 || (j == 1 && (form == CornerForm::PT || form == CornerForm::PTN)) ||
-                        (j == 2 && (form == CornerForm::PTN || form == CornerForm::PN));
-      if (!used) continue;
-      if (index == 0 || index > counts[j] || -index > counts[j])
-        return named + " refers to " + kKinds[j] + " " + std::to_string(index) + " of the " +
-               std::to_string(counts[j]) + " before it";
-    }
-  }
-  return {};
-}
-
-// A line as the report shows it: at most 80 characters, anything unprintable as '?'.
-std::string Shown(std::string_view line) {
-  std::string shown;
-  for (char c : line.substr(0, 80)) shown += (c >= 32 && c < 127) ? c : '?';
-  if (line.size() > 80) shown += "...";
-  return shown;
-}
-
 }  // namespace
-
-std::optional<ObjDamage> FindObjDamage(std::string_view text) {
-  long counts[3] = {0, 0, 0};  // positions, uvs, normals read so far
-  int number = 0;
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = text.find('\n', start);
-    const std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    ++number;
-    if (end == std::string_view::npos)
-      return ObjDamage{number, Shown(line), "the text ends in the middle of this line (no line end after it)"};
-    start = end + 1;
-    const std::vector<std::string_view> tokens = Tokens(line);
-    if (tokens.empty()) continue;
-    const std::string_view head = tokens[0];
-    std::string what;
-    if (head == "v") {
-      what = CheckNumbers(tokens, 3, "a vertex");
-      ++counts[0];
-    } else if (head == "vt") {
-      what = CheckNumbers(tokens, 2, "a texture coordinate");
-      ++counts[1];
-    } else if (head == "vn") {
-      what = CheckNumbers(tokens, 3, "a normal");
-      ++counts[2];
-    } else if (head == "f") {
-      what = CheckFace(tokens, counts);
-    }
-    if (!what.empty()) return ObjDamage{number, Shown(line), "cannot be read whole: " + what};
-  }
-  return std::nullopt;
-}
 
 Part_AOBaker::~Part_AOBaker() {
   for (TMesh* mesh : bakedMeshes) delete mesh;
@@ -181,28 +47,20 @@ std::string Part_AOBaker::MeshPath(int n) {
 bool Part_AOBaker::BakeMeshFile(const std::string& source) {
   auto mesh = std::make_unique<TMesh>();
   const std::string path = source + "b";
-  if (!mesh->LoadObj(source, true)) {
-    // The loader has named the file and why (missing, or the line of a value it refuses).
-    std::printf("AO baker: %s: not loaded, as the mesh loader's line says; %s is left as it was\n", source.c_str(),
-                path.c_str());
+  // The loader's verdict is the baker's: what it reads is baked, and what it refuses (missing,
+  // unreadable, a value no float holds) or reads as a text without positions it has named in its
+  // own line, so the baker only says that the old result stays.
+  if (!mesh->LoadObj(source, true) || mesh->positionCount == 0) {
+    std::printf("AO baker: not baked, as the mesh loader's line says; %s is left as it was\n", path.c_str());
     return false;
   }
   long vertices = 0;
   for (int gi = 0; gi < std::clamp(mesh->groupCount, 0, TMesh::kMaxGroups); ++gi)
     vertices += mesh->groups[gi].vertexCount;
   if (vertices <= 0) {
-    // An empty bake would replace a good walker with nothing.
+    // Positions but no face in an object: the loader reads that without a word, and an empty bake
+    // would replace a good walker with nothing.
     std::printf("AO baker: %s: no mesh with vertices; %s is left as it was\n", source.c_str(), path.c_str());
-    return false;
-  }
-  // A copy cut short, or a line the loader read only in part, still gives vertices: a part of the
-  // walker would replace the whole of it.
-  std::vector<std::uint8_t> bytes;
-  oxu::ReadWholeFile(source, bytes, nullptr);
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (const std::optional<ObjDamage> damage = FindObjDamage(text)) {
-    std::printf("AO baker: %s: line %d \"%s\": %s; %s is left as it was\n", source.c_str(), damage->line,
-                damage->text.c_str(), damage->what.c_str(), path.c_str());
     return false;
   }
   allGroups = true;

@@ -8,16 +8,16 @@
 // baked directions), framed on the first (the six are frames of one walk and stand in one place),
 // the mouse turning the eye around it and lifting it, the far plane always past the whole mesh.
 //
-// A source that the mesh loader refuses (missing, unreadable, or a value no float holds: the
-// loader's own line names the line), that gives no mesh with vertices (random bytes, cut short
-// before its first face), or whose text is damaged (FindObjDamage), is not baked: its ".objb" is
-// left as it was and one line names the source and why (the first bad line, or the loader's). The batch goes on with the others, and when
-// it has refused a source or could not write a result it ends the run with code 1 once every other
-// mesh is written. The preview draws nothing while no baked mesh holds a group.
+// The mesh loader alone judges a source: what it reads is baked (a last line without a line end, a
+// face naming texture coordinates or normals the file lacks, which it reads without them), and what
+// it refuses (missing, unreadable, a value no float holds) or reads as a text without positions is
+// named in the loader's own line and not baked, as is a source with positions but no face in an
+// object, which the loader reads without a word (the baker names that one). An unbaked source's
+// ".objb" is left as it was. The batch goes on with the others, and when it has refused a source or
+// could not write a result it ends the run with code 1 once every other mesh is written. The preview
+// draws nothing while no baked mesh holds a group.
 #pragma once
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "engine/HeadsetView.h"
@@ -25,24 +25,6 @@
 #include "prototypes/PrototypeScene.h"
 #include "render/TShader.h"
 #include "scenes/TAOBaker.h"
-
-// The first line of OBJ text that the baker will not bake from (line numbers from 1; `text` as it
-// stands in the file, `what` saying what is wrong with it).
-struct ObjDamage {
-  int line = 0;
-  std::string text;
-  std::string what;
-};
-
-// Where OBJ text is damaged: a line that cannot be read whole, or text that ends in the middle of a
-// line (no line end after its last line, as a copy cut short leaves it). Lines that cannot be read
-// whole: a vertex ("v", "vn") with fewer than three numbers or a texture coordinate ("vt") with fewer
-// than two, a number that is not one or not finite in single precision, a face ("f") with fewer than
-// three corners, or a corner whose form differs from the face's first corner or whose index is 0 or
-// lies beyond the positions, texture coordinates or normals read before it (negative indices count
-// back from the last one). Comments, blank lines and other statements are not looked into.
-// Nothing when the text is sound. CPU only; any thread.
-std::optional<ObjDamage> FindObjDamage(std::string_view text);
 
 class Part_AOBaker : public PrototypeScene {
  public:
@@ -68,8 +50,9 @@ class Part_AOBaker : public PrototypeScene {
 
   void Init() override;
   // One mesh of the batch: loads the OBJ `source` with GPU groups, bakes it and writes source + "b".
-  // False, writing nothing, when the source gives no mesh with vertices or is damaged (after one line
-  // naming it), and false when the result cannot be written (the writer names the file).
+  // False, writing nothing, when the loader refuses the source or it gives no mesh with vertices (the
+  // source named once, by the loader or by the baker), and false when the result cannot be written
+  // (the writer names the file).
   bool BakeMeshFile(const std::string& source);
   void LoadShaders() override {}
   void RenderScene(Data_Interface*, bool) override {}

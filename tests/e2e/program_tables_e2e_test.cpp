@@ -5,9 +5,11 @@
 // ever, keys (Esc too) changing nothing, until SIGTERM or Ctrl-C ends the program with code 0; names
 // the program does not have end the run with code 2 and the list of the names it has, as do malformed
 // window settings and malformed run hooks (captures, fixed step, headset, sensor), with a line naming
-// the value.
+// the value. Every scene and tool the program lists, played in a tree without its data, names each
+// file it cannot read in one line.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,11 +19,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -376,63 +382,113 @@ INSTANTIATE_TEST_SUITE_P(
                       UnknownCase{"SensorNoFolder", "OXU_SENSOR=file:", "OXU_SENSOR: \"file:\""}),
     [](const ::testing::TestParamInfo<UnknownCase>& info) { return std::string(info.param.name); });
 
+// The names the program lists after an unknown one ("<hook>: known <what>: a, b, ...").
+std::vector<std::string> KnownNames(const std::string& setting, const std::string& listed) {
+  const ProgramRun run = RunProgram({"OXU_AUTORUN=320x180", setting}, std::chrono::seconds(60));
+  std::vector<std::string> names;
+  const size_t at = run.output.find(listed);
+  if (at == std::string::npos) return names;
+  const size_t end = std::min(run.output.find('\n', at), run.output.size());
+  std::string list = run.output.substr(at + listed.size(), end - at - listed.size());
+  for (size_t start = 0; start < list.size();) {
+    const size_t comma = std::min(list.find(", ", start), list.size());
+    names.push_back(list.substr(start, comma - start));
+    start = comma + 2;
+  }
+  return names;
+}
+
+// The data files a line names: paths from the runtime's bin/ ("../x", "..//x") and on drive C
+// ("c://x"), each run of slashes taken as one (so two spellings of a path are one file), the
+// programs under shaders/ aside.
+std::set<std::string> FilesNamed(const std::string& line) {
+  std::set<std::string> files;
+  for (size_t at = 0; at < line.size(); ++at) {
+    if (line.compare(at, 3, "../") != 0 && line.compare(at, 3, "c:/") != 0) continue;
+    size_t end = at;
+    while (end < line.size() && line[end] != ' ' && line[end] != '"' && line[end] != '\t') ++end;
+    std::string path = line.substr(at, end - at);
+    while (!path.empty() && std::string(":;,)]'").find(path.back()) != std::string::npos) path.pop_back();
+    at = end;
+    std::string file;
+    for (char c : path)
+      if (c != '/' || file.empty() || file.back() != '/') file += c;
+    const size_t slash = file.rfind('/');
+    if (file.find("/shaders/") != std::string::npos || file.find('.', slash) == std::string::npos) continue;
+    files.insert(file);
+  }
+  return files;
+}
+
+// Each scene of the program's table and each tool with an end of its own (the map builder shows its
+// map until it is stopped), played in a tree of its own whose data folders are empty (the programs
+// stay): every file it cannot read is named in exactly one line, its reader's, whoever else reads
+// it or reads it again. Lines that announce a load whatever its outcome ("Obj Load: <file>", the
+// lidar tree's walker frames, a path alone on its line) are not counted. A scene ends right after its
+// first frame's picture. Four runs at a time; about 20 s on eight cores.
+TEST(EveryChoiceWithoutItsData, NamesEachFileItCannotReadInOneLine) {
+  struct Choice {
+    std::string setting;
+    bool scene;
+  };
+  std::vector<Choice> choices;
+  for (const std::string& name : KnownNames("OXU_SCENE=Part_Nowhere", "OXU_SCENE: known scenes: "))
+    choices.push_back({"OXU_SCENE=" + name, true});
+  for (const std::string& name : KnownNames("OXU_TOOL=BakeNowhere", "OXU_TOOL: known tools: "))
+    if (name != "RunVoronoiTool") choices.push_back({"OXU_TOOL=" + name, false});
+  ASSERT_GT(choices.size(), 30u) << "the program's lists were not read";
+
+  struct Run {
+    std::unique_ptr<oxu::test::ScratchRuntime> tree;
+    fs::path log;
+    pid_t pid = -1;
+    std::optional<int> status;
+  };
+  std::vector<Run> runs(choices.size());
+  const auto start = [&](size_t k) {
+    Run& run = runs[k];
+    run.tree = std::make_unique<oxu::test::ScratchRuntime>(
+        OXU_RUNTIME_BIN, std::initializer_list<std::string>{"other", "newresources", "resources", "meshes", "textures", "c"});
+    run.log = run.tree->Root() / "run.log";
+    std::vector<std::string> environment = {"OXU_AUTORUN=320x180", "OXU_FIXED_STEP=0.5", "OXU_WINDOWS=headless",
+                                            choices[k].setting};
+    if (choices[k].scene) environment.push_back("OXU_CAPTURE=" + (run.tree->Root() / "capture").string() + ":-1000");
+    const fs::path bin = run.tree->Bin();
+    run.pid = oxu::test::StartChild(OXU_PROGRAM, run.log.string(), [bin, environment] {
+      if (chdir(bin.c_str()) != 0) _exit(126);
+      const int none = open("/dev/null", O_RDONLY);
+      if (none >= 0) dup2(none, STDIN_FILENO);
+      for (const std::string& entry : environment) putenv(strdup(entry.c_str()));
+    });
+  };
+  constexpr size_t kAtOnce = 4;
+  for (size_t next = 0, done = 0; done < runs.size();) {
+    while (next < runs.size() && next - done < kAtOnce) start(next++);
+    Run& run = runs[done++];
+    run.status = oxu::test::WaitForChild(run.pid, std::chrono::seconds(120));
+    if (!run.status) oxu::test::KillChild(run.pid);
+  }
+
+  for (size_t k = 0; k < runs.size(); ++k) {
+    SCOPED_TRACE(choices[k].setting);
+    const std::string output = oxu::test::ReadTextFile(runs[k].log.string());
+    EXPECT_TRUE(runs[k].status.has_value()) << "still running after 120 s\n" << output;
+    std::map<std::string, std::vector<std::string>> naming;
+    for (size_t at = 0; at < output.size();) {
+      const size_t end = std::min(output.find('\n', at), output.size());
+      const std::string line = output.substr(at, end - at);
+      at = end + 1;
+      if (line.rfind("Obj Load: ", 0) == 0) continue;
+      const std::set<std::string> files = FilesNamed(line);
+      if (files.size() == 1 && line.find(' ') == std::string::npos) continue;
+      for (const std::string& file : files) naming[file].push_back(line);
+    }
+    for (const auto& [file, lines] : naming) {
+      std::string shown;
+      for (const std::string& line : lines) shown += "  " + line + "\n";
+      EXPECT_EQ(lines.size(), 1u) << file << " is named in " << lines.size() << " lines:\n" << shown;
+    }
+  }
+}
+
 }  // namespace
-
-// A baked cloud file: the ".ascb" layout, the value folded with the occlusion and the directions in
-// the colours' place.
-struct CloudFile {
-  int32_t count = -1;
-  std::vector<float> points, colours;
-};
-
-std::optional<CloudFile> ReadCloudFile(const fs::path& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return std::nullopt;
-  CloudFile cloud;
-  bool ok = std::fread(&cloud.count, sizeof(int32_t), 1, file) == 1 && cloud.count > 0 && cloud.count < (1 << 26);
-  if (ok) {
-    cloud.points.resize(4 * static_cast<size_t>(cloud.count));
-    cloud.colours.resize(3 * static_cast<size_t>(cloud.count));
-    ok = std::fread(cloud.points.data(), sizeof(float), cloud.points.size(), file) == cloud.points.size() &&
-         std::fread(cloud.colours.data(), sizeof(float), cloud.colours.size(), file) == cloud.colours.size() &&
-         std::fgetc(file) == EOF;
-  }
-  std::fclose(file);
-  if (!ok) return std::nullopt;
-  return cloud;
-}
-
-// The bake writes beside the clouds the town scenes read: it runs in a tree of its own, on a copy of
-// the generated cloud.
-TEST(ToolAlone, TheTownBakeWritesItsBakedCloudAndEndsWithZero) {
-  const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {"newresources"});
-  const fs::path town = tree.Root() / "newresources" / "smalltown.ascb";
-  const fs::path baked = tree.Root() / "newresources" / "smalltown.ascbb";
-  fs::copy_file(fs::path(OXU_RUNTIME_BIN) / ".." / "newresources" / "smalltown.ascb", town);
-  ScratchFolder windows;
-  const ProgramRun run = RunProgram({"OXU_AUTORUN=320x180", "OXU_TOOL=BakeTownAO", "OXU_WINDOWS=headless",
-                                     "OXU_WINDOWS_DIR=" + windows.Path().string()},
-                                    std::chrono::seconds(300), tree.Bin());
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("==============================================> ..//newresources//smalltown.ascbb"),
-            std::string::npos)
-      << run.output;
-  const std::optional<CloudFile> source = ReadCloudFile(town);
-  const std::optional<CloudFile> result = ReadCloudFile(baked);
-  ASSERT_TRUE(source.has_value()) << town;
-  ASSERT_TRUE(result.has_value()) << baked;
-  ASSERT_EQ(result->count, source->count);
-  int seen = 0;
-  for (int32_t i = 0; i < result->count; ++i) {
-    const float value = result->points[4 * static_cast<size_t>(i) + 3];
-    ASSERT_GE(value, 0.0f) << i;
-    ASSERT_LE(value, 1.0f) << i;
-    const float* d = &result->colours[3 * static_cast<size_t>(i)];
-    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    ASSERT_TRUE(length == 0.0f || std::fabs(length - 1.0f) < 1e-4f) << i << ": " << length;
-    seen += length > 0.0f;
-  }
-  // Much of a town stands in the open: nearly all of its streets and roofs, few of the walls that
-  // its six views leave turned away (a little under half of the generated town's points in all).
-  EXPECT_GT(seen, result->count * 2 / 5);
-}

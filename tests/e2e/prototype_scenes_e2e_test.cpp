@@ -536,8 +536,8 @@ TEST(AOBakerAlone, BakesTheWalkCyclesSixFramesIntoTheSameWalkerAndEndsWithZero) 
   EXPECT_LT(mean[0] + mean[1] + mean[2], 6.0);
 }
 
-// A walker source of random bytes gives no mesh: the baker leaves its ".objb" as it was, names the
-// source, bakes the five others and ends the run with code 1. Its preview picture, cut short, is
+// A walker source of random bytes gives no mesh: the baker leaves its ".objb" as it was, the source
+// named in one line (the loader's, or the baker's where the loader reads it without a word), bakes the five others and ends the run with code 1. Its preview picture, cut short, is
 // named once for the five bakes, and nothing but the baker speaks.
 TEST(AOBakerAlone, AWalkerOfRandomBytesKeepsItsMeshFileAndTheRunEndsWithOne) {
   const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {"c"});
@@ -579,10 +579,19 @@ TEST(AOBakerAlone, AWalkerOfRandomBytesKeepsItsMeshFileAndTheRunEndsWithOne) {
   fs::remove(log);
   ASSERT_TRUE(status.has_value()) << output;
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << output;
-  EXPECT_NE(output.find("AO baker: c://walkers2//mesh.0051.obj: no mesh with vertices; "
-                        "c://walkers2//mesh.0051.objb is left as it was\n"),
-            std::string::npos)
-      << output;
+  // Named once: by the loader, or by the baker where the loader read it without a word.
+  const std::string sourceName = "c://walkers2//mesh.0051.obj";
+  int naming = 0;
+  for (size_t start = 0; start < output.size();) {
+    const size_t end = std::min(output.find('\n', start), output.size());
+    const std::string line = output.substr(start, end - start);
+    start = end + 1;
+    if (line.rfind("Obj Load: ", 0) == 0) continue;
+    const size_t at = line.find(sourceName);
+    naming += at != std::string::npos && (at + sourceName.size() == line.size() || line[at + sourceName.size()] != 'b');
+  }
+  EXPECT_EQ(naming, 1) << output;
+  EXPECT_NE(output.find("; c://walkers2//mesh.0051.objb is left as it was\n"), std::string::npos) << output;
   EXPECT_EQ(oxu::test::ReadTextFile((walkers / "mesh.0051.objb").string()), old);
   const std::string cut = "Image: c://zvx//test2.jpg: its JPEG data ends before the end marker (the file is cut short)\n";
   EXPECT_EQ(output.find(cut), output.rfind(cut)) << output;

@@ -6,7 +6,7 @@
 // at its end is checked in process (tests/scenes/scene_render_loop_test.cpp), and here for the two
 // scenes that test leaves out (one of them with a capture time after its end, named as never
 // reached, for code 1). Each lidar scene played in a tree without the town clouds that the
-// town chain makes names the missing file and the command that makes it, and the lidar-tree scene's
+// town chain makes names the missing file once, in the reader's line, and then the command that makes it, and the lidar-tree scene's
 // near town, back in view at 65.5 s, is what a run without the town clouds lacks.
 #include <gtest/gtest.h>
 
@@ -205,8 +205,10 @@ TEST(SceneWithoutTownClouds, EachLidarSceneNamesTheMissingCloudAndTheCommandThat
     EXPECT_EQ(WEXITSTATUS(*run.status), 0) << run.tail;
     EXPECT_NE(run.output.find(std::string("Point cloud: ") + c.cloud + ": cannot be opened"), std::string::npos)
         << run.output;
-    const std::string hint = std::string(c.scene) + ": " + c.cloud + " is missing: run OXU_TOOL=PrepareTownClouds ./oxu";
+    const std::string hint =
+        std::string(c.scene) + ": the town cloud named above is missing: run OXU_TOOL=PrepareTownClouds ./oxu";
     EXPECT_NE(run.output.find(hint), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(c.cloud), run.output.rfind(c.cloud)) << "named more than once\n" << run.output;
   }
 }
 

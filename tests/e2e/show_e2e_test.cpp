@@ -5,7 +5,9 @@
 // that are neither blank nor the same from shot to shot. Space during the show sets it back to its
 // start (the key is pressed with xdotool on the test's display), and closing the program by signal ends
 // it with code 0. A capture time after the show's end is named as never reached, and the run ends
-// with code 1.
+// with code 1. The whole show plays in a tree of its own without one of its pictures (the marble,
+// which it loads and never shows): that picture is named once, in the texture reader's line, and no
+// other picture is named.
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
@@ -22,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ScratchRuntime.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,7 +33,7 @@ namespace fs = std::filesystem;
 // The program started with `environment` added, its output (stdout and stderr) read line by line.
 class RunningProgram {
 public:
-    explicit RunningProgram(const std::vector<std::string>& environment) {
+    explicit RunningProgram(const std::vector<std::string>& environment, const fs::path& bin = OXU_RUNTIME_BIN) {
         int ends[2];
         if (pipe(ends) != 0) return;
         child_ = fork();
@@ -38,7 +42,7 @@ public:
             dup2(ends[1], STDERR_FILENO);
             close(ends[0]);
             close(ends[1]);
-            if (chdir(OXU_RUNTIME_BIN) != 0) _exit(127);
+            if (chdir(bin.c_str()) != 0) _exit(127);
             for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
             execl(OXU_PROGRAM, OXU_PROGRAM, static_cast<char*>(nullptr));
             _exit(127);
@@ -118,10 +122,15 @@ TEST(ShowEndToEnd, PlaysFromTheFirstFrameToItsEndAndExitsWithZero) {
     std::string captureList;
     for (const std::string& t : times) captureList += (captureList.empty() ? "" : ",") + t;
 
+    // The marble picture, which the show loads and never draws, taken out of a tree of its own.
+    const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {}, {"other/marble.jpg"});
+    fs::remove(tree.Root() / "other" / "marble.jpg");
+
     // 1.75 s a frame (a power-of-two fraction, so the clock adds up exactly): 101 frames to 176.75 s.
     constexpr double kStep = 1.75;
     RunningProgram program({"OXU_AUTORUN=640x360", "OXU_FIXED_STEP=1.75",
-                            "OXU_CAPTURE=" + frames.string() + ":" + captureList});
+                            "OXU_CAPTURE=" + frames.string() + ":" + captureList},
+                           tree.Bin());
     ASSERT_TRUE(program.Started());
     const int exitCode = program.Wait();
     const std::string& output = program.Output();
@@ -136,7 +145,19 @@ TEST(ShowEndToEnd, PlaysFromTheFirstFrameToItsEndAndExitsWithZero) {
     const double music = NumberAfter(output, "Part_Other: music at ");
     EXPECT_GE(music, 0.0) << tail;
     EXPECT_LT(music, 20.0) << tail;
-    EXPECT_EQ(output.find("Part_Other: missing asset"), std::string::npos) << tail;
+    // The missing picture is named once, in the texture reader's line; no other picture is named, by
+    // the texture reader, the image reader (a picture that decodes with damage) or the video frames.
+    const std::string marble = "TTexture: cannot read image \"..//other//marble.jpg\": cannot be opened";
+    const size_t named = output.find(marble);
+    EXPECT_NE(named, std::string::npos) << tail;
+    EXPECT_EQ(output.find("marble.jpg"), named + marble.find("marble.jpg")) << output;
+    EXPECT_EQ(output.find("marble.jpg", named + marble.size()), std::string::npos) << output;
+    const std::string reader = "TTexture: cannot read image";
+    EXPECT_EQ(output.find(reader), named) << output;
+    EXPECT_EQ(output.find(reader, named + 1), std::string::npos) << output;
+    for (const char* other : {"\nImage: ", "Part_Other: video frame"}) {
+        EXPECT_EQ(output.find(other), std::string::npos) << output;
+    }
 
     std::vector<cv::Mat> pictures;
     for (const std::string& t : times) {

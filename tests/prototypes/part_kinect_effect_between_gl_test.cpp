@@ -452,8 +452,8 @@ TEST_F(KinectEffectBetweenScene, ATakeEndedBeforeItsVelocityPassPlaysItsFigureWi
   EXPECT_FLOAT_EQ(scene.frameBuffer[1], -0.5f);
 }
 
-// A depth frame that cannot be read keeps the frame before it on screen and is named once, by the
-// reader's line and the scene's, however often the loop comes back to it.
+// A depth frame that cannot be read keeps the frame before it on screen and is named once, in the
+// reader's line, however often the loop comes back to it.
 TEST_F(KinectEffectBetweenScene, ABadDepthFrameKeepsTheFrameBeforeAndIsNamedOnce) {
   PrototypeStage& stage = PrototypeStage::Get();
   RemoveFolder removeAfterwards{stage.Root() / "c" / "kinect_recordings" / "1"};
@@ -488,7 +488,7 @@ TEST_F(KinectEffectBetweenScene, ABadDepthFrameKeepsTheFrameBeforeAndIsNamedOnce
   const std::string named = errors.Stop() + printed;
   size_t times = 0;
   for (size_t at = named.find(bad); at != std::string::npos; at = named.find(bad, at + 1)) ++times;
-  EXPECT_EQ(times, 2u) << "one line of the reader and one of the scene, in the first pass\n" << named;
+  EXPECT_EQ(times, 1u) << "one line of the reader, in the first pass\n" << named;
 }
 
 }  // namespace

@@ -99,9 +99,8 @@ TEST_F(KinectFramesGL, ADepthFrameWithoutItsVelocityPlaysStillAndEachBadFileIsNa
   std::vector<float> still = picture;
   for (size_t i = 0; i < still.size(); i += 3) still[i] = still[i + 1] = 0.0f;
 
-  // The first upload of each bad entry names its bad file: a velocity frame in the reader's line, a
-  // depth frame in the reader's line and the scene's. A missing velocity frame is named by its take's
-  // line (Init), not by its uploads.
+  // The first upload of each bad entry names its bad file once, in the reader's line (the scene adds
+  // none of its own). A missing velocity frame is named by its take's line (Init), not by its uploads.
   const struct {
     int index;
     bool plays;
@@ -126,12 +125,9 @@ TEST_F(KinectFramesGL, ADepthFrameWithoutItsVelocityPlaysStillAndEachBadFileIsNa
       int times = 0;
       for (size_t at = said.find(folder.File(c.named)); at != std::string::npos; at = said.find(folder.File(c.named), at + 1))
         ++times;
-      EXPECT_EQ(times, c.plays ? 1 : 2) << said;
+      EXPECT_EQ(times, 1) << said;
       EXPECT_EQ(said.find(folder.File(std::string("Dv") + names[c.index])) != std::string::npos, c.plays)
           << "a depth frame that cannot be used leaves its velocity frame unread\n" << said;
-      if (!c.plays) {
-        EXPECT_NE(said.find("the previous frame stays"), std::string::npos) << said;
-      }
     }
     // Leave the good picture for the next case.
     ASSERT_TRUE(scene.UploadDepthFrame(0));

@@ -219,7 +219,7 @@ std::vector<std::string> Lines(const std::string& text) {
 // 175 to 177 without their velocity frames, and frame 178 cut short. Played twice round its loop from
 // 12.5 s (the rain alone, before the message), every frame shows the rain lit on the recorded figure,
 // and over every line the run prints on standard output and error each bad file is named once: the
-// missing velocity frames in one line for the take, the cut frame by the reader and the scene; no
+// missing velocity frames in one line for the take, the cut frame by the reader alone; no
 // line comes twice.
 TEST(SceneRenderLoop, AKinectTakeWithoutVelocityFramesPlaysItsLitFigureAndNamesEachBadFileOnce) {
   Loop& loop = TheLoop();
@@ -308,7 +308,7 @@ TEST(SceneRenderLoop, AKinectTakeWithoutVelocityFramesPlaysItsLitFigureAndNamesE
     const int n = content::kFirstRecordedFrame + k;
     EXPECT_EQ(namedTimes(Part_KinectEffect::DepthPath(n)), 0) << n << "\n" << printed;
   }
-  EXPECT_EQ(namedTimes(Part_KinectEffect::DepthPath(cutFrame)), 2) << "by the reader and the scene\n" << printed;
+  EXPECT_EQ(namedTimes(Part_KinectEffect::DepthPath(cutFrame)), 1) << "by the reader alone\n" << printed;
   EXPECT_EQ(namedTimes(Part_KinectEffect::VelocityPath(cutFrame)), 0) << printed;
   engine.Parts[0] = nullptr;
   loop.state.fixedStep.reset();

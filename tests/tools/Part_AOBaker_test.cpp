@@ -1,9 +1,11 @@
-// The walker baker's step for one mesh over a scratch drive C: a source that gives a mesh with
-// vertices is baked and written beside it, and the generator's source of a walk-cycle frame bakes back
-// into that same frame; one that gives none (missing, random bytes, cut short before its first face),
-// or whose text is damaged (cut in the middle of a line, a face or vertex that cannot be read whole),
-// leaves the old ".objb" byte for byte as it was and is named in one line. The preview keeps the mesh
-// it frames in its view volume wherever the cursor puts the eye.
+// The walker baker's step for one mesh over a scratch drive C: what the mesh loader reads is baked and
+// written beside it (a last line without a line end, faces naming texture coordinates or normals the
+// file lacks, a texture coordinate of one number), and the generator's source of a walk-cycle frame
+// bakes back into that same frame; what the loader refuses (missing, a value no float holds), and a
+// source that gives no mesh with vertices (random bytes, empty, cut short before its first face),
+// leaves the old ".objb" byte for byte as it was, the source named in one line, the loader's where
+// the loader speaks. The preview keeps the mesh it frames in its view volume wherever the cursor puts
+// the eye.
 #include "tools/Part_AOBaker.h"
 
 #include <GL/glew.h>
@@ -79,6 +81,42 @@ std::string RandomBytes(size_t count) {
   return bytes;
 }
 
+// The lines of `text` that name `file` itself (not its ".objb" result, whose name it begins), leaving
+// out the loader's announcement of every load ("Obj Load: <file>").
+int LinesNaming(const std::string& text, const std::string& file) {
+  int lines = 0;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.rfind("Obj Load: ", 0) == 0) continue;
+    for (size_t at = line.find(file); at != std::string::npos; at = line.find(file, at + 1)) {
+      if (at + file.size() == line.size() || line[at + file.size()] != 'b') {
+        ++lines;
+        break;
+      }
+    }
+  }
+  return lines;
+}
+
+// What one bake printed: its standard output and standard error.
+struct Printed {
+  std::string output, errors;
+  std::string Both() const { return output + errors; }
+};
+
+// BakeMeshFile on `source`, with what it printed.
+bool Bake(const std::string& source, Printed* printed) {
+  Part_AOBaker baker;
+  oxu::test::StdoutCapture errors(false, oxu::test::StdoutCapture::Stream::Error);
+  oxu::test::StdoutCapture output;
+  const bool baked = baker.BakeMeshFile(source);
+  printed->output = output.Stop();
+  printed->errors = errors.Stop();
+  return baked;
+}
+
 TEST_F(WalkerBakeTest, ASourceWithoutVerticesLeavesTheOldMeshFileAsItWas) {
   const std::string source = Part_AOBaker::MeshPath(51);
   const fs::path obj = Walkers() / "mesh.0051.obj", objb = Walkers() / "mesh.0051.objb";
@@ -86,32 +124,79 @@ TEST_F(WalkerBakeTest, ASourceWithoutVerticesLeavesTheOldMeshFileAsItWas) {
   struct Case {
     const char* name;
     std::optional<std::string> text;  // nothing: no source file
-    const char* why;                  // the baker's reason
+    bool loaderSpeaks;                // the loader's line names the source, else the baker's
   };
-  const char* kNotLoaded = "not loaded, as the mesh loader's line says";
-  const char* kNoVertices = "no mesh with vertices";
   const Case cases[] = {
-      {"missing", std::nullopt, kNotLoaded},
-      {"random bytes", RandomBytes(4096), kNoVertices},
-      {"cut short before its first face", std::string(kCube, 40), kNoVertices},
-      {"empty", std::string(), kNoVertices},
+      {"missing", std::nullopt, true},
+      {"random bytes", RandomBytes(4096), true},
+      {"empty", std::string(), true},
+      {"cut short before its first face", std::string(kCube, 40), false},
   };
+  const std::string kept = "; c://walkers2//mesh.0051.objb is left as it was\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(obj);
     if (c.text) WriteFile(obj, *c.text);
     WriteFile(objb, old);
-    Part_AOBaker baker;
-    oxu::test::StdoutCapture output;
-    const bool baked = baker.BakeMeshFile(source);
-    const std::string printed = output.Stop();
-    EXPECT_FALSE(baked);
+    Printed printed;
+    EXPECT_FALSE(Bake(source, &printed));
     EXPECT_EQ(oxu::test::ReadTextFile(objb.string()), old);
-    EXPECT_NE(printed.find(std::string("AO baker: c://walkers2//mesh.0051.obj: ") + c.why +
-                           "; c://walkers2//mesh.0051.objb is left as it was\n"),
-              std::string::npos)
-        << printed;
-    EXPECT_EQ(printed.find("=====>"), std::string::npos) << printed;
+    EXPECT_EQ(LinesNaming(printed.Both(), source), 1) << printed.Both();
+    if (c.loaderSpeaks) {
+      EXPECT_EQ(LinesNaming(printed.errors, source), 1) << printed.Both();
+      EXPECT_NE(printed.output.find("AO baker: not baked, as the mesh loader's line says" + kept), std::string::npos)
+          << printed.output;
+    } else {
+      EXPECT_NE(printed.output.find("AO baker: " + source + ": no mesh with vertices" + kept), std::string::npos)
+          << printed.output;
+    }
+    EXPECT_EQ(printed.output.find("=====>"), std::string::npos) << printed.output;
+  }
+}
+
+// Sources the loader reads are baked, whatever a stricter reading of the text would say: each writes
+// the cube's eight vertices with their occlusion, and the source is named at most in the loader's
+// own line about what it read without.
+TEST_F(WalkerBakeTest, WhatTheLoaderReadsIsBaked) {
+  const std::string cube = kCube;
+  std::string withoutElements = cube, oneNumberUV = "vt 0.5\n" + cube;
+  for (size_t at = withoutElements.find("f "); at != std::string::npos; at = withoutElements.find("f ", at + 1)) {
+    // Every corner names texture coordinate 1 and normal 1, neither of which the file holds.
+    const size_t end = withoutElements.find('\n', at);
+    std::string face = withoutElements.substr(at, end - at) + " ";
+    std::string named;
+    for (size_t c = 2; c < face.size();) {
+      const size_t space = face.find(' ', c);
+      named += " " + face.substr(c, space - c) + "/1/1";
+      c = space + 1;
+    }
+    withoutElements.replace(at, end - at, "f" + named);
+  }
+  const struct {
+    const char* name;
+    std::string text;
+    int loaderLines;  // lines of the loader naming the source
+  } cases[] = {
+      {"a last line without a line end", cube.substr(0, cube.size() - 1), 0},
+      {"faces naming texture coordinates and normals the file lacks", withoutElements, 1},
+      {"a texture coordinate of one number", oneNumberUV, 0},
+  };
+  const std::string source = Part_AOBaker::MeshPath(52);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(Walkers() / "mesh.0052.obj", c.text);
+    WriteFile(Walkers() / "mesh.0052.objb", "old");
+    Printed printed;
+    ASSERT_TRUE(Bake(source, &printed)) << printed.Both();
+    EXPECT_EQ(LinesNaming(printed.Both(), source), c.loaderLines) << printed.Both();
+    EXPECT_EQ(LinesNaming(printed.errors, source), c.loaderLines) << printed.Both();
+    TMesh back;
+    oxu::test::StdoutCapture quiet;
+    ASSERT_TRUE(back.LoadObjb("c://walkers2//mesh.0052.objb", 1.0f, true, MeshUpload::CpuOnly));
+    quiet.Stop();
+    ASSERT_EQ(back.groupCount, 1);
+    EXPECT_EQ(back.groups[0].vertexCount, 8);
+    EXPECT_EQ(back.groups[0].indexCount, 36);
   }
 }
 
@@ -224,51 +309,6 @@ TEST_F(WalkerBakeTest, ThePreviewKeepsTheWholeFramedMeshBetweenItsNearAndFarPlan
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// The check of the text alone: the first bad line, by number, and what is wrong with it.
-TEST(ObjDamageTest, NamesTheFirstLineThatCannotBeReadWholeOrThatTheTextEndsIn) {
-  struct Case {
-    const char* name;
-    const char* text;
-    int line;          // 0: sound
-    const char* what;  // a part of the report
-  };
-  const char* const kHead = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\n";
-  const Case cases[] = {
-      {"every corner form, negative indices, comments and other statements",
-       "# a comment, f 1\no part\ns 1\nusemtl skin\n\n \t\r\nf 1 2 3 1\nf 1/1 2/1 3/1\nf 1/1/1 2/1/1 3/1/1\n"
-       "f 1//1 2//1 3//1\r\nf -3 -2 -1\nv 1 1 1 0.5 0.5 0.5\nf 4 1 2\n",
-       0, ""},
-      {"cut in the middle of a face line", "f 1 2", 6, "the text ends in the middle of this line"},
-      {"a last line that is whole but has no line end", "f 1 2 3", 6, "the text ends in the middle"},
-      {"a face of two corners", "f 1 2\n", 6, "a face of 2 corner(s)"},
-      {"a corner cut after its slash", "f 1/1 2/1 3/\n", 6, "a broken corner \"3/\""},
-      {"a corner that is not a number", "f 1 2 x\n", 6, "a broken corner \"x\""},
-      {"a corner of another form", "f 1/1 2/1 3\n", 6, "corner \"3\" of another form"},
-      {"a position past those read", "f 1 2 4\n", 6, "refers to position 4 of the 3 before it"},
-      {"a position counted back too far", "f -1 -2 -4\n", 6, "refers to position -4 of the 3"},
-      {"position 0", "f 0 1 2\n", 6, "refers to position 0"},
-      {"a normal not read yet", "f 1//2 2//1 3//1\n", 6, "refers to normal 2 of the 1 before it"},
-      {"a vertex of two numbers", "v 1 2\nf 1 2 3\n", 6, "a vertex with 2 number(s), not 3"},
-      {"a vertex that is not a number", "v 1 2 z\n", 6, "\"z\", not a finite number"},
-      {"a vertex that is not finite", "v 1 nan 2\n", 6, "\"nan\", not a finite number"},
-      {"a normal beyond single precision", "vn 1e39 0 0\n", 6, "\"1e39\", not a finite number"},
-      {"a texture coordinate of one number", "vt 0.5\n", 6, "a texture coordinate with 1 number(s), not 2"},
-  };
-  EXPECT_FALSE(FindObjDamage("").has_value());
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string text = std::string(kHead) + c.text;
-    const std::optional<ObjDamage> damage = FindObjDamage(text);
-    if (c.line == 0) {
-      EXPECT_FALSE(damage.has_value()) << damage->line << " " << damage->what;
-      continue;
-    }
-    ASSERT_TRUE(damage.has_value());
-    EXPECT_EQ(damage->line, c.line);
-    EXPECT_NE(damage->what.find(c.what), std::string::npos) << damage->what;
-  }
-}
-
 // Where the generated walker (the content generator's mesh.0051.obj) holds its faces: the start of a
 // face line about halfway through them, so that the faces before it give a part of the walker.
 size_t FaceLineNearTheMiddle(const std::string& text) {
@@ -278,77 +318,52 @@ size_t FaceLineNearTheMiddle(const std::string& text) {
   return at == std::string::npos ? at : at + 1;
 }
 
-TEST_F(WalkerBakeTest, AGeneratedWalkerDamagedInItsTextLeavesTheOldMeshFileAsItWas) {
+// The generated walker's text changed: what the loader reads of it is baked, triangle for triangle
+// (a copy cut in the middle of a face line, which the loader reads up to the faces before it without
+// a word), and a value the loader refuses leaves the good bake as it was, named in the loader's line
+// alone.
+TEST_F(WalkerBakeTest, AGeneratedWalkerIsBakedAsTheLoaderReadsItOrKeptWhereTheLoaderRefusesIt) {
   MakeWalkCycle(tree_.Path());
   if (HasFatalFailure()) return;
+  const std::string source = Part_AOBaker::MeshPath(51);
   const fs::path obj = Walkers() / "mesh.0051.obj", objb = Walkers() / "mesh.0051.objb";
   const std::string whole = oxu::test::ReadTextFile(obj.string());
   const size_t face = FaceLineNearTheMiddle(whole);
   ASSERT_NE(face, std::string::npos);
   const size_t faceEnd = whole.find('\n', face);
-  const std::string faceLine = whole.substr(face, faceEnd - face);
-  const size_t secondCorner = faceLine.find(' ', faceLine.find(' ', 2) + 1);
-  ASSERT_NE(secondCorner, std::string::npos) << faceLine;
   const size_t vertex = whole.find("\nv ") + 1;
   ASSERT_NE(vertex, 0u);
   const auto lineOf = [&whole](size_t at) { return 1 + std::count(whole.begin(), whole.begin() + at, '\n'); };
 
-  // The whole walker bakes: the file the damaged copies must leave alone.
+  // Cut in the middle of a face line: the faces before it are baked.
+  const std::string cut = whole.substr(0, face + (faceEnd - face) / 2);
+  WriteFile(obj, cut);
+  Printed printed;
+  ASSERT_TRUE(Bake(source, &printed)) << printed.Both();
+  EXPECT_EQ(LinesNaming(printed.Both(), source), 0) << printed.Both();
+  TMesh read, baked;
   {
-    Part_AOBaker baker;
-    oxu::test::StdoutCapture output;
-    ASSERT_TRUE(baker.BakeMeshFile(Part_AOBaker::MeshPath(51))) << output.Stop();
+    oxu::test::StdoutCapture quiet;
+    ASSERT_TRUE(read.LoadObjText(cut.data(), cut.size(), "cut", true, MeshUpload::CpuOnly));
+    ASSERT_TRUE(baked.LoadObjb(objb.string(), 1.0f, true, MeshUpload::CpuOnly));
   }
+  ASSERT_EQ(baked.groupCount, read.groupCount);
+  ASSERT_GT(read.triangleCount, 0);
+  EXPECT_EQ(baked.groups[0].indexCount, 3 * read.triangleCount);
   const std::string good = oxu::test::ReadTextFile(objb.string());
-  ASSERT_FALSE(good.empty());
 
-  struct Case {
-    const char* name;
-    std::string text;
-    long line;
-    const char* what;
-  };
-  const Case cases[] = {
-      {"cut in the middle of a face line", whole.substr(0, face + faceLine.size() / 2), lineOf(face),
-       "the text ends in the middle of this line (no line end after it)"},
-      {"a face line cut after its second corner, then a line end", whole.substr(0, face + secondCorner) + "\n",
-       lineOf(face), "cannot be read whole: a face of 2 corner(s)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    WriteFile(obj, c.text);
-    Part_AOBaker baker;
-    oxu::test::StdoutCapture output;
-    const bool baked = baker.BakeMeshFile(Part_AOBaker::MeshPath(51));
-    const std::string printed = output.Stop();
-    EXPECT_FALSE(baked);
-    EXPECT_EQ(oxu::test::ReadTextFile(objb.string()), good);
-    const std::string report = "AO baker: c://walkers2//mesh.0051.obj: line " + std::to_string(c.line) + " \"";
-    EXPECT_NE(printed.find(report), std::string::npos) << printed;
-    EXPECT_NE(printed.find(std::string("\": ") + c.what + "; c://walkers2//mesh.0051.objb is left as it was\n"),
-              std::string::npos)
-        << printed;
-    EXPECT_EQ(printed.find("=====>"), std::string::npos) << printed;
-  }
-
-  // A value that is not finite: the mesh loader itself refuses the file and names the line; the baker
-  // says the loader refused it (not that it holds no vertices) and keeps the old file.
+  // A value that is not finite: the loader refuses the file and names the line; the old bake stays.
   WriteFile(obj, whole.substr(0, vertex) + "v nan 0 0" + whole.substr(whole.find('\n', vertex)));
-  Part_AOBaker baker;
-  oxu::test::StdoutCapture errors(false, oxu::test::StdoutCapture::Stream::Error);
-  oxu::test::StdoutCapture output;
-  EXPECT_FALSE(baker.BakeMeshFile(Part_AOBaker::MeshPath(51)));
-  const std::string printed = output.Stop();
-  const std::string reported = errors.Stop();
+  EXPECT_FALSE(Bake(source, &printed));
   EXPECT_EQ(oxu::test::ReadTextFile(objb.string()), good);
-  EXPECT_NE(reported.find("c://walkers2//mesh.0051.obj: line " + std::to_string(lineOf(vertex)) + ": "),
+  EXPECT_EQ(LinesNaming(printed.Both(), source), 1) << printed.Both();
+  EXPECT_NE(printed.errors.find(source + ": line " + std::to_string(lineOf(vertex)) + ": "), std::string::npos)
+      << printed.errors;
+  EXPECT_NE(printed.output.find("AO baker: not baked, as the mesh loader's line says; "
+                                "c://walkers2//mesh.0051.objb is left as it was\n"),
             std::string::npos)
-      << reported;
-  EXPECT_NE(printed.find("AO baker: c://walkers2//mesh.0051.obj: not loaded, as the mesh loader's line says; "
-                         "c://walkers2//mesh.0051.objb is left as it was\n"),
-            std::string::npos)
-      << printed;
-  EXPECT_EQ(printed.find("=====>"), std::string::npos) << printed;
+      << printed.output;
+  EXPECT_EQ(printed.output.find("=====>"), std::string::npos) << printed.output;
 }
 
 }  // namespace
