@@ -520,6 +520,42 @@ TEST(ImageFileTest, SmallUncompressedTilesAndStripsDecode) {
   }
 }
 
+// A TIFF one of whose pieces fails keeps every other piece whole, whatever came before it: the
+// failed piece holds no byte of another, and one whose bytes cannot be read at all is zero.
+TEST(ImageFileTest, ATiffWithAFailedPieceKeepsEveryOtherPieceWhole) {
+  const cv::Mat stripes = Noise(17, 23, CV_8UC3);
+  struct Case {
+    const char* name;
+    TiffLayout layout;
+    TiffDamage damage;
+    cv::Rect piece;  // the failed piece: strip 1 (rows 4 to 7) or tile 1 (the top right one)
+    bool zero;       // nothing of it can be read
+  };
+  const cv::Rect strip1(0, 4, 23, 4), tile1(16, 0, 7, 16);
+  const Case cases[] = {
+      {"LZW strip", {0, 4, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Garbage, strip1, false},
+      {"Deflate strip", {0, 4, ORIENTATION_TOPLEFT, COMPRESSION_ADOBE_DEFLATE}, TiffDamage::Garbage, strip1, false},
+      {"short strip", {0, 4, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Short, strip1, false},
+      {"strip past the end", {0, 4, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Astray, strip1, true},
+      {"LZW tile", {16, 0, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Garbage, tile1, false},
+      {"tile past the end", {16, 0, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Astray, tile1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = WithDamagedTiffPiece(TiffFileBytes(stripes, c.layout), 1, c.damage);
+    ASSERT_FALSE(bytes.empty());
+    std::string what;
+    const cv::Mat image = oxu::DecodeImage(Data(bytes), bytes.size(), ImageChannels::Colour, &what);
+    ASSERT_EQ(image.size(), stripes.size()) << what;
+    EXPECT_EQ(what.rfind("its TIFF data is damaged in 1 of ", 0), 0u) << what;
+    cv::Mat outside(stripes.size(), CV_8UC1, cv::Scalar(255));
+    outside(c.piece).setTo(0);
+    EXPECT_EQ(cv::norm(image, stripes, cv::NORM_INF, outside), 0.0) << "the other pieces are whole";
+    EXPECT_NE(cv::norm(image(c.piece), stripes(c.piece), cv::NORM_INF), 0.0) << "the fixture damages its piece";
+    if (c.zero) EXPECT_EQ(cv::countNonZero(image(c.piece).reshape(1)), 0);
+  }
+}
+
 TEST(ImageFileTest, TheCallersCheckRefusesAnImageBeforeItsPixelsAreDecoded) {
   const std::string tiff = Encoded(Noise(13, 19, CV_8UC1), ".tiff");
   oxu::StoredImage seen;
