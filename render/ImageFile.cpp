@@ -323,7 +323,7 @@ int TiffMap(thandle_t handle, void** base, toff_t* size) {
 void TiffUnmap(thandle_t, void*, toff_t) {}
 
 // What the library said about one open file: its first error, for the caller's line, and how many
-// errors there were, so a reader can tell whether a piece of the picture failed.
+// errors there were, so a reader can tell whether a chunk of the picture failed.
 struct TiffErrors {
   std::string first;
   int count = 0;
@@ -346,27 +346,28 @@ int KeepTiffError(TIFF* tiff, void* sink, const char* module, const char* format
 
 int DropTiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-// How a stored raster read: pieces (strips, or tiles) in all, and those that failed (the library
+// How a stored raster read: chunks (strips, or tiles) in all, and those that failed (the library
 // reported an error in them, or could not read them).
-struct RasterPieces {
+struct RasterChunks {
   std::uint64_t total = 0;
   std::uint64_t failed = 0;
 };
 
 // The raster as stored, whatever the file's Orientation tag says, read strip by strip or tile by
-// tile, so that it comes out as OpenCV's own decoder gives it: a piece that fails (a damaged LZW or
+// tile, so that it comes out as OpenCV's own decoder gives it: a chunk that fails (a damaged LZW or
 // Deflate stream, a strip shorter than its rows) keeps what the library decoded of it and leaves the
-// rest of it zero, a piece whose bytes cannot be read at all (past the end of the file) is left zero,
-// and the pieces after it are read. The library's readers turn the picture towards the corner they are asked
-// for: mirrored for tags 2 to 4, and for tags 5 to 8 (each stored row a column of the picture)
-// neither the stored picture nor the turned one, as they never transpose. Told that the file is stored
-// from the corner it is asked for, the reader leaves every row where the file has it. What goes wrong
-// reaches the open file's handlers, which count it. False when the file's layout cannot be read.
+// rest of it zero, a chunk whose bytes cannot be read at all (past the end of the file) is left
+// zero, and the chunks after it are read. The library's readers turn the picture towards the corner
+// they are asked for: mirrored for tags 2 to 4, and for tags 5 to 8 (each stored row a column of the
+// picture) neither the stored picture nor the turned one, as they never transpose. Told that the file
+// is stored from the corner it is asked for, the reader leaves every row where the file has it. What
+// goes wrong reaches the open file's handlers, which count it. False when the file's layout cannot be
+// read.
 bool ReadStoredRaster(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::uint32_t* rgba, TiffErrors& errors,
-                      RasterPieces& pieces) {
+                      RasterChunks& chunks) {
   char message[1024] = "";
   TIFFRGBAImage reader{};
-  // Not stopping on an error: the library then goes on past a piece that fails, which is reported.
+  // Not stopping on an error: the library then goes on past a chunk that fails, which is reported.
   if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&reader, tiff, 0, message)) {
     TIFFErrorExtR(tiff, TIFFFileName(tiff), "%s", message);
     return false;
@@ -377,15 +378,15 @@ bool ReadStoredRaster(TIFF* tiff, std::uint32_t width, std::uint32_t height, std
   } end{&reader};
   reader.orientation = ORIENTATION_TOPLEFT;
   reader.req_orientation = ORIENTATION_TOPLEFT;
-  // One piece at a time: the library decodes each into a buffer of its own, zeroed first, so a piece
+  // One chunk at a time: the library decodes each into a buffer of its own, zeroed first, so a chunk
   // that fails holds no byte of another.
-  const auto readPiece = [&](std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h, std::uint32_t* out) {
+  const auto readChunk = [&](std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h, std::uint32_t* out) {
     const int before = errors.count;
     reader.col_offset = static_cast<int>(x);
     reader.row_offset = static_cast<int>(y);
     const bool read = TIFFRGBAImageGet(&reader, out, w, h) == 1;
-    ++pieces.total;
-    pieces.failed += errors.count != before || !read;
+    ++chunks.total;
+    chunks.failed += errors.count != before || !read;
     if (!read && errors.count == before && errors.first.empty()) {
       errors.first = std::string(TIFFIsTiled(tiff) ? "the tile" : "the strip") + " at row " + std::to_string(y) +
                      ", column " + std::to_string(x) + " cannot be read";
@@ -405,7 +406,7 @@ bool ReadStoredRaster(TIFF* tiff, std::uint32_t width, std::uint32_t height, std
       for (std::uint64_t x = 0; x < width; x += tileWidth) {
         const auto w = static_cast<std::uint32_t>(std::min<std::uint64_t>(tileWidth, width - x));
         tile.assign(static_cast<std::size_t>(w) * h, 0);
-        readPiece(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), w, h, tile.data());
+        readChunk(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), w, h, tile.data());
         for (std::uint32_t row = 0; row < h; ++row)
           std::copy_n(tile.data() + static_cast<std::size_t>(row) * w, w, rgba + (static_cast<std::size_t>(y) + row) * width + x);
       }
@@ -418,7 +419,7 @@ bool ReadStoredRaster(TIFF* tiff, std::uint32_t width, std::uint32_t height, std
       const auto h = static_cast<std::uint32_t>(std::min<std::uint64_t>(rowsPerStrip, height - y));
       std::uint32_t* out = rgba + static_cast<std::size_t>(y) * width;
       std::fill_n(out, static_cast<std::size_t>(h) * width, 0u);
-      readPiece(0, static_cast<std::uint32_t>(y), width, h, out);
+      readChunk(0, static_cast<std::uint32_t>(y), width, h, out);
     }
   }
   return true;
@@ -452,20 +453,20 @@ cv::Mat DecodeTiff(const std::uint8_t* data, std::size_t size, ImageChannels cha
                            static_cast<int>(std::min<std::uint32_t>(height, INT32_MAX)), samples, bits};
   if (!Accept(stored, check, what)) return cv::Mat();
   // Any layout the library knows, read as 8-bit red, green, blue, alpha, the rows in the order the
-  // file stores them, its first row at the top. (Left uninitialised: each piece is zeroed as it is
+  // file stores them, its first row at the top. (Left uninitialised: each chunk is zeroed as it is
   // read, and a file that fails early touches little of a large raster.)
   const std::size_t pixels = static_cast<std::size_t>(width) * height;
   const std::unique_ptr<std::uint32_t[]> rgba = std::make_unique_for_overwrite<std::uint32_t[]>(pixels);
-  RasterPieces pieces;
-  // A picture none of whose pieces decodes whole is refused: nothing of it is known to be right.
-  if (!ReadStoredRaster(tiff, width, height, rgba.get(), errors, pieces) || pieces.failed == pieces.total) {
+  RasterChunks chunks;
+  // A picture none of whose chunks decodes whole is refused: nothing of it is known to be right.
+  if (!ReadStoredRaster(tiff, width, height, rgba.get(), errors, chunks) || chunks.failed == chunks.total) {
     *what = CannotBeDecoded(errors.first);
     return cv::Mat();
   }
-  if (pieces.failed > 0) {
-    const char* piece = TIFFIsTiled(tiff) ? " tiles" : " strips";
-    *what = "its TIFF data is damaged in " + std::to_string(pieces.failed) + " of " + std::to_string(pieces.total) +
-            piece + " (" + errors.first + ")";
+  if (chunks.failed > 0) {
+    const char* kind = TIFFIsTiled(tiff) ? " tiles" : " strips";
+    *what = "its TIFF data is damaged in " + std::to_string(chunks.failed) + " of " + std::to_string(chunks.total) +
+            kind + " (" + errors.first + ")";
   }
   cv::Mat bgr = MakeImage(stored, ImageChannels::Colour);
   cv::Vec3b* out = bgr.ptr<cv::Vec3b>();

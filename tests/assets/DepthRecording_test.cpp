@@ -181,7 +181,7 @@ TEST(DepthRecordingTest, BadFilesGiveAnEmptyFrameAndOneLineNamingTheFile) {
   }
   huge.insert(huge.end(), {0, 0, 0, 0});
   // Strips of two rows, the second a broken LZW stream: a picture decoded in part.
-  const std::string broken = oxu::test::WithDamagedTiffPiece(
+  const std::string broken = oxu::test::WithDamagedTiffChunk(
       oxu::test::TiffFileBytes(cv::Mat(6, 8, CV_8UC3, cv::Scalar(1, 2, 3)), {0, 2, ORIENTATION_TOPLEFT, COMPRESSION_LZW}), 1,
       oxu::test::TiffDamage::Garbage);
   struct Case {

@@ -156,7 +156,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Images() {
       {"tiff_tiles_lzw_broken", {16, 0, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Garbage},
   };
   for (const auto& d : damaged)
-    images.emplace_back(d.name, Text(oxu::test::WithDamagedTiffPiece(oxu::test::TiffFileBytes(wide, d.layout), 1, d.damage)));
+    images.emplace_back(d.name, Text(oxu::test::WithDamagedTiffChunk(oxu::test::TiffFileBytes(wide, d.layout), 1, d.damage)));
   oxu::BinaryWriter bmp;
   const uint8_t runs[] = {3, 5, 0, 4, 1, 2, 3, 4, 0, 2, 1, 1, 2, 9, 0, 0, 4, 200, 0, 1};
   bmp.Write<uint16_t>(0x4D42);

@@ -26,7 +26,7 @@ using oxu::test::TempDir;
 using oxu::test::TiffFileBytes;
 using oxu::test::TiffDamage;
 using oxu::test::TiffLayout;
-using oxu::test::WithDamagedTiffPiece;
+using oxu::test::WithDamagedTiffChunk;
 using oxu::test::WithExifOrientation;
 
 // A 40 x 20 JPEG, dark in its left half and bright in its right half, tagged with orientation 6.
@@ -274,11 +274,11 @@ std::vector<LayoutCase> EveryLayout() {
   // damage. A JPEG whose every row decodes, then meets a marker the library does not know before its
   // end marker (a segment 0xF0 after the last scan, a stray 0x91 without a length); TIFF strips or
   // tiles one of which fails (a broken LZW or Deflate stream, a strip ending before its rows), its
-  // rows as far as the library decoded them and the rest of it zero, every other piece whole.
+  // rows as far as the library decoded them and the rest of it zero, every other chunk whole.
   const std::string jpeg = Encoded(Shapes(48, 64), ".jpg");
   const cv::Mat stripes = Noise(17, 23, CV_8UC3);
   const auto damagedTiff = [&](TiffLayout layout, TiffDamage damage) {
-    return WithDamagedTiffPiece(TiffFileBytes(stripes, layout), 1, damage);
+    return WithDamagedTiffChunk(TiffFileBytes(stripes, layout), 1, damage);
   };
   const TiffLayout lzwStrips{0, 4, ORIENTATION_TOPLEFT, COMPRESSION_LZW};
   const std::vector<LayoutCase> partial = {
@@ -424,13 +424,13 @@ TEST(ImageFileTest, AMissingOrDamagedFileIsNamedByTheProgramAloneAndOnlyWhenItSt
       // Whole, with a marker the library does not know after the last scan: damaged, not cut short.
       {"JPEG with a stray marker before its end", "stray.jpg", BeforeTheEndMarker(jpeg, "\xFF\x91"), true,
        "Unsupported marker type 0x91", "its JPEG data is damaged (Unsupported marker type 0x91)"},
-      {"TIFF with a damaged strip", "strip.tiff", WithDamagedTiffPiece(TiffFileBytes(stripes, lzwStrips), 1, TiffDamage::Garbage),
+      {"TIFF with a damaged strip", "strip.tiff", WithDamagedTiffChunk(TiffFileBytes(stripes, lzwStrips), 1, TiffDamage::Garbage),
        true, "its TIFF data is damaged in 1 of 5 strips (", "its TIFF data is damaged in 1 of 5 strips ("},
       // The rows of a strip whose bytes lie past the end of the file are left zero, the rest kept.
-      {"TIFF with a strip past its end", "astray.tiff", WithDamagedTiffPiece(TiffFileBytes(stripes, lzwStrips), 1, TiffDamage::Astray),
+      {"TIFF with a strip past its end", "astray.tiff", WithDamagedTiffChunk(TiffFileBytes(stripes, lzwStrips), 1, TiffDamage::Astray),
        true, "Read error on strip 1", "its TIFF data is damaged in 1 of 5 strips (TIFFFillStrip: Read error on strip 1"},
       {"TIFF none of whose strips decodes", "nothing.tiff",
-       WithDamagedTiffPiece(TiffFileBytes(stripes, {0, 17, ORIENTATION_TOPLEFT, COMPRESSION_LZW}), 0, TiffDamage::Garbage),
+       WithDamagedTiffChunk(TiffFileBytes(stripes, {0, 17, ORIENTATION_TOPLEFT, COMPRESSION_LZW}), 0, TiffDamage::Garbage),
        false, "cannot be decoded (", nullptr},
       {"TIFF cut short", "half.tiff", tiff.substr(0, tiff.size() / 2), false, "cannot be decoded (", nullptr},
       {"BMP cut short", "half.bmp", bmp.substr(0, bmp.size() / 2), false, "(the file is cut short)", nullptr},
@@ -520,15 +520,15 @@ TEST(ImageFileTest, SmallUncompressedTilesAndStripsDecode) {
   }
 }
 
-// A TIFF one of whose pieces fails keeps every other piece whole, whatever came before it: the
-// failed piece holds no byte of another, and one whose bytes cannot be read at all is zero.
-TEST(ImageFileTest, ATiffWithAFailedPieceKeepsEveryOtherPieceWhole) {
+// A TIFF one of whose chunks fails keeps every other chunk whole, whatever came before it: the
+// failed chunk holds no byte of another, and one whose bytes cannot be read at all is zero.
+TEST(ImageFileTest, ATiffWithAFailedChunkKeepsEveryOtherChunkWhole) {
   const cv::Mat stripes = Noise(17, 23, CV_8UC3);
   struct Case {
     const char* name;
     TiffLayout layout;
     TiffDamage damage;
-    cv::Rect piece;  // the failed piece: strip 1 (rows 4 to 7) or tile 1 (the top right one)
+    cv::Rect chunk;  // the failed chunk: strip 1 (rows 4 to 7) or tile 1 (the top right one)
     bool zero;       // nothing of it can be read
   };
   const cv::Rect strip1(0, 4, 23, 4), tile1(16, 0, 7, 16);
@@ -542,17 +542,17 @@ TEST(ImageFileTest, ATiffWithAFailedPieceKeepsEveryOtherPieceWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string bytes = WithDamagedTiffPiece(TiffFileBytes(stripes, c.layout), 1, c.damage);
+    const std::string bytes = WithDamagedTiffChunk(TiffFileBytes(stripes, c.layout), 1, c.damage);
     ASSERT_FALSE(bytes.empty());
     std::string what;
     const cv::Mat image = oxu::DecodeImage(Data(bytes), bytes.size(), ImageChannels::Colour, &what);
     ASSERT_EQ(image.size(), stripes.size()) << what;
     EXPECT_EQ(what.rfind("its TIFF data is damaged in 1 of ", 0), 0u) << what;
     cv::Mat outside(stripes.size(), CV_8UC1, cv::Scalar(255));
-    outside(c.piece).setTo(0);
-    EXPECT_EQ(cv::norm(image, stripes, cv::NORM_INF, outside), 0.0) << "the other pieces are whole";
-    EXPECT_NE(cv::norm(image(c.piece), stripes(c.piece), cv::NORM_INF), 0.0) << "the fixture damages its piece";
-    if (c.zero) EXPECT_EQ(cv::countNonZero(image(c.piece).reshape(1)), 0);
+    outside(c.chunk).setTo(0);
+    EXPECT_EQ(cv::norm(image, stripes, cv::NORM_INF, outside), 0.0) << "the other chunks are whole";
+    EXPECT_NE(cv::norm(image(c.chunk), stripes(c.chunk), cv::NORM_INF), 0.0) << "the fixture damages its chunk";
+    if (c.zero) EXPECT_EQ(cv::countNonZero(image(c.chunk).reshape(1)), 0);
   }
 }
 
