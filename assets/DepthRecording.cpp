@@ -203,8 +203,10 @@ cv::Mat DecodeRecordingFrame(const std::uint8_t* data, std::size_t size, std::st
              " a side";
     return {};
   });
-  if (frame.empty()) {
-    Report(name, what);
+  // A frame decoded in part is not used either: the rows it lost would read as depth 0 beside a
+  // scrambled infrared byte, or as the fastest motion there is (velocity 0, 0), not as no data.
+  if (frame.empty() || !what.empty()) {
+    Report(name, frame.empty() ? what : what + "; the frame is not used");
     return cv::Mat();
   }
   if (frame.cols != width || frame.rows != height) {

@@ -104,7 +104,7 @@ bool WriteRecordingFrame(std::string_view path, const cv::Mat& frame);
 
 // Reads a frame back (path resolved through oxu::ResolvePath). expected, when not empty, is the size
 // the frame must have. An empty image, after one error line naming the file, when the file is missing
-// or not a frame of the format.
+// or not a frame of the format, or decodes only in part (a damaged strip).
 cv::Mat LoadRecordingFrame(std::string_view path, cv::Size expected = cv::Size());
 // The same over the file's bytes; name is used in messages.
 cv::Mat DecodeRecordingFrame(const std::uint8_t* data, std::size_t size, std::string_view name,

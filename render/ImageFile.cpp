@@ -136,6 +136,14 @@ bool JpegReadPixels(jpeg_decompress_struct* cinfo, JpegMessages* messages, bool 
     }
     if (cmyk) CmykToBgr(cmykRow, out, static_cast<int>(width));
   }
+  return true;
+}
+
+// Reads the stream on from the last row to its end marker. An error there (an unknown marker after
+// the last scan, a stray marker before the end) comes after every pixel is decoded: false, with the
+// message kept, and the picture stands.
+bool JpegFinish(jpeg_decompress_struct* cinfo, JpegMessages* messages) {
+  if (setjmp(messages->jump)) return false;
   jpeg_finish_decompress(cinfo);
   return true;
 }
@@ -167,7 +175,13 @@ cv::Mat DecodeJpeg(const std::uint8_t* data, std::size_t size, ImageChannels cha
     *what = CannotBeDecoded(messages.error);
     return cv::Mat();
   }
-  if (messages.warning[0] != '\0') *what = std::string("its JPEG data is damaged (") + messages.warning + ")";
+  const bool finished = JpegFinish(&cinfo, &messages);
+  // The damage met first is named: a warning on the way comes before an error at the end.
+  if (messages.warning[0] != '\0') {
+    *what = std::string("its JPEG data is damaged (") + messages.warning + ")";
+  } else if (!finished) {
+    *what = std::string("its JPEG data is damaged (") + messages.error + ")";
+  }
   return cmyk ? ToChannels(image, channels) : image;
 }
 
@@ -308,52 +322,121 @@ int TiffMap(thandle_t handle, void** base, toff_t* size) {
 }
 void TiffUnmap(thandle_t, void*, toff_t) {}
 
-// The handlers of one open file: the first error is kept for the caller's line, warnings are dropped,
-// and the library's global handlers (which OpenCV also sets) are not called.
-int KeepTiffError(TIFF*, void* sink, const char* module, const char* format, va_list args) {
-  auto* firstError = static_cast<std::string*>(sink);
-  if (firstError->empty()) {
+// What the library said about one open file: its first error, for the caller's line, and how many
+// errors there were, so a reader can tell whether a chunk of the picture failed.
+struct TiffErrors {
+  std::string first;
+  int count = 0;
+};
+
+// The handlers of one open file: errors are kept as above, warnings are dropped, and the library's
+// global handlers (which OpenCV also sets) are not called. A message is kept with the routine that
+// gave it; the codecs give the open file's name there instead, which says nothing here.
+int KeepTiffError(TIFF* tiff, void* sink, const char* module, const char* format, va_list args) {
+  auto* errors = static_cast<TiffErrors*>(sink);
+  if (errors->first.empty()) {
     char text[256];
     std::vsnprintf(text, sizeof text, format, args);
-    *firstError = std::string(module ? module : "TIFF") + ": " + text;
+    const bool named = module && (tiff == nullptr || std::strcmp(module, TIFFFileName(tiff)) != 0);
+    errors->first = named ? std::string(module) + ": " + text : std::string(text);
   }
+  ++errors->count;
   return 1;
 }
 
 int DropTiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-// The raster as stored, whatever the file's Orientation tag says. The library's own readers turn the
-// picture towards the corner they are asked for: mirrored for tags 2 to 4, and for tags 5 to 8 (each
-// stored row a column of the picture) neither the stored picture nor the turned one, as they never
-// transpose. Told that the file is stored from the corner it is asked for, the reader leaves every
-// row where the file has it. What goes wrong reaches the open file's handlers, as it does from the
-// library's TIFFReadRGBAImageOriented.
-bool ReadStoredRaster(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::uint32_t* rgba) {
+// How a stored raster read: chunks (strips, or tiles) in all, and those that failed (the library
+// reported an error in them, or could not read them).
+struct RasterChunks {
+  std::uint64_t total = 0;
+  std::uint64_t failed = 0;
+};
+
+// The raster as stored, whatever the file's Orientation tag says, read strip by strip or tile by
+// tile, so that it comes out as OpenCV's own decoder gives it: a chunk that fails (a damaged LZW or
+// Deflate stream, a strip shorter than its rows) keeps what the library decoded of it and leaves the
+// rest of it zero, a chunk whose bytes cannot be read at all (past the end of the file) is left
+// zero, and the chunks after it are read. The library's readers turn the picture towards the corner
+// they are asked for: mirrored for tags 2 to 4, and for tags 5 to 8 (each stored row a column of the
+// picture) neither the stored picture nor the turned one, as they never transpose. Told that the file
+// is stored from the corner it is asked for, the reader leaves every row where the file has it. What
+// goes wrong reaches the open file's handlers, which count it. False when the file's layout cannot be
+// read.
+bool ReadStoredRaster(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::uint32_t* rgba, TiffErrors& errors,
+                      RasterChunks& chunks) {
   char message[1024] = "";
   TIFFRGBAImage reader{};
-  if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&reader, tiff, 1, message)) {
+  // Not stopping on an error: the library then goes on past a chunk that fails, which is reported.
+  if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&reader, tiff, 0, message)) {
     TIFFErrorExtR(tiff, TIFFFileName(tiff), "%s", message);
     return false;
   }
+  struct End {
+    TIFFRGBAImage* reader;
+    ~End() { TIFFRGBAImageEnd(reader); }
+  } end{&reader};
   reader.orientation = ORIENTATION_TOPLEFT;
   reader.req_orientation = ORIENTATION_TOPLEFT;
-  const bool read = TIFFRGBAImageGet(&reader, rgba, width, height) == 1;
-  TIFFRGBAImageEnd(&reader);
-  return read;
+  // One chunk at a time: the library decodes each into a buffer of its own, zeroed first, so a chunk
+  // that fails holds no byte of another.
+  const auto readChunk = [&](std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h, std::uint32_t* out) {
+    const int before = errors.count;
+    reader.col_offset = static_cast<int>(x);
+    reader.row_offset = static_cast<int>(y);
+    const bool read = TIFFRGBAImageGet(&reader, out, w, h) == 1;
+    ++chunks.total;
+    chunks.failed += errors.count != before || !read;
+    if (!read && errors.count == before && errors.first.empty()) {
+      errors.first = std::string(TIFFIsTiled(tiff) ? "the tile" : "the strip") + " at row " + std::to_string(y) +
+                     ", column " + std::to_string(x) + " cannot be read";
+    }
+  };
+  if (TIFFIsTiled(tiff)) {
+    std::uint32_t tileWidth = 0, tileHeight = 0;
+    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
+    if (tileWidth == 0 || tileHeight == 0) {
+      TIFFErrorExtR(tiff, TIFFFileName(tiff), "its tiles have no size");
+      return false;
+    }
+    std::vector<std::uint32_t> tile;
+    for (std::uint64_t y = 0; y < height; y += tileHeight) {
+      const auto h = static_cast<std::uint32_t>(std::min<std::uint64_t>(tileHeight, height - y));
+      for (std::uint64_t x = 0; x < width; x += tileWidth) {
+        const auto w = static_cast<std::uint32_t>(std::min<std::uint64_t>(tileWidth, width - x));
+        tile.assign(static_cast<std::size_t>(w) * h, 0);
+        readChunk(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), w, h, tile.data());
+        for (std::uint32_t row = 0; row < h; ++row)
+          std::copy_n(tile.data() + static_cast<std::size_t>(row) * w, w, rgba + (static_cast<std::size_t>(y) + row) * width + x);
+      }
+    }
+  } else {
+    std::uint32_t rowsPerStrip = height;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, height);
+    for (std::uint64_t y = 0; y < height; y += rowsPerStrip) {
+      const auto h = static_cast<std::uint32_t>(std::min<std::uint64_t>(rowsPerStrip, height - y));
+      std::uint32_t* out = rgba + static_cast<std::size_t>(y) * width;
+      std::fill_n(out, static_cast<std::size_t>(h) * width, 0u);
+      readChunk(0, static_cast<std::uint32_t>(y), width, h, out);
+    }
+  }
+  return true;
 }
 
 cv::Mat DecodeTiff(const std::uint8_t* data, std::size_t size, ImageChannels channels, const StoredImageCheck& check,
                    std::string* what) {
   TiffInMemory in{data, size};
-  std::string firstError;
+  TiffErrors errors;
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  TIFFOpenOptionsSetErrorHandlerExtR(options, KeepTiffError, &firstError);
+  TIFFOpenOptionsSetErrorHandlerExtR(options, KeepTiffError, &errors);
   TIFFOpenOptionsSetWarningHandlerExtR(options, DropTiffWarning, nullptr);
   TIFF* tiff = TIFFClientOpenExt("image", "r", &in, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
                                  TiffUnmap, options);
   TIFFOpenOptionsFree(options);
   if (!tiff) {
-    *what = CannotBeDecoded(firstError);
+    *what = CannotBeDecoded(errors.first);
     return cv::Mat();
   }
   struct Close {
@@ -370,13 +453,20 @@ cv::Mat DecodeTiff(const std::uint8_t* data, std::size_t size, ImageChannels cha
                            static_cast<int>(std::min<std::uint32_t>(height, INT32_MAX)), samples, bits};
   if (!Accept(stored, check, what)) return cv::Mat();
   // Any layout the library knows, read as 8-bit red, green, blue, alpha, the rows in the order the
-  // file stores them, its first row at the top. (Left uninitialised: a file that fails early touches
-  // little of a large raster.)
+  // file stores them, its first row at the top. (Left uninitialised: each chunk is zeroed as it is
+  // read, and a file that fails early touches little of a large raster.)
   const std::size_t pixels = static_cast<std::size_t>(width) * height;
   const std::unique_ptr<std::uint32_t[]> rgba = std::make_unique_for_overwrite<std::uint32_t[]>(pixels);
-  if (!ReadStoredRaster(tiff, width, height, rgba.get())) {
-    *what = CannotBeDecoded(firstError);
+  RasterChunks chunks;
+  // A picture none of whose chunks decodes whole is refused: nothing of it is known to be right.
+  if (!ReadStoredRaster(tiff, width, height, rgba.get(), errors, chunks) || chunks.failed == chunks.total) {
+    *what = CannotBeDecoded(errors.first);
     return cv::Mat();
+  }
+  if (chunks.failed > 0) {
+    const char* kind = TIFFIsTiled(tiff) ? " tiles" : " strips";
+    *what = "its TIFF data is damaged in " + std::to_string(chunks.failed) + " of " + std::to_string(chunks.total) +
+            kind + " (" + errors.first + ")";
   }
   cv::Mat bgr = MakeImage(stored, ImageChannels::Colour);
   cv::Vec3b* out = bgr.ptr<cv::Vec3b>();
@@ -611,8 +701,13 @@ bool JpegEndsBeforeItsEndMarker(const uint8_t* data, size_t size) {
     while (p < end && *p == 0xFF) ++p;
     if (p == end) return true;
     const uint8_t marker = *p++;
-    if (marker == 0xD9) return false;                                  // end of image
-    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+    if (marker == 0xD9) return false;  // end of image
+    // Segments with a length: frames, tables, scans and the like, application data and comments. Any
+    // other marker (a restart, a stray or reserved one such as 0x91 or 0xF0, which the decoder does
+    // not read) is stepped over alone: its next two bytes need not be a length.
+    const bool segment = (marker >= 0xC0 && marker <= 0xCF) || (marker >= 0xDA && marker <= 0xDF) ||
+                         (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
+    if (!segment) continue;
     if (end - p < 2) return true;
     const size_t length = static_cast<size_t>(p[0]) << 8 | p[1];
     if (length < 2) return false;  // not a marker segment: a corrupt stream, not a cut one

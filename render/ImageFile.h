@@ -43,16 +43,23 @@ using StoredImageCheck = std::function<std::string(const StoredImage&)>;
 // The pixels of an image file's bytes, as `channels` asks, top row first, rows contiguous.
 // An empty image when they cannot be decoded, with what is wrong in *what (when given): "is not a
 // JPEG, PNG, TIFF or BMP image", "cannot be decoded (<the library's message>)", a size beyond 2^20
-// pixels a side or 2^30 in all (OpenCV's own bounds), what `check` said, and so on. A JPEG whose data
-// is damaged or cut short still decodes (the part the data does not reach filled in), with the
-// damage in *what ("its JPEG data is damaged (<the library's message>)").
+// pixels a side or 2^30 in all (OpenCV's own bounds), what `check` said, and so on. A picture that
+// decodes in part still comes back, with the damage in *what, as OpenCV's own decoders give it (but
+// for a TIFF strip or tile past the end of the file, for which OpenCV gives no picture at all):
+// - a JPEG whose data is damaged or cut short (the part the data does not reach filled in), or that
+//   meets an error once its last row is decoded (an unknown marker after its last scan, a stray one
+//   before its end marker): "its JPEG data is damaged (<the library's message>)";
+// - a TIFF some of whose strips or tiles fail (a broken LZW or Deflate stream, a strip shorter than
+//   its rows, one past the end of the file): each of them as far as the library decoded it, the rest
+//   of it zero, every other one whole; "its TIFF data is damaged in <k> of <n> strips (<the library's
+//   first message>)" (or tiles). One none of whose strips or tiles decodes is refused.
 cv::Mat DecodeImage(const std::uint8_t* data, std::size_t size, ImageChannels channels, std::string* what = nullptr,
                     const StoredImageCheck& check = {});
 
 // The same of the image file at path (resolved by ResolvePath); a file that cannot be read gives an
 // empty image ("cannot be opened (No such file or directory)", "is empty", ...). Prints nothing for
-// an image it cannot give (the caller names the file in its own line). For a JPEG file that still
-// decodes but is damaged it prints one line "Image: <path>: ..." on standard error: "its JPEG data
+// an image it cannot give (the caller names the file in its own line). For a file that still decodes
+// but is damaged (a JPEG, a TIFF) it prints one line "Image: <path>: ..." on standard error: "its JPEG data
 // ends before the end marker (the file is cut short)" or the damage DecodeImage found; a file read
 // again is named again only once it has changed (platform/FileStamp.h), so a picture read every
 // frame gets one line.

@@ -1,7 +1,8 @@
 // Part_ParticleShadow: a walking figure rendered as a cloud of particles, its motion taken from a
 // cycle of 56 mesh frames that the first compute program steps through at 28 frames a second while
-// the second one casts it at 29 as a shadow of particles on a wall; a statue shown as a mesh and,
-// after 15 s, as a third particle cloud; an island, a row of grey points and a sky in the post pass.
+// the second one casts it at 29 as a shadow of dark particles on the island's ground, where the figure
+// walks; a statue shown as a mesh and, after 15 s, as a third particle cloud; an island, a row of grey
+// points and a sky in the post pass.
 // Its clock starts at -4.5 s and the scene finishes after 27 s.
 //
 // Loading happens in Init (render thread), joins included: the statue's source is sampled on one

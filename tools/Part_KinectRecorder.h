@@ -28,7 +28,10 @@
 // The velocity pass (ComputeVelocity) writes Dv%05d.tiff frame k from the flow between the infrared
 // of frames k and (k + 1) mod n. A frame that cannot be read or is not the size of frame 0 gets a
 // still velocity frame (every pixel 128, 128, 0) so the numbering keeps no gap. A velocity frame that
-// cannot be written ends the run with code 1 after the writer's line.
+// cannot be written ends the run with code 1 after the writer's line. Each frame is published whole
+// by a rename (WriteRecordingFrame), in order, so a run ended during the pass (a signal, the window
+// closed) leaves the velocity frames 0 to k - 1 whole and none after, which the players name in one
+// line as missing.
 //
 // The players (PlayRecording, PlayRecordingRoot) show the frames lying directly in
 // "c://kinect_recordings//" (and nowhere else: a recording plays once its frames are copied up

@@ -17,6 +17,7 @@
 #include <tiffio.h>
 
 #include "tests/assets/AssetTestFiles.h"
+#include "tests/support/TiffFile.h"
 
 namespace {
 
@@ -179,6 +180,10 @@ TEST(DepthRecordingTest, BadFilesGiveAnEmptyFrameAndOneLineNamingTheFile) {
     huge.insert(huge.end(), entry, entry + 12);
   }
   huge.insert(huge.end(), {0, 0, 0, 0});
+  // Strips of two rows, the second a broken LZW stream: a picture decoded in part.
+  const std::string broken = oxu::test::WithDamagedTiffChunk(
+      oxu::test::TiffFileBytes(cv::Mat(6, 8, CV_8UC3, cv::Scalar(1, 2, 3)), {0, 2, ORIENTATION_TOPLEFT, COMPRESSION_LZW}), 1,
+      oxu::test::TiffDamage::Garbage);
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;  // empty: no file
@@ -191,6 +196,8 @@ TEST(DepthRecordingTest, BadFilesGiveAnEmptyFrameAndOneLineNamingTheFile) {
       {"short.tiff", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2), {}, "not a TIFF image"},
       {"header.tiff", std::vector<uint8_t>(good.begin(), good.begin() + 6), {}, "not a TIFF image"},
       {"stray.tiff", strayStrip, {}, "cannot be decoded"},
+      {"broken.tiff", std::vector<uint8_t>(broken.begin(), broken.end()), {},
+       "its TIFF data is damaged in 1 of 3 strips ("},
       {"grey.tiff", Encode(cv::Mat(6, 8, CV_8UC1, cv::Scalar(9))), {}, "1 channel(s) of 8 bits"},
       {"sixteen.tiff", Encode(cv::Mat(6, 8, CV_16UC3, cv::Scalar(9))), {}, "3 channel(s) of 16 bits"},
       {"alpha.tiff", Encode(cv::Mat(6, 8, CV_8UC4, cv::Scalar(9))), {}, "4 channel(s) of 8 bits"},

@@ -3,7 +3,8 @@
 // depth and velocity frames as frames it recorded into the folder named on standard input, draws its
 // live points while it records, and ends with code 0, while without a folder number or without a
 // sensor it touches nothing and ends with code 1, and a run ended early (the capture hook, SIGTERM)
-// leaves the frames of its own take only; the players play the frames copied up into the recordings' root, and
+// leaves the frames of its own take only, one ended by SIGTERM in its velocity pass whole frames the
+// players play; the players play the frames copied up into the recordings' root, and
 // say "NO FILES!" and end with code 1 when there are none there; the infrared experiment times one
 // flow a frame until Esc; the template experiment finds the generated marker in the generated
 // pictures, on and on, until SIGTERM ends the program with code 0. On the simulated headset the
@@ -377,6 +378,82 @@ TEST(KinectRecorderRun, ARunEndedEarlyLeavesTheFramesOfItsOwnTakeOnly) {
       EXPECT_NE(frame->second, "an earlier take") << k;
     }
   }
+}
+
+// SIGTERM during the velocity pass (after Esc) ends the run with code 0 as at any other time. The take
+// keeps all its depth frames and the velocity frames written so far, from frame 0 on without a gap,
+// each whole (a frame is published by a rename once written in full; one being written when the
+// signal comes is not there, and no cut file under a frame's name is); the players, the take copied
+// up into the root, play every depth frame and name the missing velocity frames in one line. (How far
+// the pass got depends on the machine; what it leaves is checked however far that is.)
+TEST(KinectRecorderRun, ASignalDuringTheVelocityPassLeavesWholeFramesThatThePlayersPlay) {
+  const ScratchTree tree;
+  const fs::path folder = tree.Recordings() / "2";
+  constexpr int kTake = 25;
+  std::string keys = "OXU_KEYS=a";
+  for (int k = 1; k < kTake; ++k) keys += ",b";
+  const std::vector<std::string> environment = With(kHeadlessSim, {"OXU_SCENE=Part_KinectRecorder", keys});
+  const fs::path base = fs::temp_directory_path() / ("oxu_kinect_pass_e2e_" + std::to_string(getpid()));
+  const std::string outputPath = base.string() + ".log", inputPath = base.string() + ".in";
+  std::ofstream(inputPath) << "2\n";
+  const fs::path bin = tree.Bin();
+  const pid_t pid = oxu::test::StartChild(OXU_PROGRAM, outputPath, [&] {
+    if (chdir(bin.c_str()) != 0) _exit(126);
+    const int in = open(inputPath.c_str(), O_RDONLY);
+    if (in < 0 || dup2(in, 0) < 0) _exit(126);
+    for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
+  });
+  ASSERT_GT(pid, 0);
+  std::optional<int> ended;
+  const bool inThePass = oxu::test::WaitUntilReady(
+      pid, [&] { return fs::exists(folder / FrameName("Dv", 1)); }, std::chrono::seconds(120), &ended);
+  const std::optional<int> code =
+      inThePass ? oxu::test::StopChild(pid, SIGTERM, std::chrono::seconds(60)) : std::optional<int>();
+  const std::string output = oxu::test::ReadTextFile(outputPath);
+  fs::remove(outputPath);
+  fs::remove(inputPath);
+  ASSERT_TRUE(inThePass) << output;
+  EXPECT_EQ(code, 0) << output;
+  ASSERT_EQ(RecordedFrames(output), kTake) << output;
+
+  int velocities = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("Dv", 0) == 0 && name.size() == FrameName("Dv", 0).size()) ++velocities;
+  }
+  EXPECT_GE(velocities, 2);
+  EXPECT_LE(velocities, kTake);
+  for (int k = 0; k < kTake; ++k) {
+    SCOPED_TRACE(k);
+    for (const char* prefix : {"D_", "Dv"}) {
+      if (std::string(prefix) == "Dv" && k >= velocities) {
+        EXPECT_FALSE(fs::exists(folder / FrameName(prefix, k))) << "a gap in the velocity frames";
+        continue;
+      }
+      const cv::Mat frame = cv::imread((folder / FrameName(prefix, k)).string(), cv::IMREAD_UNCHANGED);
+      ASSERT_FALSE(frame.empty()) << prefix << k;
+      EXPECT_EQ(frame.type(), CV_8UC3) << prefix << k;
+      EXPECT_EQ(frame.size(), cv::Size(512, 424)) << prefix << k;
+    }
+  }
+
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.is_regular_file()) fs::copy_file(entry.path(), tree.Recordings() / entry.path().filename());
+  std::string playKeys = "OXU_KEYS=x";
+  for (int k = 0; k < kTake; ++k) playKeys += ",x";
+  const ProgramRun play = RunProgram(With(kHeadlessSim, {"OXU_SCENE=Part_KinectRecorder.PlayRecording", playKeys}), "",
+                                     tree.Bin());
+  EXPECT_EQ(play.exitCode, 0) << play.output;
+  EXPECT_NE(play.output.find("CurrentFrame: " + std::to_string(kTake - 1)), std::string::npos) << play.output;
+  const std::string missing = "Recording: c://kinect_recordings//: " + std::to_string(kTake - velocities) + " of " +
+                              std::to_string(kTake) + " velocity frames are missing (the first \"c://kinect_recordings//" +
+                              FrameName("Dv", velocities) + "\")";
+  std::size_t named = 0;
+  for (std::size_t at = play.output.find("velocity frames are missing"); at != std::string::npos;
+       at = play.output.find("velocity frames are missing", at + 1))
+    ++named;
+  EXPECT_EQ(named, velocities < kTake ? 1u : 0u) << play.output;
+  if (velocities < kTake) EXPECT_NE(play.output.find(missing), std::string::npos) << play.output;
 }
 
 TEST(InfraredPostRun, TimesTheFlowOfEveryFrameAndEndsWithZeroOnEscape) {

@@ -122,9 +122,10 @@ std::vector<uint8_t> RecordingFrame(bool velocity) {
   return bytes;
 }
 
-// A small picture of each format the image decoder reads, a BMP of 8-bit runs, and pictures with an
-// orientation tag: a JPEG with EXIF orientation 6, TIFF strips with tag 8 and compressed TIFF tiles
-// with tag 6.
+// A small picture of each format the image decoder reads, a BMP of 8-bit runs, pictures with an
+// orientation tag (a JPEG with EXIF orientation 6, TIFF strips with tag 8 and compressed TIFF tiles
+// with tag 6), and pictures that decode in part: a JPEG with an unknown marker after its last scan,
+// LZW and Deflate TIFF strips one of which is broken or short, and LZW tiles one of which is broken.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> Images() {
   cv::Mat picture(10, 14, CV_8UC3);
   cv::randu(picture, 0, 255);
@@ -134,13 +135,28 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Images() {
     cv::imencode(extension, picture, bytes);
     images.emplace_back(extension + 1, bytes);
   }
-  const std::vector<uint8_t>& jpeg = images[1].second;
-  images.emplace_back("jpg_oriented", Text(oxu::test::WithExifOrientation(std::string(jpeg.begin(), jpeg.end()), 6)));
+  const std::string jpeg(images[1].second.begin(), images[1].second.end());
+  images.emplace_back("jpg_oriented", Text(oxu::test::WithExifOrientation(jpeg, 6)));
   cv::Mat wide(17, 23, CV_8UC3);
   cv::randu(wide, 0, 255);
   images.emplace_back("tiff_strips_oriented", Text(oxu::test::TiffFileBytes(wide, {0, 4, ORIENTATION_LEFTBOT})));
   images.emplace_back("tiff_tiles_oriented",
                       Text(oxu::test::TiffFileBytes(wide, {16, 0, ORIENTATION_RIGHTTOP, COMPRESSION_LZW})));
+  images.emplace_back("jpg_marker_after_scan",
+                      Text(jpeg.substr(0, jpeg.size() - 2) + std::string("\xFF\xF0\x00\x02", 4) + jpeg.substr(jpeg.size() - 2)));
+  using oxu::test::TiffDamage;
+  const struct {
+    const char* name;
+    oxu::test::TiffLayout layout;
+    TiffDamage damage;
+  } damaged[] = {
+      {"tiff_strips_lzw_broken", {0, 4, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Garbage},
+      {"tiff_strips_deflate_broken", {0, 4, ORIENTATION_TOPLEFT, COMPRESSION_ADOBE_DEFLATE}, TiffDamage::Garbage},
+      {"tiff_strips_lzw_short", {0, 4, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Short},
+      {"tiff_tiles_lzw_broken", {16, 0, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Garbage},
+  };
+  for (const auto& d : damaged)
+    images.emplace_back(d.name, Text(oxu::test::WithDamagedTiffChunk(oxu::test::TiffFileBytes(wide, d.layout), 1, d.damage)));
   oxu::BinaryWriter bmp;
   const uint8_t runs[] = {3, 5, 0, 4, 1, 2, 3, 4, 0, 2, 1, 1, 2, 9, 0, 0, 4, 200, 0, 1};
   bmp.Write<uint16_t>(0x4D42);

@@ -24,7 +24,9 @@ using oxu::ImageChannels;
 using oxu::test::StdoutCapture;
 using oxu::test::TempDir;
 using oxu::test::TiffFileBytes;
+using oxu::test::TiffDamage;
 using oxu::test::TiffLayout;
+using oxu::test::WithDamagedTiffChunk;
 using oxu::test::WithExifOrientation;
 
 // A 40 x 20 JPEG, dark in its left half and bright in its right half, tagged with orientation 6.
@@ -226,7 +228,14 @@ struct LayoutCase {
   std::string stored = {};
   // The file carries an orientation tag that OpenCV's reader, not asked to ignore it, applies.
   bool oriented = false;
+  // For a file that decodes in part: the start of what the decoder says is damaged.
+  std::string damage = {};
 };
+
+// A JPEG with bytes put in just before its end marker.
+std::string BeforeTheEndMarker(const std::string& jpeg, const std::string& bytes) {
+  return jpeg.substr(0, jpeg.size() - 2) + bytes + jpeg.substr(jpeg.size() - 2);
+}
 
 std::vector<LayoutCase> EveryLayout() {
   const cv::Mat colour = Noise(13, 19, CV_8UC3), grey = Noise(13, 19, CV_8UC1);
@@ -261,6 +270,33 @@ std::vector<LayoutCase> EveryLayout() {
       {"JPEG with EXIF orientation 6", WithExifOrientation(Encoded(Shapes(48, 64), ".jpg"), 6), {}, true},
       {"PNG with EXIF orientation 6", PngWithExifOrientation(colour, 6), {}, true},
   };
+  // Pictures that decode in part: OpenCV keeps what decoded, and so does the decoder, naming the
+  // damage. A JPEG whose every row decodes, then meets a marker the library does not know before its
+  // end marker (a segment 0xF0 after the last scan, a stray 0x91 without a length); TIFF strips or
+  // tiles one of which fails (a broken LZW or Deflate stream, a strip ending before its rows), its
+  // rows as far as the library decoded them and the rest of it zero, every other chunk whole.
+  const std::string jpeg = Encoded(Shapes(48, 64), ".jpg");
+  const cv::Mat stripes = Noise(17, 23, CV_8UC3);
+  const auto damagedTiff = [&](TiffLayout layout, TiffDamage damage) {
+    return WithDamagedTiffChunk(TiffFileBytes(stripes, layout), 1, damage);
+  };
+  const TiffLayout lzwStrips{0, 4, ORIENTATION_TOPLEFT, COMPRESSION_LZW};
+  const std::vector<LayoutCase> partial = {
+      {"JPEG with a segment 0xF0 after its last scan", BeforeTheEndMarker(jpeg, std::string("\xFF\xF0\x00\x04\x12\x34", 6)), {},
+       false, "its JPEG data is damaged (Unsupported marker type 0xf0)"},
+      {"JPEG with a stray marker 0x91 before its end", BeforeTheEndMarker(jpeg, "\xFF\x91"), {}, false,
+       "its JPEG data is damaged (Unsupported marker type 0x91)"},
+      {"TIFF strips, one a broken LZW stream", damagedTiff(lzwStrips, TiffDamage::Garbage), {}, false,
+       "its TIFF data is damaged in 1 of 5 strips ("},
+      {"TIFF strips, one a broken Deflate stream",
+       damagedTiff({0, 4, ORIENTATION_TOPLEFT, COMPRESSION_ADOBE_DEFLATE}, TiffDamage::Garbage), {}, false,
+       "its TIFF data is damaged in 1 of 5 strips (ZIPDecode: "},
+      {"TIFF strips, one ending before its rows", damagedTiff(lzwStrips, TiffDamage::Short), {}, false,
+       "its TIFF data is damaged in 1 of 5 strips ("},
+      {"TIFF tiles, one a broken LZW stream", damagedTiff({16, 0, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Garbage),
+       {}, false, "its TIFF data is damaged in 1 of 4 tiles ("},
+  };
+  layouts.insert(layouts.end(), partial.begin(), partial.end());
   // Every Orientation tag of TIFF, over strips and over tiles (2 x 2 of them, compressed: OpenCV does
   // not read uncompressed tiles under 1 KiB from memory): the rows as stored.
   const cv::Mat stored = Noise(17, 23, CV_8UC3);
@@ -301,7 +337,11 @@ TEST(ImageFileTest, EveryLayoutReadsAsOpenCVsOwnDecoderReadsIt) {
       ASSERT_EQ(image.type(), expected.type());
       EXPECT_TRUE(image.isContinuous());
       EXPECT_EQ(cv::norm(image, expected, cv::NORM_INF), 0.0);
-      EXPECT_EQ(what, "");
+      if (c.damage.empty()) {
+        EXPECT_EQ(what, "");
+      } else {
+        EXPECT_EQ(what.rfind(c.damage, 0), 0u) << what;
+      }
     }
   }
 }
@@ -348,6 +388,8 @@ TEST(ImageFileTest, AMissingOrDamagedFileIsNamedByTheProgramAloneAndOnlyWhenItSt
   const std::string jpeg = Encoded(Shapes(48, 64), ".jpg");
   const std::string tiff = Encoded(Noise(13, 19, CV_8UC3), ".tiff", {cv::IMWRITE_TIFF_COMPRESSION, 5});
   const std::string bmp = Encoded(Noise(13, 19, CV_8UC3), ".bmp");
+  const cv::Mat stripes = Noise(17, 23, CV_8UC3);
+  const TiffLayout lzwStrips{0, 4, ORIENTATION_TOPLEFT, COMPRESSION_LZW};
   std::string badCrc = png;
   badCrc[30] = static_cast<char>(badCrc[30] ^ 0x5A);  // the image header's checksum
   // Bytes that belong to nothing before the end marker.
@@ -379,6 +421,17 @@ TEST(ImageFileTest, AMissingOrDamagedFileIsNamedByTheProgramAloneAndOnlyWhenItSt
       {"JPEG with bytes before its end", "noise.jpg", noise, true, "its JPEG data is damaged (Corrupt JPEG data: ",
        "its JPEG data is damaged (Corrupt JPEG data: "},
       {"JPEG header only", "header.jpg", jpeg.substr(0, 20), false, "cannot be decoded (", nullptr},
+      // Whole, with a marker the library does not know after the last scan: damaged, not cut short.
+      {"JPEG with a stray marker before its end", "stray.jpg", BeforeTheEndMarker(jpeg, "\xFF\x91"), true,
+       "Unsupported marker type 0x91", "its JPEG data is damaged (Unsupported marker type 0x91)"},
+      {"TIFF with a damaged strip", "strip.tiff", WithDamagedTiffChunk(TiffFileBytes(stripes, lzwStrips), 1, TiffDamage::Garbage),
+       true, "its TIFF data is damaged in 1 of 5 strips (", "its TIFF data is damaged in 1 of 5 strips ("},
+      // The rows of a strip whose bytes lie past the end of the file are left zero, the rest kept.
+      {"TIFF with a strip past its end", "astray.tiff", WithDamagedTiffChunk(TiffFileBytes(stripes, lzwStrips), 1, TiffDamage::Astray),
+       true, "Read error on strip 1", "its TIFF data is damaged in 1 of 5 strips (TIFFFillStrip: Read error on strip 1"},
+      {"TIFF none of whose strips decodes", "nothing.tiff",
+       WithDamagedTiffChunk(TiffFileBytes(stripes, {0, 17, ORIENTATION_TOPLEFT, COMPRESSION_LZW}), 0, TiffDamage::Garbage),
+       false, "cannot be decoded (", nullptr},
       {"TIFF cut short", "half.tiff", tiff.substr(0, tiff.size() / 2), false, "cannot be decoded (", nullptr},
       {"BMP cut short", "half.bmp", bmp.substr(0, bmp.size() / 2), false, "(the file is cut short)", nullptr},
       {"BMP runs cut short", "runs.bmp", Bmp(8, 5, 8, 1, Palette(256), Runs8().substr(0, 16)), false,
@@ -464,6 +517,42 @@ TEST(ImageFileTest, SmallUncompressedTilesAndStripsDecode) {
     });
     EXPECT_EQ(what, "");
     EXPECT_EQ(console, "");
+  }
+}
+
+// A TIFF one of whose chunks fails keeps every other chunk whole, whatever came before it: the
+// failed chunk holds no byte of another, and one whose bytes cannot be read at all is zero.
+TEST(ImageFileTest, ATiffWithAFailedChunkKeepsEveryOtherChunkWhole) {
+  const cv::Mat stripes = Noise(17, 23, CV_8UC3);
+  struct Case {
+    const char* name;
+    TiffLayout layout;
+    TiffDamage damage;
+    cv::Rect chunk;  // the failed chunk: strip 1 (rows 4 to 7) or tile 1 (the top right one)
+    bool zero;       // nothing of it can be read
+  };
+  const cv::Rect strip1(0, 4, 23, 4), tile1(16, 0, 7, 16);
+  const Case cases[] = {
+      {"LZW strip", {0, 4, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Garbage, strip1, false},
+      {"Deflate strip", {0, 4, ORIENTATION_TOPLEFT, COMPRESSION_ADOBE_DEFLATE}, TiffDamage::Garbage, strip1, false},
+      {"short strip", {0, 4, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Short, strip1, false},
+      {"strip past the end", {0, 4, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Astray, strip1, true},
+      {"LZW tile", {16, 0, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Garbage, tile1, false},
+      {"tile past the end", {16, 0, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Astray, tile1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = WithDamagedTiffChunk(TiffFileBytes(stripes, c.layout), 1, c.damage);
+    ASSERT_FALSE(bytes.empty());
+    std::string what;
+    const cv::Mat image = oxu::DecodeImage(Data(bytes), bytes.size(), ImageChannels::Colour, &what);
+    ASSERT_EQ(image.size(), stripes.size()) << what;
+    EXPECT_EQ(what.rfind("its TIFF data is damaged in 1 of ", 0), 0u) << what;
+    cv::Mat outside(stripes.size(), CV_8UC1, cv::Scalar(255));
+    outside(c.chunk).setTo(0);
+    EXPECT_EQ(cv::norm(image, stripes, cv::NORM_INF, outside), 0.0) << "the other chunks are whole";
+    EXPECT_NE(cv::norm(image(c.chunk), stripes(c.chunk), cv::NORM_INF), 0.0) << "the fixture damages its chunk";
+    if (c.zero) EXPECT_EQ(cv::countNonZero(image(c.chunk).reshape(1)), 0);
   }
 }
 

@@ -3,6 +3,7 @@
 // number of rows, uncompressed or compressed, and an Orientation tag of any of its eight values. The picture's rows
 // are stored in the order of the cv::Mat given (blue, green, red in memory), whatever the tag says
 // about how a viewer should turn them. Tiles past the picture's right and bottom edges are zero.
+// WithDamagedTiffChunk damages one strip or tile of such a file, for the pictures that decode in part.
 #pragma once
 #include <tiffio.h>
 
@@ -105,6 +106,47 @@ inline std::string TiffFileBytes(const cv::Mat& bgr, const TiffLayout& layout) {
   }
   TIFFClose(tiff);
   return written ? sink.bytes : std::string();
+}
+
+// How WithDamagedTiffChunk damages a strip or tile.
+enum class TiffDamage {
+  Garbage,  // its first bytes overwritten with 0xFF: a broken LZW or Deflate stream
+  Short,    // its byte count in the directory halved: the chunk ends before its rows do
+  Astray,   // its offset in the directory past the end of the file
+};
+
+// A file of TiffFileBytes (classic, little-endian) with strip or tile `chunk` damaged; empty when
+// the file holds no such chunk.
+inline std::string WithDamagedTiffChunk(std::string bytes, int chunk, TiffDamage damage) {
+  const auto u16 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8);
+  };
+  const auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+  const std::size_t directory = u32(4);
+  const std::uint32_t entries = u16(directory);
+  // The values of the offsets (tags 273, 324) and byte counts (279, 325) of the chunks: SHORT or LONG,
+  // in the entry itself when they fit in four bytes.
+  std::size_t offsetsAt = 0, countsAt = 0, offsetSize = 0, countSize = 0;
+  for (std::uint32_t e = 0; e < entries; ++e) {
+    const std::size_t at = directory + 2 + 12 * static_cast<std::size_t>(e);
+    const std::uint32_t tag = u16(at), size = u16(at + 2) == 3 ? 2 : 4, count = u32(at + 4);
+    if (static_cast<std::uint32_t>(chunk) >= count) continue;
+    const std::size_t values = count * size <= 4 ? at + 8 : u32(at + 8);
+    if (tag == 273 || tag == 324) offsetsAt = values + chunk * size, offsetSize = size;
+    if (tag == 279 || tag == 325) countsAt = values + chunk * size, countSize = size;
+  }
+  if (offsetsAt == 0 || countsAt == 0) return {};
+  const std::uint32_t offset = offsetSize == 2 ? u16(offsetsAt) : u32(offsetsAt);
+  const std::uint32_t count = countSize == 2 ? u16(countsAt) : u32(countsAt);
+  if (damage == TiffDamage::Garbage) {
+    for (std::uint32_t k = 0; k < std::min<std::uint32_t>(count, 6); ++k) bytes[offset + k] = static_cast<char>(0xFF);
+  } else if (damage == TiffDamage::Short) {
+    for (std::size_t k = 0; k < countSize; ++k) bytes[countsAt + k] = static_cast<char>((count / 2) >> (8 * k) & 0xFF);
+  } else {
+    const std::uint32_t past = static_cast<std::uint32_t>(bytes.size()) + 64;
+    for (std::size_t k = 0; k < offsetSize; ++k) bytes[offsetsAt + k] = static_cast<char>(past >> (8 * k) & 0xFF);
+  }
+  return bytes;
 }
 
 }  // namespace oxu::test
