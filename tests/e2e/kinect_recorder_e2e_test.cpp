@@ -453,7 +453,9 @@ TEST(KinectRecorderRun, ASignalDuringTheVelocityPassLeavesWholeFramesThatThePlay
        at = play.output.find("velocity frames are missing", at + 1))
     ++named;
   EXPECT_EQ(named, velocities < kTake ? 1u : 0u) << play.output;
-  if (velocities < kTake) EXPECT_NE(play.output.find(missing), std::string::npos) << play.output;
+  if (velocities < kTake) {
+    EXPECT_NE(play.output.find(missing), std::string::npos) << play.output;
+  }
 }
 
 TEST(InfraredPostRun, TimesTheFlowOfEveryFrameAndEndsWithZeroOnEscape) {
