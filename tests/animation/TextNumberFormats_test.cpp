@@ -116,7 +116,9 @@ TEST_P(TextNumberFormatsTest, ReadsWhatAFloatHoldsAndRefusesTheRestNamingTheLine
     EXPECT_FALSE(read.has_value()) << *read;
     const std::string line = "line " + std::to_string(1 + std::count(format.prefix.begin(), format.prefix.end(), '\n'));
     EXPECT_NE(reports.find(format.file), std::string::npos) << reports;
-    if (format.namesTheLine) EXPECT_NE(reports.find(line + ": "), std::string::npos) << reports;
+    if (format.namesTheLine) {
+      EXPECT_NE(reports.find(line + ": "), std::string::npos) << reports;
+    }
     EXPECT_NE(reports.find("\"" + c.text.substr(0, 20)), std::string::npos) << "the number is named: " << reports;
     EXPECT_NE(reports.find(c.reason), std::string::npos) << reports;
   } else {

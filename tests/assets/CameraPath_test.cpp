@@ -154,9 +154,13 @@ TEST(CameraPathTest, EachChannelIsSmoothedThroughItsOwnShareOfThePoints) {
     const std::vector<TVector> expected = Fitted(c.input, c.divisor);
     const std::vector<TVector> curve(c.curve->points.begin(), c.curve->points.begin() + c.curve->count);
     EXPECT_LT(LargestDistance(curve, expected), 1e-3f);
-    if (c.written != nullptr) EXPECT_LT(LargestDistance(*c.written, expected), 1e-3f);
+    if (c.written != nullptr) {
+      EXPECT_LT(LargestDistance(*c.written, expected), 1e-3f);
+    }
     for (double other : {0.0, 5.0, 10.0, 20.0}) {
-      if (other != c.divisor) EXPECT_GT(LargestDistance(expected, Fitted(c.input, other)), 0.5f) << "divisor " << other;
+      if (other != c.divisor) {
+        EXPECT_GT(LargestDistance(expected, Fitted(c.input, other)), 0.5f) << "divisor " << other;
+      }
     }
   }
 }

@@ -81,8 +81,9 @@ TEST(RainbowCrowd, LeavesTheHerdsRunAndTheCamerasViewOfItClear) {
                                     ? Lerp(frame.eye, runner, (frame.eye.y - content::kPersonTop) / (frame.eye.y - runner.y))
                                     : frame.eye;
       const content::V3 between = Lerp(runner, lower, 0.5f);
-      if (t == 19.0f && std::hypot(between.x, between.z) < content::kCrowdRadius)
+      if (t == 19.0f && std::hypot(between.x, between.z) < content::kCrowdRadius) {
         EXPECT_TRUE(content::HerdKeepsClear(between.x, between.z)) << between.x << " " << between.z;
+      }
     }
   }
   // Behind the runners' way, and where the camera's lines run over the heads, the crowd stands.

@@ -33,7 +33,9 @@ TEST(TrackingPicturesTest, EveryPictureHoldsTheScaledMarkerUprightAndUpsideDown)
     EXPECT_GT(BestMatch(picture, marker, &upright), 0.9) << n;
     EXPECT_GT(BestMatch(picture, flipped, &turned), 0.9) << n;
     EXPECT_GT(cv::norm(upright - turned), 100.0) << n;
-    if (!previous.empty()) EXPECT_GT(cv::norm(picture, previous, cv::NORM_L1), 0.0) << n;
+    if (!previous.empty()) {
+      EXPECT_GT(cv::norm(picture, previous, cv::NORM_L1), 0.0) << n;
+    }
     previous = picture;
   }
 }

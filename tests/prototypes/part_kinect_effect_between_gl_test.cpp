@@ -481,7 +481,9 @@ TEST_F(KinectEffectBetweenScene, ABadDepthFrameKeepsTheFrameBeforeAndIsNamedOnce
     const int entry = (change + 1) % kRecorded;
     ASSERT_EQ(scene.frameIndex, entry);
     const std::vector<float> texture = oxu::test::ReadTextureRGBAFloat(scene.frameTexture, nullptr, nullptr);
-    if (entry == 2) EXPECT_EQ(texture, before) << "the frame before the bad one stays";
+    if (entry == 2) {
+      EXPECT_EQ(texture, before) << "the frame before the bad one stays";
+    }
     before = texture;
     EXPECT_GT(LitPixels(stage.Picture()), 100) << "entry " << entry;
   }

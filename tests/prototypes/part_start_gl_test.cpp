@@ -39,9 +39,15 @@ TEST_F(StartScene, SpaceRebuildsTheParticleStorageAndFreesTheOldAndRestartsTheCl
   engine.Keys[44] = true;
   stage.Frame();
   EXPECT_FALSE(engine.Keys[44]);
-  if (scene->firstParticles.storageBuffer0 != oldBuffer) EXPECT_FALSE(glIsBuffer(oldBuffer));
-  if (scene->secondParticles.imageTexture0 != oldImage) EXPECT_FALSE(glIsTexture(oldImage));
-  if (scene->secondParticles.program != oldProgram) EXPECT_FALSE(glIsProgram(oldProgram));
+  if (scene->firstParticles.storageBuffer0 != oldBuffer) {
+    EXPECT_FALSE(glIsBuffer(oldBuffer));
+  }
+  if (scene->secondParticles.imageTexture0 != oldImage) {
+    EXPECT_FALSE(glIsTexture(oldImage));
+  }
+  if (scene->secondParticles.program != oldProgram) {
+    EXPECT_FALSE(glIsProgram(oldProgram));
+  }
   EXPECT_NE(scene->particles.Program, oldPoints);
   EXPECT_FALSE(glIsProgram(oldPoints)) << "the earlier particles program is deleted";
   EXPECT_LT(scene->time, 0.5f);

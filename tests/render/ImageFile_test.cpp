@@ -552,7 +552,9 @@ TEST(ImageFileTest, ATiffWithAFailedChunkKeepsEveryOtherChunkWhole) {
     outside(c.chunk).setTo(0);
     EXPECT_EQ(cv::norm(image, stripes, cv::NORM_INF, outside), 0.0) << "the other chunks are whole";
     EXPECT_NE(cv::norm(image(c.chunk), stripes(c.chunk), cv::NORM_INF), 0.0) << "the fixture damages its chunk";
-    if (c.zero) EXPECT_EQ(cv::countNonZero(image(c.chunk).reshape(1)), 0);
+    if (c.zero) {
+      EXPECT_EQ(cv::countNonZero(image(c.chunk).reshape(1)), 0);
+    }
   }
 }
 

@@ -32,7 +32,9 @@ TEST(LidarStartCamera, EachShotTakesOverInItsWindow) {
     EXPECT_NEAR(pose.aim.y, c.aim.y, 1e-4);
     EXPECT_NEAR(pose.aim.z, c.aim.z, 1e-4);
     // The track's height rises after 23 s; the shots keep their own.
-    if (c.eye.y != 0) EXPECT_NEAR(pose.eye.y, c.eye.y, 1e-4);
+    if (c.eye.y != 0) {
+      EXPECT_NEAR(pose.eye.y, c.eye.y, 1e-4);
+    }
   }
   // The rise: eased in from 23 s, 2.2 units over the following seconds.
   EXPECT_LT(Part_LidarAOStart::CameraAt(20.0f).eye.y, Part_LidarAOStart::CameraAt(28.5f).eye.y);
