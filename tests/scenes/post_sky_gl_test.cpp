@@ -1,6 +1,6 @@
 // The skies that post passes make from the picture's position, through their scenes' own post
-// passes on the real driver: the walker's stars (the sky cross's horizon band) and the show's video
-// backdrop. A sky texture holding one bright column shows it where the desktop's picture lays it
+// passes on the real driver: the walker's stars (the sky cross's horizon band), the show's video
+// backdrop and the town quarter's sky (its pass as its scene makes it). A sky texture holding one bright column shows it where the desktop's picture lays it
 // (a quarter of the cross across the screen; the video a touch zoomed), the same on a headset whose
 // head is at rest; with the head turned the column moves across the eye as a thing standing in the
 // world at that direction moves, not with the eye.
@@ -18,6 +18,9 @@
 #include "engine/VREngine2.h"
 #include "scenes/Part_Other.h"
 #include "scenes/Part_ParticleShadow.h"
+#include "scenes/SceneFrame.h"
+#include "render/DrawHelpers.h"
+#include "render/TShader.h"
 #include "tests/scenes/ProgramChecks.h"
 #include "tests/support/GLTestContext.h"
 
@@ -145,6 +148,8 @@ class PostSkyGL : public GLTest {
 TEST_F(PostSkyGL, TheSkyShowsWhereTheDesktopLaysItAndStandsInTheWorldAsTheHeadTurns) {
   Part_ParticleShadow walker;
   Part_Other show;
+  TShader town;
+  GLuint townSky = 0;
   const std::vector<SkyCase> cases = {
       // The cross's horizon band: its second face across the screen; the column a quarter of the way
       // into it shows a quarter of the way across (the clock at 0: the band not yet drifted).
@@ -177,6 +182,29 @@ TEST_F(PostSkyGL, TheSkyShowsWhereTheDesktopLaysItAndStandsInTheWorldAsTheHeadTu
          return std::pair<std::function<void(Data_Interface*)>, std::function<void(bool)>>{
              [&](Data_Interface* engine) { show.DrawPostPass(engine); },
              [&, plain, striped](bool column) { show.VideoTextureId = column ? striped : plain; }};
+       },
+       0.25},
+      // The town quarter's sky: the cross's horizon band as the walker's, in the pass its scene makes
+      // (unshaken, at 10 s where nothing fades).
+      {"the town quarter's sky",
+       [&](VREngine2& renderer) {
+         town.Load("../shaders/LidarAOStart/v_postprocess.cpp", "../shaders/LidarAOStart/f_postprocessSSAO.cpp");
+         EXPECT_EQ(LinkStatus(town.Program), GL_TRUE);
+         const GLuint plain = ColumnTexture(256, 96, 0, 0), striped = ColumnTexture(256, 96, 79, 2);
+         return std::pair<std::function<void(Data_Interface*)>, std::function<void(bool)>>{
+             [&](Data_Interface* engine) {
+               RenderTargetSlot* slot = renderer.BeginPostTarget(0);
+               renderer.BindTargetTextures(slot, &town);
+               town.SetFloat("ttime", 10.0f);
+               town.SetVec3("resolution", kSize, kSize, 0.0f);
+               town.SetTexture(GL_TEXTURE_2D, 34, "MyTextureSky", townSky);
+               town.SetFloat("RePosX", 0.0f);
+               town.SetFloat("RePosY", 0.0f);
+               oxu::SetSkyFromScreen(town, *engine);
+               DrawFullscreenQuad();
+               renderer.EndPostTarget(0);
+             },
+             [&, plain, striped](bool column) { townSky = column ? striped : plain; }};
        },
        0.25},
   };
