@@ -4,8 +4,10 @@
 // engine's eye offset as the scene leaves it, make the picture.
 #pragma once
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <type_traits>
+#include <vector>
 
 #include "math/TVector.h"
 
@@ -116,13 +118,53 @@ inline HeadsetView FromDesktopCamera(const TVector& eye, const TVector& target, 
 // its distance it is seen at twice that size.
 constexpr float kDesktopShotShare = 0.5f;
 
+// A flat thing a scene draws that the desktop camera looks through at its subject (a smog slice, a
+// haze quad): the rectangle at `at` on the axis `axis` (0 x, 1 y, 2 z), spanning `low` to `high` on
+// the other two axes (the component on `axis` unused).
+struct Veil {
+  int axis = 2;
+  float at = 0.0f;
+  TVector low, high;
+};
+
+// How far FromDesktopCamera may bring the viewer from a camera at `eye` looking at `target` (its
+// `closer`) and leave every veil that hangs between the camera and `subject` between them, `margin`
+// metres before the nearest: the viewer walks up to the haze, not through it. Unlimited (infinity)
+// where no veil hangs between them; 0 where the camera stands closer than the margin to one.
+inline float WalkBeforeVeils(const TVector& eye, const TVector& target, const TVector& subject,
+                             const std::vector<Veil>& veils, float margin = 0.1f) {
+  const detail::DesktopLook look = detail::LookOf(eye, target);
+  // The way the viewer walks: across the ground for a level look, along the line of sight from above.
+  TVector way(look.fx, 0.0f, look.fz);
+  if (look.fromAbove) way = (target - eye) * (1.0f / look.Distance());
+  const auto along = [](const TVector& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; };
+  float most = std::numeric_limits<float>::infinity();
+  for (const Veil& veil : veils) {
+    const float fromEye = along(eye, veil.axis) - veil.at, fromSubject = along(subject, veil.axis) - veil.at;
+    if (fromEye * fromSubject >= 0.0f) continue;  // both on one side
+    // Where the line of sight from the camera to the subject passes the veil's plane: inside the veil?
+    const TVector crossing = eye + (subject - eye) * (fromEye / (fromEye - fromSubject));
+    bool inside = true;
+    for (int other = 0; other < 3; ++other)
+      if (other != veil.axis)
+        inside = inside && along(crossing, other) >= along(veil.low, other) && along(crossing, other) <= along(veil.high, other);
+    if (!inside) continue;
+    const float approach = -along(way, veil.axis) * (fromEye > 0.0f ? 1.0f : -1.0f);
+    if (approach <= 0.0f) continue;  // the walk leads away from it
+    most = std::fmin(most, std::fmax(0.0f, (std::fabs(fromEye) - margin) / approach));
+  }
+  return most;
+}
+
 // FromDesktopCamera with the viewer brought toward `subject`, a point of what the shot shows ahead
 // of the camera (its target, or something the camera looks past its target at), until it stands at
 // `share` of the camera's distance from it along the camera's look (across the ground for a level
 // look, along the line of sight for a view from above): every shot of a moving camera brought
-// nearer by the same factor, a close shot as much as a distant one, and never past its subject.
+// nearer by the same factor, a close shot as much as a distant one, and never past its subject, nor
+// more than `farthest` (WalkBeforeVeils: not through what the camera looks through at it).
 inline HeadsetView FromDesktopCameraToward(const TVector& eye, const TVector& target, const TVector& subject,
-                                           float share = kDesktopShotShare) {
+                                           float share = kDesktopShotShare,
+                                           float farthest = std::numeric_limits<float>::infinity()) {
   const detail::DesktopLook look = detail::LookOf(eye, target);
   const TVector to = subject - eye;
   float ahead = to.x * look.fx + to.z * look.fz;
@@ -130,13 +172,14 @@ inline HeadsetView FromDesktopCameraToward(const TVector& eye, const TVector& ta
     const float distance = look.Distance();
     ahead = (to.x * (target.x - eye.x) + to.y * (target.y - eye.y) + to.z * (target.z - eye.z)) / distance;
   }
-  return FromDesktopCamera(eye, target, (1.0f - share) * std::fmax(ahead, 0.0f));
+  return FromDesktopCamera(eye, target, std::fmin((1.0f - share) * std::fmax(ahead, 0.0f), farthest));
 }
 
 // The same toward the camera's own target.
 inline HeadsetView FromDesktopCameraAtShare(const TVector& eye, const TVector& target,
-                                            float share = kDesktopShotShare) {
-  return FromDesktopCameraToward(eye, target, target, share);
+                                            float share = kDesktopShotShare,
+                                            float farthest = std::numeric_limits<float>::infinity()) {
+  return FromDesktopCameraToward(eye, target, target, share, farthest);
 }
 
 // How large a standing viewer is shown a model smaller than that: its largest side grown to 1.2 m.
@@ -157,6 +200,33 @@ inline HeadsetView PlaceBox(const TVector& low, const TVector& high, float neare
   HeadsetView view =
       HeadsetView::At(TVector(-centre.x, kStandingEyeHeight / scale - centre.y, -distance / scale - centre.z));
   view.scale = scale;
+  return view;
+}
+
+// PlaceBox seen the way a desktop camera at `eye` looking at `target` sees it: turned to the camera's
+// look across the ground and, for a camera that looks down more steeply than kSteepestLook, tilted
+// so that the box's centre lies straight ahead at PlaceBox's distance down the camera's line of sight:
+// a subject the desktop shows from above (its lit top) is seen from above, not edge-on at eye height.
+inline HeadsetView PlaceBoxAsSeenFrom(const TVector& low, const TVector& high, float nearest, const TVector& eye,
+                                      const TVector& target) {
+  const auto degrees = [](double radians) { return static_cast<float>(radians * 180.0 / std::numbers::pi); };
+  const detail::DesktopLook look = detail::LookOf(eye, target);
+  HeadsetView view = PlaceBox(low, high, nearest);
+  const TVector centre = (low + high) * 0.5f;
+  view.turnDegrees = degrees(std::atan2(look.fx, -look.fz));
+  if (look.fromAbove) view.pitchDegrees = degrees(std::atan2(look.drop, look.across));
+  // Where the centre must lie before the tilt and the turn (the eye pass turns, tilts about eye
+  // height, then scales) so that it ends straight ahead at eye height.
+  const float s = view.scale;
+  const float ahead = -(view.eyeOffset.z + centre.z) * s;  // PlaceBox's distance
+  const double p = static_cast<double>(view.pitchDegrees) * std::numbers::pi / 180.0;
+  const float cp = static_cast<float>(std::cos(p)), sp = static_cast<float>(std::sin(p));
+  const float y = kStandingEyeHeight / s - kStandingEyeHeight, z = -ahead / s;  // about the tilt's axis
+  const TVector beforeTilt(0.0f, kStandingEyeHeight + y * cp + z * sp, -y * sp + z * cp);
+  const double a = static_cast<double>(view.turnDegrees) * std::numbers::pi / 180.0;
+  const float ca = static_cast<float>(std::cos(a)), sa = static_cast<float>(std::sin(a));
+  const TVector beforeTurn(beforeTilt.x * ca - beforeTilt.z * sa, beforeTilt.y, beforeTilt.x * sa + beforeTilt.z * ca);
+  view.eyeOffset = beforeTurn - centre;
   return view;
 }
 

@@ -216,7 +216,10 @@ void Part_GeometryShadowObjbRupture::BlurPass() {
 }
 
 oxu::HeadsetView Part_GeometryShadowObjbRupture::HeadsetPlacement() const {
-  // The strata where RenderScene draws them.
+  // The strata where RenderScene draws them, seen as the desktop camera (the pointer and the wheel at
+  // rest) sees them: from above, their lit top where the circling light's highlight moves, turning
+  // with the camera's orbit.
   const TVector at = StrataOrigin(renderer), lift(0, kStrataLift, 0);
-  return oxu::PlaceBox(at + (strata.bbMin + lift) * kStrataScale, at + (strata.bbMax + lift) * kStrataScale, 0.6f);
+  return oxu::PlaceBoxAsSeenFrom(at + (strata.bbMin + lift) * kStrataScale, at + (strata.bbMax + lift) * kStrataScale,
+                                 0.6f, at + CameraEye(time, 0.0f, 0.0f), at);
 }

@@ -180,6 +180,7 @@ void Part_DEMOLidarTree::Render(Data_Interface* engine) {
   postProgram.SetTexture(GL_TEXTURE_2D, 1, "Texture1Depth", target.DepthTexture);
   postProgram.SetMat4("MVP", engine->MVP);
   postProgram.SetTexture(GL_TEXTURE_2D, 30, "Skybox", skyTexture.Id);
+  oxu::SetSkyFromScreen(postProgram, *engine);
   DrawFullscreenQuad();
   renderer->EndPostTarget(eye);
   oxu::ReportFrame(kScene, *this);

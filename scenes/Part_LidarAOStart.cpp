@@ -103,6 +103,7 @@ void Part_LidarAOStart::Render(Data_Interface* engine) {
   postProgram.SetTexture(GL_TEXTURE_2D, 34, "MyTextureSky", skyTexture.Id);
   postProgram.SetFloat("RePosX", rePosX);
   postProgram.SetFloat("RePosY", rePosY);
+  oxu::SetSkyFromScreen(postProgram, *engine);
   DrawFullscreenQuad();
   renderer->EndPostTarget(eye);
   oxu::ReportFrame("Part_LidarAOStart", *this);

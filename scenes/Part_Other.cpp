@@ -267,6 +267,7 @@ void Part_Other::DrawPostPass(Data_Interface* engine) {
   PostShader.SetTexture(GL_TEXTURE_2D, 31, "Credit2", Credit2Texture.Id);
   PostShader.SetFloat("PosY", engine->MouseY);
   PostShader.SetFloat("PosX", engine->MouseX);
+  oxu::SetSkyFromScreen(PostShader, *engine);
   DrawFullscreenQuad();
   renderer->EndPostTarget(eye);
 }

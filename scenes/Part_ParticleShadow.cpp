@@ -180,14 +180,19 @@ void Part_ParticleShadow::Render(Data_Interface* engine) {
   RenderScene(engine, false);
   renderer->ResolveEyeTarget(eye);
 
+  DrawPostPass(engine);
+  oxu::ReportFrame("Part_ParticleShadow", *this);
+}
+
+void Part_ParticleShadow::DrawPostPass(Data_Interface* engine) {
   RenderTargetSlot* slot = renderer->BeginPostTarget(eye);
   renderer->BindTargetTextures(slot, &PostShader);
   PostShader.SetVec3("resolution", engine->Width, engine->Height, 0.0f);
   PostShader.SetFloat("ttime", time);
   PostShader.SetTexture(GL_TEXTURE_2D, 31, "Sky", SkyTexture.Id);
+  oxu::SetSkyFromScreen(PostShader, *engine);
   DrawFullscreenQuad();
   renderer->EndPostTarget(eye);
-  oxu::ReportFrame("Part_ParticleShadow", *this);
 }
 
 void Part_ParticleShadow::UpdateParticles() {

@@ -51,6 +51,8 @@ class Part_ParticleShadow : public Part {
   void LoadShaders();
   void RenderScene(Data_Interface* engine, bool lightPass);
   void UpdateParticles();
+  // The post pass over the resolved eye target into the eye's post target.
+  void DrawPostPass(Data_Interface* engine);
   // Thread body: the statue's particle source.
   static void LoaderThread();
   // Thread body: one walker frame (the index is not used).

@@ -131,7 +131,33 @@ oxu::HeadsetView Part_ParticleShadowBoat::HeadsetPlacement() const {
   // the heads at the target, and from 43 s the eyes, which the camera looks past its target at, at
   // twice the size the headset's wider view would give them.
   const Camera camera = CameraAt(time, 0.0f, 0.0f, CameraPath());
-  return oxu::FromDesktopCameraToward(camera.eye, camera.target, time >= kEyesShotTime ? EyesPlace() : camera.target);
+  const TVector subject = time >= kEyesShotTime ? EyesPlace() : camera.target;
+  // The viewer stops before the red smog the camera looks through at them, which stays between them.
+  return oxu::FromDesktopCameraToward(camera.eye, camera.target, subject, oxu::kDesktopShotShare,
+                                      oxu::WalkBeforeVeils(camera.eye, camera.target, subject, SmogVeils(time)));
+}
+
+std::vector<oxu::Veil> Part_ParticleShadowBoat::SmogVeils(float t) {
+  std::vector<oxu::Veil> smog;
+  for (const SmogWindow& window : SmogWindows(t))
+    for (int k = 0; k < window.count; ++k) {
+      const float c = SmogCoordinate(window.kind, k, t);
+      switch (window.kind) {
+        case SmogKind::AcrossX:
+        case SmogKind::AcrossXLate:
+          smog.push_back({0, c, TVector(0, -0.001f, -16.0f), TVector(0, 2.1f, 18.0f)});
+          break;
+        case SmogKind::AcrossY:
+          smog.push_back({1, c, TVector(-16.0f, 0, -16.0f), TVector(18.0f, 0, 18.0f)});
+          break;
+        case SmogKind::AcrossZ:
+          smog.push_back({2, c, TVector(-8.0f, -1.5f, 0), TVector(8.0f, 6.0f, 0)});
+          break;
+        case SmogKind::None:
+          break;
+      }
+    }
+  return smog;
 }
 
 float Part_ParticleShadowBoat::ShakeStrength(float t) {

@@ -114,6 +114,8 @@ class Part_ParticleShadowBoat : public Part {
   static std::vector<SmogWindow> SmogWindows(float t);
   // Slice k's coordinate in that window at t: x for the across-x windows, y, or z.
   static float SmogCoordinate(SmogKind kind, int k, float t);
+  // The smog slices at t as the headset placement walks up to them (pure).
+  static std::vector<oxu::Veil> SmogVeils(float t);
 
   // One star: its position and grey level (before the fade).
   struct Star {

@@ -87,10 +87,19 @@ void Part_ParticleShadowForest::Update(Data_Interface* engine) {
 }
 
 oxu::HeadsetView Part_ParticleShadowForest::HeadsetPlacement() const {
-  // The desktop's shot of the scene's clock, without the hand-held shake, 6 m nearer: the figure and
-  // its trees, 13 m out on the desktop, at twice the size the headset's wider view would give them.
+  // The desktop's shot of the scene's clock, without the hand-held shake, up to 6 m nearer: the
+  // figure and its trees, 13 m out on the desktop, at up to twice the size the headset's wider view
+  // would give them. The viewer stops before the smog slices the camera looks through at them (4.5
+  // to 8.3 m before them), so that they stay the red haze around and behind them.
   const Camera camera = CameraAt(time);
-  return oxu::FromDesktopCamera(camera.eye, camera.target, 6.0f);
+  return oxu::FromDesktopCamera(
+      camera.eye, camera.target, std::fmin(6.0f, oxu::WalkBeforeVeils(camera.eye, camera.target, camera.target, SmogVeils())));
+}
+
+std::vector<oxu::Veil> Part_ParticleShadowForest::SmogVeils() {
+  std::vector<oxu::Veil> smog;
+  for (int i = 0; i < kSmogSlices; ++i) smog.push_back({2, SmogSliceDepth(i), TVector(-8, -8, 0), TVector(8, 8, 0)});
+  return smog;
 }
 
 Part_ParticleShadowForest::Camera Part_ParticleShadowForest::CameraAt(float t) {
@@ -239,7 +248,7 @@ void Part_ParticleShadowForest::RenderScene(Data_Interface* engine, bool lightPa
 
   oxu::BeginSmogSlices(smogProgram, *engine, time);
   glColor4f(0.7f, 0.3f, 0.3f, 0.04f);
-  oxu::DrawSliceQuads(20, 8.0f, [](int i) { return (4.0f * static_cast<float>(i) / 20.0f - 2.5f) + 7.0f; });
+  oxu::DrawSliceQuads(kSmogSlices, 8.0f, SmogSliceDepth);
   glDisable(GL_BLEND);
   glMatrixMode(GL_MODELVIEW);
 }

@@ -15,6 +15,7 @@
 // trees. Everything else runs on the render thread.
 #pragma once
 #include <thread>
+#include <vector>
 
 #include "engine/HeadsetView.h"
 #include "assets/CameraPath.h"
@@ -73,6 +74,11 @@ class Part_ParticleShadowForest : public Part {
   static float HerdDepth(float t);
   // The walk-cycle group an animal with phase L shows (pure).
   static int HerdGroup(float phase);
+  // The red smog: kSmogSlices squares 16 m across facing +z, slice i at this depth (pure).
+  static constexpr int kSmogSlices = 20;
+  static float SmogSliceDepth(int i) { return (4.0f * static_cast<float>(i) / 20.0f - 2.5f) + 7.0f; }
+  // The smog slices as the headset placement walks up to them (pure).
+  static std::vector<oxu::Veil> SmogVeils();
 
   TShader materialProgram;
   TShader smogProgram;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -337,7 +338,7 @@ void Part_ParticleShadowRainbow::RenderScene(Data_Interface* engine, bool lightP
   oxu::BeginSmogSlices(smogProgram, *engine, t);
   glColor4f(0.7f, 0.3f, 0.3f, 0.04f);
   glBegin(GL_QUADS);
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < kSmogSlices; ++i) {
     const float x = SmogX(i, t);
     glTexCoord2f(0, 0); glVertex3f(x, 0, -20);
     glTexCoord2f(0, 1); glVertex3f(x, 15, -20);
@@ -350,7 +351,36 @@ void Part_ParticleShadowRainbow::RenderScene(Data_Interface* engine, bool lightP
 }
 
 oxu::HeadsetView Part_ParticleShadowRainbow::HeadsetPlacement() const {
-  // The desktop's shot of the scene's clock (the wheel's dolly and the hand-held shake left out).
+  // The desktop's shot of the scene's clock (the wheel's dolly and the hand-held shake left out),
+  // brought nearer as the other production shots are, at most to half the camera's distance from its
+  // target: the crowd, which the desktop's narrower view shows filling the lower half of its picture
+  // at 8.8 s, nearer than a fifth of the eye's height. The viewer stops kCrowdClearance before the
+  // crowd's nearest people rather than walking in among them, and before the red smog the camera
+  // looks through at them, which stays between them.
   const Camera camera = CameraAt(time, 0.0f, CameraPath());
-  return oxu::FromDesktopCamera(camera.eye, camera.target);
+  const float walk = std::fmin(WalkToCrowd(camera.eye, camera.target),
+                               oxu::WalkBeforeVeils(camera.eye, camera.target, camera.target, SmogVeils(time)));
+  return oxu::FromDesktopCameraAtShare(camera.eye, camera.target, oxu::kDesktopShotShare, walk);
+}
+
+float Part_ParticleShadowRainbow::WalkToCrowd(const TVector& eye, const TVector& target) {
+  // The level walk of FromDesktopCamera: across the ground toward the target.
+  float fx = target.x - eye.x, fz = target.z - eye.z;
+  const float across = std::hypot(fx, fz);
+  if (across < 1e-4f) return 0.0f;
+  fx /= across;
+  fz /= across;
+  // The first point of the walk kCrowdClearance outside the crowd's disc: w^2 + 2 b w + c = 0.
+  const float reach = kCrowdRadius + kCrowdClearance;
+  const float b = eye.x * fx + eye.z * fz, c = eye.x * eye.x + eye.z * eye.z - reach * reach;
+  if (c <= 0.0f) return 0.0f;  // the camera already stands among the crowd
+  const float d = b * b - c;
+  if (d < 0.0f || b >= 0.0f) return std::numeric_limits<float>::infinity();  // the walk passes beside it
+  return -b - std::sqrt(d);
+}
+
+std::vector<oxu::Veil> Part_ParticleShadowRainbow::SmogVeils(float t) {
+  std::vector<oxu::Veil> smog;
+  for (int i = 0; i < kSmogSlices; ++i) smog.push_back({0, SmogX(i, t), TVector(0, 0, -20), TVector(0, 15, 20)});
+  return smog;
 }

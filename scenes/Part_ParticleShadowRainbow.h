@@ -16,6 +16,7 @@
 #pragma once
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "engine/HeadsetView.h"
 #include "assets/CameraPath.h"
@@ -90,6 +91,16 @@ class Part_ParticleShadowRainbow : public Part {
   static float MoonX(float t) { return t >= 14.0f ? 165.0f : -165.0f; }
   // Smog slice i's x at t.
   static float SmogX(int i, float t);
+  static constexpr int kSmogSlices = 40;
+  // The crowd stands on a disc of this radius about the buffalo (the generated people.objb); the
+  // headset's viewer stops this far outside it.
+  static constexpr float kCrowdRadius = 11.5f;
+  static constexpr float kCrowdClearance = 1.5f;
+  // How far the headset placement may walk the viewer from a camera at `eye` looking at `target`
+  // across the ground before it comes kCrowdClearance from the crowd's disc (pure).
+  static float WalkToCrowd(const TVector& eye, const TVector& target);
+  // The smog slices at t as the headset placement walks up to them (pure).
+  static std::vector<oxu::Veil> SmogVeils(float t);
   // The sky cube's turn about x, in degrees.
   static float SkyDegrees(float t, float wheel);
 

@@ -91,9 +91,17 @@ void Part_ParticleShadowSkull::Update(Data_Interface* engine) {
 
 oxu::HeadsetView Part_ParticleShadowSkull::HeadsetPlacement() const {
   // The desktop's shot of the scene's clock at half the camera's distance: the statues, 8.5 m out
-  // under the desktop's narrowing view, at twice the size the headset's wider view would give them.
+  // under the desktop's narrowing view, at twice the size the headset's wider view would give them;
+  // the viewer stops before the red smog the camera looks through at them, which stays between them.
   const Camera camera = CameraAt(time);
-  return oxu::FromDesktopCameraAtShare(camera.eye, camera.target);
+  return oxu::FromDesktopCameraAtShare(camera.eye, camera.target, oxu::kDesktopShotShare,
+                                       oxu::WalkBeforeVeils(camera.eye, camera.target, camera.target, SmogVeils()));
+}
+
+std::vector<oxu::Veil> Part_ParticleShadowSkull::SmogVeils() {
+  std::vector<oxu::Veil> smog;
+  for (int i = 0; i < 20; ++i) smog.push_back({2, SmogSliceDepth(i, 0.0f), TVector(-8, -8, 0), TVector(8, 8, 0)});
+  return smog;
 }
 
 Part_ParticleShadowSkull::Camera Part_ParticleShadowSkull::CameraAt(float t) {

@@ -13,6 +13,7 @@
 // they start; everything else runs on the render thread.
 #pragma once
 #include <thread>
+#include <vector>
 
 #include "engine/HeadsetView.h"
 #include "assets/CameraPath.h"
@@ -67,6 +68,8 @@ class Part_ParticleShadowSkull : public Part {
   static Camera CameraAt(float t);
   // The smog slice i's depth for a wheel value (pure).
   static float SmogSliceDepth(int i, float wheel);
+  // The smog slices (the wheel at rest) as the headset placement walks up to them (pure).
+  static std::vector<oxu::Veil> SmogVeils();
 
   TShader materialProgram;  // built, never drawn with
   TShader smogProgram;

@@ -328,6 +328,60 @@ void DrawPostPass(Part& scene, Data_Interface* engine, TShader& post) {
   scene.renderer->EndPostTarget(scene.eye);
 }
 
+namespace {
+
+using Mat3 = std::array<std::array<double, 3>, 3>;
+
+Mat3 Times(const Mat3& a, const Mat3& b) {
+  Mat3 c{};
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 3; ++k)
+      for (int j = 0; j < 3; ++j) c[r][k] += a[r][j] * b[j][k];
+  return c;
+}
+
+// The inverse by the adjugate; a singular matrix gives the identity.
+Mat3 Inverse(const Mat3& m) {
+  Mat3 a{};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      a[c][r] = m[(r + 1) % 3][(c + 1) % 3] * m[(r + 2) % 3][(c + 2) % 3] -
+                m[(r + 1) % 3][(c + 2) % 3] * m[(r + 2) % 3][(c + 1) % 3];
+  const double det = m[0][0] * a[0][0] + m[0][1] * a[1][0] + m[0][2] * a[2][0];
+  if (det == 0.0 || !std::isfinite(det)) return Mat3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  for (auto& row : a)
+    for (double& v : row) v /= det;
+  return a;
+}
+
+}  // namespace
+
+std::array<float, 16> SkyFromScreen(const Data_Interface& engine) {
+  std::array<float, 16> out{};
+  out[0] = out[5] = out[10] = out[15] = 1.0f;
+  if (!engine.VRMode) return out;
+  // K: the projection of an eye-space direction to homogeneous picture coordinates (x w, y w, w), the
+  // projection's rows 0, 1 and 3 without its translation column; R: the eye's turn from tracking
+  // space. A pixel's direction K^-1 n in the eye is R^-1 K^-1 n in tracking space, shown at
+  // K R^-1 K^-1 n straight ahead; S takes picture coordinates to texture coordinates.
+  Mat3 k{}, r{};
+  for (int row = 0; row < 3; ++row)
+    for (int c = 0; c < 3; ++c) {
+      k[row][c] = engine.Projection[4 * c + (row == 2 ? 3 : row)];
+      r[row][c] = engine.EyeView[4 * c + row];
+    }
+  const Mat3 s{{{0.5, 0, 0.5}, {0, 0.5, 0.5}, {0, 0, 1}}}, sInverse{{{2, 0, -1}, {0, 2, -1}, {0, 0, 1}}};
+  const Mat3 h = Times(Times(Times(s, k), Times(Inverse(r), Inverse(k))), sInverse);
+  for (int row = 0; row < 3; ++row)
+    for (int c = 0; c < 3; ++c) out[4 * c + row] = static_cast<float>(h[row][c]);
+  return out;
+}
+
+void SetSkyFromScreen(TShader& post, const Data_Interface& engine) {
+  const std::array<float, 16> m = SkyFromScreen(engine);
+  post.SetMat4("SkyFromScreen", m.data());
+}
+
 void SetPostFadeOut(TShader& post, float endTime) {
   GLint bound = 0;
   glGetIntegerv(GL_CURRENT_PROGRAM, &bound);

@@ -6,6 +6,7 @@
 // The pure rules (SceneClockStep, CameraShakeRecord) run on any thread; everything else makes GL
 // calls and belongs to the render thread.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -159,6 +160,17 @@ void BeginSmogSlices(TShader& smog, const Data_Interface& engine, float time);
 // second opening changes nothing), `post` bound with the target's textures, "ttime" := the scene's
 // clock, "PosY" := the engine's MouseY, one full-screen quad, the target closed.
 void DrawPostPass(Part& scene, Data_Interface* engine, TShader& post);
+
+// The sky a post program makes from the picture's position (the show's video backdrop and faint sky,
+// the walker's stars, the town quarter's sky) on the picture of the standing view: "SkyFromScreen",
+// a mat4 whose upper-left 3 x 3 takes a pixel's texture coordinates (u, v, 1) to the homogeneous
+// place of the view straight ahead, the head at rest, where that pixel's direction shows. The exact
+// identity on the desktop (the sky is the picture's own, as before); on the headset it undoes the
+// head's turn, so that sky stands in the world as the head turns, as the sky cubes do. Column order,
+// for SetMat4.
+std::array<float, 16> SkyFromScreen(const Data_Interface& engine);
+// Sets it on `post`, which is bound.
+void SetSkyFromScreen(TShader& post, const Data_Interface& engine);
 
 // Sets "FadeOut" of a post program that fades the picture out over the last second before that scene
 // time (0, the value a program starts with: no fade-out). The program bound before stays bound.

@@ -6,7 +6,9 @@
 //
 // Inputs: "Texture1" the scene colour, "Texture1Depth" its depth, "Skybox" the sky cross, "time" the
 // scene clock, "resolution" (width, height, 0), "mouse" and "PosY" the pointer, "MVP" the engine's
-// camera (unused by this pass).
+// camera (unused by this pass); "SkyFromScreen" where each pixel's direction shows on the picture of
+// the view straight ahead (the faint sky is laid on that picture, so on the headset it stays in the
+// world as the head turns).
 uniform sampler2D Texture1;
 uniform sampler2D Texture1Depth;
 uniform sampler2D Skybox;
@@ -15,7 +17,15 @@ uniform float PosY;
 uniform vec3 resolution;
 uniform vec3 mouse;
 uniform mat4 MVP;
+uniform mat4 SkyFromScreen = mat4(1.0);
 in vec2 vUV;
+
+// Where the pixel's direction shows on the picture of the view straight ahead: the picture's own
+// place on the desktop (the identity), the head's turn undone on the headset.
+vec2 SkyPlace(vec2 uv) {
+    vec3 p = (SkyFromScreen * vec4(uv, 1.0, 0.0)).xyz;
+    return p.xy / max(p.z, 1e-4);
+}
 
 // p moved inside the texel centres of a texture of the given size: the resolved scene textures
 // repeat, and a linear read less than half a texel from an edge would blend in the opposite edge.
@@ -45,7 +55,8 @@ void main() {
     colour += bloom * 0.22;
 
     float depth = texture(Texture1Depth, vUV).r;
-    if (depth >= 1.0) colour += texture(Skybox, vec2(0.25 + vUV.x * 0.25, 0.34 + vUV.y * 0.32)).rgb * 0.03;
+    vec2 place = SkyPlace(vUV);
+    if (depth >= 1.0) colour += texture(Skybox, vec2(0.25 + place.x * 0.25, 0.34 + place.y * 0.32)).rgb * 0.03;
 
     colour *= 1.0 - 0.9 * dot(fromCentre, fromCentre);
     colour += (Grain(gl_FragCoord.xy, time) - 0.5) * 0.025;

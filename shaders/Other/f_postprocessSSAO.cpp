@@ -7,8 +7,10 @@
 // Inputs: "Texture1" the scene colour, "Texture2" the particles' glow, "Texture3" eye distance (red,
 // 0..1 over 64 units) and glow amount (green), "TextureDepth" the depth buffer; "VideoTexture",
 // "Credit1", "Credit2" images whose first row is the picture's top, bytes in blue, green, red order;
-// "ttime" the scene time in seconds; "PosX", "PosY" the mouse. The credits have level 0 only; their
-// glow is a ring of reads around the pixel.
+// "ttime" the scene time in seconds; "PosX", "PosY" the mouse; "SkyFromScreen" where each pixel's
+// direction shows on the picture of the view straight ahead (the video backdrop and the faint sky are
+// laid on that picture, so on the headset they stay in the world as the head turns; the credits stay
+// on the picture). The credits have level 0 only; their glow is a ring of reads around the pixel.
 //
 // Every read away from the pixel's own texel (fringe, glow, occlusion, video blur, credit glow) is
 // kept inside the picture: the resolved scene textures repeat, and a linear read less than half a
@@ -26,8 +28,16 @@ uniform sampler2D Credit2;
 uniform float ttime;
 uniform float PosX;
 uniform float PosY;
+uniform mat4 SkyFromScreen = mat4(1.0);
 
 in vec2 vUV;
+
+// Where the pixel's direction shows on the picture of the view straight ahead: the picture's own
+// place on the desktop (the identity), the head's turn undone on the headset.
+vec2 SkyPlace(vec2 uv) {
+    vec3 p = (SkyFromScreen * vec4(uv, 1.0, 0.0)).xyz;
+    return p.xy / max(p.z, 1e-4);
+}
 
 const float kBeatsPerSecond = 130.0 / 60.0;
 
@@ -124,7 +134,8 @@ void main() {
 
     // The video as a backdrop where no particle stands: duotone graded, a touch blurred and zoomed.
     float empty = step(0.99999, depth);
-    vec2 videoUV = (uv - 0.5) * 0.94 + 0.5;
+    vec2 place = SkyPlace(uv);
+    vec2 videoUV = (place - 0.5) * 0.94 + 0.5;
     vec2 videoSize = vec2(textureSize(VideoTexture, 0));
     vec3 video = ImageColour(VideoTexture, Inside(videoUV + texel * vec2(1.5, 0.75), videoSize)) * 0.5 +
                  ImageColour(VideoTexture, Inside(videoUV - texel * vec2(1.5, 0.75), videoSize)) * 0.5;
@@ -134,7 +145,7 @@ void main() {
     vec3 colour = scene + backdrop * mix(0.35, 1.0, empty);
 
     // A faint radial sky so that empty frames are never flat black.
-    colour += vec3(0.012, 0.018, 0.035) * (1.0 - length(fromCentre) * 1.2);
+    colour += vec3(0.012, 0.018, 0.035) * (1.0 - length(place - 0.5) * 1.2);
 
     colour += bloom * (1.1 + pulse * 0.35);
 

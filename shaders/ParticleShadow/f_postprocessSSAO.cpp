@@ -7,7 +7,9 @@
 // Inputs: "Texture1" the scene colour, "Texture2" the glow, "Texture3" eye distance (red, 0..1 over 64
 // units) and glow amount (green), "TextureDepth" the depth buffer; "Sky" the 4 x 3 cross of the sky
 // cube (first row the picture's top, red and blue in order), of which its middle band is the horizon;
-// "resolution" the render size; "ttime" the scene time. Cost: 16 texture reads a pixel at level 0.
+// "resolution" the render size; "ttime" the scene time; "SkyFromScreen" where each pixel's direction
+// shows on the picture of the view straight ahead (the sky band is laid on that picture, so on the
+// headset the stars stay in the world as the head turns). Cost: 16 texture reads a pixel at level 0.
 uniform sampler2D Texture1;
 uniform sampler2D Texture2;
 uniform sampler2D Texture3;
@@ -15,8 +17,16 @@ uniform sampler2D TextureDepth;
 uniform sampler2D Sky;
 uniform vec3 resolution;
 uniform float ttime;
+uniform mat4 SkyFromScreen = mat4(1.0);
 
 in vec2 vUV;
+
+// Where the pixel's direction shows on the picture of the view straight ahead: the picture's own
+// place on the desktop (the identity), the head's turn undone on the headset.
+vec2 SkyPlace(vec2 uv) {
+    vec3 p = (SkyFromScreen * vec4(uv, 1.0, 0.0)).xyz;
+    return p.xy / max(p.z, 1e-4);
+}
 
 // p moved inside the texel centres of a texture of the given size: the resolved scene textures
 // repeat, and a linear read less than half a texel from an edge would blend in the opposite edge.
@@ -69,7 +79,8 @@ void main() {
 
     // The horizon band of the sky cross: a quarter of the image wide across the screen, the middle
     // third high; drawn dim behind the scene.
-    vec2 skyUV = vec2(0.25 + uv.x * 0.25 + ttime * 0.001, 1.0 - (1.0 / 3.0 + uv.y * (1.0 / 3.0)));
+    vec2 place = SkyPlace(uv);
+    vec2 skyUV = vec2(0.25 + place.x * 0.25 + ttime * 0.001, 1.0 - (1.0 / 3.0 + place.y * (1.0 / 3.0)));
     vec3 sky = textureLod(Sky, skyUV, 0.0).rgb * 0.55;
     vec3 colour = empty ? sky + vec3(0.02, 0.025, 0.04) : scene;
     colour += bloom * 1.15;

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -91,7 +92,7 @@ const std::map<std::string, Playing>& Plays() {
       {"Part_ParticleShadowBoat", {"8", {"6.5", "41.5", "50.5"}}},
       {"Part_ParticleShadowForest", {"2", {"4", "16"}}},
       // Frames at 2.2, 8.8, 13.2 and 24.2 s of the scene's clock: the moon shines behind the crowd at
-      // 8.8 s.
+      // 8.8 s and above it at 24.2 s.
       {"Part_ParticleShadowRainbow", {"2", {"2", "8.7", "13", "24"}}},
       {"Part_ParticleShadowSkull", {"2", {"2", "8.5"}}},
       {"Part_DEMOLidarTree", {"6", {"8", "26"}}},
@@ -263,6 +264,10 @@ bool Red(const cv::Vec3b& p) { return p[2] > 110 && p[2] > 1.6 * p[1] && p[2] > 
 bool Pink(const cv::Vec3b& p) { return p[2] > 150 && p[2] > p[1] + 40 && p[0] > p[1]; }
 // Flesh and marble in a red haze: red with much green and blue in it.
 bool Blush(const cv::Vec3b& p) { return p[2] > 110 && p[1] > 0.5 * p[2] && p[0] > 0.5 * p[2]; }
+// A sun seen through a red haze: its red full, green and blue bright.
+bool Sunlit(const cv::Vec3b& p) { return p[2] > 245 && Lowest(p) > 190; }
+// The red haze of smog slices over a light ground: red well over green and blue.
+bool Hazy(const cv::Vec3b& p) { return p[2] > p[1] + 20 && p[2] > p[0] + 10; }
 // Blue: rain, a sky.
 bool Blue(const cv::Vec3b& p) { return p[0] > 90 && p[0] > p[2] + 40; }
 // The smoke's dim blue against black.
@@ -318,18 +323,25 @@ const std::map<std::string, std::vector<Subject>>& Subjects() {
       {"Part_Other",
        {{"the first mesh", &Pink, kMiddle, 0.02, 0.2, true, {"20"}},
         {"the video wall", &Vivid, kMiddle, 0.02, 0.15, true, {"90"}}}},
-      {"Part_ParticleShadow", {{"the walker", &Pale, {0.3f, 0.3f, 0.4f, 0.3f}, 0.003, 0.14}}},
+      {"Part_ParticleShadow",
+       {{"the walker", &Pale, {0.3f, 0.3f, 0.4f, 0.3f}, 0.003, 0.14}, {"the stars", &Pale, kSky, 0.0004, 0.25}}},
       {"Part_ParticleShadowBoat",
        {{"the boat and its mast", &Lit, {0.35f, 0.1f, 0.35f, 0.55f}, 0.05, 0.4, false, {"6.5"}},
         {"the heads", &Pale, kMiddle, 0.04, 0.25, false, {"41.5"}},
         {"the eyes", &Pale, {0.15f, 0.36f, 0.7f, 0.24f}, 0.006, 0.08, false, {"50.5"}},
         {"the ring and the stars above the horizon", &Glowing, kSky, 0.05, 0, false, {"50.5"}}}},
+      // The viewer stops before the smog the desktop camera looks through: the figure as far off as the
+      // desktop shows it, and behind it the red haze, not the plain grey past the last slice.
       {"Part_ParticleShadowForest",
-       {{"the figure", &Dark, kMiddle, 0.01, 0.07},
+       {{"the figure", &Dark, kMiddle, 0.001, 0.07},
+        {"the red haze behind the figure", &Hazy, kSky, 0.35, 0, false, {"16"}},
         {"the trees' leaves", &Red, kMiddle, 0.0025, 0.1, false, {"16"}},
-        {"the bright disc", &Glaring, kSky, 0.0001, 0, false, {"16"}}}},
+        {"the bright disc through the haze", &Sunlit, kSky, 0.00003, 0, false, {"16"}}}},
+      // The crowd brought up to its nearest people fills the lower half of the eye, as it fills the
+      // desktop's picture; the moon, which the buffalo covers from there at 8.8 s, shines above the
+      // crowd at 24 s.
       {"Part_ParticleShadowRainbow",
-       {{"the crowd", &Vivid, kMiddle, 0.05, 0.25}, {"the moon", &Pale, kSky, 0.0008, 0, false, {"8.7"}}}},
+       {{"the crowd", &Vivid, kMiddle, 0.05, 0.4}, {"the moon", &Pale, kSky, 0.0008, 0, false, {"24"}}}},
       {"Part_ParticleShadowSkull", {{"the statues", &Blush, kMiddle, 0.03, 0.25}}},
       {"Part_DEMOLidarTree", {{"the trees", &Teal, kMiddle, 0.005, 0.05}}},
       {"Part_LidarAO", {{"the town's points", &Warm, {0, 0, 1, 1}, 0.02, 0.5}}},
@@ -346,7 +358,8 @@ const std::map<std::string, std::vector<Subject>>& Subjects() {
       {"Part_ParticleShadowHug", {{"the winged figure", &Pale, kMiddle, 0.01, 0.05, true}}},
       {"Part_AvatarWalk", {{"the walker", &Grey, {0.3f, 0.1f, 0.4f, 0.7f}, 0.005, 0.25}}},
       {"Part_GeometryShadowObjb", {{"the statue on its plinth", &Lit, kMiddle, 0.03, 0.3, true}}},
-      {"Part_GeometryShadowObjbRupture", {{"the strata", &Lit, kMiddle, 0.03, 0.07, true}}},
+      // Seen from above as the desktop camera sees them: their lit top, not a band edge-on.
+      {"Part_GeometryShadowObjbRupture", {{"the strata's lit top", &Lit, kMiddle, 0.1, 0.2, true}}},
       {"Part_AvatarExporter", {{"the posed figure on its grid", &Azure, {0.2f, 0, 0.6f, 0.6f}, 0.01, 0.35}}},
       {"Part_AOBaker", {{"the baked walker", &Pale, kMiddle, 0.03, 0.4}}},
       // On the court their legs stand against its bright floor; on the road they must not be sunk in it.
@@ -439,9 +452,15 @@ void CheckRun(const HeadsetRun& run) {
 }
 
 TEST(HeadsetSubjects, EveryTableSceneShowsItsSubjectBeforeTheStandingViewer) {
-  const std::vector<std::string> names = TableNames();
+  std::vector<std::string> names = TableNames();
   ASSERT_GT(names.size(), 20u) << "the program's scene list was not read";
   ASSERT_EQ(names.front(), "Part_Other");
+  // HEADSET_SUBJECTS_SCENES=Part_A,Part_B plays only those entries (by hand, while working on them).
+  if (const char* only = std::getenv("HEADSET_SUBJECTS_SCENES")) {
+    const std::string list = std::string(",") + only + ",";
+    std::erase_if(names, [&](const std::string& name) { return list.find("," + name + ",") == std::string::npos; });
+    ASSERT_FALSE(names.empty()) << "HEADSET_SUBJECTS_SCENES names no entry of the table: " << only;
+  }
   oxu::test::TempDir pictures;
 
   std::vector<HeadsetRun> runs;

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +23,10 @@
 #include "assets/CameraPath.h"
 #include "math/TVector.h"
 #include "scenes/Part_ParticleShadowBoat.h"
+#include "scenes/Part_ParticleShadowForest.h"
+#include "scenes/Part_ParticleShadowRainbow.h"
+#include "scenes/Part_ParticleShadowSkull.h"
+#include "prototypes/Part_GeometryShadowObjb.h"
 
 namespace {
 
@@ -99,6 +105,19 @@ TVector Placed(const TVector& point, const oxu::HeadsetView& view) {
   const float y = turned.y - oxu::kStandingEyeHeight;
   const TVector tilted(turned.x, oxu::kStandingEyeHeight + cp * y - sp * turned.z, sp * y + cp * turned.z);
   return tilted * view.scale;
+}
+
+// Where in the scene a point of the placed eye's space lies: Placed undone.
+TVector Unplaced(const TVector& point, const oxu::HeadsetView& view) {
+  const TVector grown = point * (1.0f / view.scale);
+  const double p = static_cast<double>(view.pitchDegrees) * kPi / 180.0;
+  const float cp = static_cast<float>(std::cos(p)), sp = static_cast<float>(std::sin(p));
+  const float y = grown.y - oxu::kStandingEyeHeight;
+  const TVector untilted(grown.x, oxu::kStandingEyeHeight + cp * y + sp * grown.z, -sp * y + cp * grown.z);
+  const double a = static_cast<double>(view.turnDegrees) * kPi / 180.0;
+  const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
+  const TVector unturned(c * untilted.x - s * untilted.z, untilted.y, s * untilted.x + c * untilted.z);
+  return unturned - view.eyeOffset;
 }
 
 TEST(HeadsetPlacement, EveryTableEntryStatesAPlacementOrWhyItDrawsNone) {
@@ -249,6 +268,167 @@ TEST(HeadsetPlacement, TheBoatScenesShotsStandTheirSubjectAtHalfTheCamerasDistan
     const float desktop = (shot.subject - camera.eye).Length();
     EXPECT_LT((seen - head).Length(), 0.65f * desktop) << "as far as the desktop camera stands: " << desktop;
   }
+}
+
+// A box seen as a desktop camera sees it: its centre straight ahead at eye height, as far off as
+// PlaceBox stands it, and the camera's eye straight behind the viewer, so that the box is seen from
+// the camera's side and, where the camera looks down more steeply than kSteepestLook, from above:
+// its top, not its edge at eye height.
+TEST(HeadsetPlacement, ABoxIsSeenFromTheSideAndTheHeightItsDesktopCameraSeesItFrom) {
+  const struct {
+    TVector low, high, eye;
+  } cases[] = {{TVector(-0.3f, 0.2f, -0.2f), TVector(0.3f, 0.3f, 0.2f), TVector(1.8f, 12, 17.9f)},
+               {TVector(-1, 0, -1), TVector(1, 2, 1), TVector(0, 1.5f, 6)},
+               {TVector(2, 1, 2), TVector(2.1f, 1.1f, 2.1f), TVector(-3, 9, -4)},
+               {TVector(0, 0, 0), TVector(3, 0.5f, 4), TVector(10, 4, 2)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.eye.y);
+    const TVector centre = (c.low + c.high) * 0.5f;
+    const oxu::HeadsetView view = oxu::PlaceBoxAsSeenFrom(c.low, c.high, 0.6f, c.eye, centre);
+    const oxu::HeadsetView level = oxu::PlaceBox(c.low, c.high, 0.6f);
+    EXPECT_EQ(view.scale, level.scale);
+    const TVector seen = Placed(centre, view), eye = Placed(c.eye, view);
+    EXPECT_NEAR(seen.x, 0, 1e-3f);
+    EXPECT_NEAR(seen.y, oxu::kStandingEyeHeight, 1e-3f);
+    EXPECT_NEAR(seen.z, Placed(centre, level).z, 1e-3f);
+    EXPECT_NEAR(eye.x, 0, 2e-3f) << "the camera's side";
+    EXPECT_GT(eye.z, 0.0f) << "the camera behind the viewer";
+    const float drop = c.eye.y - centre.y, across = std::hypot(c.eye.x - centre.x, c.eye.z - centre.z);
+    if (drop > oxu::kSteepestLook * across) {
+      EXPECT_NEAR(view.pitchDegrees, std::atan2(drop, across) * 180.0f / kPi, 1e-3f);
+      EXPECT_NEAR(eye.y, oxu::kStandingEyeHeight, 3e-3f) << "the camera on the line of sight";
+    } else {
+      EXPECT_EQ(view.pitchDegrees, 0.0f);
+    }
+  }
+}
+
+// The strata: their desktop camera looks down at them at about 34 degrees as it circles; the headset
+// sees them from there, their middle straight ahead, at every time of the orbit.
+TEST(HeadsetPlacement, TheStrataAreSeenFromAboveAsTheirDesktopCameraSeesThem) {
+  const oxu::SceneChoice* choice = oxu::FindScene("Part_GeometryShadowObjbRupture");
+  ASSERT_NE(choice, nullptr);
+  std::unique_ptr<Part> scene(choice->make());
+  for (const float t : {1.0f, 9.0f, 30.0f}) {
+    SCOPED_TRACE(t);
+    scene->time = t;
+    const oxu::HeadsetView view = choice->headset(*scene);
+    EXPECT_NEAR(view.pitchDegrees, std::atan2(2.0f, 3.0f) * 180.0f / kPi, 0.01f);
+    const TVector camera = Part_GeometryShadowObjbRupture::CameraEye(t, 0.0f, 0.0f);
+    const TVector eye = Placed(camera, view);
+    EXPECT_NEAR(eye.x, 0, 0.01f);
+    EXPECT_GT(eye.z, 0.0f);
+  }
+}
+
+// A viewer brought nearer walks up to what the camera looks through at its subject, never through it.
+TEST(HeadsetPlacement, AViewerBroughtNearerStopsBeforeTheVeilsItsCameraLooksThrough) {
+  const float unlimited = std::numeric_limits<float>::infinity();
+  const oxu::Veil slices[] = {{2, 8.3f, TVector(-8, -8, 0), TVector(8, 8, 0)}, {2, 6.0f, TVector(-8, -8, 0), TVector(8, 8, 0)}};
+  const struct {
+    const char* what;
+    TVector eye, target;
+    std::vector<oxu::Veil> veils;
+    float walk;
+  } cases[] = {
+      {"two slices between: stops 0.1 m before the nearer", TVector(0, 1, 10), TVector(0, 1, 0), {slices[0], slices[1]}, 1.6f},
+      {"a slice beyond the subject", TVector(0, 1, 10), TVector(0, 1, 0), {{2, -2, TVector(-8, -8, 0), TVector(8, 8, 0)}}, unlimited},
+      {"a slice the line of sight passes beside", TVector(0, 1, 10), TVector(0, 1, 0), {{2, 5, TVector(2, -8, 0), TVector(8, 8, 0)}}, unlimited},
+      {"the camera within the margin of one", TVector(0, 1, 8.35f), TVector(0, 1, 0), {slices[0]}, 0.0f},
+      {"a slanting look, walked across the ground", TVector(4, 1, 10), TVector(0, 1, 0), {slices[0]}, 1.6f * std::hypot(4.0f, 10.0f) / 10.0f},
+      {"a floor under a level look", TVector(0, 2, 10), TVector(0, 1.5f, 0), {{1, 0, TVector(-8, 0, -8), TVector(8, 0, 12)}}, unlimited},
+      {"a layer under a view from above, walked along the line of sight", TVector(0, 9, 3), TVector(0, 0, 0),
+       {{1, 4, TVector(-8, 0, -8), TVector(8, 0, 8)}}, 4.9f * std::hypot(9.0f, 3.0f) / 9.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const float walk = oxu::WalkBeforeVeils(c.eye, c.target, c.target, c.veils);
+    if (std::isinf(c.walk)) {
+      EXPECT_TRUE(std::isinf(walk)) << walk;
+    } else {
+      EXPECT_NEAR(walk, c.walk, 1e-3f);
+    }
+  }
+}
+
+// The scenes that draw smog slices between their camera and their subject, walked over their clocks:
+// every slice the desktop camera looks through at the subject still hangs ahead of the viewer, on the
+// line to the subject (the forest's red haze behind its figure at 16 s among them), while the viewer
+// is still brought nearer where no slice stands in the way (the rainbow's crowd at 8.8 s, up to its
+// nearest people).
+TEST(HeadsetPlacement, TheSmogStaysBetweenTheViewerAndTheSubjectItsCameraLooksThroughItAt) {
+  struct Shot {
+    TVector eye, target, subject;
+    std::vector<oxu::Veil> veils;
+  };
+  const struct {
+    const char* scene;
+    float end;
+    std::function<Shot(float)> shot;
+  } scenes[] = {
+      {"Part_ParticleShadowForest", Part_ParticleShadowForest::kEndTime,
+       [](float t) {
+         const auto camera = Part_ParticleShadowForest::CameraAt(t);
+         return Shot{camera.eye, camera.target, camera.target, Part_ParticleShadowForest::SmogVeils()};
+       }},
+      {"Part_ParticleShadowRainbow", static_cast<float>(Part_ParticleShadowRainbow::kEndTime),
+       [](float t) {
+         const auto camera = Part_ParticleShadowRainbow::CameraAt(t, 0.0f, CameraPath());
+         return Shot{camera.eye, camera.target, camera.target, Part_ParticleShadowRainbow::SmogVeils(t)};
+       }},
+      {"Part_ParticleShadowSkull", Part_ParticleShadowSkull::kEndTime,
+       [](float t) {
+         const auto camera = Part_ParticleShadowSkull::CameraAt(t);
+         return Shot{camera.eye, camera.target, camera.target, Part_ParticleShadowSkull::SmogVeils()};
+       }},
+      {"Part_ParticleShadowBoat", static_cast<float>(Part_ParticleShadowBoat::kEndTime),
+       [](float t) {
+         const auto camera = Part_ParticleShadowBoat::CameraAt(t, 0.0f, 0.0f, CameraPath());
+         const TVector subject = t >= Part_ParticleShadowBoat::kEyesShotTime ? Part_ParticleShadowBoat::EyesPlace() : camera.target;
+         return Shot{camera.eye, camera.target, subject, Part_ParticleShadowBoat::SmogVeils(t)};
+       }},
+  };
+  const auto along = [](const TVector& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; };
+  for (const auto& s : scenes) {
+    SCOPED_TRACE(s.scene);
+    const oxu::SceneChoice* choice = oxu::FindScene(s.scene);
+    ASSERT_NE(choice, nullptr);
+    std::unique_ptr<Part> scene(choice->make());
+    int between = 0;
+    for (float t = 0.25f; t < s.end; t += 0.5f) {
+      SCOPED_TRACE(t);
+      scene->time = t;
+      const Shot shot = s.shot(t);
+      const oxu::HeadsetView view = choice->headset(*scene);
+      for (const oxu::Veil& veil : shot.veils) {
+        const float fromEye = along(shot.eye, veil.axis) - veil.at, fromSubject = along(shot.subject, veil.axis) - veil.at;
+        if (fromEye * fromSubject >= 0.0f) continue;
+        const TVector crossing = shot.eye + (shot.subject - shot.eye) * (fromEye / (fromEye - fromSubject));
+        bool inside = true;
+        for (int other = 0; other < 3; ++other)
+          if (other != veil.axis)
+            inside = inside && along(crossing, other) >= along(veil.low, other) && along(crossing, other) <= along(veil.high, other);
+        if (!inside) continue;
+        ++between;
+        // The viewer's eyes, in the scene: still on the camera's side of the slice, 5 cm before it
+        // (or as near as the camera itself stands).
+        const TVector viewer = Unplaced(TVector(0, oxu::kStandingEyeHeight, 0), view);
+        EXPECT_GE((along(viewer, veil.axis) - veil.at) * (fromEye > 0 ? 1.0f : -1.0f),
+                  std::fmin(0.05f, std::fabs(fromEye)) - 1e-4f)
+            << "the viewer past a slice at " << veil.at << " on axis " << veil.axis;
+      }
+    }
+    EXPECT_GT(between, 0) << "no slice between the camera and the subject at any time";
+  }
+  // The rainbow's crowd at 8.8 s: the viewer brought up to it, 1.5 m before its nearest people (on a
+  // disc of 11.5 m about the target), not in among them.
+  const oxu::SceneChoice* rainbow = oxu::FindScene("Part_ParticleShadowRainbow");
+  std::unique_ptr<Part> scene(rainbow->make());
+  scene->time = 8.8f;
+  const auto camera = Part_ParticleShadowRainbow::CameraAt(8.8f, 0.0f, CameraPath());
+  const TVector viewer = Unplaced(TVector(0, oxu::kStandingEyeHeight, 0), rainbow->headset(*scene));
+  EXPECT_NEAR(std::hypot(viewer.x, viewer.z), 13.0f, 0.01f);
+  EXPECT_LT(std::hypot(viewer.x, viewer.z), std::hypot(camera.eye.x, camera.eye.z) - 2.0f);
 }
 
 TEST(HeadsetPlacement, TheDesktopKeepsTheEyeOffsetAsItWas) {

@@ -3,6 +3,7 @@
 // recording's playback order and texels, and the scripted cameras.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "assets/CameraPath.h"
 #include "engine/Data_Interface.h"
@@ -104,6 +106,54 @@ std::string FirstLine(const std::string& path) {
   std::string line;
   std::getline(in, line);
   return line;
+}
+
+// The post passes' sky map: on the desktop exactly the identity, whatever the camera (the desktop's
+// pictures stay as they were); on the headset the identity with the head at rest, and with the head
+// turned about the vertical it takes the eye's pixel of a direction to where the head at rest sees
+// that direction.
+TEST(SkyFromScreen, IsTheIdentityOnTheDesktopAndUndoesTheHeadsTurnOnTheHeadset) {
+  Data_Interface engine;
+  engine.Width = 640;
+  engine.Height = 360;
+  engine.SetCamera(TVector(13, 0.5f, 0), TVector(0, 0.5f, 0), TVector(0, 1, 0), 55.0f);
+  for (float& v : engine.EyeView) v = 0.3f;
+  const std::array<float, 16> desktop = oxu::SkyFromScreen(engine);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(desktop[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
+
+  engine.VRMode = true;
+  // An eye a little off-centre (its projection asymmetric), the head turned by `yaw` about y.
+  for (float& v : engine.Projection) v = 0.0f;
+  engine.Projection[0] = 0.7f;
+  engine.Projection[5] = 0.63f;
+  engine.Projection[8] = 0.05f;
+  engine.Projection[10] = -1.0f;
+  engine.Projection[11] = -1.0f;
+  engine.Projection[14] = -0.2f;
+  const auto project = [&](double x, double y, double z) {
+    const float* p = engine.Projection;
+    const double w = -z;
+    return std::pair{0.5 + 0.5 * (p[0] * x + p[8] * z) / w, 0.5 + 0.5 * (p[5] * y + p[9] * z) / w};
+  };
+  for (const double yaw : {0.0, 0.25, -0.4}) {
+    SCOPED_TRACE(yaw);
+    for (float& v : engine.EyeView) v = 0.0f;
+    const float c = static_cast<float>(std::cos(yaw)), s = static_cast<float>(std::sin(yaw));
+    engine.EyeView[0] = engine.EyeView[10] = c;
+    engine.EyeView[2] = -s;
+    engine.EyeView[8] = s;
+    engine.EyeView[5] = engine.EyeView[15] = 1.0f;
+    const std::array<float, 16> m = oxu::SkyFromScreen(engine);
+    for (const auto& [x, y] : {std::pair{0.1, 0.2}, std::pair{-0.3, -0.1}, std::pair{0.0, 0.4}}) {
+      // The direction (x, y, -1) in tracking space, as the turned eye sees it and as the head at rest does.
+      const double ex = c * x - s, ez = -c - s * x;
+      const auto [u, v] = project(ex, y, ez);
+      const auto [u0, v0] = project(x, y, -1.0);
+      const double hx = m[0] * u + m[4] * v + m[8], hy = m[1] * u + m[5] * v + m[9], hz = m[2] * u + m[6] * v + m[10];
+      EXPECT_NEAR(hx / hz, u0, 1e-5);
+      EXPECT_NEAR(hy / hz, v0, 1e-5);
+    }
+  }
 }
 
 TEST(SceneClockStep, LogsBeforeOrAfterTheStepScalesItAndFinishesPastTheLimit) {
