@@ -110,6 +110,10 @@ const std::map<std::string, Walk>& Walks() {
         // The graph of the frame-rate logs as they stand, the pointer and the wheel held.
         {"Part_FpsGraph", Timeline("0.5", 1, 21, 2.5, {{0, 60, "it plots the frame-rate logs as they stand"}})},
         {"Part_GeometryShadowObjb", Timeline("0.5", 1, 61, 2.5, kLightBehindTheStatue)},
+        // A million particles a frame, and more for the recorded figure in the rain: a whole second a
+        // frame (the flying figure's cycle is 5 s).
+        {"Part_ParticleShadowHug", Timeline("1", 1, 61, 2.5)},
+        {"Part_KinectEffectBetween", Timeline("1", 1, 61, 2.5)},
         // Its camera stands on the sea's own plane (y = 0) and turns only with the pointer: the sea is
         // seen edge-on (or, with the pointer at its neutral point, from the eye at the origin looking
         // straight up), and the statue's program is given no light that moves.
