@@ -2,7 +2,10 @@
 // The flying figure's particles, carried by the curl field and gathered again, cell by cell of the
 // Voronoi order map. Every particle keeps its offset from its surface sample from pass to pass: while
 // it is loose it drifts along the curl field at the place it has reached, and while it is held its
-// offset dies away toward the sample, at a rate that holds for any time step. A particle's order value
+// offset dies away toward the sample, at a rate that holds for any time step. The field streams slowly
+// past the figure with the clock, so each cycle carries a particle along another path: without that a
+// held particle, back on its sample, would set out on the same path every cycle and the picture would
+// play one cycle over and over. A particle's order value
 // (rim to centre of its Voronoi cell) delays its cycle, so each cell comes loose from its rim inwards
 // and the figure dissolves and forms again in patches. "PosY" (the pointer's height, about -5 at the
 // foot of the screen to 5 at its top) quickens or slows the drift by up to a half.
@@ -39,10 +42,13 @@ const float kCycle = 0.2;        // loose-and-held cycles per second
 const float kOrderDelay = 2.0;   // cycles of delay per unit of order value
 const float kDrift = 1.5;        // units per second along a field vector of length 1
 const float kGather = 3.0;       // the held offset's decay per second
+// How far the field streams past the figure per second, in field lengths (a field length is 1 / 0.15
+// units): about a sixth of a field length per cycle, so that every cycle meets other eddies.
+const vec3 kStream = vec3(0.031, 0.019, 0.027);
 
-// The curl field at p, nearest texel; its vectors come out shorter than 1.
-vec3 Flow(vec3 p) {
-    vec3 q = fract(p * 0.15 + vec3(0.31, 0.5, 0.57));
+// The curl field at p at clock s, nearest texel; its vectors come out shorter than 1.
+vec3 Flow(vec3 p, float s) {
+    vec3 q = fract(p * 0.15 + vec3(0.31, 0.5, 0.57) + kStream * s);
     vec3 f = texelFetch(CurlTexture, ivec3(q * vec3(textureSize(CurlTexture, 0))), 0).xyz;
     return f / (length(f) + 0.35);
 }
@@ -75,7 +81,7 @@ void main() {
 
         float order = texelFetch(VoronoiTexture, ivec2(vec2(c) * (vec2(mapSize) / float(width))), 0).r;
         float loose = Looseness(order, ttime);
-        vec3 offset = (position - home) * exp(-kGather * dt * (1.0 - loose)) + Flow(position) * (speed * loose * dt);
+        vec3 offset = (position - home) * exp(-kGather * dt * (1.0 - loose)) + Flow(position, ttime) * (speed * loose * dt);
 
         Positions[i] = vec4(home + offset, 1.0);
         States[i] = vec4(kValidMark, ttime, 0.0, 0.0);

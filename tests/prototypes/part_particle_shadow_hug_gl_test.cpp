@@ -1,12 +1,13 @@
 // The flying-figure particle scene played in process through the render loop over fields the test
 // writes itself: its particles drift along the curl field from pass to pass, each after the delay its
-// Voronoi order gives it, and held particles do not move at all; Space rebuilds the compute programs
+// Voronoi order gives it, and held particles do not move at all; long after the start each cycle still
+// carries them along new paths; Space rebuilds the compute programs
 // and storage without leaking the earlier set, puts the clock back to 0 and starts the particles
 // again on the figure; the post and compute passes get the pointer's live height and its copy as
 // "PosY"; the scrub and dispatch rules as tables.
 //
-// Every case plays one or two frames at a coarse step (the particles' motion shows after a second of
-// the scene clock), and the statue source, which the frame never reads, is sampled from a small stand-in:
+// Every case but the long run plays one or two frames at a coarse step (the particles' motion shows
+// after a second of the scene clock), and the statue source, which the frame never reads, is sampled from a small stand-in:
 // the scene's million particles stay, but loading and playing fit a loaded machine under the sanitizers.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -90,6 +91,22 @@ class HugScene : public oxu::test::OnStage<::testing::Test> {
       row[i + 2] = z;
     }
     ASSERT_TRUE(WriteFile(resources_ / "velocity.dat", row.data(), row.size() * sizeof(float), 256 * 128));
+    WriteOrderMap(order);
+  }
+
+  // A flow that turns from texel to texel, (x, y, z) the texel of the 128 x 256 x 128 field, and the
+  // order map as above.
+  void WriteFields(const std::function<void(int x, int y, int z, float* v)>& flow,
+                   const std::function<float(int column)>& order) {
+    std::vector<float> field(3 * 128 * 256 * 128);
+    for (int z = 0, i = 0; z < 128; ++z)
+      for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 128; ++x, i += 3) flow(x, y, z, &field[i]);
+    ASSERT_TRUE(WriteFile(resources_ / "velocity.dat", field.data(), field.size() * sizeof(float)));
+    WriteOrderMap(order);
+  }
+
+  void WriteOrderMap(const std::function<float(int column)>& order) {
     std::vector<float> map(2 + kMapSide * kMapSide);
     const int32_t size[2] = {kMapSide, kMapSide};
     std::memcpy(map.data(), size, sizeof(size));
@@ -184,6 +201,48 @@ TEST_F(HugScene, ParticlesDriftAlongTheCurlFieldFromPassToPass) {
   EXPECT_GT(drift.moved, 0.99) << "every particle drifts, the last rows and columns of the grid too";
   ASSERT_TRUE(oxu::test::HasContent(first));
   EXPECT_GT(oxu::test::MeanDifference(first, later), 0.05) << "the figure drifted across the picture";
+}
+
+// A long run: once every particle is in its cycle, the field still carries it along new paths. A
+// cycle later (5 s, in the same phase of it) the particles stand as far from where they stood as the
+// first loose phase took them from their samples: the figure does not play one cycle over and over.
+TEST_F(HugScene, ParticlesKeepMovingThroughTheFieldLongAfterTheStart) {
+  // Eddies of a few field lengths in every direction, every particle in the same phase (order 0).
+  WriteFields(
+      [](int x, int y, int z, float* v) {
+        v[0] = std::sin(0.21f * y + 0.13f * z);
+        v[1] = std::cos(0.17f * z + 0.11f * x) * 0.6f;
+        v[2] = std::sin(0.19f * x + 0.07f * y);
+      },
+      [](int) { return 0.0f; });
+  if (HasFatalFailure()) return;
+  PrototypeStage& stage = PrototypeStage::Get();
+  Part_ParticleShadowHug scene;
+  stage.Load(&scene);
+  oxu::test::TakeGLErrors();
+  const std::vector<float> homes = Homes(scene);
+  ASSERT_EQ(homes.size(), 4u * Part_ParticleShadowHug::kGridSize * Part_ParticleShadowHug::kGridSize);
+  const auto apart = [](const std::vector<float>& a, const std::vector<float>& b) {
+    double sum = 0;
+    for (size_t i = 0; i + 3 < a.size(); i += 4)
+      sum += std::sqrt(std::pow(a[i] - b[i], 2) + std::pow(a[i + 1] - b[i + 1], 2) + std::pow(a[i + 2] - b[i + 2], 2));
+    return sum / static_cast<double>(a.size() / 4);
+  };
+  const auto playTo = [&](float t, float step) {
+    while (scene.time + 0.5f * step < t) stage.Frame(step);
+  };
+  playTo(2.5f, 1.25f);  // the middle of the first loose phase
+  const double first = apart(Positions(scene), homes);
+  ASSERT_GT(first, 0.2) << "the first loose phase carries the particles off their samples";
+  playTo(40.0f, 2.5f);
+  playTo(42.5f, 1.25f);
+  const std::vector<float> late = Positions(scene);
+  playTo(47.5f, 1.25f);
+  EXPECT_FLOAT_EQ(scene.time, 47.5f);
+  EXPECT_EQ(oxu::test::GLErrorText(), "");
+  const double again = apart(Positions(scene), late);
+  EXPECT_GT(again, 0.5 * first) << "a cycle later every particle went the way it went a cycle before: " << again
+                                << " units apart, the first loose phase " << first << " off the samples";
 }
 
 // Space: new programs and storage in place of the old (live names of each kind stay as many), the

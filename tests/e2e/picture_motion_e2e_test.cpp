@@ -1,0 +1,294 @@
+// Every entry of the program's scene table played on the desktop through its whole timeline (or its
+// first minute, for one that never ends) on a fixed step at 320 x 180, with a picture written every
+// few seconds: what a scene moves keeps moving, so each two pictures in a row differ. The names are
+// read from the program itself (the list an unknown OXU_SCENE prints), so a new scene joins the walk
+// on the default walk (a half-second step, a picture every 2.5 s from 1 s to 60 s) without a line
+// here. A stretch where a scene's own rule holds the picture still is named below with the reason,
+// and so is an entry that draws no picture of its own (a tool whose pictures are image windows). Runs
+// go four at a time on the one virtual display, each in a scratch tree of its own.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ScratchRuntime.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kPi = 3.14159265358979;
+
+// A stretch of scene time in which the picture may stand still, and why.
+struct Still {
+  double from, to;
+  const char* why;
+};
+
+// How an entry is walked: its fixed step, its pictures from `from` to `to` every `every` seconds of
+// its clock, what else its run needs, and the stretches its rule holds still.
+struct Walk {
+  std::string step = "0.5";
+  double from = 1, to = 60, every = 2.5;
+  std::vector<Still> still;
+  std::vector<std::string> settings;  // added to the common ones
+  std::string input;                  // standard input
+  bool bakedWalkers = false;          // reads (and writes) the baked walker meshes: a copy of them
+  const char* noPicture = nullptr;    // why it draws no picture of its own: not walked
+};
+
+Walk Timeline(std::string step, double from, double to, double every, std::vector<Still> still = {}) {
+  Walk w;
+  w.step = std::move(step);
+  w.from = from;
+  w.to = to;
+  w.every = every;
+  w.still = std::move(still);
+  return w;
+}
+
+Walk NoPicture(const char* why) {
+  Walk w;
+  w.noPicture = why;
+  return w;
+}
+
+// The statue's light circles at 0.2 radian a second, 2.5 units out, about the statue that the fixed
+// camera sees from +z: from a quarter turn to three quarters it stands behind the statue, and the
+// faces the camera sees keep only their ambient light (the first circle and the second).
+const std::vector<Still> kLightBehindTheStatue = {
+    {0.5 * kPi / 0.2, 1.5 * kPi / 0.2, "the circling light is behind the statue, away from the fixed camera"},
+    {2.5 * kPi / 0.2, 3.5 * kPi / 0.2, "the circling light is behind the statue, away from the fixed camera"}};
+
+const char* const kNoDesktopCamera = "no camera of its own: the desktop's identity eye matrices leave the scene out "
+                                     "of view";
+
+const std::map<std::string, Walk>& Walks() {
+  static const std::map<std::string, Walk> walks = [] {
+    std::map<std::string, Walk> w = {
+        // The show to its end at 176 s.
+        {"Part_Other", Timeline("4", 4, 172, 8)},
+        // From -4.5 s to its end at 27 s.
+        {"Part_ParticleShadow", Timeline("1.5", -3, 27, 3)},
+        // Its clock runs 1.1 times the step; over after 71.1 s.
+        {"Part_ParticleShadowBoat", Timeline("2", 0, 68, 4)},
+        {"Part_ParticleShadowForest", Timeline("2", 2, 29, 3)},
+        {"Part_ParticleShadowRainbow", Timeline("2", 2, 32, 3)},
+        {"Part_ParticleShadowSkull", Timeline("1", 1, 17, 2)},
+        // From -10 s to its end at 96 s, a picture on every frame's clock. At 43.6 s the picture is
+        // wiped to dark grey, and nothing is drawn over it until the near town grows in at 54 s.
+        {"Part_DEMOLidarTree",
+         Timeline("4", -6, 94, 4, {{43.6, 54, "the dark grey wipe, before the near town grows in"}})},
+        {"Part_LidarAO", Timeline("2", 2, 58, 4)},
+        {"Part_LidarAOStart", Timeline("2", 2, 32, 3)},
+        {"Part_KinectEffect", Timeline("1", 1, 27, 2)},
+        // Made for the headset: no camera of their own, so on the desktop they draw with the identity
+        // eye matrices and only the overlay's lines stand in the picture.
+        {"Part_PedestalSmoke", Timeline("0.5", 1, 31, 2.5, {{0, 60, kNoDesktopCamera}})},
+        {"Part_Pedestal", Timeline("0.5", 1, 31, 2.5, {{0, 60, kNoDesktopCamera}})},
+        // The camera dollies along -z at 0.2 a second: past z = 0 at 28.5 s it has left both particle
+        // sets behind and looks on into the empty night.
+        {"Part_Start", Timeline("0.5", 1, 61, 2.5, {{31, 61, "the camera has passed both particle sets"}})},
+        // The graph of the frame-rate logs as they stand, the pointer and the wheel held.
+        {"Part_FpsGraph", Timeline("0.5", 1, 21, 2.5, {{0, 60, "it plots the frame-rate logs as they stand"}})},
+        {"Part_GeometryShadowObjb", Timeline("0.5", 1, 61, 2.5, kLightBehindTheStatue)},
+        // A million particles a frame, and more for the recorded figure in the rain: a whole second a
+        // frame (the flying figure's cycle is 5 s).
+        {"Part_ParticleShadowHug", Timeline("1", 1, 61, 2.5)},
+        {"Part_KinectEffectBetween", Timeline("1", 1, 61, 2.5)},
+        // Its camera stands on the sea's own plane (y = 0) and turns only with the pointer: the sea is
+        // seen edge-on (or, with the pointer at its neutral point, from the eye at the origin looking
+        // straight up), and the statue's program is given no light that moves.
+        {"Part_Sea",
+         Timeline("0.5", 1, 31, 2.5, {{0, 60, "a camera on the sea's plane that only the pointer moves"}})},
+        {"Part_KinectRecorder.PlayRecording",
+         NoPicture("the player shows the recording in its \"Depth\" and \"Vel\" image windows")},
+        {"Part_KinectRecorder.PlayRecordingRoot",
+         NoPicture("the player shows the recording in its \"Depth\" and \"Vel\" image windows")},
+        {"Part_IRPost", NoPicture("the infrared experiment shows its pictures in image windows")},
+        {"Part_KinectTemplateMatch", NoPicture("the template experiment shows its pictures in image windows")},
+    };
+    // The recorder on the simulated sensor, its pictures in headless windows, its depth band out to 2 m
+    // so that the walking figure is in it: one key a frame that it takes for none of its own, so that
+    // the key script (then Esc) lasts past the last picture.
+    Walk recorder = Timeline("0.25", 1, 8, 1);
+    std::string keys = "OXU_KEYS=x";
+    for (int k = 0; k < 40; ++k) keys += ",x";
+    recorder.settings = {"OXU_SENSOR=sim", "OXU_TRACKBARS=Far=200", keys};
+    recorder.input = "9\n";
+    w["Part_KinectRecorder"] = recorder;
+    Walk baker;
+    baker.bakedWalkers = true;
+    w["Part_AOBaker"] = baker;
+    return w;
+  }();
+  return walks;
+}
+
+// The scene table's names, from the program's own list.
+std::vector<std::string> TableNames() {
+  const std::string command = "cd '" + std::string(OXU_RUNTIME_BIN) + "' && OXU_SCENE=' none ' '" + OXU_PROGRAM +
+                              "' 2>&1 | sed -n 's/^OXU_SCENE: known scenes: //p'";
+  std::vector<std::string> names;
+  std::stringstream list(oxu::test::RunCommand(command));
+  std::string name;
+  while (std::getline(list, name, ',')) {
+    name.erase(0, name.find_first_not_of(' '));
+    if (!name.empty()) names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<double> Times(const Walk& walk) {
+  std::vector<double> times;
+  for (int k = 0; walk.from + k * walk.every <= walk.to + 1e-9; ++k) times.push_back(walk.from + k * walk.every);
+  return times;
+}
+
+std::string Text(double t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", t);
+  return text;
+}
+
+struct WalkRun {
+  std::string scene;
+  std::optional<int> status;
+  std::string output;
+  std::vector<cv::Mat> pictures;
+};
+
+// One entry walked in a scratch tree of its own: the frame-rate logs copied, the folders the tools
+// write into (a recording, the exporter's files) its own, the baked walkers copied for the baker.
+WalkRun PlayWalk(const std::string& scene, const Walk& walk, const fs::path& folder) {
+  const oxu::test::ScratchRuntime tree =
+      walk.bakedWalkers
+          ? oxu::test::ScratchRuntime(OXU_RUNTIME_BIN, {"c/kinect_recordings/9", "c/walkers"},
+                                      {"c/temp/1.fps", "c/temp/2.fps", "c/temp/3.fps", "c/walkers2"})
+          : oxu::test::ScratchRuntime(OXU_RUNTIME_BIN, {"c/kinect_recordings/9", "c/walkers"},
+                                      {"c/temp/1.fps", "c/temp/2.fps", "c/temp/3.fps"});
+  const fs::path bin = tree.Bin();
+  fs::create_directories(folder);
+  std::string list;
+  for (double t : Times(walk)) list += (list.empty() ? "" : ",") + Text(t);
+  // The pointer held at its neutral point: four windows share the display.
+  std::vector<std::string> settings = {"OXU_AUTORUN=320x180", "OXU_POINTER=500,500", "OXU_FIXED_STEP=" + walk.step,
+                                       "OXU_SCENE=" + scene, "OXU_CAPTURE=" + folder.string() + ":" + list,
+                                       "OXU_WINDOWS=headless", "SDL_AUDIODRIVER=dummy"};
+  settings.insert(settings.end(), walk.settings.begin(), walk.settings.end());
+  const std::string outputPath = (folder / "output.txt").string(), inputPath = (folder / "input.txt").string();
+  std::ofstream(inputPath) << walk.input;
+  const pid_t child = oxu::test::StartChild(OXU_PROGRAM, outputPath, [&] {
+    if (chdir(bin.c_str()) != 0) _exit(127);
+    const int in = open(inputPath.c_str(), O_RDONLY);
+    if (in >= 0) dup2(in, 0);
+    for (std::string& setting : settings) putenv(setting.data());
+  });
+  WalkRun run;
+  run.scene = scene;
+  if (child <= 0) return run;
+  run.status = oxu::test::WaitForChild(child, std::chrono::minutes(10));
+  if (!run.status) oxu::test::KillChild(child);
+  run.output = oxu::test::ReadTextFile(outputPath);
+  for (double t : Times(walk)) {
+    const fs::path picture = folder / ("frame_" + Text(t) + ".png");
+    run.pictures.push_back(fs::exists(picture) ? cv::imread(picture.string(), cv::IMREAD_COLOR) : cv::Mat());
+  }
+  return run;
+}
+
+// How much two pictures differ: the share of pixels whose channels differ by more than 30 in all,
+// and the mean of that sum over the picture.
+struct Change {
+  double share = 0;
+  double mean = 0;
+};
+
+Change Between(const cv::Mat& a, const cv::Mat& b) {
+  Change c;
+  long changed = 0, sum = 0;
+  for (int y = 0; y < a.rows; ++y)
+    for (int x = 0; x < a.cols; ++x) {
+      const cv::Vec3b p = a.at<cv::Vec3b>(y, x), q = b.at<cv::Vec3b>(y, x);
+      const int d = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+      changed += d > 30;
+      sum += d;
+    }
+  c.share = static_cast<double>(changed) / (a.rows * a.cols);
+  c.mean = static_cast<double>(sum) / (a.rows * a.cols);
+  return c;
+}
+
+// A picture moves on from the one before when a fair number of its pixels change plainly (a walking
+// figure a few pixels tall), or when the whole picture changes gently (waves, a slow light).
+bool Moved(const Change& c) { return c.share > 0.0015 || c.mean > 1.0; }
+
+void CheckWalk(const WalkRun& run, const Walk& walk) {
+  SCOPED_TRACE(run.scene);
+  const std::string tail = run.output.size() > 2500 ? run.output.substr(run.output.size() - 2500) : run.output;
+  ASSERT_TRUE(run.status.has_value()) << "still running after 10 minutes\n" << tail;
+  EXPECT_TRUE(WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 0) << tail;
+  const std::vector<double> times = Times(walk);
+  for (size_t k = 0; k < run.pictures.size(); ++k) ASSERT_FALSE(run.pictures[k].empty()) << "at " << times[k] << " s\n" << tail;
+  for (size_t k = 1; k < times.size(); ++k) {
+    const double a = times[k - 1], b = times[k];
+    const bool held = std::any_of(walk.still.begin(), walk.still.end(),
+                                  [&](const Still& s) { return s.from <= a && b <= s.to; });
+    if (held) continue;
+    const Change c = Between(run.pictures[k - 1], run.pictures[k]);
+    EXPECT_TRUE(Moved(c)) << "the picture stands still from " << a << " s to " << b << " s: " << c.share
+                          << " of its pixels changed, by " << c.mean << " on the mean";
+  }
+}
+
+TEST(PictureMotion, EveryTableSceneKeepsMovingWhereItsRuleMovesIt) {
+  const std::vector<std::string> names = TableNames();
+  ASSERT_GT(names.size(), 20u) << "the program's scene list was not read";
+  ASSERT_EQ(names.front(), "Part_Other");
+  for (const auto& [name, walk] : Walks())
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name << " is walked but not in the table";
+  oxu::test::TempDir pictures;
+
+  std::vector<std::string> walked;
+  for (const std::string& name : names) {
+    const auto known = Walks().find(name);
+    if (known != Walks().end() && known->second.noPicture) continue;
+    walked.push_back(name);
+  }
+  // Four runs at a time: each worker takes the next entry as it finishes one.
+  std::vector<WalkRun> runs(walked.size());
+  std::atomic<size_t> next{0};
+  std::vector<std::future<void>> workers;
+  for (int w = 0; w < 4; ++w)
+    workers.push_back(std::async(std::launch::async, [&] {
+      for (size_t i = next++; i < walked.size(); i = next++) {
+        const auto known = Walks().find(walked[i]);
+        runs[i] = PlayWalk(walked[i], known == Walks().end() ? Walk{} : known->second, pictures.Path() / walked[i]);
+      }
+    }));
+  for (std::future<void>& worker : workers) worker.get();
+  for (const WalkRun& run : runs) {
+    const auto known = Walks().find(run.scene);
+    CheckWalk(run, known == Walks().end() ? Walk{} : known->second);
+  }
+}
+
+}  // namespace
