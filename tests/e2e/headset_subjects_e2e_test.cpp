@@ -117,20 +117,6 @@ const std::map<std::string, Playing>& Plays() {
   return plays;
 }
 
-// The scene table's names, from the program's own list.
-std::vector<std::string> TableNames() {
-  const std::string command = "cd '" + std::string(OXU_RUNTIME_BIN) + "' && OXU_SCENE=' none ' '" + OXU_PROGRAM +
-                              "' 2>&1 | sed -n 's/^OXU_SCENE: known scenes: //p'";
-  std::vector<std::string> names;
-  std::stringstream list(oxu::test::RunCommand(command));
-  std::string name;
-  while (std::getline(list, name, ',')) {
-    name.erase(0, name.find_first_not_of(' '));
-    if (!name.empty()) names.push_back(name);
-  }
-  return names;
-}
-
 struct HeadsetRun {
   std::string scene;
   std::optional<int> status;
@@ -452,7 +438,7 @@ void CheckRun(const HeadsetRun& run) {
 }
 
 TEST(HeadsetSubjects, EveryTableSceneShowsItsSubjectBeforeTheStandingViewer) {
-  std::vector<std::string> names = TableNames();
+  std::vector<std::string> names = oxu::test::SceneTableNames(OXU_RUNTIME_BIN, OXU_PROGRAM);
   ASSERT_GT(names.size(), 20u) << "the program's scene list was not read";
   ASSERT_EQ(names.front(), "Part_Other");
   // HEADSET_SUBJECTS_SCENES=Part_A,Part_B plays only those entries (by hand, while working on them).

@@ -143,20 +143,6 @@ const std::map<std::string, Walk>& Walks() {
   return walks;
 }
 
-// The scene table's names, from the program's own list.
-std::vector<std::string> TableNames() {
-  const std::string command = "cd '" + std::string(OXU_RUNTIME_BIN) + "' && OXU_SCENE=' none ' '" + OXU_PROGRAM +
-                              "' 2>&1 | sed -n 's/^OXU_SCENE: known scenes: //p'";
-  std::vector<std::string> names;
-  std::stringstream list(oxu::test::RunCommand(command));
-  std::string name;
-  while (std::getline(list, name, ',')) {
-    name.erase(0, name.find_first_not_of(' '));
-    if (!name.empty()) names.push_back(name);
-  }
-  return names;
-}
-
 std::vector<double> Times(const Walk& walk) {
   std::vector<double> times;
   for (int k = 0; walk.from + k * walk.every <= walk.to + 1e-9; ++k) times.push_back(walk.from + k * walk.every);
@@ -260,7 +246,7 @@ void CheckWalk(const WalkRun& run, const Walk& walk) {
 }
 
 TEST(PictureMotion, EveryTableSceneKeepsMovingWhereItsRuleMovesIt) {
-  const std::vector<std::string> names = TableNames();
+  const std::vector<std::string> names = oxu::test::SceneTableNames(OXU_RUNTIME_BIN, OXU_PROGRAM);
   ASSERT_GT(names.size(), 20u) << "the program's scene list was not read";
   ASSERT_EQ(names.front(), "Part_Other");
   for (const auto& [name, walk] : Walks())
@@ -273,11 +259,12 @@ TEST(PictureMotion, EveryTableSceneKeepsMovingWhereItsRuleMovesIt) {
     if (known != Walks().end() && known->second.noPicture) continue;
     walked.push_back(name);
   }
-  // Four runs at a time: each worker takes the next entry as it finishes one.
+  // Four runs at a time (fewer where the memory allows fewer): each worker takes the next entry as it
+  // finishes one.
   std::vector<WalkRun> runs(walked.size());
   std::atomic<size_t> next{0};
   std::vector<std::future<void>> workers;
-  for (int w = 0; w < 4; ++w)
+  for (size_t w = 0; w < oxu::test::RunsAtOnce(4); ++w)
     workers.push_back(std::async(std::launch::async, [&] {
       for (size_t i = next++; i < walked.size(); i = next++) {
         const auto known = Walks().find(walked[i]);

@@ -461,7 +461,7 @@ TEST(EveryChoiceWithoutItsData, NamesEachFileItCannotReadInOneLine) {
       for (const std::string& entry : environment) putenv(strdup(entry.c_str()));
     });
   };
-  constexpr size_t kAtOnce = 4;
+  const size_t kAtOnce = oxu::test::RunsAtOnce(4);
   for (size_t next = 0, done = 0; done < runs.size();) {
     while (next < runs.size() && next - done < kAtOnce) start(next++);
     Run& run = runs[done++];

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <thread>
 
 namespace oxu::test {
@@ -113,6 +114,19 @@ std::string RunCommand(const std::string& command) {
   }
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
+}
+
+std::vector<std::string> SceneTableNames(const std::string& bin, const std::string& program) {
+  const std::string command = "cd '" + bin + "' && OXU_SCENE=' none ' '" + program +
+                              "' 2>&1 | sed -n 's/^OXU_SCENE: known scenes: //p'";
+  std::vector<std::string> names;
+  std::stringstream list(RunCommand(command));
+  std::string name;
+  while (std::getline(list, name, ',')) {
+    name.erase(0, name.find_first_not_of(' '));
+    if (!name.empty()) names.push_back(name);
+  }
+  return names;
 }
 
 std::string WaitForWindow(const std::string& namePattern, pid_t pid, std::chrono::milliseconds timeout) {

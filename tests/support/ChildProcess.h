@@ -51,6 +51,10 @@ size_t RunsAtOnce(size_t most);
 // Runs a shell command; its standard output without trailing newlines.
 std::string RunCommand(const std::string& command);
 
+// The names of the program's scene table, from the program's own list (what an unknown OXU_SCENE
+// prints), the program started in `bin`: a new scene joins every table walked from it.
+std::vector<std::string> SceneTableNames(const std::string& bin, const std::string& program);
+
 // Waits up to `timeout` for a window whose name matches `namePattern` (a regular expression, as
 // xdotool takes it) and, when pid is above 0, that belongs to that process: the first such window's
 // id, or "" when none appeared in time or the process ended first (it is left unreaped). Other programs' windows come and go on the shared display,
