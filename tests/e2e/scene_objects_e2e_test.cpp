@@ -54,7 +54,7 @@ constexpr int kChanged = 32;
 struct Row {
   const char* object;
   std::vector<std::string> files;  // under the runtime root; the object is drawn from them
-  std::string time;                // of the scene's clock
+  std::string time;                // of the scene's clock (OXU_CAPTURE's frame for it)
   View view;
   // Where it shows: at least `regions` separate regions of changed pixels, each at least `least` of
   // the picture (two figures from one mesh are two regions).
@@ -82,6 +82,7 @@ const std::map<std::string, Entry>& Entries() {
       {"Part_ParticleShadow",
        {"1.5",
         {{"the walking figure's particles", {"c/walkers2"}, "6", kDesktop},
+         {"the walking figure's particles", {"c/walkers2"}, "3", kHeadset},
          {"the statue's particles", {"newresources/agalma3.objb"}, "6", kDesktop},
          {"the island", {"newresources/island.objb"}, "6", kDesktop}}}},
       {"Part_ParticleShadowBoat",
@@ -103,6 +104,7 @@ const std::map<std::string, Entry>& Entries() {
       {"Part_ParticleShadowRainbow",
        {"2",
         {{"the crowd's particles", {"newresources/people.objb"}, "2", kDesktop},
+         {"the crowd's particles", {"newresources/people.objb"}, "2", kHeadset},
          {"the buffalo", {"newresources/buffalo.objb"}, "2", kDesktop},
          {"the cheetahs", {"newresources/cheetah2.objb"}, "13", kDesktop},
          {"the moon", {"newresources/moon.jpg"}, "13", kDesktop},
@@ -110,7 +112,8 @@ const std::map<std::string, Entry>& Entries() {
       {"Part_ParticleShadowSkull",
        {"2",
         {{"the statue's particles", {"newresources/agalma3cut.objb"}, "6", kDesktop},
-         {"the head's particles", {"newresources/cupidhead.objb"}, "6", kDesktop}}}},
+         {"the head's particles", {"newresources/cupidhead.objb"}, "6", kDesktop},
+         {"the head's particles", {"newresources/cupidhead.objb"}, "2", kHeadset}}}},
       {"Part_DEMOLidarTree",
        {"6",
         {{"the scanned clearing", {"newresources/lidar4.objb"}, "8", kDesktop},
@@ -138,7 +141,7 @@ const std::map<std::string, Entry>& Entries() {
       // pixel, on both paths. What shows is the screen-space sky drawn from the sample picture.
       {"Part_ScreenSpaceEffect", {"1", {{"the screen-space sky", {"c/temp/sample1.jpg"}, "1", kHeadset}}}},
       // With the pointer at rest the desktop camera stands at the origin looking straight up (its view
-      // has no orientation): the desktop shows neither; the headset both.
+      // has no orientation): the desktop does not show the sea plane; the headset shows both.
       {"Part_Sea",
        {"1",
         {{"the sea plane", {"c/temp/seaplane.objb"}, "1", kHeadset},
@@ -273,6 +276,25 @@ std::string Tail(const std::string& output) {
 
 bool Ended(const SceneRun& run) { return run.status && WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 0; }
 
+// One row: both runs ended, and the picture without the object's files differs from the whole
+// picture in regions of the object's size. A row's failure ends only its own checks.
+void CheckRow(const Row& row, const SceneRun& whole, const SceneRun& without) {
+  ASSERT_TRUE(Ended(whole)) << "the whole scene's run failed\n" << Tail(whole.output);
+  ASSERT_TRUE(Ended(without)) << "the run without the object's files failed\n" << Tail(without.output);
+  const cv::Mat& a = whole.pictures.at(row.time);
+  const cv::Mat& b = without.pictures.at(row.time);
+  ASSERT_FALSE(a.empty() || b.empty()) << "a picture was not written";
+  ASSERT_EQ(a.size(), b.size());
+  const std::vector<int> regions = ChangedRegions(a, b);
+  const int least = static_cast<int>(row.least * a.cols * a.rows);
+  const int large = static_cast<int>(std::count_if(regions.begin(), regions.end(), [&](int s) { return s >= least; }));
+  std::ostringstream found;
+  for (size_t k = 0; k < std::min<size_t>(regions.size(), 6); ++k) found << (k ? ", " : "") << regions[k];
+  EXPECT_GE(large, row.regions) << "the picture without it differs in " << large << " regions of " << least
+                                << " pixels or more, " << row.regions << " wanted; the largest changed regions: "
+                                << (regions.empty() ? "none" : found.str());
+}
+
 TEST(SceneObjects, EveryObjectATableSceneDrawsFromItsFilesShowsAtSomeTimeItIsDrawn) {
   const std::vector<std::string> names = TableNames();
   ASSERT_GT(names.size(), 20u) << "the program's scene list was not read";
@@ -336,22 +358,7 @@ TEST(SceneObjects, EveryObjectATableSceneDrawsFromItsFilesShowsAtSomeTimeItIsDra
     if (!job.row) continue;
     const Row& row = *job.row;
     SCOPED_TRACE(job.scene + ": " + row.object + " at " + row.time + " s on " + NameOf(job.view));
-    const SceneRun& whole = *wholeRuns.at({job.scene, job.view});
-    const SceneRun& without = runs[i];
-    ASSERT_TRUE(Ended(whole)) << "the whole scene's run failed\n" << Tail(whole.output);
-    ASSERT_TRUE(Ended(without)) << "the run without the object's files failed\n" << Tail(without.output);
-    const cv::Mat& a = whole.pictures.at(row.time);
-    const cv::Mat& b = without.pictures.at(row.time);
-    ASSERT_FALSE(a.empty() || b.empty()) << "a picture was not written";
-    ASSERT_EQ(a.size(), b.size());
-    const std::vector<int> regions = ChangedRegions(a, b);
-    const int least = static_cast<int>(row.least * a.cols * a.rows);
-    const int large = static_cast<int>(std::count_if(regions.begin(), regions.end(), [&](int s) { return s >= least; }));
-    std::ostringstream found;
-    for (size_t k = 0; k < std::min<size_t>(regions.size(), 6); ++k) found << (k ? ", " : "") << regions[k];
-    EXPECT_GE(large, row.regions) << "the picture without it differs in " << large << " regions of " << least
-                                  << " pixels or more, " << row.regions << " wanted; the largest changed regions: "
-                                  << (regions.empty() ? "none" : found.str());
+    CheckRow(row, *wholeRuns.at({job.scene, job.view}), runs[i]);
   }
 }
 
