@@ -25,7 +25,7 @@
 namespace content {
 
 // Bump when any generator's output changes, so existing runtime trees are regenerated.
-constexpr int kContentVersion = 10;
+constexpr int kContentVersion = 11;
 
 struct ContentOptions {
     std::string root;

@@ -796,12 +796,20 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
             [detail](MeshBuilder& b, float s) { DrapedFigure(b, s, 1.8f, false, V3{0.3f, 0.28f, 0.27f}, detail); },
             kForestFigureMultiplier, figureTexels, fill);
         Translate(figure, V3{0.0f, 0.0f, 1.0f});
+        // The scene draws the figure mesh twice from 23 s, placed at (-0.05, -0.02, 30) and, mirrored
+        // in x, at (0.07, -0.02, 37), both 1.34 times its size, while its camera stands at z 11 to 20
+        // looking towards -z: the file holds the figure where that first placement sets it down at
+        // (-3, 0, -4), beyond the left tree, so the mirrored one stands at (3, 0, 3), before the right
+        // tree, and both are in view from the camera's first frame on them to its last.
         MeshBuilder standing;
         standing.BeginGroup();
         DrapedFigure(standing, 1.0f, 1.7f, false, V3{0.2f, 0.2f, 0.22f});
+        ObjbMesh standingMesh = standing.Finish();
+        constexpr float kFigureShown = 1.34f;
+        Translate(standingMesh, V3{(-3.0f + 0.05f) / kFigureShown, 0.02f / kFigureShown, (-4.0f - 30.0f) / kFigureShown});
         // The scene steps through 29 groups.
         const int walkFrames = 29;
-        return WriteObjb(fresh + "standing.objb", figure) && WriteObjb(fresh + "standing3.objb", standing.Finish()) &&
+        return WriteObjb(fresh + "standing.objb", figure) && WriteObjb(fresh + "standing3.objb", standingMesh) &&
                WriteObjb(fresh + "buffalo.objb", BuildBuffaloWalk(walkFrames, std::max(options.meshDetail, 0.3f)));
     }
     if (name == "ParticleShadowRainbow scene") {

@@ -69,4 +69,21 @@ TEST(ScratchRuntimeTest, TopLevelOwnedFoldersStartEmptyAndMissingOnesAreMade) {
   EXPECT_TRUE(fs::is_symlink(tree.Root() / "newresources"));
 }
 
+TEST(ScratchRuntimeTest, LeftOutEntriesAreMissingBesideTheirLinkedNeighbours) {
+  const oxu::test::TempDir shared;
+  Write(shared.Path() / "bin" / "oxu", "program");
+  Write(shared.Path() / "newresources" / "standing3.objb", "figure");
+  Write(shared.Path() / "newresources" / "standing3.objbcomp", "its cache");
+  Write(shared.Path() / "newresources" / "buffalo.objb", "herd");
+  Write(shared.Path() / "other" / "obj1.objb", "mesh");
+  const oxu::test::ScratchRuntime tree(shared.Path() / "bin", {}, {},
+                                       {"newresources/standing3.objb", "newresources/standing3.objbcomp"});
+  EXPECT_FALSE(fs::is_symlink(tree.Root() / "newresources")) << "a folder with a left-out entry is the tree's own";
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tree.Root() / "newresources" / "standing3.objb")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tree.Root() / "newresources" / "standing3.objbcomp")));
+  EXPECT_EQ(Read(tree.Root() / "newresources" / "buffalo.objb"), "herd");
+  EXPECT_TRUE(fs::is_symlink(tree.Root() / "other"));
+  EXPECT_TRUE(fs::exists(shared.Path() / "newresources" / "standing3.objb")) << "the shared tree keeps it";
+}
+
 }  // namespace
