@@ -197,20 +197,6 @@ const std::map<std::string, Entry>& Entries() {
   return entries;
 }
 
-// The scene table's names, from the program's own list.
-std::vector<std::string> TableNames() {
-  const std::string command = "cd '" + std::string(OXU_RUNTIME_BIN) + "' && OXU_SCENE=' none ' '" + OXU_PROGRAM +
-                              "' 2>&1 | sed -n 's/^OXU_SCENE: known scenes: //p'";
-  std::vector<std::string> names;
-  std::stringstream list(oxu::test::RunCommand(command));
-  std::string name;
-  while (std::getline(list, name, ',')) {
-    name.erase(0, name.find_first_not_of(' '));
-    if (!name.empty()) names.push_back(name);
-  }
-  return names;
-}
-
 struct SceneRun {
   std::optional<int> status;
   std::string output;
@@ -296,7 +282,7 @@ void CheckRow(const Row& row, const SceneRun& whole, const SceneRun& without) {
 }
 
 TEST(SceneObjects, EveryObjectATableSceneDrawsFromItsFilesShowsAtSomeTimeItIsDrawn) {
-  const std::vector<std::string> names = TableNames();
+  const std::vector<std::string> names = oxu::test::SceneTableNames(OXU_RUNTIME_BIN, OXU_PROGRAM);
   ASSERT_GT(names.size(), 20u) << "the program's scene list was not read";
   for (const std::string& name : names) {
     const auto entry = Entries().find(name);
@@ -347,7 +333,7 @@ TEST(SceneObjects, EveryObjectATableSceneDrawsFromItsFilesShowsAtSomeTimeItIsDra
     }
   };
   std::vector<std::thread> runners;
-  for (int k = 0; k < 4; ++k) runners.emplace_back(runner);
+  for (size_t k = 0; k < oxu::test::RunsAtOnce(4); ++k) runners.emplace_back(runner);
   for (std::thread& t : runners) t.join();
 
   std::map<std::pair<std::string, View>, const SceneRun*> wholeRuns;
