@@ -5,8 +5,9 @@
 // assets side by side. The program plays the tree of the folder it is started in when that folder is
 // a tree's bin/ (a folder named bin with shaders/ beside it; a scratch tree of the tests runs a shared
 // program so), and otherwise the tree of its own folder, the one its executable lies in (links
-// followed, /proc/self/exe): it then makes that folder its working directory before anything loads. A program copied out of its tree has none:
-// it says so in one line naming the folder it needs and ends with code 1.
+// followed, /proc/self/exe): it then makes that folder its working directory before anything loads.
+// A program copied out of its tree has none: it says so in one line naming the folder it needs and
+// ends with code 1.
 //
 // The hooks that name a path keep naming it from the folder the user started the program in:
 // OXU_CAPTURE's folder, OXU_WINDOWS_DIR and OXU_SENSOR=file:'s folder, given relative, are made
