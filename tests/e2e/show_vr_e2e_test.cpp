@@ -234,14 +234,16 @@ TEST(ShowOnHeadsetEndToEnd, TheRecordedRainLightsTheFigureInStereo) {
 // - The boat at 48.6 s: the ring glows pale blue along the horizon on both sides of the heads (about
 //   14,000 pixels each side) under the navy sky cube (all of the sky) and its stars (about 480 bright
 //   pixels).
-// - The rainbow at 8.8 s: the moon, a pale disc over the buffalo's back above the crowd (about 800
-//   pale pixels; else only the red of the sky cube's near panels).
-// - The forest at 16 s: the bright disc over the herd, white on the grey mist (about 140 pixels).
+// - The rainbow at 26.4 s: the moon, a pale disc above the crowd (about 4,000 pale pixels; else only the
+//   red of the sky cube's near panels). At 8.8 s the buffalo covers it from the headset's viewer, who
+//   stands nearer the crowd than the desktop camera.
+// - The forest at 16 s: the bright disc over the herd, seen through the red haze before the viewer
+//   (about 40 pixels of full red with bright green and blue).
 bool Glowing(int r, int g, int b) { return b > 110 && b > r + 20 && g > r; }
 bool Bright(int r, int g, int b) { return r + g + b > 300; }
 bool Navy(int r, int, int b) { return b > 25 && b > 2 * r + 5; }
 bool Pale(int r, int g, int b) { return r >= 180 && g >= 160 && b >= 160; }
-bool White(int r, int g, int b) { return r >= 240 && g >= 240 && b >= 240; }
+bool Sunlit(int r, int g, int b) { return r > 245 && std::min({r, g, b}) > 190; }
 
 struct BackdropCheck {
   const char* what;
@@ -267,8 +269,8 @@ TEST(ShowOnHeadsetEndToEnd, TheProductionScenesBackdropsStandOnTheHeadsetAsOnThe
         {"the ring right of the heads", cv::Rect(kEyeWidth - 230, 300, 230, 140), Glowing, 5000},
         {"the navy sky", sky, Navy, sky.area() / 2},
         {"the stars", sky, Bright, 150}}},
-      {"Part_ParticleShadowRainbow", "8", "8.8", {{"the moon", aboveTheCrowd, Pale, 300}}},
-      {"Part_ParticleShadowForest", "16", "16", {{"the bright disc", overTheHerd, White, 60}}},
+      {"Part_ParticleShadowRainbow", "12", "26.4", {{"the moon", aboveTheCrowd, Pale, 1000}}},
+      {"Part_ParticleShadowForest", "16", "16", {{"the bright disc", overTheHerd, Sunlit, 20}}},
   };
   const fs::path folder = fs::temp_directory_path() / ("oxu_backdrops_vr_e2e_" + std::to_string(getpid()));
   fs::remove_all(folder);
