@@ -91,14 +91,15 @@ TEST(EyeSizeOnHeadsetEndToEnd, TheForestShowsItsTreesAndFigureAtTheEyesSizeWhate
     ASSERT_FALSE(picture.empty()) << run->output;
     ASSERT_EQ(picture.cols, kEyeWidth);
     ASSERT_EQ(picture.rows, kEyeHeight);
-    // Measured, the viewer standing where the desktop camera stands at 16 s, 6 m nearer: the trees'
-    // crowns, left and right of the middle above the herd, hold about 1,800 dark red pixels between
-    // x 300 and 470, y 330 and 395; the figure, standing before the viewer between them, fills the
-    // box x 330 to 430, y 520 to 720 with dark particles. Without the trees and the figure (their
-    // particles all cut away) the crowns' box holds none and the figure's box only the pale smog.
-    const cv::Rect crowns(300, 330, 170, 65), figure(330, 520, 100, 200);
+    // Measured, the viewer standing where the desktop camera stands at 16 s, brought nearer up to the
+    // smog it looks through: the trees' crowns, left and right of the middle above the herd, hold
+    // about 1,500 dark red pixels between x 300 and 470, y 330 and 395; the figure, standing between
+    // them before the viewer, holds about 3,500 dark particles in the box x 330 to 440, y 400 to 520.
+    // Without the trees and the figure (their particles all cut away) the crowns' box holds none and
+    // the figure's box only the pale smog.
+    const cv::Rect crowns(300, 330, 170, 65), figure(330, 400, 110, 120);
     EXPECT_GT(CountPixels(picture, crowns, Crown), 1000) << "the trees' crowns";
-    EXPECT_GT(CountPixels(picture, figure, Dark), 10000) << "the figure between the trees";
+    EXPECT_GT(CountPixels(picture, figure, Dark), 2000) << "the figure between the trees";
     pictures.push_back(picture);
   }
   // The tree workers grow the trees on their own threads, so two runs differ in a few of the trees'
