@@ -140,6 +140,37 @@ TEST_F(AssetsGLTest, FacesOutsideAnyObjectLineAreDrawn) {
   EXPECT_NO_GL_ERROR();
 }
 
+// The outline text path samples the faces of its file; a text of no face samples nothing and says so
+// in one line, where one of a face says nothing.
+TEST_F(AssetsGLTest, OutlineTextOfNoFaceSaysSo) {
+  TempFolder dir;
+  const struct {
+    const char* name;
+    const char* text;
+    bool drawn;
+  } cases[] = {
+      {"a face", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1// 2// 3//\n", true},
+      {"no face", "v 0 0 0\nv 1 0 0\nv 0 1 0\n", false},
+      {"no vertex", "# nothing here\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir.File("outline.txt");
+    oxu::test::WriteText(file, c.text);
+    TextureObject source;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(source.LoadObjText(file, 8, 8, 2, 4, TVector(1, 1, 1)));
+    const std::string err = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    int texels = 0;
+    for (int k = 0; k < 64; ++k) texels += source.colors[4 * static_cast<size_t>(k) + 3] != 0.0f;
+    EXPECT_EQ(texels > 0, c.drawn) << texels;
+    EXPECT_EQ(err, c.drawn ? std::string() : "TGObject: " + file + ": holds no faces\n");
+  }
+  EXPECT_NO_GL_ERROR();
+}
+
 TEST_F(AssetsGLTest, PointCloudDrawsAShareOfItsPoints) {
   TPointCloud cloud;
   cloud.count = 1001;
