@@ -108,7 +108,8 @@ void bvhloader::LoadText(const std::string& name, std::string_view text) {
 }
 
 std::string bvhloader::FinishMotion(const std::string& name) {
-  if (channelIndex != 0 || jointIndex != 0) {
+  const bool cut = channelIndex != 0 || jointIndex != 0;
+  if (cut) {
     // The values stop inside a frame: the joints that already took it give it back, and its values
     // leave the count with it.
     int dropped = channelIndex;
@@ -131,6 +132,9 @@ std::string bvhloader::FinishMotion(const std::string& name) {
     if (node->frames.size() != frames) return "joint \"" + node->name + "\" was added after the motion began";
     for (const bvhjoint* child : node->children) open.push_back(child);
   }
+  // Only the rest pose: the figure stands still, and the line tells it from a motion that does.
+  if (frames == 1 && !cut)
+    oxu::ReportLoadError("Motion", name, "holds no motion frames; the figure keeps its rest pose");
   return "";
 }
 

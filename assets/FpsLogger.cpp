@@ -74,6 +74,7 @@ bool ReadFpsLog(const std::string& path, TSpline& curve) {
   }
   FieldReader in{reinterpret_cast<const char*>(bytes.data()), reinterpret_cast<const char*>(bytes.data()) + bytes.size()};
   float t = 0, f = 0;
+  int pairs = 0;
   for (;;) {
     const bool more = in.SkipBlanks();
     const int line = in.line;
@@ -86,9 +87,13 @@ bool ReadFpsLog(const std::string& path, TSpline& curve) {
       } else if (more) {
         oxu::ReportLoadError("Frame-rate log", path,
                              "line " + std::to_string(line) + " does not read as \"time , rate\"; the reading stops there");
+      } else if (pairs == 0) {
+        // A log a scene opened and wrote no frame into: it plots as one point of zeros.
+        oxu::ReportLoadError("Frame-rate log", path, "holds no frames");
       }
       break;
     }
+    ++pairs;
     if (in.p == in.end) break;
   }
   return true;

@@ -217,6 +217,7 @@ int main(int argc, char** argv) {
         Text("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 1\ns 1\nf 1// 2// 3//\nf 2// 4// 3//\n"));
   Write(root / "stroke_polygons", "mixed",
         Text("# strokes\nv -1.5 2e1 +3\nv 4 5 6\nvn 0 0 1\nf 1// 2//\nusemtl a\nf 2/a 1bc\r\nf 3// 9// 1"));
+  Write(root / "stroke_polygons", "face_after_vertices", Text("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1// 2// 3//\n"));
   Write(root / "stroke_polygons", "corners", Text("v 0 0 0\nv 1 1 1\ng\nf 1/1/1 2/2/2\n"));
   Write(root / "obj", "triangle", Text("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"));
   Write(root / "obj", "full",
@@ -242,6 +243,9 @@ int main(int argc, char** argv) {
     withMaterial.insert(withMaterial.end(), mtl.begin(), mtl.end());
     Write(root / "objloader", "materials", withMaterial);
   }
+  // Object lines are optional: faces before the first one (and group lines) form the first object.
+  Write(root / "obj", "faces_before_objects",
+        Text("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\ng part\nf 2 4 3\no b\nf 1 2 4\no c\no d\nf 3 2 1\n"));
   Write(root / "obj", "negative", Text("v 1 2 3\r\nv 4 5 6\r\nv 7 8 9\r\nf -3 -2 -1\r\n"));
   Write(root / "obj", "as_read",
         Text("v 1 2\nv 1.5x 2 3 0.5 0.5 0.5\nv\t0 1e30 -1e-60 \nvt 1\nvn 0 , 1\nf 1 2 3 # c\nf 1 2\nf 1/1 2 3\n"

@@ -1,11 +1,11 @@
 // The walker baker's step for one mesh over a scratch drive C: what the mesh loader reads is baked and
 // written beside it (a last line without a line end, faces naming texture coordinates or normals the
-// file lacks, a texture coordinate of one number), and the generator's source of a walk-cycle frame
-// bakes back into that same frame; what the loader refuses (missing, a value no float holds), and a
-// source that gives no mesh with vertices (random bytes, empty, cut short before its first face),
-// leaves the old ".objb" byte for byte as it was, the source named in one line, the loader's where
-// the loader speaks. The preview keeps the mesh it frames in its view volume wherever the cursor puts
-// the eye.
+// file lacks, a texture coordinate of one number, no object line, faces before the first object line),
+// and the generator's source of a walk-cycle frame bakes back into that same frame; what the loader
+// refuses (missing, a value no float holds), and a source that gives no mesh with vertices (random
+// bytes, empty, cut short before its first face), leaves the old ".objb" byte for byte as it was, the
+// source named in the loader's one line. The preview keeps the mesh it frames in its view volume
+// wherever the cursor puts the eye.
 #include "tools/Part_AOBaker.h"
 
 #include <GL/glew.h>
@@ -124,13 +124,12 @@ TEST_F(WalkerBakeTest, ASourceWithoutVerticesLeavesTheOldMeshFileAsItWas) {
   struct Case {
     const char* name;
     std::optional<std::string> text;  // nothing: no source file
-    bool loaderSpeaks;                // the loader's line names the source, else the baker's
   };
   const Case cases[] = {
-      {"missing", std::nullopt, true},
-      {"random bytes", RandomBytes(4096), true},
-      {"empty", std::string(), true},
-      {"cut short before its first face", std::string(kCube, 40), false},
+      {"missing", std::nullopt},
+      {"random bytes", RandomBytes(4096)},
+      {"empty", std::string()},
+      {"cut short before its first face", std::string(kCube, 40)},
   };
   const std::string kept = "; c://walkers2//mesh.0051.objb is left as it was\n";
   for (const Case& c : cases) {
@@ -142,14 +141,9 @@ TEST_F(WalkerBakeTest, ASourceWithoutVerticesLeavesTheOldMeshFileAsItWas) {
     EXPECT_FALSE(Bake(source, &printed));
     EXPECT_EQ(oxu::test::ReadTextFile(objb.string()), old);
     EXPECT_EQ(LinesNaming(printed.Both(), source), 1) << printed.Both();
-    if (c.loaderSpeaks) {
-      EXPECT_EQ(LinesNaming(printed.errors, source), 1) << printed.Both();
-      EXPECT_NE(printed.output.find("AO baker: not baked, as the mesh loader's line says" + kept), std::string::npos)
-          << printed.output;
-    } else {
-      EXPECT_NE(printed.output.find("AO baker: " + source + ": no mesh with vertices" + kept), std::string::npos)
-          << printed.output;
-    }
+    EXPECT_EQ(LinesNaming(printed.errors, source), 1) << printed.Both();
+    EXPECT_NE(printed.output.find("AO baker: not baked, as the mesh loader's line says" + kept), std::string::npos)
+        << printed.output;
     EXPECT_EQ(printed.output.find("=====>"), std::string::npos) << printed.output;
   }
 }
@@ -172,14 +166,22 @@ TEST_F(WalkerBakeTest, WhatTheLoaderReadsIsBaked) {
     }
     withoutElements.replace(at, end - at, "f" + named);
   }
+  // Object lines are optional: the cube without one, and the cube whose first eight faces come before
+  // its object line.
+  const std::string noObject = cube.substr(cube.find('\n') + 1);
+  const size_t ninthFace = noObject.find("f 1 5 8");
+  const std::string facesFirst = noObject.substr(0, ninthFace) + "o rest\n" + noObject.substr(ninthFace);
   const struct {
     const char* name;
     std::string text;
     int loaderLines;  // lines of the loader naming the source
+    int groups;       // groups of the bake
   } cases[] = {
-      {"a last line without a line end", cube.substr(0, cube.size() - 1), 0},
-      {"faces naming texture coordinates and normals the file lacks", withoutElements, 1},
-      {"a texture coordinate of one number", oneNumberUV, 0},
+      {"a last line without a line end", cube.substr(0, cube.size() - 1), 0, 1},
+      {"faces naming texture coordinates and normals the file lacks", withoutElements, 1, 1},
+      {"a texture coordinate of one number", oneNumberUV, 0, 1},
+      {"no object line", noObject, 0, 1},
+      {"faces before the first object line", facesFirst, 0, 2},
   };
   const std::string source = Part_AOBaker::MeshPath(52);
   for (const auto& c : cases) {
@@ -194,9 +196,14 @@ TEST_F(WalkerBakeTest, WhatTheLoaderReadsIsBaked) {
     oxu::test::StdoutCapture quiet;
     ASSERT_TRUE(back.LoadObjb("c://walkers2//mesh.0052.objb", 1.0f, true, MeshUpload::CpuOnly));
     quiet.Stop();
-    ASSERT_EQ(back.groupCount, 1);
-    EXPECT_EQ(back.groups[0].vertexCount, 8);
-    EXPECT_EQ(back.groups[0].indexCount, 36);
+    ASSERT_EQ(back.groupCount, c.groups);
+    int indices = 0;
+    for (int gi = 0; gi < back.groupCount; ++gi) {
+      EXPECT_GT(back.groups[gi].vertexCount, 0) << gi;
+      indices += back.groups[gi].indexCount;
+    }
+    EXPECT_EQ(indices, 36) << "every face of the cube";
+    if (c.groups == 1) EXPECT_EQ(back.groups[0].vertexCount, 8);
   }
 }
 
