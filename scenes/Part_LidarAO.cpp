@@ -483,7 +483,7 @@ int RunPrepareTownClouds(Data_Interface&) { return PrepareTownClouds(); }
 }  // namespace oxu
 
 oxu::HeadsetView Part_LidarAO::HeadsetPlacement() const {
-  // The town is framed by the scene's own camera in both eyes; the statue's particles, drawn with the
-  // eye matrices, stand in the middle of that view from the tracking space's origin.
+  // The town is framed by the scene's own camera in both eyes, and so are the statue's particles, the
+  // smog and the sky cube (the eye matrices are not read): they stay on the eyes together.
   return oxu::HeadsetView::At(TVector(0, 0, 0));
 }
