@@ -352,23 +352,26 @@ std::string WithoutPlaces(const std::string& text) {
     const std::string place = lower(words[k]);
     const std::string* number = k + 1 < words.size() ? &words[k + 1] : nullptr;
     const std::size_t digits = number ? number->find_first_not_of("0123456789") : 0;
-    const bool placed = (place == "scanline" || place == "row" || place == "strip" || place == "tile") && number &&
-                        digits != 0 && (digits == std::string::npos || std::ispunct(static_cast<unsigned char>((*number)[digits])));
+    const bool placed = (place == "scanline" || place == "row" || place == "col" || place == "line" || place == "strip" ||
+                         place == "tile") &&
+                        number && digits != 0 &&
+                        (digits == std::string::npos || std::ispunct(static_cast<unsigned char>((*number)[digits])));
     if (!placed) {
       kept.push_back(words[k]);
       continue;
     }
-    // "at scanline 8," goes, its punctuation staying with the word before it.
+    // "at scanline 8," and "of strip 3" go, a punctuation mark staying with the word before them.
     if (!kept.empty()) {
       const std::string before = lower(kept.back());
-      if (before == "at" || before == "for" || before == "on") kept.pop_back();
+      if (before == "at" || before == "for" || before == "on" || before == "of" || before == "in") kept.pop_back();
     }
-    if (digits != std::string::npos && !kept.empty()) kept.back() += number->substr(digits);
+    if (digits != std::string::npos && !kept.empty() && !std::ispunct(static_cast<unsigned char>(kept.back().back())))
+      kept.back() += (*number)[digits];
     ++k;
   }
   std::string bare;
   for (const std::string& word : kept) bare += (bare.empty() ? "" : " ") + word;
-  while (!bare.empty() && (bare.back() == ',' || bare.back() == ';')) bare.pop_back();
+  while (!bare.empty() && (bare.back() == ',' || bare.back() == ';' || bare.back() == ':')) bare.pop_back();
   return bare;
 }
 
