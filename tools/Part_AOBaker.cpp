@@ -26,13 +26,22 @@ namespace {
 // it yet. An image that cannot be read leaves it empty (there is nothing to flip).
 cv::Mat previewSource;
 
-void LoadPreviewSource() {
-  // Read once a run: every bake sets the same picture, and a damaged file is named once.
-  static const cv::Mat source = oxu::ReadImageFile("c://zvx//test2.jpg", oxu::ImageChannels::Colour);
-  if (!source.empty()) cv::flip(source, previewSource, 0);
-}
-
 }  // namespace
+
+void Part_AOBaker::LoadPreviewSource() {
+  // Read once for the batch: every bake sets the same picture, and a missing or damaged file is named
+  // once (the reader names one that decodes with damage itself).
+  if (!previewSourceRead) {
+    previewSourceRead = true;
+    std::string what;
+    previewSourceImage = oxu::ReadImageFile(kPreviewSourcePath, oxu::ImageChannels::Colour, &what);
+    if (previewSourceImage.empty()) {
+      std::printf("AO baker: %s: %s; the bakes go on without their preview source\n", kPreviewSourcePath, what.c_str());
+      std::fflush(stdout);
+    }
+  }
+  if (!previewSourceImage.empty()) cv::flip(previewSourceImage, previewSource, 0);
+}
 
 Part_AOBaker::~Part_AOBaker() {
   for (TMesh* mesh : bakedMeshes) delete mesh;

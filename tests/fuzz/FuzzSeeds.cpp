@@ -154,6 +154,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Images() {
       {"tiff_strips_deflate_broken", {0, 4, ORIENTATION_TOPLEFT, COMPRESSION_ADOBE_DEFLATE}, TiffDamage::Garbage},
       {"tiff_strips_lzw_short", {0, 4, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Short},
       {"tiff_tiles_lzw_broken", {16, 0, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Garbage},
+      {"tiff_strips_lzw_overhang", {0, 4, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Overhang},
+      {"tiff_tiles_lzw_astray", {16, 0, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Astray},
   };
   for (const auto& d : damaged)
     images.emplace_back(d.name, Text(oxu::test::WithDamagedTiffChunk(oxu::test::TiffFileBytes(wide, d.layout), 1, d.damage)));

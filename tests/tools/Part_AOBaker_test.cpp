@@ -24,6 +24,7 @@
 #include "assets/TMesh.h"
 #include "engine/Data_Interface.h"
 #include "content/ContentGenerator.h"
+#include "content/ImageAssets.h"
 #include "content/SceneContent.h"
 #include "platform/Random.h"
 #include "tests/support/ChildProcess.h"
@@ -145,6 +146,50 @@ TEST_F(WalkerBakeTest, ASourceWithoutVerticesLeavesTheOldMeshFileAsItWas) {
     EXPECT_NE(printed.output.find("AO baker: not baked, as the mesh loader's line says" + kept), std::string::npos)
         << printed.output;
     EXPECT_EQ(printed.output.find("=====>"), std::string::npos) << printed.output;
+  }
+}
+
+// The bakes read their preview source, which the generator makes: one that cannot be read is named
+// once for the batch, in the baker's line, and the bakes go on; the picture there is read silently.
+TEST_F(WalkerBakeTest, APreviewSourceThatCannotBeReadIsNamedOnceForTheBatch) {
+  WriteFile(Walkers() / "mesh.0052.obj", kCube);
+  WriteFile(Walkers() / "mesh.0053.obj", kCube);
+  const fs::path picture = tree_.Path() / "c" / "zvx" / "test2.jpg";
+  struct Case {
+    const char* name;
+    std::optional<std::string> bytes;  // nothing: no file; empty: the generator's picture
+    const char* line;                  // the baker's line, or nothing
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt,
+       "AO baker: c://zvx//test2.jpg: cannot be opened (No such file or directory); the bakes go on without their preview "
+       "source\n"},
+      {"not a picture", std::string("not a picture\n"),
+       "AO baker: c://zvx//test2.jpg: is not a JPEG, PNG, TIFF or BMP image; the bakes go on without their preview source\n"},
+      {"the generator's picture", std::string(), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(picture.parent_path());
+    if (c.bytes) {
+      fs::create_directories(picture.parent_path());
+      if (c.bytes->empty()) {
+        oxu::test::StdoutCapture quiet;
+        ASSERT_TRUE(content::WriteJpeg(content::BakerPreviewPath(tree_.Path().string()), content::DrawMarble(64)));
+      } else {
+        WriteFile(picture, *c.bytes);
+      }
+    }
+    Part_AOBaker baker;
+    oxu::test::StdoutCapture errors(false, oxu::test::StdoutCapture::Stream::Error);
+    oxu::test::StdoutCapture output;
+    const bool baked = baker.BakeMeshFile(Part_AOBaker::MeshPath(52)) && baker.BakeMeshFile(Part_AOBaker::MeshPath(53));
+    const std::string printed = output.Stop() + errors.Stop();
+    EXPECT_TRUE(baked) << printed;
+    EXPECT_EQ(LinesNaming(printed, "c://zvx//test2.jpg"), c.line ? 1 : 0) << printed;
+    if (c.line) {
+      EXPECT_NE(printed.find(c.line), std::string::npos) << printed;
+    }
   }
 }
 
