@@ -10,11 +10,11 @@
 // particles are under way; a program this file does not name gets the samplers its names and types
 // ask for and the clock of 8 s.
 //
-// The same programs are then followed over their scenes' clocks through the field the scenes read:
-// long after the start their particles still travel a set share of what they travelled in their
-// first seconds, unless the program is named with the reason its scene holds them still (a formed
-// statue meant to stand). A program this file does not name is followed from 0 s and read late from
-// 30 s.
+// Every walked program is then followed over its scene's clock through the field the scenes read:
+// long after the start its particles still travel a set share of what they travelled in their first
+// seconds, unless the program is named with the reason it is not held to that (a formed statue meant
+// to stand, a pass that moves nothing). A program this file does not name is followed from 0 s and
+// read late from 30 s.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -422,24 +422,27 @@ INSTANTIATE_TEST_SUITE_P(Shaders, ComputeProgramInStereo, ::testing::ValuesIn(Ca
 // (on fresh storage, as the scene's load leaves it), the start of its first seconds (the seconds
 // after its particles have gathered into their shape, for a program whose particles first gather),
 // and the start of a late stretch well after that, within the time its scene runs it. A program
-// whose scene holds its particles still late on (a formed statue meant to stand) is named with the
-// reason and not held to the rule.
+// that is not held to the rule is named with the reason: its scene holds its particles still late on
+// (a formed statue meant to stand), or it moves none (a pass run once per load, a program no scene
+// dispatches).
 struct Life {
   float start = 0.0f;
   float early = 0.0f;
   float late = 30.0f;
-  const char* stands = nullptr;
+  const char* unheld = nullptr;
 };
 
 Life LifeOf(const std::string& file) {
-  const auto life = [](float start, float early, float late, const char* stands = nullptr) {
+  const auto life = [](float start, float early, float late, const char* unheld = nullptr) {
     Life l;
     l.start = start;
     l.early = early;
     l.late = late;
-    l.stands = stands;
+    l.unheld = unheld;
     return l;
   };
+  const char* const kSurfacePass = "the surface pass, run once per load: it leaves what the sources hold in the "
+                                   "state records and moves no particle";
   const std::map<std::string, Life> lives = {
       // The rain for the scene's 27 s; the opening cloud until it has faded out at 10.8 s.
       {"KinectEffect/ComputeShader1Rain.cpp", life(0.0f, 0.0f, 20.0f)},
@@ -465,25 +468,20 @@ Life LifeOf(const std::string& file) {
       // The standing figure has gathered out of the ash by 9 s; a slow breath of the field stirs it.
       {"ParticleShadowForest/ComputeShader12.cpp", life(0.0f, 9.0f, 22.0f)},
       {"ParticleShadowHug/ComputeShader1.cpp", life(0.0f, 0.0f, 40.0f)},
+      {"ParticleShadowHug/ComputeShader12.cpp", life(0.0f, 0.0f, 30.0f, "built with the scene's programs, never dispatched")},
       // The scene's 33.2 s; the crowd has risen out of the dust by 6 s.
       {"ParticleShadowRainbow/ComputeShader1.cpp", life(0.0f, 6.0f, 18.0f)},
+      {"ParticleShadowRainbow/ComputeShader1Surface.cpp", life(0.0f, 0.0f, 30.0f, kSurfacePass)},
       // The scene's 17.2 s: the statues have settled by 6 s and shed their particles from 11 and 10 s.
       {"ParticleShadowSkull/ComputeShader1.cpp", life(0.0f, 6.0f, 12.0f)},
       {"ParticleShadowSkull/ComputeShader12.cpp", life(0.0f, 6.0f, 12.0f)},
+      {"ParticleShadowSkull/ComputeShader1Surface.cpp", life(0.0f, 0.0f, 30.0f, kSurfacePass)},
       // The opening scene never ends; the headset keeps both sets in view.
       {"Start/ComputeShader1.cpp", life(0.0f, 0.0f, 30.0f)},
       {"Start/ComputeShader1b.cpp", life(0.0f, 0.0f, 30.0f)},
   };
   const auto found = lives.find(file);
   return found == lives.end() ? Life{} : found->second;
-}
-
-// The walked programs that keep a clocked state, each once.
-std::vector<std::string> ClockedPrograms() {
-  std::vector<std::string> found;
-  for (const std::string& file : ComputeProgramFiles())
-    if (KeepsAClockedState(TextOf(kShaders / file))) found.push_back(file);
-  return found;
 }
 
 // The shipped velocity field ("velocity.dat"), made as the generator makes it, uploaded as the
@@ -540,7 +538,7 @@ TEST_P(ComputeProgramOverTime, ParticlesKeepMovingThroughTheirFieldsLongAfterThe
   constexpr double kShare = 0.25;
   const std::string& file = GetParam();
   const Life life = LifeOf(file);
-  if (life.stands) GTEST_SKIP() << file << " holds its particles still late on: " << life.stands;
+  if (life.unheld) GTEST_SKIP() << file << " is not held to the rule: " << life.unheld;
   ParticleComputeShader compute{};
   ASSERT_NO_FATAL_FAILURE(Start(compute, file));
   const auto pass = [&](float clock) { return static_cast<int>(std::lround((clock - life.start) / kStep)); };
@@ -568,7 +566,7 @@ TEST_P(ComputeProgramOverTime, ParticlesKeepMovingThroughTheirFieldsLongAfterThe
   EXPECT_NO_GL_ERROR();
 }
 
-INSTANTIATE_TEST_SUITE_P(Shaders, ComputeProgramOverTime, ::testing::ValuesIn(ClockedPrograms()),
+INSTANTIATE_TEST_SUITE_P(Shaders, ComputeProgramOverTime, ::testing::ValuesIn(ComputeProgramFiles()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            std::string name = info.param.substr(0, info.param.size() - 4);
                            for (char& ch : name)
