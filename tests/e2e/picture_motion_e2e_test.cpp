@@ -121,9 +121,9 @@ const std::map<std::string, Walk>& Walks() {
                   {{0, 60, "no camera of its own: with the desktop's identity eye matrices only the smoke cloud, the "
                            "same in every frame, and the debug overlay stand in view, and neither moves"}})},
         {"Part_Pedestal", Timeline("0.5", 1, 31, 2.5, {{0, 60, kNoDesktopCamera}})},
-        // The camera dollies along -z at 0.2 a second: past z = 0 at 28.5 s it has left both particle
-        // sets behind and looks on into the empty night.
-        {"Part_Start", Timeline("0.5", 1, 61, 2.5, {{31, 61, "the camera has passed both particle sets"}})},
+        // The camera dollies along -z at 0.2 a second: at z = 0, at 28.5 s, it has left both particle
+        // sets behind (the stir carries no particle ahead of it) and looks on into the empty night.
+        {"Part_Start", Timeline("0.5", 1, 61, 2.5, {{28.5, 61, "the camera has passed both particle sets"}})},
         // The graph of the frame-rate logs as they stand, the pointer and the wheel held.
         {"Part_FpsGraph", Timeline("0.5", 1, 21, 2.5, {{0, 60, "it plots the frame-rate logs as they stand"}})},
         {"Part_GeometryShadowObjb", Timeline("0.5", 1, 61, 2.5, kLightBehindTheStatue)},
