@@ -417,7 +417,6 @@ INSTANTIATE_TEST_SUITE_P(Shaders, ComputeProgramInStereo, ::testing::ValuesIn(Ca
                            return name;
                          });
 
-
 // Where the motion walk follows a program over its scene's clock: the scene clock of its first pass
 // (on fresh storage, as the scene's load leaves it), the start of its first seconds (the seconds
 // after its particles have gathered into their shape, for a program whose particles first gather),
@@ -432,53 +431,51 @@ struct Life {
   const char* unheld = nullptr;
 };
 
+// A program not held to the rule, and why.
+Life Unheld(const char* why) {
+  Life life;
+  life.unheld = why;
+  return life;
+}
+
 Life LifeOf(const std::string& file) {
-  const auto life = [](float start, float early, float late, const char* unheld = nullptr) {
-    Life l;
-    l.start = start;
-    l.early = early;
-    l.late = late;
-    l.unheld = unheld;
-    return l;
-  };
-  const char* const kSurfacePass = "the surface pass, run once per load: it leaves what the sources hold in the "
-                                   "state records and moves no particle";
+  const Life surfacePass = Unheld("the surface pass, run once per load: it leaves what the sources hold in the "
+                                  "state records and moves no particle");
   const std::map<std::string, Life> lives = {
       // The rain for the scene's 27 s; the opening cloud until it has faded out at 10.8 s.
-      {"KinectEffect/ComputeShader1Rain.cpp", life(0.0f, 0.0f, 20.0f)},
-      {"KinectEffect/ComputeShader1start.cpp", life(0.0f, 0.0f, 5.5f)},
-      {"KinectEffectBetween/ComputeShader1.cpp", life(0.0f, 0.0f, 40.0f)},
-      // Dispatched again from 31 s, when the statue starts out of its dust afresh.
+      {"KinectEffect/ComputeShader1Rain.cpp", Life{0.0f, 0.0f, 20.0f}},
+      {"KinectEffect/ComputeShader1start.cpp", Life{0.0f, 0.0f, 5.5f}},
+      {"KinectEffectBetween/ComputeShader1.cpp", Life{0.0f, 0.0f, 40.0f}},
       {"LidarAO/ComputeShader1.cpp",
-       life(31.0f, 31.0f, 50.0f, "the town's statue: its particles climb to their places on the statue and it stands")},
+       Unheld("the town's statue: from 31 s its particles climb to their places on the statue, and it stands")},
       // The show's first 20 s, then the rest of it to 176 s.
-      {"Other/ComputeShader1.cpp", life(0.0f, 0.0f, 12.0f)},
-      {"Other/ComputeShader2.cpp", life(20.0f, 20.0f, 150.0f)},
+      {"Other/ComputeShader1.cpp", Life{0.0f, 0.0f, 12.0f}},
+      {"Other/ComputeShader2.cpp", Life{20.0f, 20.0f, 150.0f}},
       // From -4.5 s to 27 s: the walker and its shadow have gathered out of the dust at -1.5 s and are
       // blown away from 20 s (here their frames do not change: the figure does not walk).
-      {"ParticleShadow/ComputeShader1.cpp", life(-4.5f, -1.0f, 20.0f)},
-      {"ParticleShadow/ComputeShader12.cpp", life(-4.5f, -1.0f, 20.0f)},
+      {"ParticleShadow/ComputeShader1.cpp", Life{-4.5f, -1.0f, 20.0f}},
+      {"ParticleShadow/ComputeShader12.cpp", Life{-4.5f, -1.0f, 20.0f}},
       {"ParticleShadow/ComputeShader12Agalma.cpp",
-       life(15.0f, 15.0f, 21.0f, "the statue beside the walker: its particles settle on its surface from 15 s and it stands "
-                                 "to the scene's end")},
+       Unheld("the statue beside the walker: from 15 s its particles settle on its surface, and it stands to the "
+              "scene's end")},
       // From -2 s to 71.1 s; the boat has gathered out of the mist at 0.5 s.
-      {"ParticleShadowBoat/ComputeShader1.cpp", life(-2.0f, 1.0f, 60.0f)},
+      {"ParticleShadowBoat/ComputeShader1.cpp", Life{-2.0f, 1.0f, 60.0f}},
       // The scene's 29.85 s.
-      {"ParticleShadowForest/ComputeShader1.cpp", life(0.0f, 0.0f, 22.0f)},
+      {"ParticleShadowForest/ComputeShader1.cpp", Life{0.0f, 0.0f, 22.0f}},
       // The standing figure has gathered out of the ash by 9 s; a slow breath of the field stirs it.
-      {"ParticleShadowForest/ComputeShader12.cpp", life(0.0f, 9.0f, 22.0f)},
-      {"ParticleShadowHug/ComputeShader1.cpp", life(0.0f, 0.0f, 40.0f)},
-      {"ParticleShadowHug/ComputeShader12.cpp", life(0.0f, 0.0f, 30.0f, "built with the scene's programs, never dispatched")},
+      {"ParticleShadowForest/ComputeShader12.cpp", Life{0.0f, 9.0f, 22.0f}},
+      {"ParticleShadowHug/ComputeShader1.cpp", Life{0.0f, 0.0f, 40.0f}},
+      {"ParticleShadowHug/ComputeShader12.cpp", Unheld("built with the scene's programs, never dispatched")},
       // The scene's 33.2 s; the crowd has risen out of the dust by 6 s.
-      {"ParticleShadowRainbow/ComputeShader1.cpp", life(0.0f, 6.0f, 18.0f)},
-      {"ParticleShadowRainbow/ComputeShader1Surface.cpp", life(0.0f, 0.0f, 30.0f, kSurfacePass)},
+      {"ParticleShadowRainbow/ComputeShader1.cpp", Life{0.0f, 6.0f, 18.0f}},
+      {"ParticleShadowRainbow/ComputeShader1Surface.cpp", surfacePass},
       // The scene's 17.2 s: the statues have settled by 6 s and shed their particles from 11 and 10 s.
-      {"ParticleShadowSkull/ComputeShader1.cpp", life(0.0f, 6.0f, 12.0f)},
-      {"ParticleShadowSkull/ComputeShader12.cpp", life(0.0f, 6.0f, 12.0f)},
-      {"ParticleShadowSkull/ComputeShader1Surface.cpp", life(0.0f, 0.0f, 30.0f, kSurfacePass)},
+      {"ParticleShadowSkull/ComputeShader1.cpp", Life{0.0f, 6.0f, 12.0f}},
+      {"ParticleShadowSkull/ComputeShader12.cpp", Life{0.0f, 6.0f, 12.0f}},
+      {"ParticleShadowSkull/ComputeShader1Surface.cpp", surfacePass},
       // The opening scene never ends; the headset keeps both sets in view.
-      {"Start/ComputeShader1.cpp", life(0.0f, 0.0f, 30.0f)},
-      {"Start/ComputeShader1b.cpp", life(0.0f, 0.0f, 30.0f)},
+      {"Start/ComputeShader1.cpp", Life{0.0f, 0.0f, 30.0f}},
+      {"Start/ComputeShader1b.cpp", Life{0.0f, 0.0f, 30.0f}},
   };
   const auto found = lives.find(file);
   return found == lives.end() ? Life{} : found->second;
