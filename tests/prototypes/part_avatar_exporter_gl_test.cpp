@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"MeshNotTheFigure", "human5.obj", "multi.obj", Folder::Present,
                   "Exporting: c://walkers//Avatar_Run_00000.objb: the pose mesh has 2 parts where the figure has 19; "
                   "no pose is written\n"},
-        FaultCase{"MissingMesh", "human5.obj", "", Folder::Present, "..//meshes//human5.obj: cannot be opened"},
+        FaultCase{"MissingMesh", "human5.obj", "", Folder::Present, "..//meshes//human5.obj: cannot be opened (No such file or directory)"},
         FaultCase{"FolderCannotBeMade", "", "", Folder::FileInItsPlace,
                   "Exporting: c://walkers//: the folder cannot be made ("}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
