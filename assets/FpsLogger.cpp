@@ -1,6 +1,7 @@
 #include "assets/FpsLogger.h"
 
 #include <cctype>
+#include <cerrno>
 #include <vector>
 
 #include "assets/BinaryReader.h"
@@ -10,8 +11,12 @@
 void FpsLogger::Open(const std::string& path) {
   if (opened) return;
   opened = true;
+  errno = 0;
   stream.open(oxu::ResolvePath(path), std::ios::out | std::ios::trunc);
-  if (!stream.is_open()) oxu::ReportLoadError("Frame-rate log", path, "cannot be created; this run is not logged");
+  if (!stream.is_open()) {
+    oxu::ReportLoadError("Frame-rate log", path,
+                         "cannot be created (" + oxu::ErrorCause(errno) + "); this run is not logged");
+  }
 }
 
 void FpsLogger::Log(float time, float fps) {

@@ -28,11 +28,11 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <iostream>
 #include <vector>
 
 #include "assets/BinaryReader.h"
 #include "assets/TMesh.h"
+#include "platform/Console.h"
 #include "platform/Random.h"
 #include "platform/TextNumber.h"
 
@@ -210,7 +210,7 @@ bool TMesh::AddMaterialSlot() {
 bool TMesh::LoadObj(const std::string& path, bool groupsWanted, MeshUpload upload) {
   NumberGroups();
   gpuGroups = groupsWanted ? 1 : 0;
-  std::cout << "Obj Load: " << path << std::endl;
+  oxu::ConsoleLine() << "Obj Load: " << path;
   std::string source = path;
   if (debugFile) {
     source = "neomeshes//wall2.objt";
@@ -577,7 +577,7 @@ void TMesh::BuildGpuGroups(MeshUpload upload) {
       sum += TVector(v.x, v.y, v.z);
     }
     const TVector average = vertexTotal > 0 ? sum * (1.0f / static_cast<float>(vertexTotal)) : TVector(0, 0, 0);
-    std::cout << "Average BB: " << average.x << ", " << average.y << ", " << average.z << std::endl;
+    oxu::ConsoleLine() << "Average BB: " << average.x << ", " << average.y << ", " << average.z;
     for (int k = 0; k < vertexTotal; ++k) {
       const TMeshVertex& v = vertices[static_cast<size_t>(k)];
       g.colours[3 * k] = v.nx;

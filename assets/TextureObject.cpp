@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <iostream>
 
 #include "assets/BinaryReader.h"
-#include "platform/TextNumber.h"
+#include "platform/Console.h"
 #include "platform/Random.h"
+#include "platform/TextNumber.h"
 
 namespace {
 
@@ -301,7 +301,7 @@ bool TextureObject::LoadObjText(const std::string& path, int w, int h, int rings
   const size_t texels = static_cast<size_t>(TexelCount());
   positions = ZeroedFloats(4 * texels);
   colors = ZeroedFloats(4 * texels);
-  std::cout << "TGObject loading: " << path << std::endl;
+  oxu::ConsoleLine() << "TGObject loading: " << path;
   CreateTexture(positionTexture, GL_RGBA16F, GL_RGBA, width, height, positions.get());
   CreateTexture(colorTexture, GL_RGB, GL_RGBA, width, height, colors.get());
 

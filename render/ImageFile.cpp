@@ -13,12 +13,12 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
-#include <iostream>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "platform/Console.h"
 #include "platform/FileStamp.h"
 #include "platform/Paths.h"
 
@@ -854,18 +854,14 @@ cv::Mat ReadImageFile(std::string_view path, ImageChannels channels, std::string
   std::vector<uint8_t> bytes;
   std::string found;
   cv::Mat image;
-  errno = 0;
   if (ReadWholeFile(path, bytes, &found)) {
     // The cut is named from the bytes, whatever the decoder makes of what is left.
     const bool cut = JpegEndsBeforeItsEndMarker(bytes.data(), bytes.size());
     image = DecodeImage(bytes.data(), bytes.size(), channels, &found);
     if (!image.empty() && (cut || !found.empty())) {
       const std::string line = cut ? "its JPEG data ends before the end marker (the file is cut short)" : found;
-      damaged.Name(path, [&] { std::cerr << "Image: " << path << ": " << line << std::endl; });
+      damaged.Name(path, [&] { ConsoleLine(stderr) << "Image: " << path << ": " << line; });
     }
-  } else if (found == "cannot be opened" && errno != 0) {
-    // Why it does not open: missing, not readable, ...
-    found += " (" + std::string(std::strerror(errno)) + ")";
   }
   if (what) *what = found;
   return image;

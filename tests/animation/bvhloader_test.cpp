@@ -161,7 +161,7 @@ TEST(BvhLoaderTest, MissingFileThrowsFileNotFoundAfterItsLine) {
     thrown = true;
   }
   EXPECT_TRUE(thrown);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "File \"" + path + "\" not found.\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "File \"" + path + "\" not found (No such file or directory).\n");
 }
 
 TEST(BvhLoaderTest, FileOnDiskLoadsAsTheSameText) {

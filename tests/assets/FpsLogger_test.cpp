@@ -57,7 +57,7 @@ TEST(FpsLoggerTest, UnwritableLogIsReportedOnceAndDropsItsLines) {
   log.Open(dir.File("missing/folder/2.fps"));
   log.Log(1, 60);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("missing/folder/2.fps: cannot be created"), std::string::npos) << err;
+  EXPECT_NE(err.find("missing/folder/2.fps: cannot be created (No such file or directory)"), std::string::npos) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
 }
 
@@ -145,7 +145,7 @@ TEST(FpsLoggerTest, ReadBackOfAMissingLogLeavesTheCurveEmpty) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(ReadFpsLog(dir.File("none.fps"), curve));
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("none.fps: cannot be opened"), std::string::npos) << err;
+  EXPECT_NE(err.find("none.fps: cannot be opened (No such file or directory)"), std::string::npos) << err;
   EXPECT_EQ(curve.count, 0);
   EXPECT_TRUE(curve.points.empty());
 }

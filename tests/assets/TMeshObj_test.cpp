@@ -464,7 +464,7 @@ TEST(MeshObjTest, MissingFileReturnsFalse) {
   EXPECT_FALSE(mesh.LoadObj(dir.File("none.obj"), true, MeshUpload::CpuOnly));
   const std::string err = testing::internal::GetCapturedStderr();
   testing::internal::GetCapturedStdout();
-  EXPECT_NE(err.find(dir.File("none.obj") + ": cannot be opened"), std::string::npos) << err;
+  EXPECT_NE(err.find(dir.File("none.obj") + ": cannot be opened (No such file or directory)"), std::string::npos) << err;
   EXPECT_EQ(mesh.objLoaded, 0);
 }
 

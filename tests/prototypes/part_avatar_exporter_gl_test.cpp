@@ -180,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"MeshNotTheFigure", "human5.obj", "multi.obj", Folder::Present,
                   "Exporting: ..//meshes//human5.obj: the pose mesh has 2 parts where the figure has 19; "
                   "no pose is written\n"},
-        FaultCase{"MissingMesh", "human5.obj", "", Folder::Present, "..//meshes//human5.obj: cannot be opened",
+        FaultCase{"MissingMesh", "human5.obj", "", Folder::Present,
+                  "..//meshes//human5.obj: cannot be opened (No such file or directory)",
                   "Exporting: the pose mesh is not read, as the mesh loader's line says; no pose is written"},
         FaultCase{"FolderCannotBeMade", "", "", Folder::FileInItsPlace,
                   "Exporting: c://walkers//: the folder cannot be made ("}),

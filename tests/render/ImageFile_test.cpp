@@ -416,7 +416,7 @@ TEST(ImageFileTest, AMissingOrDamagedFileIsNamedByTheProgramAloneAndOnlyWhenItSt
     const char* line;   // the program's one line after "Image: <path>: ", or nothing
   };
   const Case cases[] = {
-      {"missing", "missing.png", std::nullopt, false, "cannot be opened", nullptr},
+      {"missing", "missing.png", std::nullopt, false, "cannot be opened (No such file or directory)", nullptr},
       {"empty", "empty.png", "", false, "is empty", nullptr},
       {"text", "text.jpg", "not a picture at all\n", false, "is not a JPEG, PNG, TIFF or BMP image", nullptr},
       {"PNG cut in its data", "half.png", png.substr(0, png.size() / 2), false, "cannot be decoded (", nullptr},

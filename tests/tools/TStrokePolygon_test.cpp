@@ -103,7 +103,7 @@ TEST(TStrokePolygonTest, LoadReadsTheFileAndAMissingFileLeavesTheList) {
   LoadStrokePolygons(list, dir.File("missing.txt"));
   const std::string error = testing::internal::GetCapturedStderr();
   EXPECT_EQ(FacesOf(list), (Faces{{1, 2, 4}}));
-  EXPECT_EQ(error, "Stroke polygons: " + dir.File("missing.txt") + ": cannot be opened\n");
+  EXPECT_EQ(error, "Stroke polygons: " + dir.File("missing.txt") + ": cannot be opened (No such file or directory)\n");
 }
 
 TStrokePolygon Polygon(std::vector<TVector> points) {
