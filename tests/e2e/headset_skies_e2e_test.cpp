@@ -124,18 +124,12 @@ const std::vector<SkyRow>& Rows() {
       {"Part_ParticleShadowBoat", 6.8, {-2.0, 1.1},
        {"the boat and the pier", {0.2f, 0.35f, 0.5f, 0.45f}, Seen::Light},
        {"the sky cube", {0.0f, 0.0f, 0.48f, 0.2f}, Seen::Dots}, true},
-      {"Part_ParticleShadowSkull", 2.2, {0.0, 1.1},
-       {"the statues", {0.0f, 0.0f, 1.0f, 1.0f}, Seen::Light},
-       {"the sky cube", {0.0f, 0.0f, 1.0f, 1.0f}, Seen::Dots}, true},
-      {"Part_ParticleShadowSkull", 15.0, {0.0, 1.1},
-       {"the statues", {0.0f, 0.0f, 1.0f, 1.0f}, Seen::Light},
-       {"the sky cube", {0.0f, 0.0f, 1.0f, 1.0f}, Seen::Dots}, true},
-      {"Part_LidarAO", 50.0, {0.0, 1.0, 1.2, 15.0},
+      {"Part_LidarAO", 61.0, {0.0, 1.0, 1.2, 15.0},
        {"the town", {0.0f, 0.6f, 1.0f, 0.4f}, Seen::Light},
-       {"the sky cube", {0.0f, 0.0f, 0.65f, 0.5f}, Seen::Dots}, false, 19, 38},
+       {"the sky cube", {0.0f, 0.0f, 0.65f, 0.5f}, Seen::Dots}, false, 10, 38},
       {"Part_Other", 150.0, {},
        {"the clouds", {0.22f, 0.4f, 0.58f, 0.37f}, Seen::Light},
-       {"the video", {0.0f, 0.0f, 1.0f, 0.38f}, Seen::Light}, true},
+       {"the video", {0.0f, 0.0f, 1.0f, 0.38f}, Seen::Specks}, true},
       {"Part_ParticleShadow", 6.0, {-4.5},
        {"the island and the figures' feet", {0.0f, 0.55f, 1.0f, 0.45f}, Seen::Light},
        {"the stars", {0.0f, 0.0f, 1.0f, 0.5f}, Seen::Dots}, true},
@@ -159,6 +153,9 @@ const std::map<std::string, const char*>& WithoutSky() {
       {"Part_ParticleShadowForest",
        "behind its figures stand its smog slices and its bright disc, drawn with the eye's matrices as the "
        "figures are; it has no sky cube and its post pass makes no sky"},
+      {"Part_ParticleShadowSkull",
+       "its sky cube is drawn after its smog slices, which write depth and cover the whole eye before the "
+       "statues: no texel of its sky shows on the headset (the dotted cross looked for at 2.2, 8.8 and 15 s)"},
       {"Part_KinectEffect", kNoSky},
       {"Part_PedestalSmoke", kNoSky},
       {"Part_Pedestal", kNoSky},
@@ -311,11 +308,11 @@ double Misfit(const cv::Mat& first, const cv::Mat& second, const cv::Rect& regio
 struct Measured {
   double turn = 0;       // the turn that carries the part best
   double atBest = 0;     // the misfit there
-  double atNone = 0;     // and with no turn
+  double atOther = 0;    // and at the turn the row does not expect (none, or the head's)
   double light = 0;      // the part's mean light in the second picture
 };
 
-Measured BestTurn(const cv::Mat& first, const cv::Mat& second, const cv::Rect& region) {
+Measured BestTurn(const cv::Mat& first, const cv::Mat& second, const cv::Rect& region, double other) {
   Measured m;
   cv::Scalar mean = cv::mean(second(region));
   m.light = mean[0];
@@ -331,7 +328,7 @@ Measured BestTurn(const cv::Mat& first, const cv::Mat& second, const cv::Rect& r
     const double bend = a - 2 * b + c;
     if (bend > 0) m.turn += 0.5 * kStep * (a - c) / bend;
   }
-  m.atNone = Misfit(first, second, region, 0.0);
+  m.atOther = Misfit(first, second, region, other);
   return m;
 }
 
@@ -364,9 +361,9 @@ void CheckRow(const SkyRow& row, const Picture& first, const Picture& second) {
   std::vector<Measured> turns;
   for (const Region* part : {&row.subject, &row.sky}) {
     const cv::Mat a = Layer(first.eye, part->seen), b = Layer(second.eye, part->seen);
-    const Measured m = BestTurn(a, b, InLayer(part->within, b));
-    figures << " " << part->name << " " << m.turn << " (misfit " << m.atBest << ", " << m.atNone << " unturned, light "
-            << m.light << ");";
+    const Measured m = BestTurn(a, b, InLayer(part->within, b), row.withTheWorld ? 0.0 : head);
+    figures << " " << part->name << " " << m.turn << " (misfit " << m.atBest << ", " << m.atOther
+            << (row.withTheWorld ? " unturned" : " turned with the head") << ", light " << m.light << ");";
     turns.push_back(m);
   }
   std::printf("%s\n", figures.str().c_str());
@@ -374,6 +371,9 @@ void CheckRow(const SkyRow& row, const Picture& first, const Picture& second) {
     const Region& part = k == 0 ? row.subject : row.sky;
     SCOPED_TRACE(part.name);
     EXPECT_GT(turns[k].light, part.seen == Seen::Light ? 10.0 : 1.0) << "it does not show where the row says";
+    // The part tells a turn from none: carried by the turn the row does not expect, it lies clearly
+    // farther from itself.
+    EXPECT_GT(turns[k].atOther, 1.15 * turns[k].atBest) << "too little of it moves to tell\n" << figures.str();
     EXPECT_NEAR(turns[k].turn, expected, 0.3 * std::abs(head))
         << (row.withTheWorld ? "it does not stand in the world as the head turns" : "it does not stay on the eyes")
         << "\n" << figures.str();
