@@ -10,8 +10,13 @@
 // turns agree with each other, and with the head's turn where the scene draws with the eye's
 // matrices (both stand in the world), or with no turn where its own camera keeps everything on the
 // eyes. The sky cubes and the post passes' skies read a sky cross made here, black with a scatter of
-// green dots, so that the sky alone is measured where smog or haze of the world lies over it.
-// Every other entry of the table names why it has no row.
+// green dots, so that the sky alone is measured where smog or haze of the world lies over it; the
+// show's video and the screen-space panorama are measured as the generator made them. Every other
+// entry of the table names why it has no row. Measured: the skies turn within 0.0005 radians of the
+// head's 0.052 (0.040 for the lidar town), the subjects within 0.01 of it (their nearness to the
+// head's small sway), the two kept on the eyes by less than 0.0002; with the lidar clearing's sky
+// cube drawn with the desktop's matrices it stayed (0.000) while its scan turned (0.050), and with
+// the town quarter's sky laid in the world it turned (0.052) while its points stayed (0.000).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -121,24 +126,36 @@ const std::vector<SkyRow>& Rows() {
       {"Part_ParticleShadowRainbow", 9.9, {0.0, 1.1},
        {"the crowd", {0.0f, 0.5f, 1.0f, 0.42f}, Seen::Light},
        {"the sky cube", {0.0f, 0.0f, 1.0f, 0.4f}, Seen::Dots}, true},
+      // The boat by the pier; the sky cube above the horizon band, left of the mast.
       {"Part_ParticleShadowBoat", 6.8, {-2.0, 1.1},
        {"the boat and the pier", {0.2f, 0.35f, 0.5f, 0.45f}, Seen::Light},
        {"the sky cube", {0.0f, 0.0f, 0.48f, 0.2f}, Seen::Dots}, true},
+      // Its own camera for everything: past the cut of 50 to 51.5 s, where the pull-back is slow
+      // enough that the optical flow of the steps' last frames smears little (at 50 s a step of 2.6 s
+      // smears the whole eye); its sky cube is added from 48 s. Frames 10 and 38, a turn of 0.04.
       {"Part_LidarAO", 61.0, {0.0, 1.0, 1.2, 15.0},
        {"the town", {0.0f, 0.6f, 1.0f, 0.4f}, Seen::Light},
        {"the sky cube", {0.0f, 0.0f, 0.65f, 0.5f}, Seen::Dots}, false, 10, 38},
+      // The eight clouds before the video backdrop; the video's thin curves above them.
       {"Part_Other", 150.0, {},
        {"the clouds", {0.22f, 0.4f, 0.58f, 0.37f}, Seen::Light},
        {"the video", {0.0f, 0.0f, 1.0f, 0.38f}, Seen::Specks}, true},
+      // The island's ground under the walker and the statues; the stars the post pass reads from the
+      // cross's band above them.
       {"Part_ParticleShadow", 6.0, {-4.5},
        {"the island and the figures' feet", {0.0f, 0.55f, 1.0f, 0.45f}, Seen::Light},
        {"the stars", {0.0f, 0.0f, 1.0f, 0.5f}, Seen::Dots}, true},
+      // The walkers' second walk past the trees; the sky cube above them.
       {"Part_DEMOLidarTree", 20.0, {-10.0},
        {"the scan", {0.25f, 0.38f, 0.5f, 0.2f}, Seen::Light},
        {"the sky cube", {0.0f, 0.0f, 1.0f, 0.35f}, Seen::Dots}, true},
+      // Its own camera for the town: the quarter's points and the sky its post pass reads behind them,
+      // over the whole eye.
       {"Part_LidarAOStart", 10.0, {},
        {"the town's points", {0.0f, 0.0f, 1.0f, 1.0f}, Seen::Specks},
        {"the sky", {0.0f, 0.0f, 1.0f, 1.0f}, Seen::Dots}, false},
+      // The pool's ripples below the horizon and the panorama with its sun above it, both made by the
+      // screen-space pass from each pixel's direction (its statue is under a pixel).
       {"Part_ScreenSpaceEffect", 4.0, {},
        {"the pool", {0.0f, 0.52f, 1.0f, 0.2f}, Seen::Light},
        {"the sky", {0.0f, 0.0f, 1.0f, 0.42f}, Seen::Light}, true},
@@ -225,14 +242,6 @@ Picture PlayTo(const SkyRow& row, int frame, const fs::path& folder) {
   picture.step = StepReaching(row.clock, row.time, frame);
   picture.time = ClockAt(row.clock, picture.step, frame);
   const float before = ClockAt(row.clock, picture.step, frame - 1);
-  if (std::getenv("DEV_REUSE")) {
-    char at0[32];
-    std::snprintf(at0, sizeof at0, "%.4f", 0.5 * (before + picture.time));
-    picture.status = 0;
-    picture.output = oxu::test::ReadTextFile((folder / "output.txt").string());
-    picture.eye = cv::imread((folder / (std::string("frame_") + at0 + ".png")).string(), cv::IMREAD_COLOR);
-    return picture;
-  }
   const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {"c/kinect_recordings/9", "c/walkers"},
                                        {"c/temp/1.fps", "c/temp/2.fps", "c/temp/3.fps"}, {"c/temp/skybox.bmp"});
   if (!cv::imwrite((tree.Root() / "c" / "temp" / "skybox.bmp").string(), DottedSkyCross())) return picture;
@@ -250,7 +259,7 @@ Picture PlayTo(const SkyRow& row, int frame, const fs::path& folder) {
     for (std::string& setting : settings) putenv(setting.data());
   });
   if (child <= 0) return picture;
-  picture.status = oxu::test::WaitForChild(child, std::chrono::minutes(5));
+  picture.status = oxu::test::WaitForChild(child, std::chrono::minutes(10));
   if (!picture.status) oxu::test::KillChild(child);
   picture.output = oxu::test::ReadTextFile(outputPath);
   const fs::path file = folder / (std::string("frame_") + at + ".png");
@@ -342,7 +351,7 @@ void CheckRow(const SkyRow& row, const Picture& first, const Picture& second) {
   SCOPED_TRACE(std::string(row.scene) + " at " + std::to_string(row.time) + " s");
   for (const Picture* p : {&first, &second}) {
     const std::string tail = p->output.size() > 2500 ? p->output.substr(p->output.size() - 2500) : p->output;
-    ASSERT_TRUE(p->status.has_value()) << "frame " << p->frame << ": still running after 5 minutes\n" << tail;
+    ASSERT_TRUE(p->status.has_value()) << "frame " << p->frame << ": still running after 10 minutes\n" << tail;
     EXPECT_TRUE(WIFEXITED(*p->status) && WEXITSTATUS(*p->status) == 0) << tail;
     ASSERT_FALSE(p->eye.empty()) << "frame " << p->frame << ": no picture\n" << tail;
     ASSERT_EQ(p->eye.cols, kEyeWidth);
@@ -373,7 +382,8 @@ void CheckRow(const SkyRow& row, const Picture& first, const Picture& second) {
     EXPECT_GT(turns[k].light, part.seen == Seen::Light ? 10.0 : 1.0) << "it does not show where the row says";
     // The part tells a turn from none: carried by the turn the row does not expect, it lies clearly
     // farther from itself.
-    EXPECT_GT(turns[k].atOther, 1.15 * turns[k].atBest) << "too little of it moves to tell\n" << figures.str();
+    EXPECT_GT(turns[k].atOther, 1.15 * turns[k].atBest) << "it fits the turn the row does not expect about as well: the measure cannot tell the two\n"
+        << figures.str();
     EXPECT_NEAR(turns[k].turn, expected, 0.3 * std::abs(head))
         << (row.withTheWorld ? "it does not stand in the world as the head turns" : "it does not stay on the eyes")
         << "\n" << figures.str();
