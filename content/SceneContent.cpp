@@ -804,10 +804,11 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
     if (name == "ParticleShadowForest scene") {
         // The particle figure stands between the two trees; the two figure meshes are drawn 1.34 times
         // their size, dark in the mist.
-        // The figure keeps about its size (1.8 high) on any grid: its tessellation gives a quarter of
-        // the grid's draws as the one draw every triangle takes, and the nested shells the rest.
+        // The figure keeps about its size (1.8 high) on any grid: its tessellation (8704 triangles at
+        // detail 1, growing with its square) gives a little under a quarter of the grid's draws as the
+        // one draw every triangle takes, so that four shells' triangles fit the grid, and splits the rest.
         const int64_t figureTexels = GridTexels(kForestFigureGrid, options.sceneFill);
-        const float detail = static_cast<float>(std::clamp(std::sqrt(figureTexels / 4.0 / 8704.0), 0.25, 8.0));
+        const float detail = static_cast<float>(std::clamp(0.99 * std::sqrt(figureTexels / 4.0 / 8704.0), 0.25, 8.0));
         ObjbMesh figure = FillWithShells(
             [detail](MeshBuilder& b, float s) { DrapedFigure(b, s, 1.8f, false, V3{0.3f, 0.28f, 0.27f}, detail); },
             SampledAs{kForestFigureMultiplier}, figureTexels, V3{0.0f, 0.0f, 1.0f});
