@@ -59,14 +59,16 @@ struct ObjbMesh {
     // texels holds every draw once: none is overwritten by the ring (which would take the first
     // group's first triangles, one part of the mesh) and no texel is left empty. The mesh is scaled
     // uniformly about `about` (where it stands) to the largest size, up to `largestScale` times its
-    // own, whose draws do not pass the grid; then triangles spread over the whole mesh are split in two at the middle of an edge,
-    // each split adding one draw, until the draws reach it. Groups, their order and every surface
-    // stay as they were. Under a fixed density every triangle takes the same draws, so the mesh keeps
+    // own, whose draws do not pass the grid; then triangles spread over the whole mesh are split in
+    // two at the middle of their longest edge, each split adding one draw (the cache's quantizing of
+    // the new vertex taken into account), until the draws reach it. Groups, their order and every
+    // surface stay as they were. Under a fixed density every triangle takes the same draws, so the mesh keeps
     // its size and the splits add that many each: the draws then end less than one triangle's draws
     // past the grid (the ring overwrites part of the first triangle only), and the triangles split
     // are picked by their place in the list alone, so meshes with the same triangles (the frames of a
     // walk cycle) are split alike. False, with the mesh left as it was, when its triangles alone take
-    // more draws than the grid has texels (every triangle with an area takes one at least).
+    // more draws than the grid has texels (every triangle with an area takes one at least), or when
+    // no split is left that adds one draw.
     bool FillGrid(const SampledAs& reading, int64_t texels, float largestScale = 1e30f,
                   const std::array<float, 3>& about = {0.0f, 0.0f, 0.0f});
 
