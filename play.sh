@@ -2,8 +2,9 @@
 # Installs what is missing, builds the program and its content (the generator, then the town chain of
 # the lidar scenes when its clouds are missing or out of date), and plays the show.
 # With a display the start-up dialog opens as usual. Without one that answers (a server, a CI machine)
-# the show runs on a virtual display, the dialog is answered as "Run ... " would be with its defaults,
-# and frames at a few times of the show are written as PNG files into build/release/capture/.
+# the show (or the scene or tool that OXU_SCENE or OXU_TOOL names) runs on a virtual display, the
+# dialog is answered as "Run ... " would be with its defaults, and frames at a few times of the show
+# or scene are written as PNG files into build/release/capture/.
 # The program is started from the caller's folder: it finds its runtime tree itself, and relative
 # paths in the hooks (OXU_CAPTURE, OXU_WINDOWS_DIR, OXU_SENSOR=file:) and OXU_CAPTURE_DIR name folders
 # from there.
@@ -41,11 +42,14 @@ export OXU_AUTORUN=${OXU_AUTORUN:-1280x720}
 # takes longer than the one second after which a measured step counts as 0.
 export OXU_FIXED_STEP=${OXU_FIXED_STEP:-0.5}
 # A capture time the run never reaches ends it with code 1: a scene played alone (OXU_SCENE) gets
-# times that come before the end of the shortest scene (17.2 s), the show times across its 176 s.
-if [ -n "${OXU_SCENE:-}" ]; then
+# times that come before the end of the shortest scene (17.2 s), the show times across its 176 s, a
+# tool (OXU_TOOL), which ends when its work is done, none.
+if [ -n "${OXU_TOOL:-}" ]; then
+  :
+elif [ -n "${OXU_SCENE:-}" ]; then
   export OXU_CAPTURE=${OXU_CAPTURE:-$capture:1,5,15}
 else
   export OXU_CAPTURE=${OXU_CAPTURE:-$capture:5,25,42,90,120,170}
 fi
-echo "No display: playing the show on a virtual display at $OXU_AUTORUN; frames go to $capture"
+oxu_virtual_play_line
 exec xvfb-run -a -s '-screen 0 1920x1080x24' "$program" "$@"

@@ -13,7 +13,7 @@ cd "$OXU_ROOT"
 bash scripts/setup.sh
 . scripts/common.sh
 
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # Every stage runs each test once: a failure fails the script. A stage that finds no test fails too.

@@ -1,10 +1,11 @@
 #include "animation/bvhloader.h"
 
-#include <iostream>
+#include <cerrno>
 
 #include "animation/TextTokens.h"
 #include "animation/rigid.h"
 #include "assets/BinaryReader.h"
+#include "platform/Console.h"
 
 using oxu::animation::ReadFloat;
 using oxu::animation::ReadInt;
@@ -75,8 +76,11 @@ void bvhloader::ResetAccumulators() {
 void bvhloader::Load(const std::string& path) {
   oxu::MappedFile file;
   std::string error;
+  errno = 0;
   if (!file.Open(path, &error)) {
-    std::cout << "File \"" << path << "\" not found." << std::endl;
+    // With why: missing, not readable, a folder.
+    const std::string cause = errno != 0 ? oxu::ErrorCause(errno) : error;
+    oxu::ConsoleLine() << "File \"" << path << "\" not found (" << cause << ").";
     throw fileNotFound();
   }
   LoadText(path, std::string_view(reinterpret_cast<const char*>(file.Data()), file.Size()));
@@ -86,7 +90,7 @@ void bvhloader::LoadText(const std::string& name, std::string_view text) {
   channelIndex = jointIndex = valueCount = pendingChannels = 0;
   ResetAccumulators();
   fault_.clear();
-  if (verbose) std::cout << "File \"" << name << "\" found." << std::endl;
+  if (verbose) oxu::ConsoleLine() << "File \"" << name << "\" found.";
   state = 0;
   text_ = text;
   oxu::animation::ForEachToken(text, [this](std::string_view token) {
@@ -101,14 +105,15 @@ void bvhloader::LoadText(const std::string& name, std::string_view text) {
   }
   frameCount = static_cast<int>(joints[0]->frames.size());
   if (verbose) {
-    std::cout << "framesNum = " << frameCount << "\n"
-              << "frametime = " << frameTime << "\n"
-              << valueCount / (3 * frameCount) - 1 << " bodyparts" << std::endl;
+    oxu::ConsoleLine() << "framesNum = " << frameCount << "\n"
+                       << "frametime = " << frameTime << "\n"
+                       << valueCount / (3 * frameCount) - 1 << " bodyparts";
   }
 }
 
 std::string bvhloader::FinishMotion(const std::string& name) {
-  if (channelIndex != 0 || jointIndex != 0) {
+  const bool cut = channelIndex != 0 || jointIndex != 0;
+  if (cut) {
     // The values stop inside a frame: the joints that already took it give it back, and its values
     // leave the count with it.
     int dropped = channelIndex;
@@ -131,6 +136,9 @@ std::string bvhloader::FinishMotion(const std::string& name) {
     if (node->frames.size() != frames) return "joint \"" + node->name + "\" was added after the motion began";
     for (const bvhjoint* child : node->children) open.push_back(child);
   }
+  // Only the rest pose: the figure stands still, and the line tells it from a motion that does.
+  if (frames == 1 && !cut)
+    oxu::ReportLoadError("Motion", name, "holds no motion frames; the figure keeps its rest pose");
   return "";
 }
 
@@ -176,7 +184,7 @@ bool bvhloader::ApplyKeyword(std::string_view token) {
     return false;
   };
   if (token == "HIERARCHY") {
-    std::cout << state << std::endl;
+    oxu::ConsoleLine() << state;
     return false;  // and on down: the state sees the token too
   } else if (token == "OFFSET") {
     if (!needsNode()) return true;

@@ -19,7 +19,9 @@
 //     holds ("nan", "inf", "1e300": "Motion: <path>: line <n>: motion value "nan" is not a
 //     number"): "Motion: <path>: <fault>" on standard error, then fileMalformed is thrown;
 //   - a motion section that ends inside a frame: that frame is dropped from every joint (its values
-//     from valueCount too) and "Motion: <path>: ..." says so; the rest of the motion is kept.
+//     from valueCount too) and "Motion: <path>: ..." says so; the rest of the motion is kept;
+//   - a motion section of no frame (a figure in its rest pose): it loads, and "Motion: <path>: holds
+//     no motion frames; ..." says so.
 // After a load every node that has children holds frameCount matrices (frameCount >= 1).
 // Numbers are read by the text-number rule (platform/TextNumber.h); non-numeric values read as 0; channel names not in the table are skipped; "Frames:" is stored
 // only and replaced by the number of frames the data holds.

@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <iostream>
+
+#include "platform/Console.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ camera::camera() {
 camera::camera(const std::string& cameraName, int cameraMode) : camera() {
   name = cameraName;
   mode = cameraMode;
-  std::cout << mode << std::endl;
+  oxu::ConsoleLine() << mode;
 }
 
 void camera::Init() {

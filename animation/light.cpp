@@ -2,7 +2,7 @@
 
 #include <GL/glew.h>
 
-#include <iostream>
+#include "platform/Console.h"
 
 light::light() = default;
 
@@ -19,7 +19,7 @@ light::light(uint64_t tag, int glLightId, float range, float innerRange, float l
     glEnable(static_cast<GLenum>(lightId));
     SetLight(1.0f);
   }
-  if (verbose) std::cout << "finished\n\t";
+  if (verbose) oxu::ConsoleLine() << "finished";
 }
 
 light::~light() {

@@ -1,10 +1,11 @@
 #include "animation/objloader.h"
 
+#include <cerrno>
 #include <cstring>
-#include <iostream>
 
 #include "animation/TextTokens.h"
 #include "assets/BinaryReader.h"
+#include "platform/Console.h"
 
 using oxu::animation::ReadFloat;
 using oxu::animation::ReadInt;
@@ -29,12 +30,12 @@ objloader::objloader(const std::string& path) {
   const size_t slash = path.rfind('/');
   directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (verbose) std::cout << directory << file << " init...";
+  if (verbose) oxu::ConsoleLine() << directory << file << " init...";
   Load(file);
-  if (verbose) std::cout << "finished" << std::endl;
+  if (verbose) oxu::ConsoleLine() << "finished";
   scale = 1.0f;
   ComputeBounds();
-  if (verbose) std::cout << std::endl;
+  if (verbose) oxu::ConsoleLine() << "";
 }
 
 objloader::~objloader() = default;
@@ -76,13 +77,14 @@ void objloader::ParseToken(std::string_view token) {
   switch (objState) {
     case 1: {
       const std::string name(token);
-      if (verbose) std::cout << "\n\tparsing .mtl file: " << directory << name << "...";
       materialLibrary = name;
       if (!FindMaterial(currentMaterial, name)) {
         LoadMaterialFile(name);
         FindMaterial(currentMaterial, name);
       }
-      if (verbose) std::cout << ".mtl " << currentMaterial << " done" << std::endl;
+      if (verbose) {
+        oxu::ConsoleLine() << "\tparsing .mtl file: " << directory << name << "....mtl " << currentMaterial << " done";
+      }
       objState = 0;
       break;
     }
@@ -91,8 +93,8 @@ void objloader::ParseToken(std::string_view token) {
       // A value no float holds would reach the box and every draw of the mesh: the text is refused.
       const oxu::TextFloat read = ReadFloat(token);
       if (read.Refused()) {
-        std::cout << "OBJ text in \"" << directory << "\": " << (objState == 2 ? "v" : "vn") << " value "
-                  << oxu::DescribeRefusedNumber(token.data(), read) << std::endl;
+        oxu::ConsoleLine() << "OBJ text in \"" << directory << "\": " << (objState == 2 ? "v" : "vn") << " value "
+                           << oxu::DescribeRefusedNumber(token.data(), read);
         objState = 0;
         throw fileMalformed();
       }
@@ -122,15 +124,19 @@ void objloader::LoadMaterialFile(const std::string& name) {
   const std::string path = directory + name;
   std::string text;
   bool opened = false;
+  errno = 0;
+  std::string error;
   if (readText) {
     opened = readText(path, text);
   } else {
     std::vector<uint8_t> bytes;
-    opened = oxu::ReadWholeFile(path, bytes, nullptr);
+    opened = oxu::ReadWholeFile(path, bytes, &error);
     text.assign(bytes.begin(), bytes.end());
   }
   if (!opened) {
-    std::cout << "file \"" << path << "\" not found" << std::endl;
+    // With why: missing, not readable, a folder.
+    const std::string cause = errno != 0 ? oxu::ErrorCause(errno) : error.empty() ? "unknown reason" : error;
+    oxu::ConsoleLine() << "file \"" << path << "\" not found (" << cause << ")";
     throw fileNotFound();
   }
   mtlState = 0;
@@ -143,8 +149,8 @@ void objloader::LoadMaterialFile(const std::string& name) {
   // as a missing one is.
   oxu::animation::ForEachToken(text, [&](std::string_view token) {
     if (ParseMaterialLine(token, group)) return;
-    std::cout << "file \"" << path << "\" line " << oxu::LineAt(text, token.data()) << ": colour value "
-              << oxu::DescribeRefusedNumber(token.data(), ReadFloat(token)) << std::endl;
+    oxu::ConsoleLine() << "file \"" << path << "\" line " << oxu::LineAt(text, token.data()) << ": colour value "
+                       << oxu::DescribeRefusedNumber(token.data(), ReadFloat(token));
     throw fileNotFound();
   });
   materials.push_back(group);

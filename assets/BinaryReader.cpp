@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Console.h"
 #include "platform/Paths.h"
 
 namespace oxu {
@@ -28,7 +28,7 @@ bool MappedFile::Open(std::string_view path, std::string* error) {
   Close();
   const int fd = ::open(ResolvePath(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (error) *error = "cannot be opened";
+    if (error) *error = CannotBeOpened(errno);
     return false;
   }
   struct stat info {};
@@ -41,9 +41,10 @@ bool MappedFile::Open(std::string_view path, std::string* error) {
   if (size_ > 0) {
     void* mapping = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (mapping == MAP_FAILED) {
+      const int cause = errno;
       ::close(fd);
       size_ = 0;
-      if (error) *error = std::string("cannot be mapped (") + std::strerror(errno) + ")";
+      if (error) *error = "cannot be mapped (" + ErrorCause(cause) + ")";
       return false;
     }
     mapping_ = mapping;
@@ -56,7 +57,7 @@ bool MappedFile::Open(std::string_view path, std::string* error) {
 bool WriteWholeFile(std::string_view path, const std::vector<std::uint8_t>& bytes, std::string* error) {
   std::FILE* file = OpenFile(path, "wb");
   if (file == nullptr) {
-    if (error) *error = std::string("cannot be created (") + std::strerror(errno) + ")";
+    if (error) *error = "cannot be created (" + ErrorCause(errno) + ")";
     return false;
   }
   bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
@@ -77,7 +78,7 @@ bool WriteWholeFileAtomically(std::string_view path, const std::vector<std::uint
     return false;
   }
   if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-    if (error) *error = std::string("cannot be renamed into place (") + std::strerror(errno) + ")";
+    if (error) *error = "cannot be renamed into place (" + ErrorCause(errno) + ")";
     std::remove(temporary.c_str());
     return false;
   }
@@ -92,7 +93,9 @@ std::size_t FirstNonFinite(const float* values, std::size_t count) {
 }
 
 void ReportLoadError(std::string_view what, std::string_view file, std::string_view reason) {
-  std::cerr << what << ": " << file << ": " << reason << std::endl;
+  std::string line;
+  line.append(what).append(": ").append(file).append(": ").append(reason);
+  WriteConsoleLine(stderr, line);
 }
 
 }  // namespace oxu

@@ -111,7 +111,7 @@ class MappedFile {
   MappedFile& operator=(const MappedFile&) = delete;
 
   // Maps the file at path (resolved through oxu::ResolvePath). False with the reason in *error
-  // ("cannot be opened", "is not a regular file", ...).
+  // ("cannot be opened (No such file or directory)", "is not a regular file", ...).
   bool Open(std::string_view path, std::string* error);
   const std::uint8_t* Data() const { return data_; }
   std::size_t Size() const { return size_; }

@@ -47,6 +47,8 @@ bool CameraPath::LoadBytes(const uint8_t* data, size_t size, std::string_view na
     return false;
   }
   const size_t whole = size / kRecordBytes;
+  // It loads (a still path), and the line tells it from a recorded one.
+  if (whole == 0) oxu::ReportLoadError("Camera path", name, "holds no records");
   if (whole + 1 > static_cast<size_t>(kMaxRecords)) {
     oxu::ReportLoadError("Camera path", name, std::to_string(whole) + " records, more than the " +
                                                   std::to_string(kMaxRecords - 1) + " a path holds");

@@ -5,7 +5,7 @@
 // float32 x, y, z, float64 channel 1, float64 channel 2. Loading m whole records yields m + 1
 // records, the last one repeated (the recorder's reader appended it once more at the end of the
 // file, and the loop closure and the scenes' record arithmetic count on it); an empty file yields one
-// record of zeros. A file that is not whole records, has more records than a TSpline evaluates, or
+// record of zeros, with one line naming it. A file that is not whole records, has more records than a TSpline evaluates, or
 // holds a record with a value that is not finite (not a number or infinite) is reported and leaves
 // the path empty; a missing file is reported and leaves it unchanged.
 // Smoothing reduces each curve to n / 5 (positions), n / 10 (channel 1) or n / 20 (channel 2)

@@ -1,6 +1,7 @@
 #include "assets/FpsLogger.h"
 
 #include <cctype>
+#include <cerrno>
 #include <vector>
 
 #include "assets/BinaryReader.h"
@@ -10,8 +11,12 @@
 void FpsLogger::Open(const std::string& path) {
   if (opened) return;
   opened = true;
+  errno = 0;
   stream.open(oxu::ResolvePath(path), std::ios::out | std::ios::trunc);
-  if (!stream.is_open()) oxu::ReportLoadError("Frame-rate log", path, "cannot be created; this run is not logged");
+  if (!stream.is_open()) {
+    oxu::ReportLoadError("Frame-rate log", path,
+                         "cannot be created (" + oxu::ErrorCause(errno) + "); this run is not logged");
+  }
 }
 
 void FpsLogger::Log(float time, float fps) {
@@ -74,6 +79,7 @@ bool ReadFpsLog(const std::string& path, TSpline& curve) {
   }
   FieldReader in{reinterpret_cast<const char*>(bytes.data()), reinterpret_cast<const char*>(bytes.data()) + bytes.size()};
   float t = 0, f = 0;
+  int pairs = 0;
   for (;;) {
     const bool more = in.SkipBlanks();
     const int line = in.line;
@@ -86,9 +92,13 @@ bool ReadFpsLog(const std::string& path, TSpline& curve) {
       } else if (more) {
         oxu::ReportLoadError("Frame-rate log", path,
                              "line " + std::to_string(line) + " does not read as \"time , rate\"; the reading stops there");
+      } else if (pairs == 0) {
+        // A log a scene opened and wrote no frame into: it plots as one point of zeros.
+        oxu::ReportLoadError("Frame-rate log", path, "holds no frames");
       }
       break;
     }
+    ++pairs;
     if (in.p == in.end) break;
   }
   return true;

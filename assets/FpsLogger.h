@@ -28,8 +28,8 @@ class FpsLogger {
 // again and again while every read succeeds and text is left. Each pass appends its point, also the
 // pass whose reads fail: a read that fails keeps the value of the line before (0 before the first).
 // So a log that ends with an end of line gives its last point twice, an empty file one point of
-// zeros, and the line at which the reading stops (reported with its number, when it is not the
-// end of the file) keeps the values read on it. Numbers are read by the text-number rule
+// zeros (named in one line), and the line at which the reading stops (reported with its number,
+// when it is not the end of the file) keeps the values read on it. Numbers are read by the text-number rule
 // (platform/TextNumber.h): a "nan", "inf" or number beyond the float range stops the reading at its
 // line, reported with the number; the refused value never reaches the curve. False, with the curve empty, when the file
 // cannot be read.

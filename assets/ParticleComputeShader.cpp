@@ -1,6 +1,7 @@
 #include "assets/ParticleComputeShader.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,10 +28,16 @@ bool OpenField(const std::string& path, const char* what, const std::string& exp
     std::error_code ec;
     const bool regular = std::filesystem::is_regular_file(resolved, ec);
     const auto bytes = regular ? std::filesystem::file_size(resolved, ec) : 0;
-    if (regular && !ec) file.open(resolved, std::ios::in | std::ios::binary);
+    // Why it does not open: missing, not readable, not a file.
+    std::string cause = ec ? ec.message() : "is not a regular file";
+    if (regular && !ec) {
+        errno = 0;
+        file.open(resolved, std::ios::in | std::ios::binary);
+        cause = oxu::ErrorCause(errno);
+    }
     if (!file.is_open()) {
-        std::printf("ParticleComputeShader: cannot open %s \"%s\" (expected %s); %s left unset\n", what,
-                    path.c_str(), expected.c_str(), what);
+        std::printf("ParticleComputeShader: cannot open %s \"%s\" (%s; expected %s); %s left unset\n", what,
+                    path.c_str(), cause.c_str(), expected.c_str(), what);
         return false;
     }
     size = static_cast<long long>(bytes);

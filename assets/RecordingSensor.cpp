@@ -1,10 +1,10 @@
 #include "assets/RecordingSensor.h"
 
 #include <array>
-#include <iostream>
 #include <vector>
 
 #include "assets/DepthRecording.h"
+#include "platform/Console.h"
 
 namespace oxu {
 
@@ -23,7 +23,7 @@ class RecordingSensor final : public SteppedSensorDevice {
     files_.assign(static_cast<std::size_t>(frameCount_), RecordingFrameFile());
     loaded_ = -1;
     if (frameCount_ == 0) {
-      std::cerr << "Sensor: " << folder_ << ": no recording (" << DepthFramePath(folder_, 0) << " is missing)" << std::endl;
+      ConsoleLine(stderr) << "Sensor: " << folder_ << ": no recording (" << DepthFramePath(folder_, 0) << " is missing)";
       return SensorResult::Failed;
     }
     if (!Load(0)) {

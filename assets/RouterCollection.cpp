@@ -60,6 +60,7 @@ bool RouterCollection::LoadBytes(const uint8_t* data, size_t size, std::string_v
     values.Resample(n, 3);
     valueCurves.push_back(values);
   }
+  if (routers == 0) oxu::ReportLoadError("Router collection", name, "holds no routers");
   return true;
 }
 
@@ -114,5 +115,7 @@ bool RouterCollectionFiles::Load(int number, RouterCollection& routers) {
     return false;
   });
   if (!folderThere) return false;
-  return files_[number].Read(RouterCollection::FileName(number), [&] { return routers.Load(number); });
+  // A collection of no routers is named once, as a bad one is, until its file changes.
+  return files_[number].Read(RouterCollection::FileName(number),
+                             [&] { return routers.Load(number) && !routers.pathCurves.empty(); });
 }

@@ -6,11 +6,12 @@
 // File (little-endian): int32 router count R, then per router int32 point count n, n x 3 float32
 // path points, n x 3 float32 value points. A missing file, one whose counts do not fit its size, or
 // one holding a value that is not finite (a not-a-number or an infinity) is reported with its name
-// and leaves both arrays empty.
+// and leaves both arrays empty. A collection of no routers loads (nothing to draw) with one line
+// naming it.
 //
 // RouterCollectionFiles reads collections for a scene that reads them again and again (the lines
-// scene reads one on every frame): a missing or damaged collection is named once and read again only
-// once its file has changed (platform/FileStamp.h), and while the folder itself is missing only the
+// scene reads one on every frame): a missing, damaged or empty collection is named once and read
+// again only once its file has changed (platform/FileStamp.h), and while the folder itself is missing only the
 // folder is named, once.
 //
 // CPU-only: any thread may load a collection it owns; a RouterCollectionFiles belongs to one thread.
@@ -41,7 +42,7 @@ class RouterCollection {
 class RouterCollectionFiles {
  public:
   // Collection `number` into routers, as RouterCollection::Load reads it; false, with routers empty,
-  // when it cannot be used (named when it was read this time).
+  // when it cannot be used or holds no routers (named when it was read this time).
   bool Load(int number, RouterCollection& routers);
 
  private:

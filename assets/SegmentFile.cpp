@@ -46,6 +46,8 @@ bool ReadSegmentBytes(const std::uint8_t* data, std::size_t size, std::string_vi
                   std::to_string(v));
     }
   }
+  // Nothing to slice: it loads, and the line tells it from a mesh that slices into nothing.
+  if (t == 0) ReportLoadError("Segment mesh", name, "holds no triangles");
   return true;
 }
 

@@ -4,7 +4,8 @@
 //
 // The reader trusts nothing in the file: both counts must fit the bytes that follow them (at least
 // 8 + 12 V + 12 T bytes; bytes after those are ignored) and every index must name one of the V vertices. A file
-// that breaks any of this is reported in one line naming it and leaves both lists empty.
+// that breaks any of this is reported in one line naming it and leaves both lists empty. A mesh of no
+// triangles loads with one line naming it.
 //
 // CPU-only: any thread may read into lists it owns.
 #pragma once

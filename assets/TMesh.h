@@ -17,7 +17,8 @@
 // own box is not finite. An ".objb" file is bad when a position, normal or colour is not finite (a
 // not-a-number or an infinity; a position also when the scale makes it overflow), and an OBJ text
 // when a v, vn or vt number is not (also "nan", "inf" or one beyond the float range). A file
-// without vertices loads (no groups, or empty ones) with one line naming it, and gets no cache.
+// without vertices loads (no groups, or empty ones) with one line naming it, and gets no cache; so
+// does an OBJ text with positions but no face.
 //
 // Threads: loads with MeshUpload::CpuOnly are CPU-only and safe on a loader thread (the groups get
 // CPU arrays only; UploadGroups later creates their GPU objects on the render thread). Loads with
@@ -66,7 +67,9 @@ class TMesh {
   TVector offset{0, 0, 0};  // added to every OBJ vertex when groups are built
   TVector scale{1, 1, 1};   // per-axis factors applied before offset
   TMeshGroup groups[kMaxGroups];
-  std::vector<int> objectStarts;      // first triangle of each OBJ object, closed by the total
+  // First triangle of each OBJ object, closed by the total; faces outside any object line (before
+  // the first, or in a text without one) form the first object.
+  std::vector<int> objectStarts;
   std::vector<std::array<int, 4>> quadFaces;
   std::vector<TVector> cornerPositions;
   int32_t groupCount = 0;

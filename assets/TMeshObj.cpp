@@ -16,18 +16,23 @@
 // far is skipped; a face whose texture or normal index names one the file does not hold is read
 // without that element (without its normals, it gets smooth normals from its shape, as a file
 // without normals does). The skipped faces get one line for the file, with their count and the
-// first one's line, and so do the faces read without an element; the rest of the file loads.
+// first one's line, and so do the faces read without an element; the rest of the file loads. A text
+// with positions but no face loads (nothing to draw) with one line naming it.
+//
+// Object lines ("o") divide the faces into objects: the groups BuildGpuGroups makes and the objects
+// Draw(object) draws. The line is optional: faces before the first object line, or in a text without
+// one, form an object of their own, the first, drawn like the others. Object names are not kept.
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <iostream>
 #include <vector>
 
 #include "assets/BinaryReader.h"
 #include "assets/TMesh.h"
+#include "platform/Console.h"
 #include "platform/Random.h"
 #include "platform/TextNumber.h"
 
@@ -205,7 +210,7 @@ bool TMesh::AddMaterialSlot() {
 bool TMesh::LoadObj(const std::string& path, bool groupsWanted, MeshUpload upload) {
   NumberGroups();
   gpuGroups = groupsWanted ? 1 : 0;
-  std::cout << "Obj Load: " << path << std::endl;
+  oxu::ConsoleLine() << "Obj Load: " << path;
   std::string source = path;
   if (debugFile) {
     source = "neomeshes//wall2.objt";
@@ -410,6 +415,8 @@ bool TMesh::ReadObj(const char* text, size_t size, std::string_view name) {
         faceUVs.push_back(first[1]);
       }
     } else if (token[0] == 'o') {
+      // Faces before the first object line form an object of their own, ahead of the named ones.
+      if (objectStarts.empty() && t > 0) objectStarts.push_back(0);
       objectStarts.push_back(t);
     } else if (token[0] == 'u') {
       const std::string_view materialName = line.Token();
@@ -417,6 +424,8 @@ bool TMesh::ReadObj(const char* text, size_t size, std::string_view name) {
       material = found == materialIndex.end() ? 0 : found->second;
     }
   }
+  // A file of faces without any object line is one object.
+  if (objectStarts.empty() && t > 0) objectStarts.push_back(0);
   objectStarts.push_back(t);
   // One line each for the faces skipped and the faces read without an element, however many.
   const auto faces = [](int n) { return std::to_string(n) + (n == 1 ? " face" : " faces"); };
@@ -426,6 +435,8 @@ bool TMesh::ReadObj(const char* text, size_t size, std::string_view name) {
   if (partialFaces > 0)
     oxu::ReportLoadError("OBJ", name, faces(partialFaces) + " read without the texture coordinates or normals they name, which the file does not hold (the first at " +
                                           firstPartial + ")");
+  // Positions without a face draw nothing, as a file without positions does (LoadObjText names that).
+  if (positionsRead > 0 && t == 0 && skippedFaces == 0) oxu::ReportLoadError("OBJ", name, "holds no faces");
   // Skipped faces, and corners the counting pass took for more than they were, leave counted
   // triangles unused: the model keeps the ones stored.
   triangleCount = t;
@@ -566,7 +577,7 @@ void TMesh::BuildGpuGroups(MeshUpload upload) {
       sum += TVector(v.x, v.y, v.z);
     }
     const TVector average = vertexTotal > 0 ? sum * (1.0f / static_cast<float>(vertexTotal)) : TVector(0, 0, 0);
-    std::cout << "Average BB: " << average.x << ", " << average.y << ", " << average.z << std::endl;
+    oxu::ConsoleLine() << "Average BB: " << average.x << ", " << average.y << ", " << average.z;
     for (int k = 0; k < vertexTotal; ++k) {
       const TMeshVertex& v = vertices[static_cast<size_t>(k)];
       g.colours[3 * k] = v.nx;

@@ -1,10 +1,10 @@
 // The ".objb" mesh file and its quantized cache "<path>comp".
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 #include "assets/BinaryReader.h"
 #include "assets/TMesh.h"
+#include "platform/Console.h"
 
 namespace {
 
@@ -179,10 +179,10 @@ bool TMesh::ReadObjbBytes(const uint8_t* data, size_t size, std::string_view nam
   bbMin = TVector(lo[0], lo[1], lo[2]);
   bbMax = TVector(hi[0], hi[1], hi[2]);
   groupCount = g;
-  std::cout << "BB: " << bbMin.x << ", " << bbMin.y << ", " << bbMin.z << ", " << bbMax.x << ", " << bbMax.y << ", "
-            << bbMax.z << std::endl;
+  oxu::ConsoleLine() << "BB: " << bbMin.x << ", " << bbMin.y << ", " << bbMin.z << ", " << bbMax.x << ", " << bbMax.y
+                     << ", " << bbMax.z;
   bbMid = (bbMin + bbMax) * 0.5f;
-  std::cout << name << "  => BBMid: " << bbMid.x << ", " << bbMid.y << ", " << bbMid.z << std::endl;
+  oxu::ConsoleLine() << name << "  => BBMid: " << bbMid.x << ", " << bbMid.y << ", " << bbMid.z;
   if (VertexTotal() == 0) ReportEmpty(name);
   return true;
 }

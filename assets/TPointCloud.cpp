@@ -4,10 +4,10 @@
 
 #include <charconv>
 #include <cstring>
-#include <iostream>
 
 #include "assets/BinaryReader.h"
 #include "assets/TMesh.h"
+#include "platform/Console.h"
 #include "platform/TextNumber.h"
 
 namespace {
@@ -123,7 +123,7 @@ bool TPointCloud::Load(const std::string& path) {
   }
   BoxOf(points.get(), count, bbMin, bbMax);
   const TVector moved = (bbMin + bbMax) * 0.5f;
-  std::cout << "BB Center: " << path << " : " << moved.x << ", " << moved.y << ", " << moved.z << std::endl;
+  oxu::ConsoleLine() << "BB Center: " << path << " : " << moved.x << ", " << moved.y << ", " << moved.z;
   return true;
 }
 
@@ -194,7 +194,7 @@ bool TPointCloud::LoadText(const std::string& path) {
     // A coordinate near the float limit overflows once scaled.
     if (oxu::FirstNonFinite(&points[4 * j], 4) < 4) return Fail(path, "point " + std::to_string(j) + NotFinite());
     GrowBox(bbMin, bbMax, x, y, z);
-    if (j % 25000 == 0) std::cout << "Index : " << j << "/" << n << std::endl;
+    if (j % 25000 == 0) oxu::ConsoleLine() << "Index : " << j << "/" << n;
   }
   if (n == 0) ReportEmpty(path);
   return true;
@@ -237,7 +237,7 @@ std::vector<uint8_t> TPointCloud::BuildCompressedBytes() const {
     for (int a = 0; a < 3; ++a) words[a] = QuantizeOverRange(points[4 * j + a], box[a], box[3 + a]);
     words[3] = QuantizeLow16(static_cast<double>(points[4 * j + 3]) * 65535.0 / 10.0);
     out.WriteArray(words, 4);
-    if (j % 100000 == 0) std::cout << "exp: " << j << std::endl;
+    if (j % 100000 == 0) oxu::ConsoleLine() << "exp: " << j;
   }
   return std::move(out.Bytes());
 }

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <iostream>
 
 #include "assets/BinaryReader.h"
-#include "platform/TextNumber.h"
+#include "platform/Console.h"
 #include "platform/Random.h"
+#include "platform/TextNumber.h"
 
 namespace {
 
@@ -301,7 +301,7 @@ bool TextureObject::LoadObjText(const std::string& path, int w, int h, int rings
   const size_t texels = static_cast<size_t>(TexelCount());
   positions = ZeroedFloats(4 * texels);
   colors = ZeroedFloats(4 * texels);
-  std::cout << "TGObject loading: " << path << std::endl;
+  oxu::ConsoleLine() << "TGObject loading: " << path;
   CreateTexture(positionTexture, GL_RGBA16F, GL_RGBA, width, height, positions.get());
   CreateTexture(colorTexture, GL_RGB, GL_RGBA, width, height, colors.get());
 
@@ -333,6 +333,7 @@ bool TextureObject::LoadObjText(const std::string& path, int w, int h, int rings
   }
   while (ok && !word.empty() && word != "f") word = in.Word();
   bool parsing = ok && word == "f";
+  bool outside = false;
   while (parsing) {
     TextureObjectFace face;
     for (;;) {
@@ -348,6 +349,7 @@ bool TextureObject::LoadObjText(const std::string& path, int w, int h, int rings
       }
       ++in.p;
       if (index < 1 || static_cast<size_t>(index) > corners.size()) {
+        outside = true;
         oxu::ReportLoadError("TGObject", path, "corner index " + std::to_string(index) + " outside the " +
                                                    std::to_string(corners.size()) + " vertices");
         parsing = false;
@@ -365,6 +367,8 @@ bool TextureObject::LoadObjText(const std::string& path, int w, int h, int rings
     }
     if (!face.positions.empty()) faces.push_back(std::move(face));
   }
+  // No outline to sample: the textures stay zero, and the line tells it from a drawing.
+  if (ok && faces.empty() && !outside) oxu::ReportLoadError("TGObject", path, "holds no faces");
   SampleLines(rings, pointsPerEdge, color);
   glBindTexture(GL_TEXTURE_2D, positionTexture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, width, height, 0, GL_RGBA, GL_FLOAT, positions.get());

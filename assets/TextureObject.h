@@ -80,7 +80,7 @@ class TextureObject {
   // The older outline path over a small OBJ-like text file (render thread). A missing file, or one
   // with a vertex coordinate that no float holds ("nan", "inf", "1e39"; numbers by the text-number
   // rule of platform/TextNumber.h), prints one line naming it (and the line), samples nothing and
-  // returns false.
+  // returns false. A text of no face samples nothing and says so in one line.
   bool LoadObjText(const std::string& path, int width, int height, int rings, int pointsPerEdge, TVector color);
   void SampleLines(int rings, int pointsPerEdge, TVector color);
   void AddLineSamples(TVector from, TVector to, int& counter, int count, TVector color);

@@ -123,6 +123,8 @@ int AvailableProcessors() {
 
 }  // namespace
 
+std::string BakerPreviewPath(const std::string& root) { return root + "/c/zvx/test2.jpg"; }
+
 ContentGenerator::ContentGenerator(ContentOptions options) : options_(std::move(options)) {
     if (options_.threads <= 0) options_.threads = AvailableProcessors();
     if (options_.videoFrames < 0) options_.videoFrames = LastVideoFrame() + 1;
@@ -152,6 +154,7 @@ std::vector<ContentGenerator::Asset> ContentGenerator::Assets() const {
     assets.push_back({"prototype scenes", PrototypeAssetFiles(options_.root)});
     const std::string temp = options_.root + "/c/temp/";
     assets.push_back({"tracking templates", {temp + "template.bmp", temp + "template2.bmp", temp + "template2.png"}});
+    assets.push_back({"baker preview", {BakerPreviewPath(options_.root)}});
     Asset tracking{"tracking pictures", {}};
     for (int n = 1; n <= kTrackingSequenceLength; ++n) tracking.files.push_back(TrackingPicturePath(options_.root, n));
     assets.push_back(std::move(tracking));
@@ -204,7 +207,7 @@ bool ContentGenerator::Run() {
     }
     std::error_code error;
     fs::remove(StampPath(), error);
-    for (const char* folder : {"/other/video2", "/newresources", "/c/temp", "/c/QuillPNG", "/c/kinect_recordings/1"}) {
+    for (const char* folder : {"/other/video2", "/newresources", "/c/temp", "/c/QuillPNG", "/c/kinect_recordings/1", "/c/zvx"}) {
         fs::create_directories(options_.root + folder, error);
         if (error) {
             std::fprintf(stderr, "oxu_content: cannot create \"%s%s\": %s\n", options_.root.c_str(), folder, error.message().c_str());
@@ -266,6 +269,8 @@ bool ContentGenerator::Run() {
         stills.push_back([&, temp] { return WriteImageFile(temp + "template2.bmp", DrawTrackingMarker()); });
         stills.push_back([&, temp] { return WriteImageFile(temp + "template2.png", DrawTrackingMarker()); });
     }
+    // The walker baker's preview source, at the side of its bakes.
+    if (wanted("baker preview")) stills.push_back([&] { return WriteJpeg(BakerPreviewPath(options_.root), DrawMarble(520)); });
     if (wanted("tracking pictures"))
         for (int n = 1; n <= kTrackingSequenceLength; ++n)
             stills.push_back([&, n] { return WriteImageFile(TrackingPicturePath(options_.root, n), DrawTrackingPicture(n)); });

@@ -8,6 +8,7 @@
 //   and resources/velocity.dat (links to it and to the show's field, the prototype scenes' spellings)
 //   and the other production scenes' groups (content/SceneContent.h)
 //   c/temp/template*.bmp|png, c/QuillPNG/stream%03d_00001RGB.png   the tracking experiments' pictures
+//   c/zvx/test2.jpg   the walker baker's preview source (520 x 520 marble; the baker reads it, nothing draws it)
 //   c/kinect_recordings/1/D_%05d.tiff, Dv%05d.tiff   a depth recording of the simulated sensor
 //   c/plyexports/ segment meshes and router collections, c/temp/1.fps .. 3.fps (RouterAssets.h)
 //   meshes/pier.obj, cube.obj, wood1.jpg, wood2.jpg, resources/moon2.jpg (PierAssets.h)
@@ -25,7 +26,10 @@
 namespace content {
 
 // Bump when any generator's output changes, so existing runtime trees are regenerated.
-constexpr int kContentVersion = 12;
+constexpr int kContentVersion = 13;
+
+// The walker baker's preview source under `root`.
+std::string BakerPreviewPath(const std::string& root);
 
 struct ContentOptions {
     std::string root;

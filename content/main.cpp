@@ -5,8 +5,10 @@
 #include <string>
 
 #include "content/ContentGenerator.h"
+#include "platform/Console.h"
 
 int main(int argc, char** argv) {
+    oxu::LineBufferConsole();
     if (argc < 2) {
         std::fprintf(stderr, "usage: oxu_content <runtime-root> [--force] [--threads N]\n");
         return 2;

@@ -33,6 +33,7 @@
 #include "engine/Entrypoint.h"
 #include "engine/ProgramTables.h"
 #include "engine/StartupDialog.h"
+#include "platform/Console.h"
 #include "platform/Display.h"
 #include "platform/Process.h"
 #include "platform/RuntimeTree.h"
@@ -61,6 +62,7 @@ bool AskViewer(int argc, char** argv, StartupSettings* settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    oxu::LineBufferConsole();
     oxu::PrepareSessionEnvironment();
 
     startupEntrypoint = new Entrypoint();

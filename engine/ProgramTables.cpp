@@ -1,5 +1,6 @@
 #include "engine/ProgramTables.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -53,14 +54,15 @@ Part* Make() {
 }
 
 // The placer of a production scene, made for its desktop camera: its own placement, seen out to that
-// camera's far plane, so that the sky, the horizon and the moon the desktop shows stand on the headset
+// camera's far plane (the engine camera's, or the farther one a scene's own camera has and its
+// placement states), so that the sky, the horizon and the moon the desktop shows stand on the headset
 // too. The prototypes, made for the headset, keep its own far plane, but for those whose placement
 // states the farther one of their desktop camera, where they draw beyond the headset's (the lidar
 // road's far end, the boxes' ground grid to the horizon).
 template <typename Scene>
 HeadsetView PlaceOfProductionScene(const Part& scene) {
   HeadsetView view = PlaceOf<Scene>(scene);
-  view.farPlane = Data_Interface::kCameraFarPlane;
+  view.farPlane = std::max(view.farPlane, Data_Interface::kCameraFarPlane);
   return view;
 }
 

@@ -285,9 +285,14 @@ void RenderLoopLoadScene(Entrypoint& e, RenderLoopState& state) {
   SetProgramImageWindowsAfterCall([&e] {
     SDL_GL_MakeCurrent(e.renderer.window, static_cast<SDL_GLContext>(e.renderer.glContext));
   });
-  engine.FixedShader = new TShader();
+  // The two shared programs are made once for the process and built afresh by each start-up (one
+  // made again in this process, as the tests do, has a context of its own): a pointer a scene keeps
+  // to them never dangles.
+  if (!engine.FixedShader) engine.FixedShader = new TShader();
+  *engine.FixedShader = TShader();
   engine.FixedShader->Load("../shaders/common/v_fixed.cpp", "../shaders/common/f_fixed.cpp");
-  engine.FixedTextureShader = new TShader();
+  if (!engine.FixedTextureShader) engine.FixedTextureShader = new TShader();
+  *engine.FixedTextureShader = TShader();
   engine.FixedTextureShader->Load("../shaders/common/v_fixed.cpp",
                                   "../shaders/common/f_fixedtexture.cpp");
   engine.SharedCompute.LoadVolumes("../newresources//velocity.dat", "../newresources/voronoimap.bin");

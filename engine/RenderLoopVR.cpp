@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/AudioPlayer.h"
 #include "engine/Data_Interface.h"
 #include "engine/Entrypoint.h"
 #include "engine/Timer.h"
@@ -34,6 +35,8 @@ void RenderLoopVRFrame(Entrypoint& e, RenderLoopState& state) {
   Data_Interface& engine = *e.engine;
   VREngine2& renderer = e.renderer;
   const float dt = StereoFrameStep(GetDeltaTime(), vrTimeScale, state.fixedStep);
+  // As on the desktop, the music is asked to play every frame: a show to its music plays to it here too.
+  if (engine.Audio) engine.Audio->Play(0);
   e.time += dt;
   engine.DeltaTime = dt;
   SDL_GL_MakeCurrent(renderer.window, static_cast<SDL_GLContext>(renderer.glContext));

@@ -1,7 +1,8 @@
 // The render thread's stereo body: starts the renderer on its headset path, loads the current scene
 // as the desktop loop does (shared programs and fields, progress callback, Init and PostInit), then
-// every frame updates the poses, takes the input, runs the scene's Update once, renders the left
-// and the right eye and hands both to the headset, the companion window showing the left eye.
+// every frame keeps the music playing (as the desktop loop does), updates the poses, takes the
+// input, runs the scene's Update once, renders the left and the right eye and hands both to the
+// headset, the companion window showing the left eye.
 //
 // The test hooks of the desktop loop apply: OXU_FIXED_STEP is every frame's step, as on the desktop
 // (neither the touchpad's time scale nor the step limits apply to it), OXU_CAPTURE writes the left

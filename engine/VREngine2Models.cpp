@@ -237,7 +237,7 @@ void VREngine2::SetupDeviceModel(int device) {
   if (RenderModel* record = LoadModelCached(modelName)) {
     deviceModels[device] = record;
   } else {
-    LogPrintf("Unable to load render model for tracked device %d (%s.%s)", device,
+    LogPrintf("Unable to load render model for tracked device %d (%s.%s)\n", device,
               DeviceString(device, oxu::kVRPropTrackingSystemName).c_str(), modelName.c_str());
   }
 }

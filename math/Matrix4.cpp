@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <sstream>
 
 #include "math/MatrixDetail.h"
 
@@ -382,9 +383,13 @@ void Matrix4::Orthonormalize() {
 }
 
 std::ostream& Matrix4::Print() const {
+    // Formatted first and written in one piece, so the rows stay together when threads print.
+    std::ostringstream rows;
+    rows << m[0] << "\t" << m[4] << "\t" << m[8] << "\t" << m[12] << "\n";
+    rows << m[1] << "\t" << m[5] << "\t" << m[9] << "\t" << m[13] << "\n";
+    rows << m[2] << "\t" << m[6] << "\t" << m[10] << "\t" << m[14] << "\n\n";
     std::ostream& out = std::cout;
-    out << m[0] << "\t" << m[4] << "\t" << m[8] << "\t" << m[12] << "\n";
-    out << m[1] << "\t" << m[5] << "\t" << m[9] << "\t" << m[13] << "\n";
-    out << m[2] << "\t" << m[6] << "\t" << m[10] << "\t" << m[14] << "\n\n";
+    out << rows.str();
+    out.flush();
     return out;
 }

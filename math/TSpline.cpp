@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -283,6 +284,7 @@ void TSpline::LoadText(std::string path) {
 }
 
 bool TSpline::SaveText(std::string path) const {
+    errno = 0;
     std::ofstream out(oxu::ResolvePath(path), std::ios::out | std::ios::trunc);
     const int n = UsablePointCount();
     if (out) {
@@ -291,7 +293,7 @@ bool TSpline::SaveText(std::string path) const {
         out.flush();
     }
     if (!out) {
-        std::fprintf(stderr, "TSpline: cannot write \"%s\"\n", path.c_str());
+        std::fprintf(stderr, "TSpline: cannot write \"%s\" (%s)\n", path.c_str(), oxu::ErrorCause(errno).c_str());
         return false;
     }
     return true;

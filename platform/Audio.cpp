@@ -3,6 +3,7 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -39,7 +40,7 @@ bool DecodeMp3File(std::string_view path, std::vector<int16_t>* samples, int* fr
 
     // Probe the file ourselves so a missing file reads as such, not as a decoder error.
     std::FILE* probe = OpenFile(path, "rb");
-    if (!probe) return fail("cannot open the file");
+    if (!probe) return fail(CannotBeOpened(errno));
     std::fclose(probe);
 
     static const bool initialised = mpg123_init() == MPG123_OK;

@@ -1,9 +1,37 @@
 #include "platform/Console.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 
 namespace oxu {
+
+void WriteConsoleLine(std::FILE* stream, std::string_view text) {
+  std::string line(text);
+  if (line.empty() || line.back() != '\n') line += '\n';
+  // The stream's lock keeps another thread's printf to the same stream from coming between what the
+  // stream holds and this line.
+  const int savedErrno = errno;  // a caller may print a line between a failed call and its errno
+  flockfile(stream);
+  std::fflush(stream);
+  const int file = fileno(stream);
+  std::size_t written = 0;
+  while (written < line.size()) {
+    const ssize_t n = ::write(file, line.data() + written, line.size() - written);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // a closed console: nothing to tell it
+    }
+  }
+  funlockfile(stream);
+  errno = savedErrno;
+}
+
+void LineBufferConsole() { std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ); }
 
 namespace {
 bool StdoutIsTerminal() { return isatty(fileno(stdout)) == 1; }

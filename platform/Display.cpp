@@ -55,7 +55,12 @@ std::string PrivateRuntimeFolder(const std::string& temp, const std::string& use
 std::string PrepareSessionEnvironment() {
   if (IsSet(std::getenv("XDG_RUNTIME_DIR"))) return {};
   const char* temp = std::getenv("TMPDIR");
-  const std::string folder = PrivateRuntimeFolder(IsSet(temp) ? temp : "/tmp", UserName());
+  const std::string user = UserName();
+  std::string folder = PrivateRuntimeFolder(IsSet(temp) ? temp : "/tmp", user);
+  // A TMPDIR that names a missing folder (or one where the folder cannot be made private) leaves Qt
+  // with no temporary folder at all: it would make its runtime folder at the file system's root.
+  // The folder goes where Qt goes without TMPDIR.
+  if (folder.empty() && IsSet(temp)) folder = PrivateRuntimeFolder("/tmp", user);
   if (!folder.empty()) setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
   return folder;
 }

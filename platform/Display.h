@@ -22,8 +22,9 @@ namespace oxu {
 
 // When XDG_RUNTIME_DIR is unset or empty: makes `<temp>/runtime-<user>` (TMPDIR, else /tmp) with
 // mode 0700 when it is missing, and sets XDG_RUNTIME_DIR to it when it is a folder of this user's
-// own (not a link) whose mode is then 0700. Otherwise it leaves the environment alone, so Qt names
-// the folder that is wrong itself. Returns the folder set, or an empty text.
+// own (not a link) whose mode is then 0700. When TMPDIR's cannot be (TMPDIR names a missing folder,
+// say), /tmp's is taken. Otherwise it leaves the environment alone, so Qt names the folder that is
+// wrong itself. Returns the folder set, or an empty text.
 std::string PrepareSessionEnvironment();
 
 // The folder PrepareSessionEnvironment uses under `temp` for the user `user`, made and checked as

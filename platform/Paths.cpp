@@ -1,6 +1,8 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -28,7 +30,7 @@ bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& bytes, std:
     bytes.clear();
     std::FILE* file = OpenFile(path, "rb");
     if (file == nullptr) {
-        if (error) *error = "cannot be opened";
+        if (error) *error = CannotBeOpened(errno);
         return false;
     }
     // Only a regular file has a size to trust: a directory or a device opens too, but reports none.
@@ -47,5 +49,14 @@ bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& bytes, std:
     }
     return ok;
 }
+
+std::string ErrorCause(int errorNumber) {
+    if (errorNumber == 0) return "unknown reason";
+    char buffer[256];
+    // The GNU strerror_r, safe on any thread: it gives its own text or one written into buffer.
+    return strerror_r(errorNumber, buffer, sizeof buffer);
+}
+
+std::string CannotBeOpened(int errorNumber) { return "cannot be opened (" + ErrorCause(errorNumber) + ")"; }
 
 }  // namespace oxu

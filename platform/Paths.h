@@ -23,7 +23,15 @@ std::string ResolvePath(std::string_view path);
 std::FILE* OpenFile(std::string_view path, const char* mode);
 
 // Reads the whole file at path (resolved through ResolvePath) into bytes. False with the reason in
-// *error ("cannot be opened", "is not a regular file", "read error") when it could not. CPU-only.
+// *error ("cannot be opened (No such file or directory)", "is not a regular file", "read error") when
+// it could not. CPU-only.
 bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& bytes, std::string* error);
+
+// The system's words for an error number ("No such file or directory"); "unknown reason" for 0.
+std::string ErrorCause(int errorNumber);
+
+// The reason every reader gives for a file that does not open, with its cause: "cannot be opened
+// (No such file or directory)", "cannot be opened (Permission denied)". Pass the errno of the open.
+std::string CannotBeOpened(int errorNumber);
 
 }  // namespace oxu

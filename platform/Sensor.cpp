@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
+
+#include "platform/Console.h"
 
 namespace oxu {
 
@@ -262,7 +263,7 @@ SensorChoice ParseSensorChoice(const char* value, std::string* error) {
     if (error) {
       *error = fault;
     } else {
-      std::cerr << fault << "; no sensor" << std::endl;
+      ConsoleLine(stderr) << fault << "; no sensor";
     }
   }
   return choice;

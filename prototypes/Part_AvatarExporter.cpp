@@ -76,17 +76,21 @@ bool Part_AvatarExporter::ExportPose(int i) {
   if (!LoadOrFinish("Part_AvatarExporter", [&] { next = new body("..//meshes//avatar_run.bvh"); })) return false;
   delete figure;
   figure = next;
-  pose->LoadObj("..//meshes//human5.obj", true);
+  // Every step reads the same pose mesh: one that cannot be read, or does not fit the figure, would
+  // fail every pose alike. The loader names a mesh it cannot read; one it reads is named here.
+  if (!pose->LoadObj(kPoseMeshPath, true)) {
+    Fail("Exporting: the pose mesh is not read, as the mesh loader's line says; no pose is written");
+    return false;
+  }
+  if (pose->groupCount != kParts) {
+    Fail(std::string("Exporting: ") + kPoseMeshPath + ": the pose mesh has " + std::to_string(pose->groupCount) +
+         " parts where the figure has " + std::to_string(kParts) + "; no pose is written");
+    return false;
+  }
   figure->frame = PoseFrame(i);
   TMat4 model = TMat4() * TMat4::Translate(TVec3(0, 0, 0));
   figure->DrawShaded(pose.get(), &material, model, false);
   const std::string path = PosePath(i);
-  // Every step reads the same pose mesh: one that does not fit the figure would fail every pose alike.
-  if (pose->groupCount != kParts) {
-    Fail("Exporting: " + path + ": the pose mesh has " + std::to_string(pose->groupCount) + " parts where the figure has " +
-         std::to_string(kParts) + "; no pose is written");
-    return false;
-  }
   for (int j = 0; j < pose->groupCount; ++j) pose->groups[j].id = (kParts - 1) - j;
   pose->groups[kCollapsedPart].model = TMat4::Scale(TVec3(0, 0, 0));
   // The folder took files a moment ago: a pose it refuses now (the disk full, the folder taken away)

@@ -7,10 +7,11 @@
 // with the fixed-function pipeline over the ground grid, looping frames 1000 to 1014 once per second.
 //
 // The folder "c://walkers//" is made when it is missing. The export's outcome is the scene's: when
-// the folder cannot be made or does not take new files, when the motion cannot be read, when the
-// pose mesh is not made of exactly the figure's 19 parts, or when a pose file cannot be written, one
-// line says so, no later pose is tried, and the scene finishes as one that cannot run (played alone,
-// the run ends with code 1). Only poses written are reported done ("Exporting: <file>      : i/40").
+// the folder cannot be made or does not take new files, when the motion or the pose mesh cannot be
+// read (its loader names the file, the scene's line then says what that stops), when the pose mesh is
+// not made of exactly the figure's 19 parts (the mesh file named), or when a pose file cannot be
+// written, one line says so, no later pose is tried, and the scene finishes as one that cannot run
+// (played alone, the run ends with code 1). Only poses written are reported done ("Exporting: <file>      : i/40").
 // Only the last figure is kept (and freed with the scene).
 #pragma once
 #include <string>
@@ -28,6 +29,7 @@ class Part_AvatarExporter : public PrototypeScene {
   oxu::HeadsetView HeadsetPlacement() const;
   static constexpr int kPoses = 40;
   static constexpr int kParts = 19;
+  static constexpr const char* kPoseMeshPath = "..//meshes//human5.obj";
   static constexpr int kCollapsedPart = 7;  // its matrix is zeroed before saving
   static constexpr const char* kFolder = "c://walkers//";
 
@@ -57,8 +59,8 @@ class Part_AvatarExporter : public PrototypeScene {
   // Makes the folder when it is missing and checks that it takes files; false (the scene finished)
   // when it cannot be made or written.
   bool PrepareFolder();
-  // One export step; false (the scene finished) when the motion could not be read, the pose mesh does
-  // not fit the figure or the pose file was not written: nothing more is exported.
+  // One export step; false (the scene finished) when the motion or the pose mesh could not be read,
+  // the pose mesh does not fit the figure or the pose file was not written: nothing more is exported.
   bool ExportPose(int i);
   // The line, then the scene finishes as one that cannot run.
   void Fail(const std::string& line);

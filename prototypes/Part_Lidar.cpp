@@ -40,9 +40,6 @@ oxu::HeadsetView LidarScene::LidarPlacement() const {
 
 LidarScene::~LidarScene() {
   delete figure;
-  // A point buffer keeps its CPU copy for good; the scene that made its buffers frees those copies.
-  delete[] site.points;
-  for (PointBuffer& pose : poses) delete[] pose.points;
 }
 
 int LidarScene::FirstFigurePose(float t) { return PoseAt(30.0 * t); }

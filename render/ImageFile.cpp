@@ -8,16 +8,17 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
-#include <iostream>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "platform/Console.h"
 #include "platform/FileStamp.h"
 #include "platform/Paths.h"
 
@@ -323,22 +324,71 @@ int TiffMap(thandle_t handle, void** base, toff_t* size) {
 void TiffUnmap(thandle_t, void*, toff_t) {}
 
 // What the library said about one open file: its first error, for the caller's line, and how many
-// errors there were, so a reader can tell whether a chunk of the picture failed.
+// errors there were, so a reader can tell whether a chunk of the picture failed. While a strip or
+// tile is read, `chunk` names it ("strip 1, rows 4 to 7"), and a message about it begins with that.
 struct TiffErrors {
   std::string first;
   int count = 0;
+  std::string chunk;
 };
+
+// The library's message without the places it names: its decoders name the place of a damaged
+// chunk by the fields of the strip reader, which a tile does not set ("LZWDecode: Strip 4294967295
+// not terminated with EOI code"; the scanline of tile 1 is that of tile 2), so the chunk's own
+// name takes their place ("Decoding error at scanline 8" becomes "Decoding error").
+std::string WithoutPlaces(const std::string& text) {
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    if (end > at) words.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  const auto lower = [](std::string word) {
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word;
+  };
+  std::vector<std::string> kept;
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const std::string place = lower(words[k]);
+    const std::string* number = k + 1 < words.size() ? &words[k + 1] : nullptr;
+    const std::size_t digits = number ? number->find_first_not_of("0123456789") : 0;
+    const bool placed = (place == "scanline" || place == "row" || place == "col" || place == "line" || place == "strip" ||
+                         place == "tile") &&
+                        number && digits != 0 &&
+                        (digits == std::string::npos || std::ispunct(static_cast<unsigned char>((*number)[digits])));
+    if (!placed) {
+      kept.push_back(words[k]);
+      continue;
+    }
+    // "at scanline 8," and "of strip 3" go, a punctuation mark staying with the word before them.
+    if (!kept.empty()) {
+      const std::string before = lower(kept.back());
+      if (before == "at" || before == "for" || before == "on" || before == "of" || before == "in") kept.pop_back();
+    }
+    if (digits != std::string::npos && !kept.empty() && !std::ispunct(static_cast<unsigned char>(kept.back().back())))
+      kept.back() += (*number)[digits];
+    ++k;
+  }
+  std::string bare;
+  for (const std::string& word : kept) bare += (bare.empty() ? "" : " ") + word;
+  while (!bare.empty() && (bare.back() == ',' || bare.back() == ';' || bare.back() == ':')) bare.pop_back();
+  return bare;
+}
 
 // The handlers of one open file: errors are kept as above, warnings are dropped, and the library's
 // global handlers (which OpenCV also sets) are not called. A message is kept with the routine that
-// gave it; the codecs give the open file's name there instead, which says nothing here.
+// gave it (once: some give their own name in the message as well); the codecs give the open file's
+// name there instead, which says nothing here.
 int KeepTiffError(TIFF* tiff, void* sink, const char* module, const char* format, va_list args) {
   auto* errors = static_cast<TiffErrors*>(sink);
   if (errors->first.empty()) {
     char text[256];
     std::vsnprintf(text, sizeof text, format, args);
-    const bool named = module && (tiff == nullptr || std::strcmp(module, TIFFFileName(tiff)) != 0);
-    errors->first = named ? std::string(module) + ": " + text : std::string(text);
+    std::string message = errors->chunk.empty() ? std::string(text) : WithoutPlaces(text);
+    const bool named = module && (tiff == nullptr || std::strcmp(module, TIFFFileName(tiff)) != 0) &&
+                       message.rfind(std::string(module) + ":", 0) != 0;
+    if (named) message = std::string(module) + ": " + message;
+    errors->first = errors->chunk.empty() ? message : errors->chunk + ": " + message;
   }
   ++errors->count;
   return 1;
@@ -347,24 +397,34 @@ int KeepTiffError(TIFF* tiff, void* sink, const char* module, const char* format
 int DropTiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 // How a stored raster read: chunks (strips, or tiles) in all, and those that failed (the library
-// reported an error in them, or could not read them).
+// reported an error in them, they could not be read, or their bytes lie outside the file).
 struct RasterChunks {
   std::uint64_t total = 0;
   std::uint64_t failed = 0;
 };
 
+// Where the bytes of strip or tile `index` lie when that is outside the file ("its 315 bytes from
+// byte 1588 lie past the end of the file, which has 1524"), or empty. The library refuses such a
+// chunk as a read that came short, with the count of a read that was never made ("got
+// 18446744073709550616 bytes"), or for a tile without a word.
+std::string OutsideTheFile(TIFF* tiff, std::uint32_t index, std::uint64_t fileSize) {
+  const std::uint64_t offset = TIFFGetStrileOffset(tiff, index), count = TIFFGetStrileByteCount(tiff, index);
+  if (count == 0 || (offset < fileSize && count <= fileSize - offset)) return {};
+  return "its " + std::to_string(count) + " bytes from byte " + std::to_string(offset) +
+         (offset >= fileSize ? " lie past" : " run past") + " the end of the file, which has " + std::to_string(fileSize);
+}
+
 // The raster as stored, whatever the file's Orientation tag says, read strip by strip or tile by
 // tile, so that it comes out as OpenCV's own decoder gives it: a chunk that fails (a damaged LZW or
 // Deflate stream, a strip shorter than its rows) keeps what the library decoded of it and leaves the
-// rest of it zero, a chunk whose bytes cannot be read at all (past the end of the file) is left
-// zero, and the chunks after it are read. The library's readers turn the picture towards the corner
-// they are asked for: mirrored for tags 2 to 4, and for tags 5 to 8 (each stored row a column of the
-// picture) neither the stored picture nor the turned one, as they never transpose. Told that the file
-// is stored from the corner it is asked for, the reader leaves every row where the file has it. What
-// goes wrong reaches the open file's handlers, which count it. False when the file's layout cannot be
-// read.
-bool ReadStoredRaster(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::uint32_t* rgba, TiffErrors& errors,
-                      RasterChunks& chunks) {
+// rest of it zero, a chunk whose bytes lie outside the file is left zero, and the chunks after it
+// are read. The library's readers turn the picture towards the corner they are asked for: mirrored
+// for tags 2 to 4, and for tags 5 to 8 (each stored row a column of the picture) neither the stored
+// picture nor the turned one, as they never transpose. Told that the file is stored from the corner
+// it is asked for, the reader leaves every row where the file has it. What goes wrong reaches the
+// open file's handlers, which count it, the chunk named. False when the file's layout cannot be read.
+bool ReadStoredRaster(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::uint64_t fileSize,
+                      std::uint32_t* rgba, TiffErrors& errors, RasterChunks& chunks) {
   char message[1024] = "";
   TIFFRGBAImage reader{};
   // Not stopping on an error: the library then goes on past a chunk that fails, which is reported.
@@ -378,21 +438,42 @@ bool ReadStoredRaster(TIFF* tiff, std::uint32_t width, std::uint32_t height, std
   } end{&reader};
   reader.orientation = ORIENTATION_TOPLEFT;
   reader.req_orientation = ORIENTATION_TOPLEFT;
+  const bool tiled = TIFFIsTiled(tiff);
+  std::uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  const std::uint16_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
   // One chunk at a time: the library decodes each into a buffer of its own, zeroed first, so a chunk
-  // that fails holds no byte of another.
+  // that fails holds no byte of another. A chunk of separate planes is one strip or tile of each.
   const auto readChunk = [&](std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h, std::uint32_t* out) {
+    const std::uint32_t index = tiled ? TIFFComputeTile(tiff, x, y, 0, 0) : TIFFComputeStrip(tiff, y, 0);
+    errors.chunk = (tiled ? "tile " : "strip ") + std::to_string(index) + ", rows " + std::to_string(y) + " to " +
+                   std::to_string(y + h - 1) +
+                   (tiled ? ", columns " + std::to_string(x) + " to " + std::to_string(x + w - 1) : std::string());
+    ++chunks.total;
+    std::string outside;
+    for (std::uint16_t plane = 0; plane < planes && outside.empty(); ++plane) {
+      const std::uint32_t chunk = tiled ? TIFFComputeTile(tiff, x, y, 0, plane) : TIFFComputeStrip(tiff, y, plane);
+      outside = OutsideTheFile(tiff, chunk, fileSize);
+      if (!outside.empty() && planes > 1)
+        outside = "plane " + std::to_string(plane) + " (" + (tiled ? "tile " : "strip ") + std::to_string(chunk) + "): " + outside;
+    }
+    if (!outside.empty()) {
+      ++chunks.failed;
+      if (errors.first.empty()) errors.first = errors.chunk + ": " + outside;
+      ++errors.count;
+      errors.chunk.clear();
+      return;
+    }
     const int before = errors.count;
     reader.col_offset = static_cast<int>(x);
     reader.row_offset = static_cast<int>(y);
     const bool read = TIFFRGBAImageGet(&reader, out, w, h) == 1;
-    ++chunks.total;
     chunks.failed += errors.count != before || !read;
-    if (!read && errors.count == before && errors.first.empty()) {
-      errors.first = std::string(TIFFIsTiled(tiff) ? "the tile" : "the strip") + " at row " + std::to_string(y) +
-                     ", column " + std::to_string(x) + " cannot be read";
-    }
+    if (!read && errors.count == before && errors.first.empty()) errors.first = errors.chunk + ": it cannot be read";
+    errors.chunk.clear();
   };
-  if (TIFFIsTiled(tiff)) {
+  if (tiled) {
     std::uint32_t tileWidth = 0, tileHeight = 0;
     TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
     TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
@@ -458,15 +539,26 @@ cv::Mat DecodeTiff(const std::uint8_t* data, std::size_t size, ImageChannels cha
   const std::size_t pixels = static_cast<std::size_t>(width) * height;
   const std::unique_ptr<std::uint32_t[]> rgba = std::make_unique_for_overwrite<std::uint32_t[]>(pixels);
   RasterChunks chunks;
-  // A picture none of whose chunks decodes whole is refused: nothing of it is known to be right.
-  if (!ReadStoredRaster(tiff, width, height, rgba.get(), errors, chunks) || chunks.failed == chunks.total) {
+  if (!ReadStoredRaster(tiff, width, height, size, rgba.get(), errors, chunks)) {
+    *what = CannotBeDecoded(errors.first);
+    return cv::Mat();
+  }
+  // A picture every chunk of which failed keeps the rows the library decoded before the damage (a
+  // file of one strip cut short), as OpenCV keeps them; one of which nothing decoded, every sample
+  // still the zero it was filled with, is refused. (A black picture every chunk of which fails is
+  // refused with it: nothing tells its decoded rows from the fill.)
+  const auto decodedNothing = [&] {
+    return std::all_of(rgba.get(), rgba.get() + pixels, [](std::uint32_t p) { return (p & 0x00FFFFFFu) == 0; });
+  };
+  if (chunks.failed == chunks.total && decodedNothing()) {
     *what = CannotBeDecoded(errors.first);
     return cv::Mat();
   }
   if (chunks.failed > 0) {
-    const char* kind = TIFFIsTiled(tiff) ? " tiles" : " strips";
-    *what = "its TIFF data is damaged in " + std::to_string(chunks.failed) + " of " + std::to_string(chunks.total) +
-            kind + " (" + errors.first + ")";
+    const std::string kind = TIFFIsTiled(tiff) ? "tile" : "strip";
+    const std::string where = chunks.total == 1 ? "its one " + kind
+                                                : std::to_string(chunks.failed) + " of " + std::to_string(chunks.total) + " " + kind + "s";
+    *what = "its TIFF data is damaged in " + where + " (" + errors.first + ")";
   }
   cv::Mat bgr = MakeImage(stored, ImageChannels::Colour);
   cv::Vec3b* out = bgr.ptr<cv::Vec3b>();
@@ -762,18 +854,14 @@ cv::Mat ReadImageFile(std::string_view path, ImageChannels channels, std::string
   std::vector<uint8_t> bytes;
   std::string found;
   cv::Mat image;
-  errno = 0;
   if (ReadWholeFile(path, bytes, &found)) {
     // The cut is named from the bytes, whatever the decoder makes of what is left.
     const bool cut = JpegEndsBeforeItsEndMarker(bytes.data(), bytes.size());
     image = DecodeImage(bytes.data(), bytes.size(), channels, &found);
     if (!image.empty() && (cut || !found.empty())) {
       const std::string line = cut ? "its JPEG data ends before the end marker (the file is cut short)" : found;
-      damaged.Name(path, [&] { std::cerr << "Image: " << path << ": " << line << std::endl; });
+      damaged.Name(path, [&] { ConsoleLine(stderr) << "Image: " << path << ": " << line; });
     }
-  } else if (found == "cannot be opened" && errno != 0) {
-    // Why it does not open: missing, not readable, ...
-    found += " (" + std::string(std::strerror(errno)) + ")";
   }
   if (what) *what = found;
   return image;

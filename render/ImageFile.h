@@ -50,9 +50,14 @@ using StoredImageCheck = std::function<std::string(const StoredImage&)>;
 //   meets an error once its last row is decoded (an unknown marker after its last scan, a stray one
 //   before its end marker): "its JPEG data is damaged (<the library's message>)";
 // - a TIFF some of whose strips or tiles fail (a broken LZW or Deflate stream, a strip shorter than
-//   its rows, one past the end of the file): each of them as far as the library decoded it, the rest
-//   of it zero, every other one whole; "its TIFF data is damaged in <k> of <n> strips (<the library's
-//   first message>)" (or tiles). One none of whose strips or tiles decodes is refused.
+//   its rows, one whose bytes lie outside the file), a file of one strip included: each of them as
+//   far as the library decoded it, the rest of it zero, every other one whole; "its TIFF data is
+//   damaged in <k> of <n> strips (<the first of them>: <what is wrong>)" (or tiles; "in its one
+//   strip" for a file of one). The first is named by its number and place ("strip 1, rows 4 to 7",
+//   "tile 1, rows 0 to 15, columns 16 to 31"), what is wrong in the library's words without the
+//   places they give (which are wrong for tiles) or, for bytes outside the file, "its 315 bytes from
+//   byte 1588 lie past the end of the file, which has 1524" ("run past" for bytes that begin inside
+//   it). One of which nothing decoded (every chunk failed, every sample zero) is refused.
 cv::Mat DecodeImage(const std::uint8_t* data, std::size_t size, ImageChannels channels, std::string* what = nullptr,
                     const StoredImageCheck& check = {});
 

@@ -19,12 +19,12 @@ void DisableExtraAttributes() {
 
 void PointBuffer::Create(int newCount) {
     count = std::max(newCount, 0);
-    points = new float[static_cast<size_t>(count) * 4];
+    points = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(count) * 4);
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
     glGenBuffers(1, &vbo);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, kPointBytes * count, points, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, kPointBytes * count, points.get(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
     glBindVertexArray(0);

@@ -3,19 +3,20 @@
 //
 // A point is 4 consecutive floats (typically x, y, z and one value), 16 bytes. Owners create the buffer
 // for a known count, may fill `points` (or any array of count points) and pass it to Update when the
-// points change, and draw every frame. Nothing is ever released. Every operation makes GL calls: render
-// thread only.
+// points change, and draw every frame. The GL objects are never released (they live until the process
+// ends); the CPU copy `points` goes with the buffer. Every operation makes GL calls: render thread only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 struct PointBuffer {
     uint32_t vao = 0;
     uint32_t vbo = 0;
-    float* points = nullptr;  // 4 * count floats owned by the buffer, contents unset by Create
+    std::unique_ptr<float[]> points;  // 4 * count floats owned by the buffer, contents unset by Create
     int32_t count = 0;
 
-    // Allocates `points`, creates the vertex array and a buffer of 16 * count bytes (GL_STATIC_DRAW) on
+    // Allocates `points` (in place of an earlier array), creates the vertex array and a buffer of 16 * count bytes (GL_STATIC_DRAW) on
     // attribute 0 (4 floats, not normalised), and leaves no vertex array bound. A negative count is
     // taken as 0.
     void Create(int count);

@@ -36,13 +36,14 @@ void PrintLog(GLuint shader) {
   char log[kLogCapacity] = {};
   GLsizei length = 0;
   if (shader != 0) glGetShaderInfoLog(shader, kLogCapacity, &length, log);
+  std::string text;
   if (std::strstr(log, "error") != nullptr) {
     oxu::SetConsoleColour(oxu::kConsoleBrightRed);
-    std::fputs("******************************** ERROR **************************\n", stdout);
+    text = "******************************** ERROR **************************\n";
   }
-  std::fputs(log, stdout);
-  std::fputs("\n", stdout);
-  std::fflush(stdout);
+  // The banner and the log in one write: a loader thread's line never lands inside them.
+  text.append(log).append("\n");
+  oxu::WriteConsoleLine(stdout, text);
   oxu::SetConsoleColour(oxu::kConsoleNormal);
 }
 
@@ -275,7 +276,7 @@ std::string ShaderSourceUnreadableReason(const std::string& path) {
   if (std::filesystem::is_directory(resolved, ec)) return "is a folder, not a source file";
   errno = 0;
   std::FILE* file = std::fopen(resolved.c_str(), "rb");
-  if (file == nullptr) return "cannot be opened (" + std::string(errno != 0 ? std::strerror(errno) : "unknown reason") + ")";
+  if (file == nullptr) return oxu::CannotBeOpened(errno);
   std::fclose(file);
   return "cannot be read";
 }

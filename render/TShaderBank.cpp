@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Console.h"
 #include "render/TShader.h"
 
 namespace {
@@ -97,8 +98,7 @@ void TShaderBank::LoadArbFragment(const char* text, int slot) {
   glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorPosition);
   if (errorPosition != -1) {
     const GLubyte* error = glGetString(GL_PROGRAM_ERROR_STRING_ARB);
-    std::fprintf(stderr, "%s", error ? reinterpret_cast<const char*>(error) : "");
-    std::fflush(stderr);
+    oxu::WriteConsoleLine(stderr, error ? reinterpret_cast<const char*>(error) : "");
   }
 }
 

@@ -200,7 +200,7 @@ void Part_DEMOLidarTree::RenderScene(Data_Interface* engine, bool /*lightPass*/)
   glDisable(GL_TEXTURE_2D);
   float view[16];
   ReadTextureMatrix(view, [&] {
-    gluPerspective(60.0, oxu::RenderAspect(*engine), 0.1, 1000.0);
+    gluPerspective(60.0, oxu::RenderAspect(*engine), 0.1, kCameraFar);
     gluLookAt(pose.eye.x, pose.eye.y, pose.eye.z, pose.target.x, pose.target.y, pose.target.z, 0, 1, 0);
   });
   glColor3f(1, 1, 0);
@@ -208,6 +208,9 @@ void Part_DEMOLidarTree::RenderScene(Data_Interface* engine, bool /*lightPass*/)
 
   float projector[16];
   ProjectorMatrix(pose, engine->VRMode ? engine->MVP : nullptr, projector);
+  // On the headset every draw takes the eye's matrices, the scan's as the rest: the walkers stand on
+  // the scanned ground and the sky cube's horizon lies at the eyes' level, all standing in the world
+  // as the head turns, with the post pass's faint sky.
   const float* cameraView = engine->VRMode ? engine->MVP : view;
 
   glDisable(GL_POINT_SMOOTH);
@@ -230,7 +233,7 @@ void Part_DEMOLidarTree::RenderScene(Data_Interface* engine, bool /*lightPass*/)
     figureProgram.Bind();
     figureProgram.SetInt("IsBlack", 1);
     figureProgram.SetInt("IsReflection", 0);
-    figureProgram.SetMat4("MV", view);
+    figureProgram.SetMat4("MV", cameraView);
     Part_DEMOLidarTree* scene = lidarTreeScene ? lidarTreeScene : this;
     figureProgram.SetMat4("Local", (Translation(0.29f, 0, 12) * Scaling(1, 1, 1)).m);
     scene->walkerFrames[WalkerFrame(t, 5245.0f)].Draw(-1);
@@ -245,7 +248,7 @@ void Part_DEMOLidarTree::RenderScene(Data_Interface* engine, bool /*lightPass*/)
   skyProgram.Bind();
   skyProgram.SetFloat("ttime", t);
   skyProgram.SetFloat("height", engine->Height);
-  skyProgram.SetMat4("MV", view);
+  skyProgram.SetMat4("MV", cameraView);
   skyProgram.SetMat4("Local", TurnY(t * 23.0f * 0.0f + 172.0f).m);
   skyProgram.SetTexture(GL_TEXTURE_2D, 0, "MyTexture", skyTexture.Id);
   oxu::DrawAddedSkyCube(40.8f, t < 30.0f);
@@ -253,7 +256,7 @@ void Part_DEMOLidarTree::RenderScene(Data_Interface* engine, bool /*lightPass*/)
   // The textured frame quad.
   frameProgram.Bind();
   glDisable(GL_DEPTH_TEST);
-  frameProgram.SetMat4("MV", view);
+  frameProgram.SetMat4("MV", cameraView);
   const float zf = static_cast<float>(z);
   frameProgram.SetMat4("Local", (Translation(0, 0, 20) * Translation(0, 1.8f, zf - 4) * Scaling(15, 2.5f, 0)).m);
   frameProgram.SetMat4("LocalMV", Translation(0, 0, t - 38.0f).m);
@@ -283,7 +286,7 @@ void Part_DEMOLidarTree::RenderScene(Data_Interface* engine, bool /*lightPass*/)
     farCityProgram.SetFloat("ttime", t);
     farCityProgram.SetFloat("PosY", engine->MouseY2);
     farCityProgram.SetFloat("PosX", engine->MouseX2);
-    farCityProgram.SetMat4("MV", view);
+    farCityProgram.SetMat4("MV", cameraView);
     farCityProgram.SetMat4("Local", (Translation(-26, 0, zf - 55) * Translation(-6.8f, -1, 0) * Scaling(48, 48, 48) * TurnY(-2)).m);
     glEnable(GL_POINT_SMOOTH);
     glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
@@ -297,7 +300,7 @@ void Part_DEMOLidarTree::RenderScene(Data_Interface* engine, bool /*lightPass*/)
   cityProgram.SetFloat("ttime", t);
   cityProgram.SetFloat("PosY", engine->MouseY2);
   cityProgram.SetFloat("PosX", engine->MouseX2);
-  cityProgram.SetMat4("MV", view);
+  cityProgram.SetMat4("MV", cameraView);
   cityProgram.SetMat4("Local", Translation(0, 0, static_cast<float>(0.6 * z)).m);
   glEnable(GL_POINT_SMOOTH);
   glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
@@ -310,7 +313,7 @@ void Part_DEMOLidarTree::RenderScene(Data_Interface* engine, bool /*lightPass*/)
   auto statue = [&](const TMat4& local, TMesh& mesh) {
     statueProgram.Bind();
     statueProgram.SetFloat("ttime", t);
-    statueProgram.SetMat4("MV", view);
+    statueProgram.SetMat4("MV", cameraView);
     statueProgram.SetMat4("Local", local.m);
     mesh.Draw(-1);
   };
@@ -339,7 +342,7 @@ void Part_DEMOLidarTree::RenderScene(Data_Interface* engine, bool /*lightPass*/)
   if (td > 67.6) {
     birdProgram.Bind();
     birdProgram.SetFloat("ttime", t);
-    birdProgram.SetMat4("MV", view);
+    birdProgram.SetMat4("MV", cameraView);
     birdProgram.SetMat4("Local", (Translation(0, 1.3f, 1.5f) * TurnY(90) * Scaling(1, 1, 1)).m);
     walkerFrames[kWalkerFrames].Draw(-1);
     birdProgram.SetMat4("Local", (Translation(0.1f, 1.35f, 1.8f) * TurnY(90) * Scaling(1, 1, 1)).m);
@@ -377,7 +380,10 @@ void Part_DEMOLidarTree::OnAction() {}
 void Part_DEMOLidarTree::Hook4() {}
 
 oxu::HeadsetView Part_DEMOLidarTree::HeadsetPlacement() const {
-  // The desktop's shot of the scene's clock: the scan, then the walkers and statues it carries past.
+  // The desktop's shot of the scene's clock: the scan, then the walkers and statues it carries past,
+  // seen out to the desktop camera's far plane (the far town below the descent lies beyond 250 m).
   const CameraPose pose = CameraAt(time);
-  return oxu::FromDesktopCamera(pose.eye, pose.target);
+  oxu::HeadsetView view = oxu::FromDesktopCamera(pose.eye, pose.target);
+  view.farPlane = static_cast<float>(kCameraFar);
+  return view;
 }

@@ -7,7 +7,9 @@
 // finished. One screen-space post pass finishes each frame.
 //
 // The camera is the scene's own: Render never calls the engine's camera set-up. Its matrices are
-// built on the texture matrix of unit 0 and handed to the programs untransposed.
+// built on the texture matrix of unit 0 and handed to the programs untransposed. On the headset
+// every program takes the eye's matrices (the engine's MVP) in their place, so that the scan, the
+// walkers, the towns, the statues, the birds and the sky cube stand in one world before the viewer.
 //
 // Construction runs on the main thread and makes no GL call, reads no file and starts no thread;
 // every operation runs on the render thread (Init too: the 56 walker reads and the scan). The camera
@@ -56,6 +58,8 @@ class Part_DEMOLidarTree : public Part {
   static constexpr double kEndTime = 96.0;
   static constexpr int kWalkerFrames = 56;
   static constexpr int kScanSize = 1000;
+  // The far plane of the scene's camera, metres; the headset sees as far.
+  static constexpr double kCameraFar = 1000.0;
 
   Part_DEMOLidarTree() = default;
   // Eye pass, reload key (Space, after the eye pass), post pass; nothing once finished.

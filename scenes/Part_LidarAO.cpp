@@ -145,7 +145,7 @@ void Part_LidarAO::Init() {
   lidarAOScene = this;
   cameraPath.Load("..//newresources//try1.sav");
   oxu::LoadRepeatingTexture(skyTexture, "c://temp//skybox.bmp", true, kScene);
-  readBack = nullptr;
+  readBack.clear();
   compute.SetSize(kGridSize, kGridSize);
   compute.SetCurlTexture(engine->SharedCompute.curlTexture);
   compute.SetVoronoiTexture(engine->SharedCompute.voronoiTexture);
@@ -226,8 +226,8 @@ void Part_LidarAO::Render(Data_Interface* engine) {
   const TFrameBuffer& target =
       renderer->targets[eye != 0 ? VREngine2::kEyeSlotRight : VREngine2::kEyeSlotLeft].framebuffer;
   const int qw = sizeTarget.Width / 4, qh = sizeTarget.Height / 4;
-  if (readBack == nullptr && qw > 0 && qh > 0) {
-    readBack = new uint8_t[static_cast<size_t>(qw) * qh * 4];
+  if (readBack.empty() && qw > 0 && qh > 0) {
+    readBack.resize(static_cast<size_t>(qw) * qh * 4);
     flowWidth = qw;
     flowHeight = qh;
     // The previous frame of each eye's first flow has never been drawn: it starts black.
@@ -251,7 +251,7 @@ void Part_LidarAO::Render(Data_Interface* engine) {
   renderer->EndPostTarget(eye);
 
   // The flow needs the sizes it was made for; an eye target under 4 pixels on a side has no flow.
-  const bool flows = readBack != nullptr && qw == flowWidth && qh == flowHeight;
+  const bool flows = !readBack.empty() && qw == flowWidth && qh == flowHeight;
   if (flows) {
     const int eyeIndex = eye != 0 ? 1 : 0;
     cv::Mat(&pair)[2] = greyFrames[eyeIndex];
@@ -272,7 +272,7 @@ void Part_LidarAO::Render(Data_Interface* engine) {
     glBindTexture(GL_TEXTURE_2D, target.SpareTexture);
     DrawFullscreenQuad();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, qw, qh, GL_RGBA, GL_UNSIGNED_BYTE, readBack);
+    glReadPixels(0, 0, qw, qh, GL_RGBA, GL_UNSIGNED_BYTE, readBack.data());
 
     const int current = counter % 2, previous = (counter + 1) % 2;
     uint8_t* grey = pair[current].data;
@@ -483,7 +483,7 @@ int RunPrepareTownClouds(Data_Interface&) { return PrepareTownClouds(); }
 }  // namespace oxu
 
 oxu::HeadsetView Part_LidarAO::HeadsetPlacement() const {
-  // The town is framed by the scene's own camera in both eyes; the statue's particles, drawn with the
-  // eye matrices, stand in the middle of that view from the tracking space's origin.
+  // The town is framed by the scene's own camera in both eyes, and so are the statue's particles, the
+  // smog and the sky cube (the eye matrices are not read): they stay on the eyes together.
   return oxu::HeadsetView::At(TVector(0, 0, 0));
 }

@@ -81,8 +81,8 @@ class Part_LidarAO : public Part {
   // The loader thread's body: samples the statue into the particle source on the CPU.
   static void LoaderThread();
 
-  // The quarter-size picture read back each frame, 4 bytes a pixel; null until the first Render.
-  uint8_t* readBack = nullptr;
+  // The quarter-size picture read back each frame, 4 bytes a pixel; empty until the first Render.
+  std::vector<uint8_t> readBack;
   TShader cloudProgram;
   TShader skyProgram;
   TShader treesProgram;

@@ -103,7 +103,8 @@ void Part_LidarAOStart::Render(Data_Interface* engine) {
   postProgram.SetTexture(GL_TEXTURE_2D, 34, "MyTextureSky", skyTexture.Id);
   postProgram.SetFloat("RePosX", rePosX);
   postProgram.SetFloat("RePosY", rePosY);
-  oxu::SetSkyFromScreen(postProgram, *engine);
+  // The sky is the picture's own, as the town the scene's camera frames: on a headset both stay on
+  // the eyes as the head turns (no engine camera, no eye matrices).
   DrawFullscreenQuad();
   renderer->EndPostTarget(eye);
   oxu::ReportFrame("Part_LidarAOStart", *this);

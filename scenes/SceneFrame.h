@@ -162,12 +162,15 @@ void BeginSmogSlices(TShader& smog, const Data_Interface& engine, float time);
 void DrawPostPass(Part& scene, Data_Interface* engine, TShader& post);
 
 // The sky a post program makes from the picture's position (the show's video backdrop and faint sky,
-// the walker's stars, the town quarter's sky) on the picture of the standing view: "SkyFromScreen",
-// a mat4 whose upper-left 3 x 3 takes a pixel's texture coordinates (u, v, 1) to the homogeneous
-// place of the view straight ahead, the head at rest, where that pixel's direction shows. The exact
-// identity on the desktop (the sky is the picture's own, as before); on the headset it undoes the
-// head's turn, so that sky stands in the world as the head turns, as the sky cubes do. Column order,
-// for SetMat4.
+// the walker's stars, the lidar clearing's faint sky) on the picture of the standing view:
+// "SkyFromScreen", a mat4 whose upper-left 3 x 3 takes a pixel's texture coordinates (u, v, 1) to the
+// homogeneous place of the view straight ahead, the head at rest, where that pixel's direction shows.
+// The exact identity on the desktop (the sky is the picture's own, as before); on the headset it
+// undoes the head's turn, so that sky stands in the world as the head turns, as the sky cubes do.
+// Only for a scene whose subject stands in the world too (drawn with the eye matrices): a sky behind
+// a subject that the scene's own camera keeps on the eyes stays on the eyes with it. A place that
+// falls outside the picture (the head turned away from the view straight ahead) is for the program
+// to cover: the sky continues there, never the picture's edge smeared. Column order, for SetMat4.
 std::array<float, 16> SkyFromScreen(const Data_Interface& engine);
 // Sets it on `post`, which is bound.
 void SetSkyFromScreen(TShader& post, const Data_Interface& engine);

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 
 #include "assets/TPointCloud.h"
+#include "platform/Console.h"
 #include "platform/Paths.h"
 
 namespace oxu {
@@ -15,8 +15,8 @@ bool LoadTownCloud(TPointCloud& cloud, const std::string& path, const char* scen
   std::error_code error;
   const bool present = std::filesystem::exists(ResolvePath(file), error);
   // The reader's line above names the file; this one says what makes it.
-  std::cerr << scene << ": the town cloud named above" << (present ? " cannot be read" : " is missing") << ": run "
-            << kTownCloudsCommand << " in the runtime's bin/ folder to make the town clouds" << std::endl;
+  ConsoleLine(stderr) << scene << ": the town cloud named above" << (present ? " cannot be read" : " is missing")
+                      << ": run " << kTownCloudsCommand << " in the runtime's bin/ folder to make the town clouds";
   return false;
 }
 

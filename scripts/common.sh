@@ -67,6 +67,22 @@ oxu_display_answers() {
   xdotool getdisplaygeometry > /dev/null 2>&1
 }
 
+# The line play.sh prints as it plays on a virtual display: what it plays (the show, the scene that
+# OXU_SCENE names or the tool that OXU_TOOL names; on the simulated headset with OXU_VR=sim), at what
+# size (OXU_AUTORUN), and, when OXU_CAPTURE asks for pictures, the folder they go to.
+oxu_virtual_play_line() {
+  local what="playing the show"
+  if [ -n "${OXU_TOOL:-}" ]; then
+    what="running the tool $OXU_TOOL"
+  elif [ -n "${OXU_SCENE:-}" ]; then
+    what="playing the scene $OXU_SCENE"
+  fi
+  local line="No display: $what on a virtual display at ${OXU_AUTORUN:-1280x720}"
+  [ "${OXU_VR:-}" = sim ] && line="$line, on the simulated headset"
+  [ -n "${OXU_CAPTURE:-}" ] && line="$line; frames go to ${OXU_CAPTURE%:*}"
+  echo "$line"
+}
+
 # The town chain after the generator. The lidar scenes read town clouds that only the program's own
 # tool makes, with a GL context (OXU_TOOL=PrepareTownClouds: the crop's quarter, both occlusion bakes
 # and their quantized forms). It runs when one of its products is missing or older than one of its

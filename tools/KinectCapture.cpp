@@ -2,12 +2,12 @@
 
 #include <chrono>
 #include <cstdio>
-#include <iostream>
 #include <thread>
 
 #include <opencv2/imgproc.hpp>
 
 #include "assets/RecordingSensor.h"
+#include "platform/Console.h"
 #include "platform/Process.h"
 #include "tools/KinectConversion.h"
 
@@ -49,7 +49,7 @@ void KinectCapture::WaitForDepthFrame(int nearMm, int farMm, const char* tool) {
 
 bool KinectCapture::Step(SensorResult result, const char* line) {
   if (result == SensorResult::Ok) return true;
-  if (line) std::cerr << line << "\n";
+  if (line) oxu::WriteConsoleLine(stderr, line);
   return false;
 }
 

@@ -26,13 +26,22 @@ namespace {
 // it yet. An image that cannot be read leaves it empty (there is nothing to flip).
 cv::Mat previewSource;
 
-void LoadPreviewSource() {
-  // Read once a run: every bake sets the same picture, and a damaged file is named once.
-  static const cv::Mat source = oxu::ReadImageFile("c://zvx//test2.jpg", oxu::ImageChannels::Colour);
-  if (!source.empty()) cv::flip(source, previewSource, 0);
-}
-
 }  // namespace
+
+void Part_AOBaker::LoadPreviewSource() {
+  // Read once for the batch: every bake sets the same picture, and a missing or damaged file is named
+  // once (the reader names one that decodes with damage itself).
+  if (!previewSourceRead) {
+    previewSourceRead = true;
+    std::string what;
+    previewSourceImage = oxu::ReadImageFile(kPreviewSourcePath, oxu::ImageChannels::Colour, &what);
+    if (previewSourceImage.empty()) {
+      std::printf("AO baker: %s: %s; the bakes go on without their preview source\n", kPreviewSourcePath, what.c_str());
+      std::fflush(stdout);
+    }
+  }
+  if (!previewSourceImage.empty()) cv::flip(previewSourceImage, previewSource, 0);
+}
 
 Part_AOBaker::~Part_AOBaker() {
   for (TMesh* mesh : bakedMeshes) delete mesh;
@@ -48,19 +57,11 @@ bool Part_AOBaker::BakeMeshFile(const std::string& source) {
   auto mesh = std::make_unique<TMesh>();
   const std::string path = source + "b";
   // The loader's verdict is the baker's: what it reads is baked, and what it refuses (missing,
-  // unreadable, a value no float holds) or reads as a text without positions it has named in its
-  // own line, so the baker only says that the old result stays.
-  if (!mesh->LoadObj(source, true) || mesh->positionCount == 0) {
+  // unreadable, a value no float holds) or reads as a text without positions or without faces it has
+  // named in its own line, so the baker only says that the old result stays (an empty bake would
+  // replace a good walker with nothing).
+  if (!mesh->LoadObj(source, true) || mesh->VertexTotal() == 0) {
     std::printf("AO baker: not baked, as the mesh loader's line says; %s is left as it was\n", path.c_str());
-    return false;
-  }
-  long vertices = 0;
-  for (int gi = 0; gi < std::clamp(mesh->groupCount, 0, TMesh::kMaxGroups); ++gi)
-    vertices += mesh->groups[gi].vertexCount;
-  if (vertices <= 0) {
-    // Positions but no face in an object: the loader reads that without a word, and an empty bake
-    // would replace a good walker with nothing.
-    std::printf("AO baker: %s: no mesh with vertices; %s is left as it was\n", source.c_str(), path.c_str());
     return false;
   }
   allGroups = true;

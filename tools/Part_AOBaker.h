@@ -15,10 +15,14 @@
 // object, which the loader reads without a word (the baker names that one). An unbaked source's
 // ".objb" is left as it was. The batch goes on with the others, and when it has refused a source or
 // could not write a result it ends the run with code 1 once every other mesh is written. The preview
-// draws nothing while no baked mesh holds a group.
+// draws nothing while no baked mesh holds a group. The first bake reads the preview source
+// "c://zvx//test2.jpg" (made by the generator; nothing draws it): one that cannot be read is named in
+// one line, and the bakes go on.
 #pragma once
 #include <string>
 #include <vector>
+
+#include <opencv2/core.hpp>
 
 #include "engine/HeadsetView.h"
 #include "assets/TMesh.h"
@@ -61,4 +65,14 @@ class Part_AOBaker : public PrototypeScene {
 
   // "c://walkers2//mesh.%04d.obj" of number n.
   static std::string MeshPath(int n);
+
+  // The picture every bake reads (upside down) as its preview source, which the generator makes;
+  // nothing draws it yet.
+  static constexpr const char* kPreviewSourcePath = "c://zvx//test2.jpg";
+
+ private:
+  // Reads the preview source on the first bake (naming it once when it cannot be read) and sets it.
+  void LoadPreviewSource();
+  bool previewSourceRead = false;
+  cv::Mat previewSourceImage;
 };

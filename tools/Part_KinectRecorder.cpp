@@ -461,6 +461,8 @@ void Part_KinectRecorder::Play(bool collectPaths) {
   if (n == 0) {
     // Nothing can be played: the run has failed, also when a signal ends the wait.
     oxu::MarkRunFailed();
+    std::printf("Player: no recorded frame \"%s\": the players play the frames lying in \"%s\" itself\n",
+                oxu::DepthFramePath(folder, 0).c_str(), folder.c_str());
     std::printf("NO FILES!\n");
     std::fflush(stdout);
     WaitForNonBlankCharacter();

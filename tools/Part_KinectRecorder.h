@@ -36,8 +36,9 @@
 // The players (PlayRecording, PlayRecordingRoot) show the frames lying directly in
 // "c://kinect_recordings//" (and nowhere else: a recording plays once its frames are copied up
 // there) in a loop in "Depth" and "Vel" until Esc, then end with code 0. With no frame there they
-// print "NO FILES!", wait for one non-blank character on standard input (end of input ends the
-// wait) and end with code 1, a run with nothing to play. A depth or velocity frame that cannot be read is named once, on the pass
+// name the first frame they looked for in one line, print "NO FILES!", wait for one non-blank
+// character on standard input (end of input ends the wait) and end with code 1, a run with nothing
+// to play. A depth or velocity frame that cannot be read is named once, on the pass
 // that first meets it, and read again on a later pass once its file has changed (a frame copied in
 // later shows from then on); "Depth" and "Vel" keep their previous pictures for it meanwhile.
 //

@@ -122,7 +122,8 @@ void ParseStrokePolygons(TStrokePolygonList& list, std::string_view text, std::s
     vertexFound = in.Word(word) && word == "v" && !in.Ended();
   }
 
-  bool faceFound = false;
+  // The word that ended the vertex list may be the first face's "f" (the common form of the file).
+  bool faceFound = !vertices.empty() && word == "f";
   while (!faceFound && in.Word(word)) faceFound = word == "f";
 
   const std::int64_t vertexCount = static_cast<std::int64_t>(vertices.size());
@@ -161,6 +162,9 @@ void ParseStrokePolygons(TStrokePolygonList& list, std::string_view text, std::s
     Report(name, std::to_string(outside) + " face item(s) name no vertex of 1.." + std::to_string(vertexCount) +
                      " and were left out");
   }
+  // A text of no face (or none with a point) draws nothing: said unless a line above said why.
+  const bool drawn = std::any_of(list.begin(), list.end(), [](const TStrokePolygon& p) { return !p.points.empty(); });
+  if (!drawn && !in.Failed() && outside == 0) Report(name, "holds no faces");
 }
 
 void LoadStrokePolygons(TStrokePolygonList& list, std::string path) {

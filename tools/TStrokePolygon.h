@@ -5,15 +5,16 @@
 // the same):
 //   - words are skipped up to the first word "v"; then vertices "x y z" follow, each vertex after the
 //     first introduced by another "v"; the first other word ends the vertex list;
-//   - words are then skipped up to the next word "f" (so a first face that follows the last vertex
-//     directly is lost: its "f" ended the vertex list);
+//   - when that word is not "f", words are skipped up to the next word "f" (a first face that follows
+//     the last vertex directly is the first face);
 //   - faces follow up to the end of the file: items of an integer vertex number (counted from 1)
 //     followed by two non-blank characters (read and thrown away, as in "7//"), until the next
 //     non-blank character is the letter f or the file ends; every face becomes one polygon of the
 //     vertices its items name, in item order.
 // An item cut off by the end of the file (inside or right after its number, or between its two
 // characters) is dropped; a face whose only item is cut off, or a file with no face at all, gives a
-// polygon without points. Coordinates are read by the text-number rule (platform/TextNumber.h): what
+// polygon without points. A text whose polygons all lack points (no face, no vertex) is named in one
+// line "Stroke polygons: <file>: holds no faces", unless a line below already says why. Coordinates are read by the text-number rule (platform/TextNumber.h): what
 // a float holds is read, below its range as 0, while "nan", "inf" and numbers beyond the float range
 // are refused. Input outside this form (a vertex number that is not a number, a vertex whose three
 // numbers cannot be read or are refused, faces of three numbers a corner) ends the reading as if the

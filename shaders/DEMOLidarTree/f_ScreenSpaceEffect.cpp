@@ -8,7 +8,9 @@
 // scene clock, "resolution" (width, height, 0), "mouse" and "PosY" the pointer, "MVP" the engine's
 // camera (unused by this pass); "SkyFromScreen" where each pixel's direction shows on the picture of
 // the view straight ahead (the faint sky is laid on that picture, so on the headset it stays in the
-// world as the head turns).
+// world as the head turns, as the scene's points, walkers and sky cube do there: across, the band runs
+// on round the cross's other faces; above and below the picture's reach it is mirrored back, so it
+// covers the eye wherever the head turns).
 uniform sampler2D Texture1;
 uniform sampler2D Texture1Depth;
 uniform sampler2D Skybox;
@@ -26,6 +28,10 @@ vec2 SkyPlace(vec2 uv) {
     vec3 p = (SkyFromScreen * vec4(uv, 1.0, 0.0)).xyz;
     return p.xy / max(p.z, 1e-4);
 }
+
+// A place outside the picture folded back into it, the picture mirrored at each edge; a place inside
+// it stays exactly as it is.
+float Folded(float p) { return p >= 0.0 && p <= 1.0 ? p : 1.0 - abs(1.0 - mod(p, 2.0)); }
 
 // p moved inside the texel centres of a texture of the given size: the resolved scene textures
 // repeat, and a linear read less than half a texel from an edge would blend in the opposite edge.
@@ -56,7 +62,7 @@ void main() {
 
     float depth = texture(Texture1Depth, vUV).r;
     vec2 place = SkyPlace(vUV);
-    if (depth >= 1.0) colour += texture(Skybox, vec2(0.25 + place.x * 0.25, 0.34 + place.y * 0.32)).rgb * 0.03;
+    if (depth >= 1.0) colour += texture(Skybox, vec2(0.25 + place.x * 0.25, 0.34 + Folded(place.y) * 0.32)).rgb * 0.03;
 
     colour *= 1.0 - 0.9 * dot(fromCentre, fromCentre);
     colour += (Grain(gl_FragCoord.xy, time) - 0.5) * 0.025;

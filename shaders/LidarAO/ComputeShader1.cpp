@@ -2,8 +2,9 @@
 // The town's statue of particles. Every particle of the statue rises from a patch of dust on the
 // street around the statue's foot and climbs to its place on the statue's surface, cell by cell in the
 // order of the Voronoi map, glowing ember red while it travels and cooling to pale stone once it has
-// settled; the curl field keeps the settled stone breathing a little. The statue stands at kBase in
-// the cloud's coordinates, kScale of the particle source's units.
+// settled. Once settled the stone stands: the curl field moves each particle off its place by less
+// than a hundredth of the statue's height. The statue stands at kBase in the cloud's coordinates,
+// kScale of the particle source's units.
 //
 // Storage (one 16-byte record per particle, particle i = texel (i mod width, i / width)):
 //   binding 4: position xyz in the cloud's coordinates, point size factor w (0 hides the particle;

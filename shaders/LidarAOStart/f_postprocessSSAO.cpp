@@ -6,9 +6,10 @@
 // over the last 2 s of the scene's 33.6.
 //
 // Inputs: "Texture1" the scene colour, "TextureDepth" the depth buffer, "MyTextureSky" the sky,
-// "resolution" (width, height, 0), "ttime" the scene time; "SkyFromScreen" where each pixel's
-// direction shows on the picture of the view straight ahead (the sky is laid on that picture, so on
-// the headset it stays in the world as the head turns).
+// "resolution" (width, height, 0), "ttime" the scene time.
+//
+// The sky is laid on the picture itself, as the town is: the scene's own camera frames both, so on
+// a headset they stay on the eyes together as the head turns.
 uniform sampler2D Texture1;
 uniform sampler2D TextureDepth;
 uniform sampler2D MyTextureSky;
@@ -16,15 +17,7 @@ uniform vec3 resolution;
 uniform float ttime;
 uniform float RePosX;
 uniform float RePosY;
-uniform mat4 SkyFromScreen = mat4(1.0);
 in vec2 vUV;
-
-// Where the pixel's direction shows on the picture of the view straight ahead: the picture's own
-// place on the desktop (the identity), the head's turn undone on the headset.
-vec2 SkyPlace(vec2 uv) {
-    vec3 p = (SkyFromScreen * vec4(uv, 1.0, 0.0)).xyz;
-    return p.xy / max(p.z, 1e-4);
-}
 
 void main() {
     vec3 colour = texture(Texture1, vUV).rgb;
@@ -37,8 +30,7 @@ void main() {
     }
     colour *= 1.0 - 0.12 * crowd;
     if (depth >= 1.0) {
-        vec2 place = SkyPlace(vUV);
-        vec2 skyUV = vec2(0.25 + place.x * 0.25 + RePosX * 2000.0, 0.34 + place.y * 0.32 + RePosY * 2000.0);
+        vec2 skyUV = vec2(0.25 + vUV.x * 0.25 + RePosX * 2000.0, 0.34 + vUV.y * 0.32 + RePosY * 2000.0);
         colour = texture(MyTextureSky, skyUV).rgb * 0.55 + vec3(0.02, 0.03, 0.06);
     }
     colour = pow(colour, vec3(0.95, 1.0, 1.08));

@@ -10,7 +10,9 @@
 // "ttime" the scene time in seconds; "PosX", "PosY" the mouse; "SkyFromScreen" where each pixel's
 // direction shows on the picture of the view straight ahead (the video backdrop and the faint sky are
 // laid on that picture, so on the headset they stay in the world as the head turns; the credits stay
-// on the picture). The credits have level 0 only; their glow is a ring of reads around the pixel.
+// on the picture). Where the head turns further than that picture reaches, the video continues
+// mirrored at its edges: it covers the eye wherever the head turns. The credits have level 0 only;
+// their glow is a ring of reads around the pixel.
 //
 // Every read away from the pixel's own texel (fringe, glow, occlusion, video blur, credit glow) is
 // kept inside the picture: the resolved scene textures repeat, and a linear read less than half a
@@ -38,6 +40,10 @@ vec2 SkyPlace(vec2 uv) {
     vec3 p = (SkyFromScreen * vec4(uv, 1.0, 0.0)).xyz;
     return p.xy / max(p.z, 1e-4);
 }
+
+// A place outside the picture folded back into it, the picture mirrored at each edge; a place inside
+// it stays exactly as it is.
+float Folded(float p) { return p >= 0.0 && p <= 1.0 ? p : 1.0 - abs(1.0 - mod(p, 2.0)); }
 
 const float kBeatsPerSecond = 130.0 / 60.0;
 
@@ -135,7 +141,7 @@ void main() {
     // The video as a backdrop where no particle stands: duotone graded, a touch blurred and zoomed.
     float empty = step(0.99999, depth);
     vec2 place = SkyPlace(uv);
-    vec2 videoUV = (place - 0.5) * 0.94 + 0.5;
+    vec2 videoUV = (vec2(Folded(place.x), Folded(place.y)) - 0.5) * 0.94 + 0.5;
     vec2 videoSize = vec2(textureSize(VideoTexture, 0));
     vec3 video = ImageColour(VideoTexture, Inside(videoUV + texel * vec2(1.5, 0.75), videoSize)) * 0.5 +
                  ImageColour(VideoTexture, Inside(videoUV - texel * vec2(1.5, 0.75), videoSize)) * 0.5;
@@ -145,7 +151,7 @@ void main() {
     vec3 colour = scene + backdrop * mix(0.35, 1.0, empty);
 
     // A faint radial sky so that empty frames are never flat black.
-    colour += vec3(0.012, 0.018, 0.035) * (1.0 - length(place - 0.5) * 1.2);
+    colour += vec3(0.012, 0.018, 0.035) * max(1.0 - length(place - 0.5) * 1.2, 0.0);
 
     colour += bloom * (1.1 + pulse * 0.35);
 

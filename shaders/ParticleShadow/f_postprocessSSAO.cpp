@@ -9,7 +9,9 @@
 // cube (first row the picture's top, red and blue in order), of which its middle band is the horizon;
 // "resolution" the render size; "ttime" the scene time; "SkyFromScreen" where each pixel's direction
 // shows on the picture of the view straight ahead (the sky band is laid on that picture, so on the
-// headset the stars stay in the world as the head turns). Cost: 16 texture reads a pixel at level 0.
+// headset the stars stay in the world as the head turns: across, the band runs on round the cross's
+// other faces; above and below the picture's reach it is mirrored back, so it covers the eye wherever
+// the head turns). Cost: 16 texture reads a pixel at level 0.
 uniform sampler2D Texture1;
 uniform sampler2D Texture2;
 uniform sampler2D Texture3;
@@ -27,6 +29,10 @@ vec2 SkyPlace(vec2 uv) {
     vec3 p = (SkyFromScreen * vec4(uv, 1.0, 0.0)).xyz;
     return p.xy / max(p.z, 1e-4);
 }
+
+// A place outside the picture folded back into it, the picture mirrored at each edge; a place inside
+// it stays exactly as it is.
+float Folded(float p) { return p >= 0.0 && p <= 1.0 ? p : 1.0 - abs(1.0 - mod(p, 2.0)); }
 
 // p moved inside the texel centres of a texture of the given size: the resolved scene textures
 // repeat, and a linear read less than half a texel from an edge would blend in the opposite edge.
@@ -80,7 +86,7 @@ void main() {
     // The horizon band of the sky cross: a quarter of the image wide across the screen, the middle
     // third high; drawn dim behind the scene.
     vec2 place = SkyPlace(uv);
-    vec2 skyUV = vec2(0.25 + place.x * 0.25 + ttime * 0.001, 1.0 - (1.0 / 3.0 + place.y * (1.0 / 3.0)));
+    vec2 skyUV = vec2(0.25 + place.x * 0.25 + ttime * 0.001, 1.0 - (1.0 / 3.0 + Folded(place.y) * (1.0 / 3.0)));
     vec3 sky = textureLod(Sky, skyUV, 0.0).rgb * 0.55;
     vec3 colour = empty ? sky + vec3(0.02, 0.025, 0.04) : scene;
     colour += bloom * 1.15;

@@ -1,9 +1,12 @@
 #version 430
 // One particle set of the opening scene. Each particle is pulled towards its sample of the mesh
-// surface ("OriginalPositionTexture") and stirred by the curl field; the stir grows with time so the
-// shape slowly dissolves. Storage: binding 4 position xyz (w size), binding 5 velocity, binding 6
-// state (x = 1 once started). Image 0: position, w 1 where the source holds a sample and 0 where
-// it holds none; image 2: colour.
+// surface ("OriginalPositionTexture") on a damped spring and stirred by the curl field where it is;
+// the stir grows with time, and with its Voronoi cell's order value, so the shape slowly dissolves
+// in patches. The field streams slowly past the set with the clock: without that a particle near its
+// sample would meet the same field vector pass after pass and settle on a fixed offset within
+// seconds, and the set would stand still. Storage: binding 4 position xyz (w 1, drawn as the vertex
+// array), binding 5 velocity, binding 6 state (x = 1 once started). Image 0: position, w 1 where the
+// source holds a sample and 0 where it holds none; image 2: colour.
 // A source texel no sample reached holds zeros in every channel of its position and colour. A
 // sample's position w is its group number, 0 for the mesh's first group, so w alone marks nothing.
 // Every invocation walks the particles with the stride of the whole dispatch, so every particle of
@@ -27,6 +30,17 @@ uniform sampler2D OriginalColorTexture;
 uniform sampler2D OriginalUVTexture;
 uniform sampler2D StoneTexture2;
 
+// How far the field streams past the set per second, in field lengths (a field length is 1 / 0.12
+// units): a particle meets another of the field's eddies every few seconds.
+const vec3 kStream = vec3(0.013, 0.021, 0.017);
+
+// The curl field at p at clock s, filtered; its vectors come out shorter than 1. The field repeats
+// mirrored (as the engine's loader sets it), so the read has no seam for the stream to carry past.
+vec3 Flow(vec3 p, float s) {
+    vec3 f = texture(CurlTexture, p * 0.12 + vec3(0.5) + kStream * s).xyz;
+    return f / (length(f) + 0.35);
+}
+
 void main() {
     int width = max(int(Invocation), 1);
     int total = width * width;
@@ -44,7 +58,7 @@ void main() {
             p = home.xyz;
             v = vec3(0.0);
         }
-        vec3 curl = texture(CurlTexture, fract(p * 0.05 + vec3(0.5))).xyz;
+        vec3 curl = Flow(p, ttime);
         float cell = texture(VoronoiTexture, texel / float(width)).r;
         float stir = 0.6 * (0.2 + 0.02 * ttime + cell) * (1.0 + abs(PosY));
         v += ((home.xyz - p) * 2.0 + curl * stir) * dt;

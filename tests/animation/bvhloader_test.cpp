@@ -161,7 +161,7 @@ TEST(BvhLoaderTest, MissingFileThrowsFileNotFoundAfterItsLine) {
     thrown = true;
   }
   EXPECT_TRUE(thrown);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "File \"" + path + "\" not found.\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "File \"" + path + "\" not found (No such file or directory).\n");
 }
 
 TEST(BvhLoaderTest, FileOnDiskLoadsAsTheSameText) {
@@ -319,10 +319,31 @@ TEST(BvhLoaderTest, ACutFrameLeavesTheBodyPartCount) {
   EXPECT_NE(out.find("framesNum = 2\nframetime = 0.1\n0 bodyparts\n"), std::string::npos) << out;
 }
 
-TEST(BvhLoaderTest, MotionWithoutFramesKeepsTheRestPose) {
-  auto motion = LoadMotion(
+// A motion of no frame loads with the rest pose alone and one line saying so; one whose only frame is
+// cut short is named for the cut alone.
+TEST(BvhLoaderTest, MotionWithoutFramesKeepsTheRestPoseAndSaysSo) {
+  const std::string hierarchy =
       "HIERARCHY ROOT hip { OFFSET 0 0 0 CHANNELS 3 Zrotation Xrotation Yrotation End Site { OFFSET 0 1 0 } } "
-      "MOTION Frames: 0 Frame Time: 0.1");
-  EXPECT_EQ(motion->frameCount, 1);
-  EXPECT_EQ(motion->root->frames.size(), 1u);
+      "MOTION Frames: 0 Frame Time: 0.1";
+  const struct {
+    const char* name;
+    std::string text;
+    const char* line;
+  } cases[] = {
+      {"no frame", hierarchy, "Motion: motion.bvh: holds no motion frames; the figure keeps its rest pose\n"},
+      {"no frame, a line end after the header", hierarchy + "\n",
+       "Motion: motion.bvh: holds no motion frames; the figure keeps its rest pose\n"},
+      {"the only frame cut short", hierarchy + " 10 20", "Motion: motion.bvh: the last frame is cut short; it is dropped\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::internal::CaptureStderr();
+    auto motion = LoadMotion(c.text);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    EXPECT_EQ(motion->frameCount, 1);
+    EXPECT_EQ(motion->root->frames.size(), 1u);
+  }
+  testing::internal::CaptureStderr();
+  LoadMotion(hierarchy + " 10 20 30");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a motion of one frame";
 }

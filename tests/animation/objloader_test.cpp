@@ -156,7 +156,7 @@ TEST(ObjLoaderTest, MissingMaterialFileThrowsAfterItsLine) {
   objloader loader(dir.File("figure.obj"));
   testing::internal::CaptureStdout();
   EXPECT_THROW(Feed(loader, "mtllib gone.mtl"), fileNotFound);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "file \"" + dir.File("gone.mtl") + "\" not found\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "file \"" + dir.File("gone.mtl") + "\" not found (No such file or directory)\n");
   EXPECT_TRUE(loader.materials.empty());
 
   // On disk, the library is read from the loader's folder.

@@ -1,6 +1,11 @@
 // Render-thread halves of the asset types: texture uploads and mesh GPU objects.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "assets/TPointCloud.h"
 #include "assets/TextureObject.h"
 #include "tests/assets/AssetTestFiles.h"
@@ -74,6 +79,95 @@ TEST_F(AssetsGLTest, RenderThreadLoadsGetGpuGroupsAndCpuLoadsCanBeUploaded) {
   later.UploadGroups();
   EXPECT_NE(later.groups[0].vao, 0u);
   later.DrawGroups();
+  EXPECT_NO_GL_ERROR();
+}
+
+namespace {
+
+// Two squares side by side over the view: the left one's faces before any object line, the right one's
+// in the object "right"; or both without an object line.
+const char kHalves[] =
+    "v -1 -1 0\nv 0 -1 0\nv 0 1 0\nv -1 1 0\nv 1 -1 0\nv 1 1 0\n"
+    "f 1 2 3\nf 1 3 4\n";
+const char kRightObject[] = "o right\n";
+const char kRightFaces[] = "f 2 5 6\nf 2 6 3\n";
+
+// Whether the left and the right half of the view are lit after `draw` (white on black, no program).
+std::pair<bool, bool> HalvesLit(const std::function<void()>& draw) {
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glUseProgram(0);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_CULL_FACE);
+  for (GLenum mode : {GL_PROJECTION, GL_MODELVIEW}) {
+    glMatrixMode(mode);
+    glLoadIdentity();
+  }
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glColor3f(1, 1, 1);
+  draw();
+  const int y = viewport[1] + viewport[3] / 2;
+  const std::vector<uint8_t> left = oxu::test::ReadPixelsRGBA(viewport[0] + viewport[2] / 4, y, 1, 1);
+  const std::vector<uint8_t> right = oxu::test::ReadPixelsRGBA(viewport[0] + 3 * viewport[2] / 4, y, 1, 1);
+  glEnable(GL_DEPTH_TEST);
+  return {left[0] > 200, right[0] > 200};
+}
+
+}  // namespace
+
+// Faces outside any object line are drawn like an object's, through the groups and through the
+// client arrays alike: a file without an object line draws whole, and the faces before the first
+// object line draw as the first object.
+TEST_F(AssetsGLTest, FacesOutsideAnyObjectLineAreDrawn) {
+  const std::string whole = std::string(kHalves) + kRightFaces;
+  const std::string leading = std::string(kHalves) + kRightObject + kRightFaces;
+  for (bool groups : {true, false}) {
+    SCOPED_TRACE(groups ? "groups" : "client arrays");
+    TMesh plain, split;
+    plain.mirrorVertices = split.mirrorVertices = 0;  // as LoadObj reads a file
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(plain.LoadObjText(whole.data(), whole.size(), "plain.obj", groups));
+    ASSERT_TRUE(split.LoadObjText(leading.data(), leading.size(), "split.obj", groups));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(HalvesLit([&] { plain.Draw(); }), std::make_pair(true, true)) << "no object line";
+    EXPECT_EQ(HalvesLit([&] { plain.Draw(0); }), std::make_pair(true, true)) << "no object line, object 0";
+    EXPECT_EQ(HalvesLit([&] { split.Draw(); }), std::make_pair(true, true)) << "faces before the first object";
+    EXPECT_EQ(HalvesLit([&] { split.Draw(0); }), std::make_pair(true, false)) << "the faces before it, object 0";
+    EXPECT_EQ(HalvesLit([&] { split.Draw(1); }), std::make_pair(false, true)) << "the object line's, object 1";
+  }
+  EXPECT_NO_GL_ERROR();
+}
+
+// The outline text path samples the faces of its file; a text of no face samples nothing and says so
+// in one line, where one of a face says nothing.
+TEST_F(AssetsGLTest, OutlineTextOfNoFaceSaysSo) {
+  TempFolder dir;
+  const struct {
+    const char* name;
+    const char* text;
+    bool drawn;
+  } cases[] = {
+      {"a face", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1// 2// 3//\n", true},
+      {"no face", "v 0 0 0\nv 1 0 0\nv 0 1 0\n", false},
+      {"no vertex", "# nothing here\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir.File("outline.txt");
+    oxu::test::WriteText(file, c.text);
+    TextureObject source;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(source.LoadObjText(file, 8, 8, 2, 4, TVector(1, 1, 1)));
+    const std::string err = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    int texels = 0;
+    for (int k = 0; k < 64; ++k) texels += source.colors[4 * static_cast<size_t>(k) + 3] != 0.0f;
+    EXPECT_EQ(texels > 0, c.drawn) << texels;
+    EXPECT_EQ(err, c.drawn ? std::string() : "TGObject: " + file + ": holds no faces\n");
+  }
   EXPECT_NO_GL_ERROR();
 }
 

@@ -218,7 +218,7 @@ TEST(CameraPathTest, BadAndMissingFilesAreReported) {
   ASSERT_TRUE(LoadRecords(path, dir, 100));
   testing::internal::CaptureStderr();
   EXPECT_FALSE(path.Load(dir.File("none.sav").c_str()));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("none.sav: cannot be opened"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("none.sav: cannot be opened (No such file or directory)"), std::string::npos);
   EXPECT_EQ(path.positions.size(), 101u) << "a missing file leaves the path unchanged";
 
   std::vector<uint8_t> partial = Records(3);

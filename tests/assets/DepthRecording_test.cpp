@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdarg>
-#include <iostream>
-#include <sstream>
 #include <limits>
 #include <set>
 
@@ -191,7 +189,7 @@ TEST(DepthRecordingTest, BadFilesGiveAnEmptyFrameAndOneLineNamingTheFile) {
     const char* what;
   };
   const Case cases[] = {
-      {"missing.tiff", {}, {}, "cannot be opened"},
+      {"missing.tiff", {}, {}, "cannot be opened (No such file or directory)"},
       {"png.tiff", Encode(cv::Mat(6, 8, CV_8UC3, cv::Scalar(0)), ".png"), {}, "not a TIFF image"},
       {"short.tiff", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2), {}, "not a TIFF image"},
       {"header.tiff", std::vector<uint8_t>(good.begin(), good.begin() + 6), {}, "not a TIFF image"},
@@ -218,14 +216,9 @@ TEST(DepthRecordingTest, BadFilesGiveAnEmptyFrameAndOneLineNamingTheFile) {
   }
 }
 
-// What a decode may find of the process-wide state: the image library's global error handler, and
-// the std::cerr buffer it saw when the handler ran.
-std::streambuf* cerrSeenByTheLibrary = nullptr;
+// What a decode may find of the process-wide state: the image library's global error handler.
 int globalTiffErrors = 0;
-void CountGlobalTiffError(const char*, const char*, va_list) {
-  ++globalTiffErrors;
-  cerrSeenByTheLibrary = std::cerr.rdbuf();
-}
+void CountGlobalTiffError(const char*, const char*, va_list) { ++globalTiffErrors; }
 
 TEST(DepthRecordingTest, ADecodeKeepsTheLibrarysMessagesToItsOwnSink) {
   // A frame whose one strip lies past the end of the file: the library reports the failed read.
@@ -238,17 +231,14 @@ TEST(DepthRecordingTest, ADecodeKeepsTheLibrarysMessagesToItsOwnSink) {
   }
   ASSERT_FALSE(oxu::DecodeRecordingFrame(good.data(), good.size(), "good.tiff").empty());
   const TIFFErrorHandler saved = TIFFSetErrorHandler(CountGlobalTiffError);
-  std::ostringstream errors;
-  std::streambuf* const cerr = std::cerr.rdbuf(errors.rdbuf());
   globalTiffErrors = 0;
+  testing::internal::CaptureStderr();
   const cv::Mat frame = oxu::DecodeRecordingFrame(stray.data(), stray.size(), "stray.tiff");
-  std::cerr.rdbuf(cerr);
+  const std::string line = testing::internal::GetCapturedStderr();
   TIFFSetErrorHandler(saved);
   EXPECT_TRUE(frame.empty());
-  EXPECT_EQ(globalTiffErrors, 0) << "the library's global handler ran, with std::cerr "
-                                 << (cerrSeenByTheLibrary == errors.rdbuf() ? "as the program set it" : "swapped");
-  // The library's message is part of the frame's one line, on the program's std::cerr as it was.
-  const std::string line = errors.str();
+  EXPECT_EQ(globalTiffErrors, 0) << "the library's global handler ran";
+  // The library's message is part of the frame's one line on standard error.
   EXPECT_EQ(line.rfind("Recording: stray.tiff: cannot be decoded (", 0), 0u) << line;
   EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
 }

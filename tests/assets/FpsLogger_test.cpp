@@ -57,7 +57,7 @@ TEST(FpsLoggerTest, UnwritableLogIsReportedOnceAndDropsItsLines) {
   log.Open(dir.File("missing/folder/2.fps"));
   log.Log(1, 60);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("missing/folder/2.fps: cannot be created"), std::string::npos) << err;
+  EXPECT_NE(err.find("missing/folder/2.fps: cannot be created (No such file or directory)"), std::string::npos) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
 }
 
@@ -87,7 +87,7 @@ struct ReadCase {
   const char* name;
   const char* text;
   std::vector<std::pair<float, float>> points;  // (time, rate) in order
-  int reportedLine;                              // 0: the reading ends at the end of the file
+  int reportedLine;                              // 0: the reading ends at the end of the file; -1: no frame
 };
 
 class FpsLogReadTest : public testing::TestWithParam<ReadCase> {};
@@ -111,6 +111,8 @@ TEST_P(FpsLogReadTest, ReadsFieldByFieldAndKeepsThePointOfTheLastPass) {
   EXPECT_EQ(points, c.points);
   if (c.reportedLine == 0) {
     EXPECT_EQ(err, "");
+  } else if (c.reportedLine < 0) {
+    EXPECT_EQ(err, "Frame-rate log: " + dir.File("log.fps") + ": holds no frames\n");
   } else {
     EXPECT_EQ(err, "Frame-rate log: " + dir.File("log.fps") + ": line " + std::to_string(c.reportedLine) +
                        " does not read as \"time , rate\"; the reading stops there\n");
@@ -123,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"WrittenLog", "0 , 120\n1 , 90\n", {{0, 120}, {1, 90}, {1, 90}}, 0},
         ReadCase{"NoFinalLineEnd", "1 , 60\n2 , 59.5", {{1, 60}, {2, 59.5f}}, 0},
         ReadCase{"FinalBlanks", "1 , 60\n2 , 59.5 \t", {{1, 60}, {2, 59.5f}, {2, 59.5f}}, 0},
-        ReadCase{"EmptyFile", "", {{0, 0}}, 0},
-        ReadCase{"BlanksOnly", " \n\n", {{0, 0}}, 0},
+        ReadCase{"EmptyFile", "", {{0, 0}}, -1},
+        ReadCase{"BlanksOnly", " \n\n", {{0, 0}}, -1},
         ReadCase{"AnyCharacterSeparates", "1 ; 60\n2|59\n3 x 58", {{1, 60}, {2, 59}, {3, 58}}, 0},
         ReadCase{"CommaGluedToTheNumbers", "1,60\n2 ,59\n", {{1, 60}, {2, 59}, {2, 59}}, 0},
         ReadCase{"WindowsLineEnds", "1 , 60\r\n2 , 59\r\n", {{1, 60}, {2, 59}, {2, 59}}, 0},
@@ -143,7 +145,7 @@ TEST(FpsLoggerTest, ReadBackOfAMissingLogLeavesTheCurveEmpty) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(ReadFpsLog(dir.File("none.fps"), curve));
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("none.fps: cannot be opened"), std::string::npos) << err;
+  EXPECT_NE(err.find("none.fps: cannot be opened (No such file or directory)"), std::string::npos) << err;
   EXPECT_EQ(curve.count, 0);
   EXPECT_TRUE(curve.points.empty());
 }

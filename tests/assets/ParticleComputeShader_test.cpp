@@ -230,7 +230,7 @@ TEST_F(ParticleComputeShaderTest, AMissingProgramFileIsReportedAndTheCompileLogS
     StdoutCapture capture;
     shader.Load(dir.File("c_missing.cpp"));
     const std::string output = capture.Stop();
-    EXPECT_NE(output.find("Shader: " + dir.File("c_missing.cpp") + ": cannot be opened"), std::string::npos) << output;
+    EXPECT_NE(output.find("Shader: " + dir.File("c_missing.cpp") + ": cannot be opened (No such file or directory)"), std::string::npos) << output;
     EXPECT_NE(output.find("Computer shader: " + dir.File("c_missing.cpp") + "\n"), std::string::npos);
     GLint linked = 1;
     glGetProgramiv(shader.program, GL_LINK_STATUS, &linked);
@@ -471,7 +471,7 @@ TEST_F(FieldFileTest, ABrokenVelocityFileIsNamedWithItsExpectedSizeAndTheVoronoi
         const char* says;
     };
     const Case cases[] = {
-        {"missing", -1, "cannot open velocity field"},
+        {"missing", -1, "(No such file or directory; expected"},
         {"short", 50331648 - 12, "has 50331636 bytes, expected 50331648"},
         {"empty", 0, "has 0 bytes, expected 50331648"},
         {"oversized", 50331648 + 4, "has 50331652 bytes, expected 50331648"},
@@ -501,7 +501,7 @@ TEST_F(FieldFileTest, ABrokenVoronoiMapIsNamedWithItsExpectedSizeAndNeverSizesAn
     const int32_t huge = 1 << 30;
     const std::vector<float> four(4, 1.0f);
     const Case cases[] = {
-        {"missing", "", false, "cannot open Voronoi map"},
+        {"missing", "", false, "(No such file or directory; expected"},
         {"no header", std::string(5, '\0'), true, "has 5 bytes, expected at least 8"},
         {"short", VoronoiFile(4, 4, four), true, "has 24 bytes, expected 72 (8 + 4 x 4 x 4)"},
         {"oversized", VoronoiFile(1, 2, {1.0f, 2.0f, 3.0f}), true, "has 20 bytes, expected 16 (8 + 1 x 2 x 4)"},

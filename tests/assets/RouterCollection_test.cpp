@@ -134,7 +134,7 @@ TEST_F(RouterCollectionTest, EmptyMissingAndBadFiles) {
   std::filesystem::remove(File());
   testing::internal::CaptureStderr();
   EXPECT_FALSE(routers.Load(number_));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find(RouterCollection::FileName(number_) + ": cannot be opened"),
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(RouterCollection::FileName(number_) + ": cannot be opened (No such file or directory)"),
             std::string::npos);
 
   oxu::BinaryWriter good;

@@ -28,7 +28,7 @@ struct SegmentCase {
   std::vector<uint8_t> bytes;
   bool ok;
   size_t vertices, indices;
-  const char* message;  // part of the error line, when not ok
+  const char* message;  // part of the one line naming the file, "" for none
 };
 
 class SegmentBytesTest : public testing::TestWithParam<SegmentCase> {};
@@ -43,7 +43,7 @@ TEST_P(SegmentBytesTest, CountsAndIndicesAreChecked) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(vertices.size(), c.vertices);
   EXPECT_EQ(indices.size(), c.indices);
-  if (c.ok) {
+  if (*c.message == '\0') {
     EXPECT_EQ(err, "");
   } else {
     EXPECT_NE(err.find("Segment mesh: Segment_00003.bin: "), std::string::npos) << err;
@@ -57,7 +57,8 @@ constexpr int32_t kHuge = std::numeric_limits<int32_t>::max();
 INSTANTIATE_TEST_SUITE_P(
     Files, SegmentBytesTest,
     testing::Values(SegmentCase{"TwoTriangles", Segment(4, 2, 4, {0, 1, 2, 2, 1, 3}), true, 4, 6, ""},
-                    SegmentCase{"NoGeometry", Segment(0, 0, 0, {}), true, 0, 0, ""},
+                    SegmentCase{"NoGeometry", Segment(0, 0, 0, {}), true, 0, 0, "holds no triangles"},
+                    SegmentCase{"VerticesWithoutTriangles", Segment(3, 0, 3, {}), true, 3, 0, "holds no triangles"},
                     SegmentCase{"TrailingBytesIgnored", Segment(3, 1, 3, {0, 1, 2, 77}), true, 3, 3, ""},
                     SegmentCase{"Empty", {}, false, 0, 0, "shorter than"},
                     SegmentCase{"OnlyVertexCount", {3, 0, 0, 0}, false, 0, 0, "shorter than"},

@@ -1,5 +1,8 @@
-// Loads that used to say nothing: a mesh or cloud file that holds no vertices or points loads (and
-// draws nothing, as a missing file would) with one line naming it, and no cache is written for it;
+// Loads that used to say nothing: a file its format allows that holds nothing to draw or play (a mesh
+// or OBJ text without vertices or faces, a cloud without points, a camera path without records, a
+// frame-rate log without frames, a router collection without routers, a segment mesh without
+// triangles) loads (and draws nothing, as a missing file would) with one line naming it, and no cache
+// is written for it;
 // a JPEG file cut short is named in one line of the program's own (the decoder's warning, which
 // named no file, is not printed).
 #include <gtest/gtest.h>
@@ -14,6 +17,10 @@
 #include <vector>
 
 #include "assets/BinaryReader.h"
+#include "assets/CameraPath.h"
+#include "assets/FpsLogger.h"
+#include "assets/RouterCollection.h"
+#include "assets/SegmentFile.h"
 #include "assets/TMesh.h"
 #include "assets/TPointCloud.h"
 #include "render/ImageFile.h"
@@ -45,7 +52,20 @@ std::vector<uint8_t> EmptyCloud(bool quantized) {
   return out.Bytes();
 }
 
-TEST(SilentLoads, EmptyMeshesAndCloudsLoadWithOneLineNamingThemAndGetNoCache) {
+// The bytes of a file read whole, for the readers that parse bytes in memory.
+std::vector<uint8_t> Bytes(const std::string& file) {
+  std::vector<uint8_t> bytes;
+  oxu::ReadWholeFile(file, bytes, nullptr);
+  return bytes;
+}
+
+std::vector<uint8_t> Counts(std::initializer_list<int32_t> counts) {
+  oxu::BinaryWriter out;
+  for (int32_t c : counts) out.Write<int32_t>(c);
+  return out.Bytes();
+}
+
+TEST(SilentLoads, EmptyFilesLoadWithOneLineNamingThemAndGetNoCache) {
   const struct {
     const char* name;
     const char* file;          // written in a fresh folder
@@ -73,6 +93,36 @@ TEST(SilentLoads, EmptyMeshesAndCloudsLoadWithOneLineNamingThemAndGetNoCache) {
        [](const std::string& f) { TPointCloud c; return c.LoadCompressed(f) && c.count == 0; }, "Point cloud: "},
       {"text list of no points", "c.txt", "c.txt", [](const std::string& f) { WriteText(f, "0\n"); },
        [](const std::string& f) { TPointCloud c; return c.LoadText(f) && c.count == 0; }, "Point cloud: "},
+      {"OBJ text of positions without faces", "m.obj", "m.obj",
+       [](const std::string& f) { WriteText(f, "v 0 0 0\nv 1 0 0\nv 0 1 0\n"); },
+       [](const std::string& f) { TMesh m; return m.LoadObj(f, true, MeshUpload::CpuOnly) && m.VertexTotal() == 0; },
+       "OBJ: "},
+      {"camera path of no records", "try1.sav", "try1.sav", [](const std::string& f) { WriteText(f, ""); },
+       [](const std::string& f) { CameraPath p; return p.Load(f.c_str()) && p.positions.size() == 1; }, "Camera path: "},
+      {"frame-rate log of no frames", "2.fps", "2.fps", [](const std::string& f) { WriteText(f, " \n"); },
+       [](const std::string& f) { TSpline curve; return ReadFpsLog(f, curve) && curve.count == 1; }, "Frame-rate log: "},
+      {"router collection of no routers", "r.bin", "r.bin", [](const std::string& f) { WriteBytes(f, Counts({0})); },
+       [](const std::string& f) {
+         RouterCollection r;
+         const std::vector<uint8_t> b = Bytes(f);
+         return r.LoadBytes(b.data(), b.size(), f) && r.pathCurves.empty();
+       },
+       "Router collection: "},
+      {"segment mesh of no triangles", "s.bin", "s.bin",
+       [](const std::string& f) {
+         std::vector<uint8_t> b = Counts({1, 0});
+         const float vertex[3] = {1, 2, 3};
+         const uint8_t* p = reinterpret_cast<const uint8_t*>(vertex);
+         b.insert(b.end(), p, p + sizeof vertex);
+         WriteBytes(f, b);
+       },
+       [](const std::string& f) {
+         std::vector<TVector> vertices;
+         std::vector<int32_t> indices;
+         const std::vector<uint8_t> b = Bytes(f);
+         return oxu::ReadSegmentBytes(b.data(), b.size(), f, vertices, indices) && vertices.size() == 1 && indices.empty();
+       },
+       "Segment mesh: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -40,7 +40,7 @@ TEST(MeshObjTest, PolygonsBecomeFansInOrder) {
   // (1, 2, 3), (1, 3, 4), (1, 4, 5) in that order, vertices made in corner order.
   EXPECT_EQ(Indices(mesh), (std::vector<int>{0, 1, 2, 0, 2, 3, 0, 3, 4}));
   EXPECT_EQ(PositionOf(mesh, 4).y, 2.0f);
-  EXPECT_EQ(mesh.objectStarts, (std::vector<int>{3})) << "no object line: only the total";
+  EXPECT_EQ(mesh.objectStarts, (std::vector<int>{0, 3})) << "no object line: the faces are one object";
 }
 
 TEST(MeshObjTest, NegativeIndicesCountBackFromTheLastRead) {
@@ -145,6 +145,50 @@ TEST(MeshObjTest, ObjectsBecomeCpuGroupsWithScaleAndOffset) {
   EXPECT_EQ(mesh.GroupCenter(0).x, (0 + 1 + 1) * 0.33333f);
 }
 
+struct ObjectCase {
+  const char* name;
+  const char* statements;         // after kSquarePositions
+  std::vector<int> objectStarts;  // every object's first triangle, closed by the total
+  const char* line;               // what the one line naming the file says, or "" for none
+};
+
+void PrintTo(const ObjectCase& c, std::ostream* os) { *os << c.name; }
+
+class MeshObjObjectTest : public testing::TestWithParam<ObjectCase> {};
+
+// Object lines are optional: faces outside any (before the first, or in a file without one) form an
+// object of their own, the first, which becomes a group like the others. A file of positions alone
+// draws nothing and is named in one line.
+TEST_P(MeshObjObjectTest, FacesOutsideAnyObjectLineFormTheFirstObject) {
+  const ObjectCase& c = GetParam();
+  TMesh mesh;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(Parse(mesh, std::string(kSquarePositions) + c.statements, true));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, *c.line ? "OBJ: test.obj: " + std::string(c.line) + "\n" : std::string());
+  EXPECT_EQ(mesh.objectStarts, c.objectStarts);
+  const int objects = static_cast<int>(c.objectStarts.size()) - 1;
+  ASSERT_EQ(mesh.groupCount, objects);
+  for (int o = 0; o < objects; ++o) {
+    const int first = c.objectStarts[static_cast<size_t>(o)], count = c.objectStarts[static_cast<size_t>(o) + 1] - first;
+    const TMeshGroup& g = mesh.groups[o];
+    ASSERT_EQ(g.indexCount, 3 * count) << "object " << o;
+    for (int k = 0; k < 3 * count; ++k) EXPECT_EQ(g.indices[k], mesh.indices[3 * static_cast<size_t>(first) + k]) << o;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MeshObjObjectTest,
+    testing::Values(ObjectCase{"NoObjectLine", "f 1 2 3\nf 1 3 4\n", {0, 2}, ""},
+                    ObjectCase{"FacesBeforeTheFirstObject", "f 1 2 3\no top\nf 1 3 4\nf 1 4 5\n", {0, 1, 3}, ""},
+                    ObjectCase{"GroupLinesAreNotObjects", "g base\nf 1 2 3\ng top\nf 1 3 4\n", {0, 2}, ""},
+                    ObjectCase{"ObjectLineFirst", "o base\nf 1 2 3\no top\nf 1 3 4\nf 1 4 5\n", {0, 1, 3}, ""},
+                    ObjectCase{"ObjectLineAfterTheLastFace", "f 1 2 3\nf 1 3 4\no empty\n", {0, 2, 2}, ""},
+                    ObjectCase{"NoFaces", "", {0}, "holds no faces"},
+                    ObjectCase{"AnObjectWithoutFaces", "o empty\n", {0, 0}, "holds no faces"},
+                    ObjectCase{"OnlyFacesOfTwoCorners", "f 1 2\nf 3 4\n", {0}, "holds no faces"}),
+    [](const testing::TestParamInfo<ObjectCase>& info) { return std::string(info.param.name); });
+
 TEST(MeshObjTest, ReadingSeedsTheThreadsGeneratorAndMirrorsOnlyTheDebugFile) {
   TMesh mesh;
   ASSERT_TRUE(Parse(mesh, "v 1 1 1\nv 2 2 2\nv 3 3 3\nf 1 2 3\n", false, true));
@@ -196,7 +240,7 @@ TEST_P(MeshObjNumberTest, NumbersAreTakenAsRead) {
   const std::string keyword(c.line, std::strcspn(c.line, " "));
   TMesh mesh;
   testing::internal::CaptureStderr();
-  ASSERT_TRUE(Parse(mesh, std::string(c.line) + "\nv 7 8 9\nvn 7 8 9\nvt 7 8\n"));
+  ASSERT_TRUE(Parse(mesh, std::string(c.line) + "\nv 7 8 9\nvn 7 8 9\nvt 7 8\nf -1 -1 -1\n"));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   const std::vector<float>& list =
       keyword == "v" ? mesh.filePositions : (keyword == "vn" ? mesh.fileNormals : mesh.fileUVs);
@@ -420,7 +464,7 @@ TEST(MeshObjTest, MissingFileReturnsFalse) {
   EXPECT_FALSE(mesh.LoadObj(dir.File("none.obj"), true, MeshUpload::CpuOnly));
   const std::string err = testing::internal::GetCapturedStderr();
   testing::internal::GetCapturedStdout();
-  EXPECT_NE(err.find(dir.File("none.obj") + ": cannot be opened"), std::string::npos) << err;
+  EXPECT_NE(err.find(dir.File("none.obj") + ": cannot be opened (No such file or directory)"), std::string::npos) << err;
   EXPECT_EQ(mesh.objLoaded, 0);
 }
 

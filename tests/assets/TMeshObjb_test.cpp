@@ -348,7 +348,7 @@ TEST(MeshObjbTest, MissingFileFailsWithOneLine) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(mesh.LoadObjb(dir.File("none.objb"), 1.0f, false, MeshUpload::CpuOnly));
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find(dir.File("none.objb") + ": cannot be opened"), std::string::npos) << err;
+  EXPECT_NE(err.find(dir.File("none.objb") + ": cannot be opened (No such file or directory)"), std::string::npos) << err;
   EXPECT_FALSE(std::filesystem::exists(dir.File("none.objbcomp")));
 }
 

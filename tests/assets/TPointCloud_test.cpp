@@ -185,5 +185,5 @@ TEST(PointCloudTest, BadFilesLeaveAnEmptyCloud) {
   TPointCloud missing;
   testing::internal::CaptureStderr();
   EXPECT_FALSE(missing.Load(dir.File("none.ascb")));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("none.ascb: cannot be opened"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("none.ascb: cannot be opened (No such file or directory)"), std::string::npos);
 }

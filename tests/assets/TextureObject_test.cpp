@@ -196,6 +196,6 @@ TEST(TextureObjectTest, LoadAndSampleOnALoaderThreadIsCpuOnlyAndRepeatable) {
   missing.AllocateArrays(2, 2);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(missing.LoadAndSample(dir.File("none.objb"), 0, 0, 1, 1, TVector(), kEverywhereMin, kEverywhereMax, -1));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("none.objb: cannot be opened"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("none.objb: cannot be opened (No such file or directory)"), std::string::npos);
   EXPECT_EQ(missing.positions[0], 0.0f);
 }

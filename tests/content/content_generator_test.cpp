@@ -79,7 +79,8 @@ TEST_F(ContentGeneratorTest, WritesEveryAssetWithItsLayout) {
         EXPECT_EQ(frame.rows, 36);
     }
     EXPECT_FALSE(fs::exists(other + "video2/video00003.jpg"));
-    for (const std::string& image : {other + "credit1.jpg", other + "credit2.jpg", other + "1.jpg", other + "marble.jpg", fresh + "theloader.jpg"})
+    for (const std::string& image : {other + "credit1.jpg", other + "credit2.jpg", other + "1.jpg", other + "marble.jpg", fresh + "theloader.jpg",
+                                    content::BakerPreviewPath(options.root)})
         EXPECT_EQ(cv::imread(image, cv::IMREAD_COLOR).channels(), 3) << image;
 
     long rate = 0;

@@ -3,9 +3,12 @@
 // few seconds: what a scene moves keeps moving, so each two pictures in a row differ. The names are
 // read from the program itself (the list an unknown OXU_SCENE prints), so a new scene joins the walk
 // on the default walk (a half-second step, a picture every 2.5 s from 1 s to 60 s) without a line
-// here. A stretch where a scene's own rule holds the picture still is named below with the reason,
-// and so is an entry that draws no picture of its own (a tool whose pictures are image windows). Runs
-// go four at a time on the one virtual display, each in a scratch tree of its own.
+// here. A stretch where a scene's own rule holds the picture still is named below with the reason:
+// only where nothing that its rule moves is in view, or else with the part of the picture where the
+// moving thing stands, where the change is then looked for. So is an entry that draws no picture of
+// its own (a tool whose pictures are image windows). Runs go four at a time on the one virtual
+// display, each in a scratch tree of its own; PICTURE_MOTION_SCENES=Part_A,Part_B walks only those
+// entries (by hand, while working on them).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -16,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -37,10 +41,13 @@ namespace fs = std::filesystem;
 
 constexpr double kPi = 3.14159265358979;
 
-// A stretch of scene time in which the picture may stand still, and why.
+// A stretch of scene time in which the picture stands still, and why: wholly, or (with `moving`, a
+// part of the picture as shares of its width and height from its top left corner) but for the part
+// where what the scene's rule moves stands, which must then change as a picture does.
 struct Still {
   double from, to;
   const char* why;
+  cv::Rect2d moving = {};
 };
 
 // How an entry is walked: its fixed step, its pictures from `from` to `to` every `every` seconds of
@@ -73,13 +80,18 @@ Walk NoPicture(const char* why) {
 
 // The statue's light circles at 0.2 radian a second, 2.5 units out, about the statue that the fixed
 // camera sees from +z: from a quarter turn to three quarters it stands behind the statue, and the
-// faces the camera sees keep only their ambient light (the first circle and the second).
+// faces the camera sees keep only their ambient light (the first circle and the second). The
+// statue's shadow still sweeps across the plinth's top (the plinth's top and the statue's foot, at
+// the foot of the picture's middle): the change is looked for there.
+const cv::Rect2d kPlinthTop(0.34, 0.64, 0.30, 0.12);
 const std::vector<Still> kLightBehindTheStatue = {
-    {0.5 * kPi / 0.2, 1.5 * kPi / 0.2, "the circling light is behind the statue, away from the fixed camera"},
-    {2.5 * kPi / 0.2, 3.5 * kPi / 0.2, "the circling light is behind the statue, away from the fixed camera"}};
+    {0.5 * kPi / 0.2, 1.5 * kPi / 0.2, "the circling light is behind the statue; its shadow sweeps the plinth's top",
+     kPlinthTop},
+    {2.5 * kPi / 0.2, 3.5 * kPi / 0.2, "the circling light is behind the statue; its shadow sweeps the plinth's top",
+     kPlinthTop}};
 
 const char* const kNoDesktopCamera = "no camera of its own: the desktop's identity eye matrices leave the scene out "
-                                     "of view";
+                                     "of view but for the debug overlay, which stands still";
 
 const std::map<std::string, Walk>& Walks() {
   static const std::map<std::string, Walk> walks = [] {
@@ -101,12 +113,17 @@ const std::map<std::string, Walk>& Walks() {
         {"Part_LidarAOStart", Timeline("2", 2, 32, 3)},
         {"Part_KinectEffect", Timeline("1", 1, 27, 2)},
         // Made for the headset: no camera of their own, so on the desktop they draw with the identity
-        // eye matrices and only the overlay's lines stand in the picture.
-        {"Part_PedestalSmoke", Timeline("0.5", 1, 31, 2.5, {{0, 60, kNoDesktopCamera}})},
+        // eye matrices. The debug overlay's lines stand in the picture, a pixel tall each at this size,
+        // their numbers changing but nothing moving (without a controller they stand at the origin);
+        // so does a corner of the smoke cloud, the same cloud in every frame by its rule.
+        {"Part_PedestalSmoke",
+         Timeline("0.5", 1, 31, 2.5,
+                  {{0, 60, "no camera of its own: with the desktop's identity eye matrices only the smoke cloud, the "
+                           "same in every frame, and the debug overlay stand in view, and neither moves"}})},
         {"Part_Pedestal", Timeline("0.5", 1, 31, 2.5, {{0, 60, kNoDesktopCamera}})},
-        // The camera dollies along -z at 0.2 a second: past z = 0 at 28.5 s it has left both particle
-        // sets behind and looks on into the empty night.
-        {"Part_Start", Timeline("0.5", 1, 61, 2.5, {{31, 61, "the camera has passed both particle sets"}})},
+        // The camera dollies along -z at 0.2 a second: at z = 0, at 28.5 s, it has left both particle
+        // sets behind (the stir carries no particle ahead of it) and looks on into the empty night.
+        {"Part_Start", Timeline("0.5", 1, 61, 2.5, {{28.5, 61, "the camera has passed both particle sets"}})},
         // The graph of the frame-rate logs as they stand, the pointer and the wheel held.
         {"Part_FpsGraph", Timeline("0.5", 1, 21, 2.5, {{0, 60, "it plots the frame-rate logs as they stand"}})},
         {"Part_GeometryShadowObjb", Timeline("0.5", 1, 61, 2.5, kLightBehindTheStatue)},
@@ -114,11 +131,10 @@ const std::map<std::string, Walk>& Walks() {
         // frame (the flying figure's cycle is 5 s).
         {"Part_ParticleShadowHug", Timeline("1", 1, 61, 2.5)},
         {"Part_KinectEffectBetween", Timeline("1", 1, 61, 2.5)},
-        // Its camera stands on the sea's own plane (y = 0) and turns only with the pointer: the sea is
-        // seen edge-on (or, with the pointer at its neutral point, from the eye at the origin looking
-        // straight up), and the statue's program is given no light that moves.
-        {"Part_Sea",
-         Timeline("0.5", 1, 31, 2.5, {{0, 60, "a camera on the sea's plane that only the pointer moves"}})},
+        // Its camera stands on the sea's own plane (y = 0) and turns only with the pointer: with the
+        // pointer at its neutral point the eye at the origin looks straight up into the statue, whose
+        // reflection moves with the clock.
+        {"Part_Sea", Timeline("0.5", 1, 31, 2.5)},
         {"Part_KinectRecorder.PlayRecording",
          NoPicture("the player shows the recording in its \"Depth\" and \"Vel\" image windows")},
         {"Part_KinectRecorder.PlayRecordingRoot",
@@ -236,12 +252,17 @@ void CheckWalk(const WalkRun& run, const Walk& walk) {
   for (size_t k = 0; k < run.pictures.size(); ++k) ASSERT_FALSE(run.pictures[k].empty()) << "at " << times[k] << " s\n" << tail;
   for (size_t k = 1; k < times.size(); ++k) {
     const double a = times[k - 1], b = times[k];
-    const bool held = std::any_of(walk.still.begin(), walk.still.end(),
-                                  [&](const Still& s) { return s.from <= a && b <= s.to; });
-    if (held) continue;
-    const Change c = Between(run.pictures[k - 1], run.pictures[k]);
-    EXPECT_TRUE(Moved(c)) << "the picture stands still from " << a << " s to " << b << " s: " << c.share
-                          << " of its pixels changed, by " << c.mean << " on the mean";
+    const auto held = std::find_if(walk.still.begin(), walk.still.end(),
+                                   [&](const Still& s) { return s.from <= a && b <= s.to; });
+    if (held != walk.still.end() && held->moving.area() == 0) continue;
+    cv::Rect part(0, 0, run.pictures[k].cols, run.pictures[k].rows);
+    if (held != walk.still.end())
+      part = cv::Rect(cvRound(held->moving.x * part.width), cvRound(held->moving.y * part.height),
+                      cvRound(held->moving.width * part.width), cvRound(held->moving.height * part.height));
+    const Change c = Between(run.pictures[k - 1](part), run.pictures[k](part));
+    EXPECT_TRUE(Moved(c)) << "the picture stands still from " << a << " s to " << b << " s"
+                          << (held != walk.still.end() ? std::string(" where it moves (") + held->why + ")" : "")
+                          << ": " << c.share << " of its pixels changed, by " << c.mean << " on the mean";
   }
 }
 
@@ -254,11 +275,15 @@ TEST(PictureMotion, EveryTableSceneKeepsMovingWhereItsRuleMovesIt) {
   oxu::test::TempDir pictures;
 
   std::vector<std::string> walked;
+  const char* only = std::getenv("PICTURE_MOTION_SCENES");
+  const std::string list = std::string(",") + (only ? only : "") + ",";
   for (const std::string& name : names) {
     const auto known = Walks().find(name);
     if (known != Walks().end() && known->second.noPicture) continue;
+    if (only && list.find("," + name + ",") == std::string::npos) continue;
     walked.push_back(name);
   }
+  ASSERT_FALSE(walked.empty()) << "PICTURE_MOTION_SCENES names no walked entry of the table: " << (only ? only : "");
   // Four runs at a time (fewer where the memory allows fewer): each worker takes the next entry as it
   // finishes one.
   std::vector<WalkRun> runs(walked.size());

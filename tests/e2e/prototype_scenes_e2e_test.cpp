@@ -457,8 +457,8 @@ cv::Mat WalkingFigureAtOneAndThreeQuarters(const fs::path& bin, const fs::path& 
 // the walkers and of the frame-rate log the walking figure's scene writes). Each baked frame keeps
 // the walk's figure: one group, the vertices of frames 50 and 1, the box it had, with the occlusion of
 // five views (steps of 0.2) in its normals' z. The preview shows each of the six in turn in the
-// middle of the picture; the run ends with code 0; and the walking figure's scene at 1.75 s shows the
-// walker as it did before the bake.
+// middle of the picture; the run ends with code 0, the preview source the generator made read without
+// a word; and the walking figure's scene at 1.75 s shows the walker as it did before the bake.
 TEST(AOBakerAlone, BakesTheWalkCyclesSixFramesIntoTheSameWalkerAndEndsWithZero) {
   const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {}, {"c/walkers2", "c/temp/2.fps"});
   const fs::path walkers = tree.Root() / "c" / "walkers2";
@@ -482,6 +482,8 @@ TEST(AOBakerAlone, BakesTheWalkCyclesSixFramesIntoTheSameWalkerAndEndsWithZero) 
   ASSERT_TRUE(status.has_value()) << output;
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << output;
   EXPECT_EQ(NotTheBakersLines(output), std::vector<std::string>()) << output;
+  // The preview source the bakes read is the generator's: nothing names it.
+  EXPECT_EQ(output.find("test2.jpg"), std::string::npos) << output;
 
   const std::optional<ObjbFile> neighbours[2] = {ReadObjbFile(walkers / WalkerFrameName(50)),
                                                  ReadObjbFile(walkers / WalkerFrameName(1))};

@@ -203,7 +203,7 @@ TEST(SceneWithoutTownClouds, EachLidarSceneNamesTheMissingCloudAndTheCommandThat
                                      tree.Bin());
     ASSERT_TRUE(run.status && WIFEXITED(*run.status)) << run.tail;
     EXPECT_EQ(WEXITSTATUS(*run.status), 0) << run.tail;
-    EXPECT_NE(run.output.find(std::string("Point cloud: ") + c.cloud + ": cannot be opened"), std::string::npos)
+    EXPECT_NE(run.output.find(std::string("Point cloud: ") + c.cloud + ": cannot be opened (No such file or directory)"), std::string::npos)
         << run.output;
     const std::string hint =
         std::string(c.scene) + ": the town cloud named above is missing: run OXU_TOOL=PrepareTownClouds ./oxu";

@@ -141,13 +141,14 @@ TEST(ShowEndToEnd, PlaysFromTheFirstFrameToItsEndAndExitsWithZero) {
     // The first frame past 176 s ends it.
     EXPECT_GT(end, 176.0) << tail;
     EXPECT_LE(end, 176.0 + kStep) << tail;
-    // The music starts 44 s into the track; the show's first frame sets it back to its start.
+    // The music starts 44 s into the track; the show's first frame sets it back to its start, and it
+    // has played on since (a frame of the show takes well over the sound device's buffer).
     const double music = NumberAfter(output, "Part_Other: music at ");
-    EXPECT_GE(music, 0.0) << tail;
+    EXPECT_GT(music, 0.0) << "the music does not play\n" << tail;
     EXPECT_LT(music, 20.0) << tail;
     // The missing picture is named once, in the texture reader's line; no other picture is named, by
     // the texture reader, the image reader (a picture that decodes with damage) or the video frames.
-    const std::string marble = "TTexture: cannot read image \"..//other//marble.jpg\": cannot be opened";
+    const std::string marble = "TTexture: cannot read image \"..//other//marble.jpg\": cannot be opened (No such file or directory)";
     const size_t named = output.find(marble);
     EXPECT_NE(named, std::string::npos) << tail;
     EXPECT_EQ(output.find("marble.jpg"), named + marble.find("marble.jpg")) << output;

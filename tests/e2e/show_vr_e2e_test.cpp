@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <opencv2/core.hpp>
@@ -91,6 +92,13 @@ TEST(ShowOnHeadsetEndToEnd, PlaysInStereoToItsEndWithTwoRealDifferentPictures) {
                              " at scene time " + t + ".000\n";
     EXPECT_NE(text.find(line), std::string::npos) << line << tail;
   }
+  // The show plays to its music on the headset as on the desktop: set back to its start on the first
+  // frame, it has played on since (a frame of the show takes well over the sound device's buffer).
+  const size_t musicAt = text.find("Part_Other: music at ");
+  ASSERT_NE(musicAt, std::string::npos) << tail;
+  const double music = std::atof(text.c_str() + musicAt + std::strlen("Part_Other: music at "));
+  EXPECT_GT(music, 0.0) << "the music does not play\n" << tail;
+  EXPECT_LT(music, 20.0) << tail;
   const std::string firstFrame = "Part_Other: first frame\n";
   const size_t first = text.find(firstFrame);
   EXPECT_NE(first, std::string::npos) << tail;

@@ -94,7 +94,7 @@ TEST(Mp3Decode, BadFilesFailWithOneLineNamingTheFile) {
         bool create;
         const char* reason;
     } cases[] = {
-        {"missing.mp3", "", false, "cannot open"},
+        {"missing.mp3", "", false, "cannot be opened (No such file or directory)"},
         {"empty.mp3", "", true, ""},
         {"text.mp3", std::string(4000, 'a'), true, ""},
         {"zeros.mp3", std::string(4000, '\0'), true, ""},

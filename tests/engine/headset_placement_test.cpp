@@ -448,7 +448,8 @@ TEST(HeadsetPlacement, TheDesktopKeepsTheEyeOffsetAsItWas) {
 }
 
 // The production scenes were made for their desktop camera: the headset sees them out to that
-// camera's far plane. The prototypes were made for the headset and keep its own, but for those that
+// camera's far plane (the lidar clearing's own camera sees out to 1000, its far town below the
+// descent beyond 250). The prototypes were made for the headset and keep its own, but for those that
 // draw beyond it what their desktop camera shows (the lidar road's far end within the lidar view's
 // 1000, the boxes' ground grid to the horizon within the scene camera's 250); the tools state none.
 // An entry that states none keeps the headset's own, or the far plane it sets itself as it draws.
@@ -460,7 +461,7 @@ TEST(HeadsetPlacement, EachSceneIsSeenOutToTheFarPlaneItsDesktopCameraShows) {
                                                     {"Part_ParticleShadowForest", camera},
                                                     {"Part_ParticleShadowRainbow", camera},
                                                     {"Part_ParticleShadowSkull", camera},
-                                                    {"Part_DEMOLidarTree", camera},
+                                                    {"Part_DEMOLidarTree", 1000.0f},
                                                     {"Part_LidarAO", camera},
                                                     {"Part_LidarAOStart", camera},
                                                     {"Part_KinectEffect", camera},

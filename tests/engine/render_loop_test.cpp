@@ -20,6 +20,7 @@
 #include "platform/Process.h"
 #include "render/DrawHelpers.h"
 #include "render/TShader.h"
+#include "tests/engine/SilentMusic.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
@@ -215,6 +216,21 @@ TEST_F(RenderLoopTest, EachFrameCallsActionOnKeyOneThenUpdateThenRender) {
   EXPECT_EQ(engine.Height, static_cast<float>(kHeight));
   EXPECT_FALSE(engine.VRMode);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Every frame asks the music to play: a stopped or paused channel starts or resumes, a playing one
+// plays on.
+TEST_F(RenderLoopTest, EveryFrameKeepsTheMusicPlaying) {
+  oxu::test::SilentMusic music;
+  AudioPlayer* const before = engine.Audio;
+  engine.Audio = &music.player;
+  EXPECT_EQ(music.State(), oxu::AudioState::Stopped);
+  Frame();
+  EXPECT_EQ(music.State(), oxu::AudioState::Playing);
+  music.player.Pause(0);
+  Frame();
+  EXPECT_EQ(music.State(), oxu::AudioState::Playing) << "a paused channel resumes";
+  engine.Audio = before;
 }
 
 TEST_F(RenderLoopTest, FixedStepHookSetsEveryStep) {

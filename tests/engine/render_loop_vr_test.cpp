@@ -20,6 +20,7 @@
 #include "math/Vector4.h"
 #include "platform/VRRuntime.h"
 #include "render/TTexture.h"
+#include "tests/engine/SilentMusic.h"
 #include "tests/support/StdoutCapture.h"
 
 namespace {
@@ -192,6 +193,21 @@ TEST_F(RenderLoopVRTest, StartUpLoadsTheSceneAndTheSharedProgramsAsTheDesktopLoo
   EXPECT_NE(engine.ProgressCallback, nullptr);
   EXPECT_NE(S().entry->renderer.vrSystem, nullptr);
   EXPECT_EQ(S().entry->renderer.renderWidth, oxu::VRSimulation::kRenderWidth);
+}
+
+// The music plays on the headset as on the desktop: every frame asks it to play, a stopped or paused
+// channel starts or resumes, so a show to its music is heard on both paths.
+TEST_F(RenderLoopVRTest, EveryFrameKeepsTheMusicPlayingAsOnTheDesktop) {
+  oxu::test::SilentMusic music;
+  AudioPlayer* const before = engine.Audio;
+  engine.Audio = &music.player;
+  EXPECT_EQ(music.State(), oxu::AudioState::Stopped);
+  Frame();
+  EXPECT_EQ(music.State(), oxu::AudioState::Playing);
+  music.player.Pause(0);
+  Frame();
+  EXPECT_EQ(music.State(), oxu::AudioState::Playing) << "a paused channel resumes";
+  engine.Audio = before;
 }
 
 TEST_F(RenderLoopVRTest, OneUpdateRunsBeforeBothEyesSoTheySeeOneClock) {

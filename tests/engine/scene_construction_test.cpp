@@ -98,7 +98,7 @@ TEST(SceneConstruction, ForestTreesAndBoatAndRainbowLeftoversStartDefined) {
   Part_ParticleShadowRainbow rainbow;
   EXPECT_EQ(rainbow.splineTexture, 0u);
   Part_LidarAO lidar;
-  EXPECT_EQ(lidar.readBack, nullptr);
+  EXPECT_TRUE(lidar.readBack.empty());
   for (int eye : {0, 1}) {
     EXPECT_EQ(lidar.flowFrameCounter[eye], 0);
     EXPECT_TRUE(lidar.greyFrames[eye][0].empty());

@@ -1,6 +1,7 @@
 // The program's start-up as a whole: Esc, SIGINT and SIGTERM during the start-up dialog end the
 // program with exit code 0 before the renderer opens anything, and a malformed OXU_AUTORUN ends it at
-// once with one line. The dialog's run puts no line of Qt's or SDL's on the console.
+// once with one line. The dialog's run puts no line of Qt's or SDL's on the console, without
+// XDG_RUNTIME_DIR and with a TMPDIR that is not there.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -28,15 +29,17 @@ using oxu::test::RunCommand;
 
 // Starts the program with OXU_AUTORUN set to `autorun` (unset when null); output to `outputPath`.
 pid_t Launch(const char* autorun, const std::string& outputPath) {
-    return oxu::test::StartChild(kProgram, outputPath, [autorun] {
+    return oxu::test::StartChild(kProgram, outputPath, [autorun, &outputPath] {
         if (autorun)
             setenv("OXU_AUTORUN", autorun, 1);
         else
             unsetenv("OXU_AUTORUN");
         unsetenv("QT_QPA_PLATFORM");  // the dialog goes on the X display, where xdotool sees it
         // As under su, a service or a container: Qt and the window systems' libraries would warn on
-        // every start.
+        // every start. And a TMPDIR naming a folder that is not there, where Qt would make its own
+        // runtime folder at the file system's root.
         unsetenv("XDG_RUNTIME_DIR");
+        setenv("TMPDIR", (outputPath + ".missing/tmp").c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     });
 }

@@ -154,6 +154,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Images() {
       {"tiff_strips_deflate_broken", {0, 4, ORIENTATION_TOPLEFT, COMPRESSION_ADOBE_DEFLATE}, TiffDamage::Garbage},
       {"tiff_strips_lzw_short", {0, 4, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Short},
       {"tiff_tiles_lzw_broken", {16, 0, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Garbage},
+      {"tiff_strips_lzw_overhang", {0, 4, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Overhang},
+      {"tiff_tiles_lzw_astray", {16, 0, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Astray},
   };
   for (const auto& d : damaged)
     images.emplace_back(d.name, Text(oxu::test::WithDamagedTiffChunk(oxu::test::TiffFileBytes(wide, d.layout), 1, d.damage)));
@@ -217,6 +219,7 @@ int main(int argc, char** argv) {
         Text("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 1\ns 1\nf 1// 2// 3//\nf 2// 4// 3//\n"));
   Write(root / "stroke_polygons", "mixed",
         Text("# strokes\nv -1.5 2e1 +3\nv 4 5 6\nvn 0 0 1\nf 1// 2//\nusemtl a\nf 2/a 1bc\r\nf 3// 9// 1"));
+  Write(root / "stroke_polygons", "face_after_vertices", Text("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1// 2// 3//\n"));
   Write(root / "stroke_polygons", "corners", Text("v 0 0 0\nv 1 1 1\ng\nf 1/1/1 2/2/2\n"));
   Write(root / "obj", "triangle", Text("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"));
   Write(root / "obj", "full",
@@ -242,6 +245,9 @@ int main(int argc, char** argv) {
     withMaterial.insert(withMaterial.end(), mtl.begin(), mtl.end());
     Write(root / "objloader", "materials", withMaterial);
   }
+  // Object lines are optional: faces before the first one (and group lines) form the first object.
+  Write(root / "obj", "faces_before_objects",
+        Text("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\ng part\nf 2 4 3\no b\nf 1 2 4\no c\no d\nf 3 2 1\n"));
   Write(root / "obj", "negative", Text("v 1 2 3\r\nv 4 5 6\r\nv 7 8 9\r\nf -3 -2 -1\r\n"));
   Write(root / "obj", "as_read",
         Text("v 1 2\nv 1.5x 2 3 0.5 0.5 0.5\nv\t0 1e30 -1e-60 \nvt 1\nvn 0 , 1\nf 1 2 3 # c\nf 1 2\nf 1/1 2 3\n"

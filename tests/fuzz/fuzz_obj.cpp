@@ -1,5 +1,5 @@
 // OBJ text loader: both passes, vertex sharing, runs, normals and (for odd-sized inputs) the CPU
-// groups of its objects.
+// groups of its objects, which hold every triangle.
 #include <cstdlib>
 #include <string_view>
 
@@ -24,5 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (index < 0 || static_cast<size_t>(index) >= mesh.vertices.size()) std::abort();
   }
   if (mesh.groupCount > TMesh::kMaxGroups) std::abort();
+  // Every triangle lies in an object, and with the groups built (as many as there is room for) in
+  // the group of its object: none is left out of the draws.
+  if (mesh.objectStarts.empty() || mesh.objectStarts.back() != mesh.triangleCount) std::abort();
+  if (mesh.triangleCount > 0 && mesh.objectStarts.front() != 0) std::abort();
+  const size_t objects = mesh.objectStarts.size() - 1;
+  if (groups && objects <= static_cast<size_t>(TMesh::kMaxGroups)) {
+    if (mesh.groupCount != static_cast<int>(objects)) std::abort();
+    size_t grouped = 0;
+    for (int g = 0; g < mesh.groupCount; ++g) grouped += static_cast<size_t>(mesh.groups[g].indexCount);
+    if (grouped != mesh.indices.size()) std::abort();
+  }
   return 0;
 }

@@ -375,7 +375,11 @@ TEST_F(SplineFileTest, SaveWritesTheTextFormat) {
     const std::string path = (dir_ / "two.txt").string();
     ASSERT_TRUE(s.SaveText(path));
     EXPECT_EQ(Read(path), "2\n0 1.5 -2\n10 0.25 3\n");
-    EXPECT_FALSE(s.SaveText((dir_ / "missing" / "x.txt").string()));
+    const std::string unwritable = (dir_ / "missing" / "x.txt").string();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(s.SaveText(unwritable));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "TSpline: cannot write \"" + unwritable + "\" (No such file or directory)\n");
 }
 
 TEST_F(SplineFileTest, RoundTripKeepsSixDigits) {
@@ -460,7 +464,10 @@ TEST_F(SplineFileTest, LoadFailuresLoseNothingAndNeverOverrun) {
     ExpectExact(broken.points[0], {1, 0, 0});
 
     TSpline missing = Curve(4, true);
+    testing::internal::CaptureStderr();
     missing.LoadText((dir_ / "nope.txt").string());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "TSpline: \"" + (dir_ / "nope.txt").string() + "\" cannot be opened (No such file or directory)\n");
     EXPECT_EQ(missing.count, 0);
     EXPECT_TRUE(missing.points.empty());
 }

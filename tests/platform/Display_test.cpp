@@ -3,11 +3,14 @@
 #include "platform/Display.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,6 +139,50 @@ TEST(PrivateRuntimeFolder, IsAFolderOfTheUsersOwnWithModeSevenHundred) {
   EXPECT_EQ(oxu::PrivateRuntimeFolder(temp.Path().string(), "file"), "");
   EXPECT_EQ(oxu::PrivateRuntimeFolder(temp.Path().string(), "../up"), "");
   EXPECT_EQ(oxu::PrivateRuntimeFolder((temp.Path() / "missing").string(), "viewer"), "");
+}
+
+// The environment the program starts with: without XDG_RUNTIME_DIR the folder goes where Qt looks
+// for it, in TMPDIR or /tmp; a TMPDIR naming a folder that is not there (where Qt would make its
+// runtime folder at the file system's root and warn) gives /tmp's. A set XDG_RUNTIME_DIR is left alone.
+TEST(PrepareSessionEnvironment, SetsTheFolderInTmpdirOrTmpWhenTmpdirIsNotThere) {
+  const auto saved = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  };
+  const std::optional<std::string> runtime = saved("XDG_RUNTIME_DIR"), temp = saved("TMPDIR");
+  const passwd* user = getpwuid(geteuid());
+  ASSERT_NE(user, nullptr);
+  const std::string name = std::string("runtime-") + user->pw_name;
+  const oxu::test::TempDir dir;
+  const struct {
+    const char* what;
+    std::optional<std::string> tmpdir;
+    std::optional<std::string> runtime;  // XDG_RUNTIME_DIR as the program starts
+    std::string folder;                  // XDG_RUNTIME_DIR after
+  } cases[] = {
+      {"TMPDIR a folder", dir.Path().string(), std::nullopt, (dir.Path() / name).string()},
+      {"TMPDIR not there", (dir.Path() / "missing").string(), std::nullopt, "/tmp/" + name},
+      {"TMPDIR not there, under a file", (dir.Path() / "file" / "below").string(), std::nullopt, "/tmp/" + name},
+      {"no TMPDIR", std::nullopt, std::nullopt, "/tmp/" + name},
+      {"XDG_RUNTIME_DIR empty", (dir.Path() / "missing").string(), "", "/tmp/" + name},
+      {"XDG_RUNTIME_DIR set", (dir.Path() / "missing").string(), "/run/user/elsewhere", "/run/user/elsewhere"},
+  };
+  dir.Write("file", "x");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.tmpdir) setenv("TMPDIR", c.tmpdir->c_str(), 1); else unsetenv("TMPDIR");
+    if (c.runtime) setenv("XDG_RUNTIME_DIR", c.runtime->c_str(), 1); else unsetenv("XDG_RUNTIME_DIR");
+    const std::string made = oxu::PrepareSessionEnvironment();
+    const char* now = std::getenv("XDG_RUNTIME_DIR");
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(std::string(now), c.folder);
+    const bool setsIt = !c.runtime || c.runtime->empty();
+    EXPECT_EQ(made, setsIt ? c.folder : "");
+    if (setsIt) EXPECT_EQ(ModeOf(c.folder), 0700u);
+    EXPECT_FALSE(fs::exists(dir.Path() / "missing")) << "a missing TMPDIR is not made";
+  }
+  if (runtime) setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1); else unsetenv("XDG_RUNTIME_DIR");
+  if (temp) setenv("TMPDIR", temp->c_str(), 1); else unsetenv("TMPDIR");
 }
 
 }  // namespace

@@ -119,6 +119,7 @@ struct FaultCase {
   const char* replaceWith;  // content file put in its place ("" none)
   Folder folder;
   const char* says;
+  const char* then = "";  // the scene's own line after a loader's that names the fault ("" none)
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -156,6 +157,16 @@ TEST_P(ExporterFaults, AreNamedOnceAndNothingIsWrittenAndTheSceneCannotRun) {
   const size_t said = output.find(c.says);
   EXPECT_NE(said, std::string::npos) << output;
   EXPECT_EQ(output.find(c.says, said + 1), std::string::npos) << "said more than once\n" << output;
+  // The scene adds at most one line of its own, which names the same fault, not another file (the
+  // loader writes on standard error, the scene on standard output: their order is not kept here).
+  int sceneLines = 0;
+  for (size_t at = output.find("Exporting: "); at != std::string::npos; at = output.find("Exporting: ", at + 1)) ++sceneLines;
+  if (*c.then) {
+    EXPECT_NE(output.find(std::string(c.then) + "\n"), std::string::npos) << output;
+    EXPECT_EQ(sceneLines, 1) << output;
+  } else {
+    EXPECT_LE(sceneLines, 1) << output;
+  }
   EXPECT_EQ(output.find("/40\n"), std::string::npos) << "a pose reported done\n" << output;
   EXPECT_FALSE(fs::exists(PoseFile(0)));
   stage.Frame();
@@ -167,9 +178,11 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"MissingMotion", "avatar_run.bvh", "", Folder::Present,
                   "Part_AvatarExporter: a data file is missing or unusable"},
         FaultCase{"MeshNotTheFigure", "human5.obj", "multi.obj", Folder::Present,
-                  "Exporting: c://walkers//Avatar_Run_00000.objb: the pose mesh has 2 parts where the figure has 19; "
+                  "Exporting: ..//meshes//human5.obj: the pose mesh has 2 parts where the figure has 19; "
                   "no pose is written\n"},
-        FaultCase{"MissingMesh", "human5.obj", "", Folder::Present, "..//meshes//human5.obj: cannot be opened"},
+        FaultCase{"MissingMesh", "human5.obj", "", Folder::Present,
+                  "..//meshes//human5.obj: cannot be opened (No such file or directory)",
+                  "Exporting: the pose mesh is not read, as the mesh loader's line says; no pose is written"},
         FaultCase{"FolderCannotBeMade", "", "", Folder::FileInItsPlace,
                   "Exporting: c://walkers//: the folder cannot be made ("}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });

@@ -1,9 +1,15 @@
 // The boxes scene: its point brightness, cubes and camera, and the scene played in process through
-// the render loop over the generated pier, cube and textures.
+// the render loop over the generated pier, cube and textures, and over a cube written without its
+// object line.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +19,7 @@
 #include "prototypes/Part_Boxes.h"
 #include "tests/prototypes/PrototypeStage.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/StdoutCapture.h"
 
 namespace {
 
@@ -199,6 +206,42 @@ TEST(BoxesScene, TheLampLightsTheDeckWhereNoBenchOrCubeStands) {
     EXPECT_LT(shaded * 5, wood) << shaded << " of " << wood << " pixels of lit wood are shaded";
   }
   EXPECT_EQ(oxu::test::GLErrorText(), "");
+}
+
+// The OBJ text with its object lines left out.
+std::string WithoutObjectLines(const std::string& text) {
+  std::istringstream in(text);
+  std::string out, line;
+  while (std::getline(in, line))
+    if (line.rfind("o ", 0) != 0) out += line + "\n";
+  return out;
+}
+
+// The object line is optional: a cube written without one (as many exporters write a single mesh)
+// gives the same picture of cubes.
+TEST(BoxesScene, ACubeWithoutAnObjectLineDrawsAsOneWithIt) {
+  PrototypeStage& stage = PrototypeStage::Get();
+  ASSERT_TRUE(stage.Ready()) << stage.StartOutput();
+  const std::filesystem::path mesh = stage.Root() / "meshes" / "cube.obj";
+  std::ifstream in(mesh, std::ios::binary);
+  const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const std::string without = WithoutObjectLines(original);
+  ASSERT_NE(without, original) << "the generated cube has an object line";
+  auto picture = [&] {
+    auto boxes = std::make_unique<Part_Boxes>();
+    oxu::test::StdoutCapture quiet;
+    stage.Load(boxes.get());
+    for (int i = 0; i < 3; ++i) stage.Frame(0.5f);
+    return stage.Picture();
+  };
+  const cv::Mat a = picture();
+  std::ofstream(mesh, std::ios::binary | std::ios::trunc) << without;
+  const cv::Mat b = picture();
+  std::ofstream(mesh, std::ios::binary | std::ios::trunc) << original;
+  ASSERT_TRUE(oxu::test::HasContent(a));
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_LT(oxu::test::MeanDifference(a, b), 0.01);
 }
 
 TEST(BoxesScene, OnTheDesktopSpaceIsLeftAlone) {

@@ -176,8 +176,9 @@ LinesRun PlayCycles(Part_Lines& lines, int cycles) {
 
 // Two passes of the cycle with the collection folder missing: the folder is named once and no
 // collection; once it is back, the collections are drawn again. Then two passes with one collection
-// cut short: it alone draws nothing and is named once; written anew, it is drawn.
-TEST_F(LinesScenes, AMissingFolderAndACutCollectionAreNamedOnceOverTwoCycles) {
+// cut short, and two with it holding no router: it alone draws nothing and is named once; written
+// anew, it is drawn.
+TEST_F(LinesScenes, AMissingFolderAndACutOrEmptyCollectionAreNamedOnceOverTwoCycles) {
   PrototypeStage& stage = PrototypeStage::Get();
   const std::filesystem::path folder = oxu::ResolvePath(RouterCollection::kFolder);
   const std::filesystem::path kept = stage.Root() / "plyexports.kept";
@@ -198,22 +199,33 @@ TEST_F(LinesScenes, AMissingFolderAndACutCollectionAreNamedOnceOverTwoCycles) {
   std::ifstream in(cut, std::ios::binary);
   const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(whole.size(), 100u);
-  std::ofstream(cut, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
-  const LinesRun damaged = PlayCycles(lines, 2);
-  ASSERT_EQ(damaged.named.size(), 1u) << ::testing::PrintToString(damaged.named);
-  EXPECT_NE(damaged.named[0].find("RouterCollection_00040.bin"), std::string::npos) << damaged.named[0];
-  ASSERT_EQ(damaged.drawn.size(), 25u);
-  for (const auto& [collection, points] : damaged.drawn) {
-    if (collection == 40) {
-      EXPECT_EQ(points, 0);
-    } else {
-      EXPECT_GT(points, 0) << "the scene goes on with collection " << collection;
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* line;  // part of the one line naming it
+  } damages[] = {
+      {"cut short", whole.substr(0, whole.size() / 2), "RouterCollection_00040.bin: router "},
+      {"no router", std::string(4, '\0'), "RouterCollection_00040.bin: holds no routers"},
+  };
+  for (const auto& d : damages) {
+    SCOPED_TRACE(d.name);
+    std::ofstream(cut, std::ios::binary | std::ios::trunc) << d.bytes;
+    const LinesRun damaged = PlayCycles(lines, 2);
+    ASSERT_EQ(damaged.named.size(), 1u) << ::testing::PrintToString(damaged.named);
+    EXPECT_NE(damaged.named[0].find(d.line), std::string::npos) << damaged.named[0];
+    ASSERT_EQ(damaged.drawn.size(), 25u);
+    for (const auto& [collection, points] : damaged.drawn) {
+      if (collection == 40) {
+        EXPECT_EQ(points, 0);
+      } else {
+        EXPECT_GT(points, 0) << "the scene goes on with collection " << collection;
+      }
     }
+    std::ofstream(cut, std::ios::binary | std::ios::trunc) << whole;
+    const LinesRun mended = PlayCycles(lines, 1);
+    EXPECT_TRUE(mended.named.empty()) << ::testing::PrintToString(mended.named);
+    EXPECT_GT(mended.drawn.at(40), 0);
   }
-  std::ofstream(cut, std::ios::binary | std::ios::trunc) << whole;
-  const LinesRun mended = PlayCycles(lines, 1);
-  EXPECT_TRUE(mended.named.empty()) << ::testing::PrintToString(mended.named);
-  EXPECT_GT(mended.drawn.at(40), 0);
 }
 
 TEST_F(LinesScenes, SegmentsOfTheContentAreRead) {

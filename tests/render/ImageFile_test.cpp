@@ -290,11 +290,18 @@ std::vector<LayoutCase> EveryLayout() {
        "its TIFF data is damaged in 1 of 5 strips ("},
       {"TIFF strips, one a broken Deflate stream",
        damagedTiff({0, 4, ORIENTATION_TOPLEFT, COMPRESSION_ADOBE_DEFLATE}, TiffDamage::Garbage), {}, false,
-       "its TIFF data is damaged in 1 of 5 strips (ZIPDecode: "},
+       "its TIFF data is damaged in 1 of 5 strips (strip 1, rows 4 to 7: ZIPDecode: "},
       {"TIFF strips, one ending before its rows", damagedTiff(lzwStrips, TiffDamage::Short), {}, false,
        "its TIFF data is damaged in 1 of 5 strips ("},
       {"TIFF tiles, one a broken LZW stream", damagedTiff({16, 0, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Garbage),
        {}, false, "its TIFF data is damaged in 1 of 4 tiles ("},
+      // A file of one strip or tile that ends before its rows: the rows before the cut.
+      {"TIFF of one strip ending before its rows",
+       WithDamagedTiffChunk(TiffFileBytes(stripes, {0, 17, ORIENTATION_TOPLEFT, COMPRESSION_LZW}), 0, TiffDamage::Short), {},
+       false, "its TIFF data is damaged in its one strip (strip 0, rows 0 to 16: "},
+      {"TIFF of one tile ending before its rows",
+       WithDamagedTiffChunk(TiffFileBytes(stripes, {32, 0, ORIENTATION_TOPLEFT, COMPRESSION_LZW}), 0, TiffDamage::Short), {},
+       false, "its TIFF data is damaged in its one tile (tile 0, rows 0 to 16, columns 0 to 22: "},
   };
   layouts.insert(layouts.end(), partial.begin(), partial.end());
   // Every Orientation tag of TIFF, over strips and over tiles (2 x 2 of them, compressed: OpenCV does
@@ -409,7 +416,7 @@ TEST(ImageFileTest, AMissingOrDamagedFileIsNamedByTheProgramAloneAndOnlyWhenItSt
     const char* line;   // the program's one line after "Image: <path>: ", or nothing
   };
   const Case cases[] = {
-      {"missing", "missing.png", std::nullopt, false, "cannot be opened", nullptr},
+      {"missing", "missing.png", std::nullopt, false, "cannot be opened (No such file or directory)", nullptr},
       {"empty", "empty.png", "", false, "is empty", nullptr},
       {"text", "text.jpg", "not a picture at all\n", false, "is not a JPEG, PNG, TIFF or BMP image", nullptr},
       {"PNG cut in its data", "half.png", png.substr(0, png.size() / 2), false, "cannot be decoded (", nullptr},
@@ -428,7 +435,10 @@ TEST(ImageFileTest, AMissingOrDamagedFileIsNamedByTheProgramAloneAndOnlyWhenItSt
        true, "its TIFF data is damaged in 1 of 5 strips (", "its TIFF data is damaged in 1 of 5 strips ("},
       // The rows of a strip whose bytes lie past the end of the file are left zero, the rest kept.
       {"TIFF with a strip past its end", "astray.tiff", WithDamagedTiffChunk(TiffFileBytes(stripes, lzwStrips), 1, TiffDamage::Astray),
-       true, "Read error on strip 1", "its TIFF data is damaged in 1 of 5 strips (TIFFFillStrip: Read error on strip 1"},
+       true, "lie past the end of the file", "its TIFF data is damaged in 1 of 5 strips (strip 1, rows 4 to 7: its "},
+      {"TIFF of one strip ending before its rows", "short.tiff",
+       WithDamagedTiffChunk(TiffFileBytes(stripes, {0, 17, ORIENTATION_TOPLEFT, COMPRESSION_LZW}), 0, TiffDamage::Short), true,
+       "its TIFF data is damaged in its one strip", "its TIFF data is damaged in its one strip (strip 0, rows 0 to 16: "},
       {"TIFF none of whose strips decodes", "nothing.tiff",
        WithDamagedTiffChunk(TiffFileBytes(stripes, {0, 17, ORIENTATION_TOPLEFT, COMPRESSION_LZW}), 0, TiffDamage::Garbage),
        false, "cannot be decoded (", nullptr},
@@ -539,6 +549,8 @@ TEST(ImageFileTest, ATiffWithAFailedChunkKeepsEveryOtherChunkWhole) {
       {"strip past the end", {0, 4, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Astray, strip1, true},
       {"LZW tile", {16, 0, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Garbage, tile1, false},
       {"tile past the end", {16, 0, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Astray, tile1, true},
+      {"strip running past the end", {0, 4, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Overhang, strip1, true},
+      {"tile running past the end", {16, 0, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, TiffDamage::Overhang, tile1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -555,6 +567,59 @@ TEST(ImageFileTest, ATiffWithAFailedChunkKeepsEveryOtherChunkWhole) {
     if (c.zero) {
       EXPECT_EQ(cv::countNonZero(image(c.chunk).reshape(1)), 0);
     }
+  }
+}
+
+// The damaged chunk is named by its number and place, in words and numbers that are true: the
+// library's own places are left out (its decoders give a tile "Strip 4294967295" and the scanline of
+// another tile), and bytes outside the file are told by where they lie and the file's size (the
+// library gives the size of a read never made, "got 18446744073709551552 bytes", or for a tile no
+// word at all).
+TEST(ImageFileTest, ADamagedTiffChunkIsNamedByItsNumberAndPlaceAndWhatIsWrong) {
+  const cv::Mat stripes = Noise(17, 23, CV_8UC3);
+  const TiffLayout lzwStrips{0, 4, ORIENTATION_TOPLEFT, COMPRESSION_LZW}, lzwTiles{16, 0, ORIENTATION_TOPLEFT, COMPRESSION_LZW};
+  const TiffLayout deflateTiles{16, 0, ORIENTATION_TOPLEFT, COMPRESSION_ADOBE_DEFLATE};
+  struct Case {
+    const char* name;
+    TiffLayout layout;
+    int chunk;
+    TiffDamage damage;
+    std::string chunkName;  // as the line names it
+    std::string wrong;      // what is wrong with it, or empty for where its bytes lie
+  };
+  const Case cases[] = {
+      {"LZW strip ending before its rows", lzwStrips, 1, TiffDamage::Short, "strip 1, rows 4 to 7",
+       "LZWDecode: not terminated with EOI code"},
+      {"LZW tile ending before its rows", lzwTiles, 1, TiffDamage::Short, "tile 1, rows 0 to 15, columns 16 to 22",
+       "LZWDecode: not terminated with EOI code"},
+      {"broken Deflate tile", deflateTiles, 1, TiffDamage::Garbage, "tile 1, rows 0 to 15, columns 16 to 22",
+       "ZIPDecode: Decoding error"},
+      {"broken Deflate tile below", deflateTiles, 2, TiffDamage::Garbage, "tile 2, rows 16 to 16, columns 0 to 15",
+       "ZIPDecode: Decoding error"},
+      {"last strip past the end", lzwStrips, 4, TiffDamage::Astray, "strip 4, rows 16 to 16", ""},
+      {"strip running past the end", lzwStrips, 1, TiffDamage::Overhang, "strip 1, rows 4 to 7", ""},
+      {"tile past the end", lzwTiles, 1, TiffDamage::Astray, "tile 1, rows 0 to 15, columns 16 to 22", ""},
+      {"tile running past the end", lzwTiles, 3, TiffDamage::Overhang, "tile 3, rows 16 to 16, columns 16 to 22", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = WithDamagedTiffChunk(TiffFileBytes(stripes, c.layout), c.chunk, c.damage);
+    ASSERT_FALSE(bytes.empty());
+    std::string wrong = c.wrong;
+    if (wrong.empty()) {
+      oxu::test::TiffChunkPlace place;
+      ASSERT_TRUE(oxu::test::FindTiffChunk(bytes, c.chunk, place));
+      wrong = "its " + std::to_string(place.count) + " bytes from byte " + std::to_string(place.offset) +
+              (c.damage == TiffDamage::Astray ? " lie past" : " run past") + " the end of the file, which has " +
+              std::to_string(bytes.size());
+    }
+    const std::string kind = c.layout.tile > 0 ? "tiles" : "strips";
+    const std::string expected = "its TIFF data is damaged in 1 of " + std::string(c.layout.tile > 0 ? "4" : "5") + " " + kind +
+                                 " (" + c.chunkName + ": " + wrong + ")";
+    std::string what;
+    const cv::Mat image = oxu::DecodeImage(Data(bytes), bytes.size(), ImageChannels::Colour, &what);
+    EXPECT_FALSE(image.empty());
+    EXPECT_EQ(what, expected);
   }
 }
 

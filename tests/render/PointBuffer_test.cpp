@@ -38,7 +38,7 @@ TEST_F(PointBufferTest, CreateDescribesFourFloatPointsOnAttributeZeroAndUnbinds)
     PointBuffer buffer;
     buffer.Create(3);
     EXPECT_EQ(buffer.count, 3);
-    EXPECT_NE(buffer.points, nullptr);
+    EXPECT_NE(buffer.points.get(), nullptr);
     EXPECT_EQ(BufferSize(buffer.vbo), 48);
     EXPECT_EQ(Attribute(buffer.vao, 0, GL_VERTEX_ATTRIB_ARRAY_ENABLED), GL_TRUE);
     EXPECT_EQ(Attribute(buffer.vao, 0, GL_VERTEX_ATTRIB_ARRAY_SIZE), 4);
@@ -122,8 +122,8 @@ TEST_F(PointBufferTest, DrawPutsEachPointWhereItsFirstThreeFloatsSay) {
     buffer.Create(2);
     // Pixel centres (8, 8) and (40, 24) of the 64 x 64 viewport.
     const float points[8] = {-0.734375f, -0.734375f, 0.0f, 1.0f, 0.265625f, -0.234375f, 0.0f, 0.0f};
-    std::copy(points, points + 8, buffer.points);
-    buffer.Update(buffer.points);
+    std::copy(points, points + 8, buffer.points.get());
+    buffer.Update(buffer.points.get());
     buffer.Draw();
     glUseProgram(0);
     const auto first = oxu::test::ReadPixelsRGBA(8, 8, 1, 1);
@@ -145,7 +145,7 @@ TEST_F(PointBufferTest, AnEmptyBufferDrawsNothing) {
     PointBuffer buffer;
     buffer.Create(0);
     EXPECT_EQ(BufferSize(buffer.vbo), 0);
-    buffer.Update(buffer.points);
+    buffer.Update(buffer.points.get());
     buffer.Draw();
     const auto frame = oxu::test::ReadPixelsRGBA(0, 0, 64, 64);
     EXPECT_TRUE(std::all_of(frame.begin(), frame.end(), [i = 0](std::uint8_t v) mutable { return (i++ % 4 == 3) || v == 0; }));

@@ -115,7 +115,7 @@ TEST_F(ShaderBankTest, MissingFileIsReportedAndCompiledEmpty) {
   const std::string out = capture.Stop();
   // The path as the bank prints every file it compiles, and the one line naming it.
   EXPECT_EQ(out.rfind(dir.File("v_missing.cpp") + "\n", 0), 0u) << out;
-  EXPECT_NE(out.find("Shader: " + dir.File("v_missing.cpp") + ": cannot be opened"), std::string::npos) << out;
+  EXPECT_NE(out.find("Shader: " + dir.File("v_missing.cpp") + ": cannot be opened (No such file or directory)"), std::string::npos) << out;
   EXPECT_TRUE(glIsShader(bank.vertex[1]));
   EXPECT_TRUE(bank.used[1]);
 }

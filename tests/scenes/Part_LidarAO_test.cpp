@@ -254,7 +254,7 @@ TEST_F(LidarAOEyesGL, EachEyesFlowAndSecondPassReadItsOwnPicture) {
   for (const Eye& e : eyes) {
     SCOPED_TRACE(e.eye);
     RenderEye(e.eye, e.fill);
-    ASSERT_NE(scene.readBack, nullptr);
+    ASSERT_FALSE(scene.readBack.empty());
     const size_t copied = static_cast<size_t>(kSide / 4) * (kSide / 4);
     for (size_t i = 0; i < copied; ++i) {
       ASSERT_EQ(scene.readBack[4 * i], static_cast<int>(e.fill[0] * 255)) << "quarter-size copy, pixel " << i;

@@ -138,7 +138,6 @@ class TPointSamplerGL : public GLTest {
       glGetBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(kept.size() * 4), kept.data());
       glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
-    delete[] out.points;
     return kept;
   }
   TPointSampler sampler;
@@ -173,7 +172,6 @@ TEST_F(TPointSamplerGL, TheScanProgramWritesEveryCoveredFragment) {
     scanner.Init(64, options);
     PointBuffer out;
     scanner.ScanMesh(&floor, out);
-    delete[] out.points;
     const int size = scanner.size;
     int coveredRows = 0;
     for (int y = 0; y < size; ++y) {
@@ -230,7 +228,6 @@ TEST_F(TPointSamplerGL, AnimatedScanGivesEachFrameItsOwnPoints) {
     glGetBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(kept.size() * 4), kept.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     for (size_t p = 0; p < kept.size(); p += 4) ASSERT_NEAR(kept[p + 1], kFloorHeight - k, 1e-3);
-    delete[] outs[k].points;
   }
 }
 
@@ -251,7 +248,6 @@ TEST_F(TPointSamplerGL, AProgramWithAFloatReflectionScansWithoutGLErrorsAndFills
   lidar.ScanMesh(&floor, out);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   ASSERT_GT(out.count, 0);
-  delete[] out.points;
   int floorPixels = 0;
   for (int r = 0; r < lidar.preview.rows; ++r)
     for (int c = 0; c < lidar.preview.cols; ++c) floorPixels += lidar.preview.at<cv::Vec3b>(r, c)[1] == 254;

@@ -9,6 +9,12 @@
 // the curves, the set arrays, the surface pass of the statues and the crowd) at a clock at which its
 // particles are under way; a program this file does not name gets the samplers its names and types
 // ask for and the clock of 8 s.
+//
+// Every walked program is then followed over its scene's clock through the field the scenes read:
+// long after the start its particles still travel a set share of what they travelled in their first
+// seconds, unless the program is named with the reason it is not held to that (a formed statue meant
+// to stand, a pass that moves nothing). A program this file does not name is followed from 0 s and
+// read late from 30 s.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -26,6 +32,7 @@
 
 #include "assets/ParticleComputeShader.h"
 #include "assets/TextureObject.h"
+#include "content/VelocityField.h"
 #include "render/TextureArray.h"
 #include "scenes/SceneFrame.h"
 #include "tests/scenes/ProgramChecks.h"
@@ -208,7 +215,8 @@ TEST(ComputeProgramWalk, FindsEveryProgramOnceUnderItsOwnFolder) {
             0);
 }
 
-class ComputeProgramInStereo : public GLTest, public ::testing::WithParamInterface<Case> {
+// A compute program run over the fixture's grid with what its scene binds.
+class ComputeProgramStage : public GLTest {
  protected:
   static constexpr int kWidth = 40;  // 2 x 2 work groups reach 1024 of the 1600 particles directly
   static constexpr int kCount = kWidth * kWidth;
@@ -272,20 +280,19 @@ class ComputeProgramInStereo : public GLTest, public ::testing::WithParamInterfa
     GLTest::TearDown();
   }
 
-  // The program of this case, built over fresh storage of the fixture's grid (buffers holding NaN:
-  // nothing a pass may take as its own), its surface pass run when its scene has one.
-  void Start(ParticleComputeShader& compute) {
-    const Case& c = GetParam();
+  // The program `file`, built over fresh storage of the fixture's grid (buffers holding NaN: nothing
+  // a pass may take as its own), its surface pass run when its scene has one.
+  void Start(ParticleComputeShader& compute, const std::string& file) {
     compute.SetSize(kWidth, kWidth);
     compute.SetCurlTexture(curl_);
     compute.SetVoronoiTexture(voronoi_);
     oxu::test::StdoutCapture log;
-    compute.Load((kShaders / c.file).string());
+    compute.Load((kShaders / file).string());
     const std::string text = log.Stop();
     ASSERT_EQ(LinkStatus(compute.program), GL_TRUE) << text;
     for (GLuint buffer : {compute.storageBuffer0, compute.storageBuffer1, compute.storageBuffer2})
       FillBuffer(buffer, kCount, std::nanf(""));
-    const SceneOfProgram scene = SceneOf(c.file);
+    const SceneOfProgram scene = SceneOf(file);
     if (scene.surfacePass.empty()) return;
     oxu::SurfacePass surface;
     oxu::test::StdoutCapture surfaceLog;
@@ -299,11 +306,11 @@ class ComputeProgramInStereo : public GLTest, public ::testing::WithParamInterfa
     surface.Release();
   }
 
-  // One pass at `clock` after a step of kStep, with every sampler the program reads bound to what
-  // its scene gives it; the show's second program also takes the scene time as "ttime2". The
-  // position records after the pass.
-  std::vector<float> Pass(ParticleComputeShader& compute, float clock) {
-    const SceneOfProgram scene = SceneOf(GetParam().file);
+  // One pass of the program `file` at `clock` after a step of kStep, with every sampler the program
+  // reads bound to what its scene gives it; the show's second program also takes the scene time as
+  // "ttime2".
+  void Run(ParticleComputeShader& compute, const std::string& file, float clock) {
+    const SceneOfProgram scene = SceneOf(file);
     compute.Bind(clock, kStep);
     compute.SetFloat("ttime2", clock);
     compute.SetFloat("PosX", 0.0f);
@@ -326,11 +333,21 @@ class ComputeProgramInStereo : public GLTest, public ::testing::WithParamInterfa
     }
     compute.Dispatch();
     glActiveTexture(GL_TEXTURE0);
-    return ReadRecords(compute.storageBuffer0, kCount);
   }
 
   GLuint curl_ = 0, voronoi_ = 0;
   std::map<Source, GLuint> textures_;
+};
+
+class ComputeProgramInStereo : public ComputeProgramStage, public ::testing::WithParamInterface<Case> {
+ protected:
+  void Start(ParticleComputeShader& compute) { ComputeProgramStage::Start(compute, GetParam().file); }
+
+  // One pass at `clock`; the position records after it.
+  std::vector<float> Pass(ParticleComputeShader& compute, float clock) {
+    Run(compute, GetParam().file, clock);
+    return ReadRecords(compute.storageBuffer0, kCount);
+  }
 };
 
 // The mean distance between the positions of two sets of records.
@@ -395,6 +412,160 @@ INSTANTIATE_TEST_SUITE_P(Shaders, ComputeProgramInStereo, ::testing::ValuesIn(Ca
                          [](const ::testing::TestParamInfo<Case>& info) {
                            std::string name = info.param.file.substr(0, info.param.file.size() - 4) + "_at_" +
                                               std::to_string(static_cast<int>(info.param.clock));
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+// Where the motion walk follows a program over its scene's clock: the scene clock of its first pass
+// (on fresh storage, as the scene's load leaves it), the start of its first seconds (the seconds
+// after its particles have gathered into their shape, for a program whose particles first gather),
+// and the start of a late stretch well after that, within the time its scene runs it. A program
+// that is not held to the rule is named with the reason: its scene holds its particles still late on
+// (a formed statue meant to stand), or it moves none (a pass run once per load, a program no scene
+// dispatches).
+struct Life {
+  float start = 0.0f;
+  float early = 0.0f;
+  float late = 30.0f;
+  const char* unheld = nullptr;
+};
+
+// A program not held to the rule, and why.
+Life Unheld(const char* why) {
+  Life life;
+  life.unheld = why;
+  return life;
+}
+
+Life LifeOf(const std::string& file) {
+  const Life surfacePass = Unheld("the surface pass, run once per load: it leaves what the sources hold in the "
+                                  "state records and moves no particle");
+  const std::map<std::string, Life> lives = {
+      // The rain for the scene's 27 s; the opening cloud until it has faded out at 10.8 s.
+      {"KinectEffect/ComputeShader1Rain.cpp", Life{0.0f, 0.0f, 20.0f}},
+      {"KinectEffect/ComputeShader1start.cpp", Life{0.0f, 0.0f, 5.5f}},
+      {"KinectEffectBetween/ComputeShader1.cpp", Life{0.0f, 0.0f, 40.0f}},
+      {"LidarAO/ComputeShader1.cpp",
+       Unheld("the town's statue: from 31 s its particles climb to their places on the statue, and it stands")},
+      // The show's first 20 s, then the rest of it to 176 s.
+      {"Other/ComputeShader1.cpp", Life{0.0f, 0.0f, 12.0f}},
+      {"Other/ComputeShader2.cpp", Life{20.0f, 20.0f, 150.0f}},
+      // From -4.5 s to 27 s: the walker and its shadow have gathered out of the dust at -1.5 s and are
+      // blown away from 20 s (here their frames do not change: the figure does not walk).
+      {"ParticleShadow/ComputeShader1.cpp", Life{-4.5f, -1.0f, 20.0f}},
+      {"ParticleShadow/ComputeShader12.cpp", Life{-4.5f, -1.0f, 20.0f}},
+      {"ParticleShadow/ComputeShader12Agalma.cpp",
+       Unheld("the statue beside the walker: from 15 s its particles settle on its surface, and it stands to the "
+              "scene's end")},
+      // From -2 s to 71.1 s; the boat has gathered out of the mist at 0.5 s.
+      {"ParticleShadowBoat/ComputeShader1.cpp", Life{-2.0f, 1.0f, 60.0f}},
+      // The scene's 29.85 s.
+      {"ParticleShadowForest/ComputeShader1.cpp", Life{0.0f, 0.0f, 22.0f}},
+      // The standing figure has gathered out of the ash by 9 s; a slow breath of the field stirs it.
+      {"ParticleShadowForest/ComputeShader12.cpp", Life{0.0f, 9.0f, 22.0f}},
+      {"ParticleShadowHug/ComputeShader1.cpp", Life{0.0f, 0.0f, 40.0f}},
+      {"ParticleShadowHug/ComputeShader12.cpp", Unheld("built with the scene's programs, never dispatched")},
+      // The scene's 33.2 s; the crowd has risen out of the dust by 6 s.
+      {"ParticleShadowRainbow/ComputeShader1.cpp", Life{0.0f, 6.0f, 18.0f}},
+      {"ParticleShadowRainbow/ComputeShader1Surface.cpp", surfacePass},
+      // The scene's 17.2 s: the statues have settled by 6 s and shed their particles from 11 and 10 s.
+      {"ParticleShadowSkull/ComputeShader1.cpp", Life{0.0f, 6.0f, 12.0f}},
+      {"ParticleShadowSkull/ComputeShader12.cpp", Life{0.0f, 6.0f, 12.0f}},
+      {"ParticleShadowSkull/ComputeShader1Surface.cpp", surfacePass},
+      // The opening scene never ends; the headset keeps both sets in view.
+      {"Start/ComputeShader1.cpp", Life{0.0f, 0.0f, 30.0f}},
+      {"Start/ComputeShader1b.cpp", Life{0.0f, 0.0f, 30.0f}},
+  };
+  const auto found = lives.find(file);
+  return found == lives.end() ? Life{} : found->second;
+}
+
+// The shipped velocity field ("velocity.dat"), made as the generator makes it, uploaded as the
+// field loader uploads it: the motion walk reads the flow the scenes read.
+GLuint ShippedCurlField() {
+  static const std::vector<float> field =
+      content::BuildCurlField(content::kVelocityWidth, content::kVelocityHeight, content::kVelocityDepth, 4);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_3D, texture);
+  glTexImage3D(GL_TEXTURE_3D, 0, GL_RGB16F, content::kVelocityWidth, content::kVelocityHeight,
+               content::kVelocityDepth, 0, GL_RGB, GL_FLOAT, field.data());
+  glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
+    glTexParameteri(GL_TEXTURE_3D, wrap, GL_MIRRORED_REPEAT);
+  glBindTexture(GL_TEXTURE_3D, 0);
+  return texture;
+}
+
+class ComputeProgramOverTime : public ComputeProgramStage, public ::testing::WithParamInterface<std::string> {
+ protected:
+  void SetUp() override {
+    ComputeProgramStage::SetUp();
+    if (HasFatalFailure()) return;
+    glDeleteTextures(1, &curl_);
+    curl_ = ShippedCurlField();
+    textures_[Source::Field] = curl_;
+  }
+};
+
+// How far the shown particles (w above 0, the point size factor) travel on average from one set of
+// position records to the next.
+double ShownTravel(const std::vector<float>& a, const std::vector<float>& b) {
+  double sum = 0;
+  int shown = 0;
+  for (size_t k = 0; k + 3 < a.size(); k += 4) {
+    if (!(a[k + 3] > 0.0f && b[k + 3] > 0.0f)) continue;
+    sum += std::sqrt((a[k] - b[k]) * (a[k] - b[k]) + (a[k + 1] - b[k + 1]) * (a[k + 1] - b[k + 1]) +
+                     (a[k + 2] - b[k + 2]) * (a[k + 2] - b[k + 2]));
+    ++shown;
+  }
+  return shown ? sum / shown : 0.0;
+}
+
+// Every program's particles, followed from its scene's first pass, still move through their fields
+// long after the start: over a late stretch of kStretch seconds they travel at least kShare of how far
+// they travelled in their first kStretch seconds (the path, read every half second, of the particles
+// shown). Particles that settle on a fixed offset from their samples (a spring and a damping against
+// a field read at a place that does not move) travel next to nothing.
+TEST_P(ComputeProgramOverTime, ParticlesKeepMovingThroughTheirFieldsLongAfterTheStart) {
+  constexpr float kStretch = 5.0f;
+  constexpr int kReadEvery = 5;  // passes of kStep: a read every half second
+  constexpr double kShare = 0.25;
+  const std::string& file = GetParam();
+  const Life life = LifeOf(file);
+  if (life.unheld) GTEST_SKIP() << file << " is not held to the rule: " << life.unheld;
+  ParticleComputeShader compute{};
+  ASSERT_NO_FATAL_FAILURE(Start(compute, file));
+  const auto pass = [&](float clock) { return static_cast<int>(std::lround((clock - life.start) / kStep)); };
+  const int earlyFrom = pass(life.early), earlyTo = pass(life.early + kStretch);
+  const int lateFrom = pass(life.late), lateTo = pass(life.late + kStretch);
+  double travel[2] = {0, 0};
+  std::vector<float> before;
+  int notFinite = 0;
+  for (int k = 0; k <= lateTo; ++k) {
+    Run(compute, file, static_cast<float>(life.start + static_cast<double>(k) * kStep));
+    const bool inEarly = k >= earlyFrom && k <= earlyTo, inLate = k >= lateFrom && k <= lateTo;
+    if (!(inEarly || inLate) || (k - (inLate ? lateFrom : earlyFrom)) % kReadEvery != 0) continue;
+    std::vector<float> now = ReadRecords(compute.storageBuffer0, kCount);
+    notFinite += NotFinite(now);
+    if (k != earlyFrom && k != lateFrom) travel[inLate ? 1 : 0] += ShownTravel(before, now);
+    before = std::move(now);
+  }
+  oxu::ReleaseComputeStorage(compute);
+  EXPECT_EQ(notFinite, 0);
+  ASSERT_GT(travel[0], 0.0) << "the particles move in their first seconds";
+  EXPECT_GT(travel[1], kShare * travel[0])
+      << "from " << life.late << " s to " << life.late + kStretch << " s the shown particles travelled " << travel[1]
+      << " on average, where from " << life.early << " s to " << life.early + kStretch << " s they travelled "
+      << travel[0];
+  EXPECT_NO_GL_ERROR();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shaders, ComputeProgramOverTime, ::testing::ValuesIn(ComputeProgramFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param.substr(0, info.param.size() - 4);
                            for (char& ch : name)
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return name;

@@ -6,12 +6,6 @@
 
 #include "render/GLEntryPoints.h"
 
-// Allocations the system libraries keep for the life of the process (SDL's D-Bus connection, the
-// software GL driver's own records) are not ours to free.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\nleak:swrast_dri.so\n";
-}
-
 namespace oxu::test {
 namespace {
 

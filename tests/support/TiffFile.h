@@ -3,7 +3,8 @@
 // number of rows, uncompressed or compressed, and an Orientation tag of any of its eight values. The picture's rows
 // are stored in the order of the cv::Mat given (blue, green, red in memory), whatever the tag says
 // about how a viewer should turn them. Tiles past the picture's right and bottom edges are zero.
-// WithDamagedTiffChunk damages one strip or tile of such a file, for the pictures that decode in part.
+// WithDamagedTiffChunk damages one strip or tile of such a file, for the pictures that decode in part;
+// FindTiffChunk says where one lies.
 #pragma once
 #include <tiffio.h>
 
@@ -110,14 +111,21 @@ inline std::string TiffFileBytes(const cv::Mat& bgr, const TiffLayout& layout) {
 
 // How WithDamagedTiffChunk damages a strip or tile.
 enum class TiffDamage {
-  Garbage,  // its first bytes overwritten with 0xFF: a broken LZW or Deflate stream
-  Short,    // its byte count in the directory halved: the chunk ends before its rows do
-  Astray,   // its offset in the directory past the end of the file
+  Garbage,   // its first bytes overwritten with 0xFF: a broken LZW or Deflate stream
+  Short,     // its byte count in the directory halved: the chunk ends before its rows do
+  Astray,    // its offset in the directory 64 bytes past the end of the file
+  Overhang,  // its offset in the directory half its byte count before the end of the file
 };
 
-// A file of TiffFileBytes (classic, little-endian) with strip or tile `chunk` damaged; empty when
-// the file holds no such chunk.
-inline std::string WithDamagedTiffChunk(std::string bytes, int chunk, TiffDamage damage) {
+// Where strip or tile `chunk` of a file of TiffFileBytes (classic, little-endian) lies, and where the
+// directory holds its offset and byte count.
+struct TiffChunkPlace {
+  std::uint32_t offset = 0, count = 0;
+  std::size_t offsetAt = 0, countAt = 0, offsetSize = 0, countSize = 0;
+};
+
+// False when the file holds no such chunk.
+inline bool FindTiffChunk(const std::string& bytes, int chunk, TiffChunkPlace& place) {
   const auto u16 = [&](std::size_t at) {
     return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8);
   };
@@ -126,25 +134,37 @@ inline std::string WithDamagedTiffChunk(std::string bytes, int chunk, TiffDamage
   const std::uint32_t entries = u16(directory);
   // The values of the offsets (tags 273, 324) and byte counts (279, 325) of the chunks: SHORT or LONG,
   // in the entry itself when they fit in four bytes.
-  std::size_t offsetsAt = 0, countsAt = 0, offsetSize = 0, countSize = 0;
+  place = {};
   for (std::uint32_t e = 0; e < entries; ++e) {
     const std::size_t at = directory + 2 + 12 * static_cast<std::size_t>(e);
     const std::uint32_t tag = u16(at), size = u16(at + 2) == 3 ? 2 : 4, count = u32(at + 4);
     if (static_cast<std::uint32_t>(chunk) >= count) continue;
     const std::size_t values = count * size <= 4 ? at + 8 : u32(at + 8);
-    if (tag == 273 || tag == 324) offsetsAt = values + chunk * size, offsetSize = size;
-    if (tag == 279 || tag == 325) countsAt = values + chunk * size, countSize = size;
+    if (tag == 273 || tag == 324) place.offsetAt = values + chunk * size, place.offsetSize = size;
+    if (tag == 279 || tag == 325) place.countAt = values + chunk * size, place.countSize = size;
   }
-  if (offsetsAt == 0 || countsAt == 0) return {};
-  const std::uint32_t offset = offsetSize == 2 ? u16(offsetsAt) : u32(offsetsAt);
-  const std::uint32_t count = countSize == 2 ? u16(countsAt) : u32(countsAt);
+  if (place.offsetAt == 0 || place.countAt == 0) return false;
+  place.offset = place.offsetSize == 2 ? u16(place.offsetAt) : u32(place.offsetAt);
+  place.count = place.countSize == 2 ? u16(place.countAt) : u32(place.countAt);
+  return true;
+}
+
+// A file of TiffFileBytes (classic, little-endian) with strip or tile `chunk` damaged; empty when
+// the file holds no such chunk.
+inline std::string WithDamagedTiffChunk(std::string bytes, int chunk, TiffDamage damage) {
+  TiffChunkPlace place;
+  if (!FindTiffChunk(bytes, chunk, place)) return {};
+  const auto put = [&](std::size_t at, std::size_t size, std::uint32_t value) {
+    for (std::size_t k = 0; k < size; ++k) bytes[at + k] = static_cast<char>(value >> (8 * k) & 0xFF);
+  };
   if (damage == TiffDamage::Garbage) {
-    for (std::uint32_t k = 0; k < std::min<std::uint32_t>(count, 6); ++k) bytes[offset + k] = static_cast<char>(0xFF);
+    for (std::uint32_t k = 0; k < std::min<std::uint32_t>(place.count, 6); ++k) bytes[place.offset + k] = static_cast<char>(0xFF);
   } else if (damage == TiffDamage::Short) {
-    for (std::size_t k = 0; k < countSize; ++k) bytes[countsAt + k] = static_cast<char>((count / 2) >> (8 * k) & 0xFF);
+    put(place.countAt, place.countSize, place.count / 2);
+  } else if (damage == TiffDamage::Astray) {
+    put(place.offsetAt, place.offsetSize, static_cast<std::uint32_t>(bytes.size()) + 64);
   } else {
-    const std::uint32_t past = static_cast<std::uint32_t>(bytes.size()) + 64;
-    for (std::size_t k = 0; k < offsetSize; ++k) bytes[offsetsAt + k] = static_cast<char>(past >> (8 * k) & 0xFF);
+    put(place.offsetAt, place.offsetSize, static_cast<std::uint32_t>(bytes.size() - place.count / 2));
   }
   return bytes;
 }

@@ -4,10 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <iostream>
-#include <sstream>
 
 #include "platform/Sensor.h"
+#include "tests/support/StdoutCapture.h"
 
 namespace {
 
@@ -63,11 +62,9 @@ class ScriptedSensor final : public oxu::SteppedSensorDevice {
 
 // Runs Init with standard error captured; returns what it wrote.
 std::string InitQuietly(KinectCapture& capture, std::unique_ptr<oxu::SensorDevice> sensor) {
-  std::ostringstream err;
-  std::streambuf* old = std::cerr.rdbuf(err.rdbuf());
+  oxu::test::StdoutCapture errors(false, oxu::test::StdoutCapture::Stream::Error);
   capture.Init(std::move(sensor));
-  std::cerr.rdbuf(old);
-  return err.str();
+  return errors.Stop();
 }
 
 TEST(KinectCaptureTest, SimulatedFramesBecomeTheDepthPackedAndInfraredImages) {

@@ -1,11 +1,11 @@
 // The walker baker's step for one mesh over a scratch drive C: what the mesh loader reads is baked and
 // written beside it (a last line without a line end, faces naming texture coordinates or normals the
-// file lacks, a texture coordinate of one number), and the generator's source of a walk-cycle frame
-// bakes back into that same frame; what the loader refuses (missing, a value no float holds), and a
-// source that gives no mesh with vertices (random bytes, empty, cut short before its first face),
-// leaves the old ".objb" byte for byte as it was, the source named in one line, the loader's where
-// the loader speaks. The preview keeps the mesh it frames in its view volume wherever the cursor puts
-// the eye.
+// file lacks, a texture coordinate of one number, no object line, faces before the first object line),
+// and the generator's source of a walk-cycle frame bakes back into that same frame; what the loader
+// refuses (missing, a value no float holds), and a source that gives no mesh with vertices (random
+// bytes, empty, cut short before its first face), leaves the old ".objb" byte for byte as it was, the
+// source named in the loader's one line. The preview keeps the mesh it frames in its view volume
+// wherever the cursor puts the eye.
 #include "tools/Part_AOBaker.h"
 
 #include <GL/glew.h>
@@ -24,6 +24,7 @@
 #include "assets/TMesh.h"
 #include "engine/Data_Interface.h"
 #include "content/ContentGenerator.h"
+#include "content/ImageAssets.h"
 #include "content/SceneContent.h"
 #include "platform/Random.h"
 #include "tests/support/ChildProcess.h"
@@ -124,13 +125,12 @@ TEST_F(WalkerBakeTest, ASourceWithoutVerticesLeavesTheOldMeshFileAsItWas) {
   struct Case {
     const char* name;
     std::optional<std::string> text;  // nothing: no source file
-    bool loaderSpeaks;                // the loader's line names the source, else the baker's
   };
   const Case cases[] = {
-      {"missing", std::nullopt, true},
-      {"random bytes", RandomBytes(4096), true},
-      {"empty", std::string(), true},
-      {"cut short before its first face", std::string(kCube, 40), false},
+      {"missing", std::nullopt},
+      {"random bytes", RandomBytes(4096)},
+      {"empty", std::string()},
+      {"cut short before its first face", std::string(kCube, 40)},
   };
   const std::string kept = "; c://walkers2//mesh.0051.objb is left as it was\n";
   for (const Case& c : cases) {
@@ -142,15 +142,54 @@ TEST_F(WalkerBakeTest, ASourceWithoutVerticesLeavesTheOldMeshFileAsItWas) {
     EXPECT_FALSE(Bake(source, &printed));
     EXPECT_EQ(oxu::test::ReadTextFile(objb.string()), old);
     EXPECT_EQ(LinesNaming(printed.Both(), source), 1) << printed.Both();
-    if (c.loaderSpeaks) {
-      EXPECT_EQ(LinesNaming(printed.errors, source), 1) << printed.Both();
-      EXPECT_NE(printed.output.find("AO baker: not baked, as the mesh loader's line says" + kept), std::string::npos)
-          << printed.output;
-    } else {
-      EXPECT_NE(printed.output.find("AO baker: " + source + ": no mesh with vertices" + kept), std::string::npos)
-          << printed.output;
-    }
+    EXPECT_EQ(LinesNaming(printed.errors, source), 1) << printed.Both();
+    EXPECT_NE(printed.output.find("AO baker: not baked, as the mesh loader's line says" + kept), std::string::npos)
+        << printed.output;
     EXPECT_EQ(printed.output.find("=====>"), std::string::npos) << printed.output;
+  }
+}
+
+// The bakes read their preview source, which the generator makes: one that cannot be read is named
+// once for the batch, in the baker's line, and the bakes go on; the picture there is read silently.
+TEST_F(WalkerBakeTest, APreviewSourceThatCannotBeReadIsNamedOnceForTheBatch) {
+  WriteFile(Walkers() / "mesh.0052.obj", kCube);
+  WriteFile(Walkers() / "mesh.0053.obj", kCube);
+  const fs::path picture = tree_.Path() / "c" / "zvx" / "test2.jpg";
+  struct Case {
+    const char* name;
+    std::optional<std::string> bytes;  // nothing: no file; empty: the generator's picture
+    const char* line;                  // the baker's line, or nothing
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt,
+       "AO baker: c://zvx//test2.jpg: cannot be opened (No such file or directory); the bakes go on without their preview "
+       "source\n"},
+      {"not a picture", std::string("not a picture\n"),
+       "AO baker: c://zvx//test2.jpg: is not a JPEG, PNG, TIFF or BMP image; the bakes go on without their preview source\n"},
+      {"the generator's picture", std::string(), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(picture.parent_path());
+    if (c.bytes) {
+      fs::create_directories(picture.parent_path());
+      if (c.bytes->empty()) {
+        oxu::test::StdoutCapture quiet;
+        ASSERT_TRUE(content::WriteJpeg(content::BakerPreviewPath(tree_.Path().string()), content::DrawMarble(64)));
+      } else {
+        WriteFile(picture, *c.bytes);
+      }
+    }
+    Part_AOBaker baker;
+    oxu::test::StdoutCapture errors(false, oxu::test::StdoutCapture::Stream::Error);
+    oxu::test::StdoutCapture output;
+    const bool baked = baker.BakeMeshFile(Part_AOBaker::MeshPath(52)) && baker.BakeMeshFile(Part_AOBaker::MeshPath(53));
+    const std::string printed = output.Stop() + errors.Stop();
+    EXPECT_TRUE(baked) << printed;
+    EXPECT_EQ(LinesNaming(printed, "c://zvx//test2.jpg"), c.line ? 1 : 0) << printed;
+    if (c.line) {
+      EXPECT_NE(printed.find(c.line), std::string::npos) << printed;
+    }
   }
 }
 
@@ -172,14 +211,22 @@ TEST_F(WalkerBakeTest, WhatTheLoaderReadsIsBaked) {
     }
     withoutElements.replace(at, end - at, "f" + named);
   }
+  // Object lines are optional: the cube without one, and the cube whose first eight faces come before
+  // its object line.
+  const std::string noObject = cube.substr(cube.find('\n') + 1);
+  const size_t ninthFace = noObject.find("f 1 5 8");
+  const std::string facesFirst = noObject.substr(0, ninthFace) + "o rest\n" + noObject.substr(ninthFace);
   const struct {
     const char* name;
     std::string text;
     int loaderLines;  // lines of the loader naming the source
+    int groups;       // groups of the bake
   } cases[] = {
-      {"a last line without a line end", cube.substr(0, cube.size() - 1), 0},
-      {"faces naming texture coordinates and normals the file lacks", withoutElements, 1},
-      {"a texture coordinate of one number", oneNumberUV, 0},
+      {"a last line without a line end", cube.substr(0, cube.size() - 1), 0, 1},
+      {"faces naming texture coordinates and normals the file lacks", withoutElements, 1, 1},
+      {"a texture coordinate of one number", oneNumberUV, 0, 1},
+      {"no object line", noObject, 0, 1},
+      {"faces before the first object line", facesFirst, 0, 2},
   };
   const std::string source = Part_AOBaker::MeshPath(52);
   for (const auto& c : cases) {
@@ -194,9 +241,14 @@ TEST_F(WalkerBakeTest, WhatTheLoaderReadsIsBaked) {
     oxu::test::StdoutCapture quiet;
     ASSERT_TRUE(back.LoadObjb("c://walkers2//mesh.0052.objb", 1.0f, true, MeshUpload::CpuOnly));
     quiet.Stop();
-    ASSERT_EQ(back.groupCount, 1);
-    EXPECT_EQ(back.groups[0].vertexCount, 8);
-    EXPECT_EQ(back.groups[0].indexCount, 36);
+    ASSERT_EQ(back.groupCount, c.groups);
+    int indices = 0;
+    for (int gi = 0; gi < back.groupCount; ++gi) {
+      EXPECT_GT(back.groups[gi].vertexCount, 0) << gi;
+      indices += back.groups[gi].indexCount;
+    }
+    EXPECT_EQ(indices, 36) << "every face of the cube";
+    if (c.groups == 1) EXPECT_EQ(back.groups[0].vertexCount, 8);
   }
 }
 

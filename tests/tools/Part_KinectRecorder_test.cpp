@@ -507,8 +507,8 @@ using PlayerOperation = void (Part_KinectRecorder::*)();
 constexpr PlayerOperation kPlayers[] = {&Part_KinectRecorder::PlayRecording, &Part_KinectRecorder::PlayRecordingRoot};
 
 // The players read "c://kinect_recordings//" only: a recording in a numbered folder is not played
-// ("NO FILES!", then the wait for a character, which the end of input ends, and code 1: nothing
-// could be played).
+// (the first frame looked for named, "NO FILES!", then the wait for a character, which the end of
+// input ends, and code 1: nothing could be played).
 TEST_F(RecordingFolderTest, PlayersWithNoFrameInTheRootSayNoFilesAndEndWithOne) {
   const ToolChild child(tree_.Path());
   for (const PlayerOperation play : kPlayers) {
@@ -524,7 +524,9 @@ TEST_F(RecordingFolderTest, PlayersWithNoFrameInTheRootSayNoFilesAndEndWithOne) 
           (player.*play)();
         },
         ::testing::ExitedWithCode(1), "");
-    EXPECT_EQ(child.Log(), "NO FILES!\n");
+    EXPECT_EQ(child.Log(),
+              "Player: no recorded frame \"c://kinect_recordings//D_00000.tiff\": the players play the frames lying in "
+              "\"c://kinect_recordings//\" itself\nNO FILES!\n");
   }
 }
 
@@ -614,7 +616,7 @@ TEST_F(RecordingFolderTest, PlayersWithNoFilesWaitThroughBlankLinesForACharacter
     EXPECT_EQ(Waiting(child.input), 0) << "the player ended without reading the character";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     ReadUntil(child.output, "\x01", printed);  // to the end of the child's output
-    EXPECT_EQ(printed, "NO FILES!\n");
+    EXPECT_EQ(printed.substr(printed.find('\n') + 1), "NO FILES!\n");
     close(child.input);
     close(child.output);
   }

@@ -44,12 +44,14 @@ TEST(TStrokePolygonTest, ReaderCases) {
       {"whole faces", kVertices + "s 1\nf 1// 2// 3//\nf 2// 4// 3//\n", {{1, 2, 3}, {2, 4, 3}}, nullptr},
       {"no final line end", kVertices + "s 1\nf 1// 2// 3//\nf 2// 4// 3//", {{1, 2, 3}, {2, 4, 3}}, nullptr},
       {"items across lines and any two characters", kVertices + "g x\nf 4/a\n1bc f 3//", {{4, 1}, {3}}, nullptr},
-      {"first face right after the vertices is lost", kVertices + "f 1// 2// 3//\nf 2// 4// 3//\n", {{2, 4, 3}}, nullptr},
+      {"first face right after the vertices", kVertices + "f 1// 2// 3//\nf 2// 4// 3//\n", {{1, 2, 3}, {2, 4, 3}}, nullptr},
+      {"only face right after the vertices", kVertices + "f 4// 1//", {{4, 1}}, nullptr},
       {"other lines before the first face", kVertices + "vn 0 0 1\nvt 0.5 0.5\n# a comment f1\nusemtl m\nf 1// 4//\n",
        {{1, 4}}, nullptr},
-      {"empty file", "", {{}}, nullptr},
-      {"no vertex", "hello stroke world\n", {{}}, nullptr},
-      {"no face", kVertices, {{}}, nullptr},
+      {"empty file", "", {{}}, "holds no faces"},
+      {"no vertex", "hello stroke world\n", {{}}, "holds no faces"},
+      {"no face", kVertices, {{}}, "holds no faces"},
+      {"only item of the only face cut off", kVertices + "s 1\nf 4", {{}}, "holds no faces"},
       {"cut inside the last number", kVertices + "s 1\nf 1// 2// 3", {{1, 2}}, nullptr},
       {"cut right after the last number", kVertices + "s 1\nf 1// 2// 3 ", {{1, 2}}, nullptr},
       {"cut between the two characters", kVertices + "s 1\nf 1// 2// 3/", {{1, 2}}, nullptr},
@@ -101,7 +103,7 @@ TEST(TStrokePolygonTest, LoadReadsTheFileAndAMissingFileLeavesTheList) {
   LoadStrokePolygons(list, dir.File("missing.txt"));
   const std::string error = testing::internal::GetCapturedStderr();
   EXPECT_EQ(FacesOf(list), (Faces{{1, 2, 4}}));
-  EXPECT_EQ(error, "Stroke polygons: " + dir.File("missing.txt") + ": cannot be opened\n");
+  EXPECT_EQ(error, "Stroke polygons: " + dir.File("missing.txt") + ": cannot be opened (No such file or directory)\n");
 }
 
 TStrokePolygon Polygon(std::vector<TVector> points) {
