@@ -26,7 +26,7 @@
 namespace content {
 
 // Bump when any generator's output changes, so existing runtime trees are regenerated.
-constexpr int kContentVersion = 12;
+constexpr int kContentVersion = 13;
 
 // The walker baker's preview source under `root`.
 std::string BakerPreviewPath(const std::string& root);
@@ -38,7 +38,7 @@ struct ContentOptions {
     int videoHeight = 360;
     float meshDetail = 1.0f;  // tessellation factor of the procedural meshes
     int meshGrid = 1524;      // the particle grid side the meshes must fill at their multipliers
-    double meshFill = 1.02;   // the least samples per texel the meshes yield (over one, so none is left empty)
+    double meshFill = 1.02;   // the least samples per texel the show's meshes and the crowd yield (over one, so none is left empty)
     int velocityWidth = 128, velocityHeight = 256, velocityDepth = 128;
     int voronoiSize = 1024;
     int voronoiSeeds = 350;

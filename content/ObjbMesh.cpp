@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "content/BinaryWriter.h"
 
@@ -20,6 +21,34 @@ float TriangleCrossLength(const float* p0, const float* p1, const float* p2) {
     float cy = az * bx - ax * bz;
     float cz = ax * by - ay * bx;
     return std::sqrt(cx * cx + cy * cy + cz * cz);
+}
+
+// The sampler's draws on one triangle under the area rule: ceil(multiplier x (L x 25)), none for a
+// degenerate one.
+int64_t AreaDraws(float multiplier, const float* p0, const float* p1, const float* p2) {
+    const float n = multiplier * (TriangleCrossLength(p0, p1, p2) * 25.0f);
+    return n > 0.0f ? static_cast<int64_t>(std::ceil(n)) : 0;
+}
+
+// The loader's box over the positions: it starts at +-100000 and only moves where a position passes it.
+void LoaderBox(const ObjbMesh& mesh, float lo[3], float hi[3]) {
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = 100000.0f;
+        hi[a] = -100000.0f;
+    }
+    for (const ObjbGroup& g : mesh.groups)
+        for (size_t i = 0; i < g.positions.size(); ++i) {
+            if (g.positions[i] < lo[i % 3]) lo[i % 3] = g.positions[i];
+            if (g.positions[i] > hi[i % 3]) hi[i % 3] = g.positions[i];
+        }
+}
+
+// One coordinate as the cache stores it (16 bits over the box's extent on its axis) and reads it back.
+float QuantizedAxis(float value, float lo, float hi) {
+    const float span = hi - lo;
+    const float offset = value - lo;
+    const uint16_t q = span == 0.0f ? 0 : static_cast<uint16_t>(static_cast<int64_t>(static_cast<double>(offset) * 65535.0 / span));
+    return static_cast<float>(q) / 65535.0f * span + lo;
 }
 
 // " <value>", as many digits as read the same float back.
@@ -80,8 +109,7 @@ std::vector<int64_t> ObjbMesh::TriangleSampleDraws(int multiplier) const {
             const float* p0 = &g.positions[3 * static_cast<size_t>(g.indices[t])];
             const float* p1 = &g.positions[3 * static_cast<size_t>(g.indices[t + 1])];
             const float* p2 = &g.positions[3 * static_cast<size_t>(g.indices[t + 2])];
-            float n = m * (TriangleCrossLength(p0, p1, p2) * 25.0f);
-            draws.push_back(n > 0.0f ? static_cast<int64_t>(std::ceil(n)) : 0);
+            draws.push_back(AreaDraws(m, p0, p1, p2));
         }
     }
     return draws;
@@ -133,47 +161,205 @@ void ObjbMesh::Scale(float factor) {
         for (float& p : g.positions) p *= factor;
 }
 
-float ObjbMesh::ScaleToFill(int multiplier, int64_t texels, double fill) {
-    const int64_t target = static_cast<int64_t>(std::ceil(static_cast<double>(texels) * fill));
-    const int64_t current = SampleDraws(multiplier);
-    if (current <= 0) return 1.0f;
-    // Draw counts grow with the square of the scale, apart from the rounding up per triangle; start
-    // from the area estimate and bisect on the exact count.
-    double lo = 0.0, hi = std::sqrt(static_cast<double>(target) / static_cast<double>(current)) * 1.5;
-    const ObjbMesh original = *this;
-    auto drawsAt = [&](double s) {
-        *this = original;
-        Scale(static_cast<float>(s));
-        return Quantized().SampleDraws(multiplier);
-    };
-    while (drawsAt(hi) < target) hi *= 2.0;
-    for (int i = 0; i < 40; ++i) {
-        double mid = 0.5 * (lo + hi);
-        if (drawsAt(mid) >= target) hi = mid;
-        else lo = mid;
-    }
-    drawsAt(hi);
-    return static_cast<float>(hi);
+void ObjbMesh::ScaleAbout(float factor, const std::array<float, 3>& about) {
+    for (ObjbGroup& g : groups)
+        for (size_t i = 0; i < g.positions.size(); ++i) g.positions[i] = about[i % 3] + (g.positions[i] - about[i % 3]) * factor;
 }
 
 ObjbMesh ObjbMesh::Quantized() const {
-    // The loader's box starts at +-100000 and only moves where a position passes it.
-    float lo[3] = {100000.0f, 100000.0f, 100000.0f}, hi[3] = {-100000.0f, -100000.0f, -100000.0f};
-    for (const ObjbGroup& g : groups)
-        for (size_t i = 0; i < g.positions.size(); ++i) {
-            if (g.positions[i] < lo[i % 3]) lo[i % 3] = g.positions[i];
-            if (g.positions[i] > hi[i % 3]) hi[i % 3] = g.positions[i];
-        }
+    float lo[3], hi[3];
+    LoaderBox(*this, lo, hi);
     ObjbMesh out = *this;
     for (ObjbGroup& g : out.groups)
-        for (size_t i = 0; i < g.positions.size(); ++i) {
-            const int a = static_cast<int>(i % 3);
-            const float span = hi[a] - lo[a];
-            const float offset = g.positions[i] - lo[a];
-            const uint16_t q = span == 0.0f ? 0 : static_cast<uint16_t>(static_cast<int64_t>(static_cast<double>(offset) * 65535.0 / span));
-            g.positions[i] = static_cast<float>(q) / 65535.0f * span + lo[a];
-        }
+        for (size_t i = 0; i < g.positions.size(); ++i) g.positions[i] = QuantizedAxis(g.positions[i], lo[i % 3], hi[i % 3]);
     return out;
+}
+
+ObjbMesh ObjbMesh::AsRead(const SampledAs& reading) const {
+    ObjbMesh out = reading.raw ? *this : Quantized();
+    out.Scale(reading.loadScale);
+    return out;
+}
+
+std::vector<int64_t> ObjbMesh::TriangleDraws(const SampledAs& reading) const {
+    if (reading.density > 0.0f) {
+        const float n = static_cast<float>(reading.multiplier) * reading.density;
+        const int64_t each = n > 0.0f && std::isfinite(n) ? static_cast<int64_t>(std::ceil(n)) : 0;
+        int64_t triangles = 0;
+        for (const ObjbGroup& g : groups) triangles += static_cast<int64_t>(g.indices.size() / 3);
+        return std::vector<int64_t>(static_cast<size_t>(triangles), each);
+    }
+    return AsRead(reading).TriangleSampleDraws(reading.multiplier);
+}
+
+int64_t ObjbMesh::Draws(const SampledAs& reading) const {
+    int64_t draws = 0;
+    for (int64_t n : TriangleDraws(reading)) draws += n;
+    return draws;
+}
+
+namespace {
+
+// A triangle to split: its group, its first index entry, and the corners (0 to 2) of the edge whose
+// middle gets the new vertex.
+struct Split {
+    size_t group, entry;
+    int from, to;
+};
+
+// The corners of the triangle's longest edge.
+std::pair<int, int> LongestEdge(const ObjbGroup& g, size_t entry) {
+    std::pair<int, int> best{0, 1};
+    float longest = -1.0f;
+    for (int e = 0; e < 3; ++e) {
+        const float* a = &g.positions[3 * static_cast<size_t>(g.indices[entry + e])];
+        const float* b = &g.positions[3 * static_cast<size_t>(g.indices[entry + (e + 1) % 3])];
+        const float d = (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]);
+        if (d > longest) {
+            longest = d;
+            best = {e, (e + 1) % 3};
+        }
+    }
+    return best;
+}
+
+// Splits each triangle named (in sampling order) in two at the middle of its edge: the new vertex
+// takes the mean of the edge's ends (position, normal, colour), and the two halves, each keeping the
+// triangle's winding, take its place in the list.
+void ApplySplits(ObjbMesh& mesh, const std::vector<Split>& splits) {
+    size_t next = 0;
+    for (size_t gi = 0; gi < mesh.groups.size(); ++gi) {
+        ObjbGroup& g = mesh.groups[gi];
+        if (next == splits.size() || splits[next].group != gi) continue;
+        std::vector<int32_t> indices;
+        indices.reserve(g.indices.size() + 3 * splits.size());
+        for (size_t t = 0; t + 2 < g.indices.size(); t += 3) {
+            const int32_t corner[3] = {g.indices[t], g.indices[t + 1], g.indices[t + 2]};
+            if (next == splits.size() || splits[next].group != gi || splits[next].entry != t) {
+                indices.insert(indices.end(), corner, corner + 3);
+                continue;
+            }
+            const Split& s = splits[next++];
+            const int32_t a = corner[s.from], b = corner[s.to];
+            const int32_t m = g.VertexCount();
+            for (std::vector<float>* values : {&g.positions, &g.normals, &g.colours})
+                for (int k = 0; k < 3; ++k)
+                    values->push_back(((*values)[3 * static_cast<size_t>(a) + k] + (*values)[3 * static_cast<size_t>(b) + k]) * 0.5f);
+            int32_t first[3] = {corner[0], corner[1], corner[2]}, second[3] = {corner[0], corner[1], corner[2]};
+            first[s.to] = m;
+            second[s.from] = m;
+            indices.insert(indices.end(), first, first + 3);
+            indices.insert(indices.end(), second, second + 3);
+        }
+        g.indices = std::move(indices);
+    }
+}
+
+// `count` of the `candidates` (in sampling order), spread evenly over the list.
+std::vector<Split> Spread(const std::vector<Split>& candidates, int64_t count) {
+    std::vector<Split> chosen;
+    const int64_t c = static_cast<int64_t>(candidates.size());
+    count = std::min(count, c);
+    for (int64_t j = 0; j < count; ++j) chosen.push_back(candidates[static_cast<size_t>((2 * j + 1) * c / (2 * count))]);
+    return chosen;
+}
+
+}  // namespace
+
+bool ObjbMesh::FillGrid(const SampledAs& reading, int64_t texels, float largestScale, const std::array<float, 3>& about) {
+    const ObjbMesh original = *this;
+    std::vector<int64_t> draws = TriangleDraws(reading);
+
+    if (reading.density > 0.0f) {
+        const int64_t each = draws.empty() ? 0 : draws.front();
+        const int64_t triangles = static_cast<int64_t>(draws.size());
+        if (each <= 0 || triangles * each > texels + each - 1) return false;
+        // Every triangle takes `each` draws: as many more triangles as fill the grid, spread by place.
+        std::vector<Split> candidates;
+        for (size_t gi = 0; gi < groups.size(); ++gi)
+            for (size_t t = 0; t + 2 < groups[gi].indices.size(); t += 3) candidates.push_back({gi, t, 0, 1});
+        ApplySplits(*this, Spread(candidates, (texels + each - 1) / each - triangles));
+        return true;
+    }
+
+    int64_t drawn = 0;
+    for (int64_t n : draws) drawn += n > 0 ? 1 : 0;
+    if (drawn > texels) return false;
+    // The largest scale whose draws stay within the grid. Draws grow with the square of the scale, apart
+    // from the rounding up per triangle and the cache's quantizing: bracket, then bisect on the exact count.
+    auto drawsAt = [&](double s) {
+        *this = original;
+        ScaleAbout(static_cast<float>(s), about);
+        return Draws(reading);
+    };
+    double lo = 0.0, hi = std::min<double>(1.0, largestScale);
+    if (drawsAt(hi) <= texels) {
+        lo = hi;
+        hi = 0.0;
+        while (lo < largestScale && lo < 1e6) {
+            const double next = std::min<double>(lo * 2.0, largestScale);
+            if (drawsAt(next) > texels) {
+                hi = next;
+                break;
+            }
+            lo = next;
+        }
+    }
+    for (int i = 0; hi > lo && i < 48; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        if (drawsAt(mid) <= texels) lo = mid;
+        else hi = mid;
+    }
+    drawn = drawsAt(lo);
+    if (lo <= 0.0 || drawn > texels) {
+        *this = original;
+        return false;
+    }
+
+    // Splits of one draw each, spread over the mesh, until the draws reach the grid. A split adds one
+    // where ceil(n) is odd (halves of n / 2 each round up to one more); the cache's quantizing of the
+    // new vertex is taken into account, so each split is checked on the mesh as read.
+    for (int pass = 0; drawn < texels && pass < 8; ++pass) {
+        draws = TriangleDraws(reading);
+        const ObjbMesh read = AsRead(reading);
+        float boxLo[3], boxHi[3];
+        LoaderBox(*this, boxLo, boxHi);
+        const float m = static_cast<float>(reading.multiplier);
+        std::vector<Split> candidates;
+        size_t triangle = 0;
+        for (size_t gi = 0; gi < groups.size(); ++gi) {
+            const ObjbGroup& g = groups[gi];
+            const ObjbGroup& r = read.groups[gi];
+            for (size_t t = 0; t + 2 < g.indices.size(); t += 3, ++triangle) {
+                const auto [from, to] = LongestEdge(g, t);
+                const int32_t a = g.indices[t + from], b = g.indices[t + to];
+                float middle[3];
+                for (int k = 0; k < 3; ++k) {
+                    middle[k] = (g.positions[3 * static_cast<size_t>(a) + k] + g.positions[3 * static_cast<size_t>(b) + k]) * 0.5f;
+                    if (!reading.raw) middle[k] = QuantizedAxis(middle[k], boxLo[k], boxHi[k]);
+                    middle[k] *= reading.loadScale;
+                }
+                // The halves as ApplySplits makes them: the edge's far end, then its near end, moved to the middle.
+                const float* first[3] = {&r.positions[3 * static_cast<size_t>(g.indices[t])],
+                                         &r.positions[3 * static_cast<size_t>(g.indices[t + 1])],
+                                         &r.positions[3 * static_cast<size_t>(g.indices[t + 2])]};
+                const float* second[3] = {first[0], first[1], first[2]};
+                first[to] = middle;
+                second[from] = middle;
+                const int64_t halves = AreaDraws(m, first[0], first[1], first[2]) + AreaDraws(m, second[0], second[1], second[2]);
+                if (halves == draws[triangle] + 1) candidates.push_back({gi, t, from, to});
+            }
+        }
+        if (candidates.empty()) break;
+        const std::vector<Split> chosen = Spread(candidates, texels - drawn);
+        ApplySplits(*this, chosen);
+        drawn = Draws(reading);
+    }
+    if (drawn != texels) {
+        *this = original;
+        return false;
+    }
+    return true;
 }
 
 void ObjbMesh::Bounds(float out[6]) const {

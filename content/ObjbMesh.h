@@ -6,6 +6,7 @@
 // from -1 to 1: the loader maps c to c * 0.5 + 0.5.
 // CPU only; any thread may use its own mesh.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,15 @@ struct ObjbGroup {
     int VertexCount() const { return static_cast<int>(positions.size() / 3); }
 };
 
+// How a scene's particle source reads and samples a mesh file: its multipliers (multA x multB), its
+// density, and the load scale and raw flag it hands the mesh loader.
+struct SampledAs {
+    int multiplier = 1;
+    float density = -1.0f;   // > 0: ceil(multiplier x density) draws on every triangle, whatever its size
+    float loadScale = 1.0f;  // the loader multiplies every position by it
+    bool raw = false;        // read from the file itself, not through the loader's quantized cache
+};
+
 struct ObjbMesh {
     std::vector<ObjbGroup> groups;
 
@@ -32,15 +42,35 @@ struct ObjbMesh {
     std::vector<int64_t> TriangleSampleDraws(int multiplier) const;
 
     void Scale(float factor);
-
-    // Scales the mesh uniformly so that the sampler's draw count over the quantized mesh (what the
-    // particle source reads) is the smallest that reaches `texels` x `fill`, so the sampler covers its
-    // whole grid once (fill 1) or a little more. Returns the factor applied.
-    float ScaleToFill(int multiplier, int64_t texels, double fill);
+    // Every position p becomes about + (p - about) x factor.
+    void ScaleAbout(float factor, const std::array<float, 3>& about);
 
     // The mesh as the loader's quantized cache restores it: every position stored as 16 bits over the
     // box of all positions and read back.
     ObjbMesh Quantized() const;
+
+    // The mesh as a particle source reading it so holds it (through the cache unless raw, then at the
+    // load scale), and the sampler's draws over that, triangle by triangle in sampling order.
+    ObjbMesh AsRead(const SampledAs& reading) const;
+    std::vector<int64_t> TriangleDraws(const SampledAs& reading) const;
+    int64_t Draws(const SampledAs& reading) const;
+
+    // Makes the sampler's draws over the mesh as read exactly `texels`, so that a grid of that many
+    // texels holds every draw once: none is overwritten by the ring (which would take the first
+    // group's first triangles, one part of the mesh) and no texel is left empty. The mesh is scaled
+    // uniformly about `about` (where it stands) to the largest size, up to `largestScale` times its
+    // own, whose draws do not pass the grid; then triangles spread over the whole mesh are split in
+    // two at the middle of their longest edge, each split adding one draw (the cache's quantizing of
+    // the new vertex taken into account), until the draws reach it. Groups, their order and every
+    // surface stay as they were. Under a fixed density every triangle takes the same draws, so the mesh keeps
+    // its size and the splits add that many each: the draws then end less than one triangle's draws
+    // past the grid (the ring overwrites part of the first triangle only), and the triangles split
+    // are picked by their place in the list alone, so meshes with the same triangles (the frames of a
+    // walk cycle) are split alike. False, with the mesh left as it was, when its triangles alone take
+    // more draws than the grid has texels (every triangle with an area takes one at least), or when
+    // no split is left that adds one draw.
+    bool FillGrid(const SampledAs& reading, int64_t texels, float largestScale = 1e30f,
+                  const std::array<float, 3>& about = {0.0f, 0.0f, 0.0f});
 
     // Makes the mesh what a particle grid of `texels` sampled at `multiplier` shows as the camera
     // frames it: centred on its box, scaled uniformly so that the box's largest half side is

@@ -33,10 +33,12 @@ constexpr float kGround = -1.55f;
 
 // The scenes' grids and sampler settings.
 constexpr int64_t kWalkerGrid = 1000;
-constexpr int kWalkerDrawsPerTriangle = 103;  // ceil(10 x 81 x 0.126)
 constexpr float kWalkerLoadScale = 0.012f;
-constexpr int kStatueMultiplier = 21 * 12;
+// The walk cycle's frames are read raw at the load scale, and every triangle takes
+// ceil(10 x 81 x 0.126) = 103 draws whatever its size.
+constexpr SampledAs kWalkerReading{10 * 81, 0.126f, kWalkerLoadScale, true};
 constexpr float kStatueLoadScale = 50.0f;
+constexpr SampledAs kStatueReading{21 * 12, -1.0f, kStatueLoadScale};
 constexpr int64_t kSkullGrid = 1224;
 constexpr int64_t kKinectGrid = 1100;
 constexpr int64_t kStartGrid = 1100;
@@ -89,26 +91,32 @@ void Translate(ObjbMesh& mesh, V3 by) {
     }
 }
 
-// Nested copies of a shape (scaled about its centre, the origin) until the sampler's draws reach the
-// target, then the whole scaled so that they just do: the shape keeps its outline and the grid fills.
-ObjbMesh FillWithShells(const std::function<void(MeshBuilder&, float)>& shape, int multiplier, int64_t texels,
-                        double fill) {
-    const int64_t target = static_cast<int64_t>(std::ceil(static_cast<double>(texels) * fill));
+// Nested copies of a shape (scaled about its centre, the origin), one group each, until the sampler's
+// draws reach the grid, then the whole set at `at` and fitted to the grid there (ObjbMesh::FillGrid,
+// scaling about `at`, on the very positions the file will hold): the shape keeps its outline, every
+// shell keeps every draw it is given, and no texel is left empty. A shell whose triangles would take
+// more draws than the grid has texels (each takes one at least) is left out, and the shells before it
+// keep their full size and are made up to the grid. A grid smaller than the first shell's triangles
+// (the test content's) leaves that shell at full size, overfilled.
+ObjbMesh FillWithShells(const std::function<void(MeshBuilder&, float)>& shape, const SampledAs& reading, int64_t texels,
+                        V3 at = V3{0.0f, 0.0f, 0.0f}) {
     MeshBuilder builder;
     ObjbMesh mesh;
+    float largestScale = 1e30f;
     for (int k = 0; k < 12; ++k) {
         builder.BeginGroup();
         shape(builder, 1.0f - 0.07f * static_cast<float>(k));
         MeshBuilder copy = builder;
-        mesh = copy.Finish();
-        if (mesh.SampleDraws(multiplier) >= target) break;
+        ObjbMesh more = copy.Finish();
+        Translate(more, at);
+        if (k > 0 && TriangleCount(more) > texels) {
+            largestScale = 1.0f;
+            break;
+        }
+        mesh = std::move(more);
+        if (mesh.Draws(reading) >= texels) break;
     }
-    // A grid smaller than the shape's triangles would shrink it to a point (every triangle takes at
-    // least one draw): it is left overfilled at full size instead.
-    const ObjbMesh full = mesh;
-    if (TriangleCount(mesh) >= target) return mesh;
-    mesh.ScaleToFill(multiplier, texels, fill);
-    if (mesh.Quantized().SampleDraws(multiplier) > target + target / 2) mesh = full;
+    mesh.FillGrid(reading, texels, largestScale, {at.x, at.y, at.z});
     return mesh;
 }
 
@@ -185,7 +193,7 @@ ObjbMesh BuildWalkerFrame(int frame, int frames, float detail) {
 
 float WalkerDetailFor(int64_t triangles) {
     float detail = 0.3f;
-    for (int k = 0; k < 200 && TriangleCount(BuildWalkerFrame(1, 56, detail)) < triangles; ++k) detail *= 1.03f;
+    for (int k = 0; k < 1000 && TriangleCount(BuildWalkerFrame(1, 56, detail * 1.01f)) <= triangles; ++k) detail *= 1.01f;
     return detail;
 }
 
@@ -194,27 +202,32 @@ namespace {
 // --- the statues ----------------------------------------------------------------------------------
 
 // A draped standing figure from y 0 to `height`, centred on the vertical axis: a robe of folds, a
-// torso, a head; `halfTurn` keeps only its front (z >= 0). `detail` scales the tessellation.
+// torso, a head; `halfTurn` keeps only its front (z >= 0). `detail` scales the tessellation. Its hem
+// stands a thousandth of its height above y 0, and a front's edge as far before z 0: a point the
+// particle sampler draws on a triangle there may lie a rounding step outside the triangle, and the
+// scenes' samplers keep only what lies at y >= 0 (or z >= 0), so every draw stays inside.
 void DrapedFigure(MeshBuilder& builder, float scale, float height, bool halfTurn, V3 tint, float detail = 1.0f) {
     const int around = std::max(8, static_cast<int>(std::lround((halfTurn ? 36 : 64) * detail)));
     const int up = std::max(6, static_cast<int>(std::lround(48 * detail)));
     const int headRows = std::max(4, static_cast<int>(std::lround(20 * detail)));
     builder.AddGrid(around, up, !halfTurn, false, [&](float u, float v) {
         const float a = halfTurn ? u * kPi : u * 2.0f * kPi;
-        const float y = v * height * 0.86f;
+        const float y = (0.001f + v * 0.859f) * height;
         const float h = y / height;
         // Robe flaring to the hem, waist, shoulders, neck.
         float r = 0.55f - 0.25f * h + 0.1f * std::exp(-std::pow((h - 0.62f) * 7.0f, 2.0f)) - 0.28f * std::max(0.0f, h - 0.74f) * 5.0f;
         r = std::max(r, 0.1f);
         const float folds = 1.0f + 0.07f * std::sin(11.0f * a + 4.0f * h) * (1.0f - h) + 0.03f * FractalNoise(a, h * 4.0f, 0.0f, 3, 17u);
-        const V3 p{std::cos(a) * r * folds * 1.1f, y, std::sin(a) * r * folds * 0.8f};
+        const float front = halfTurn ? std::max(std::sin(a), 0.001f) : std::sin(a);
+        const V3 p{std::cos(a) * r * folds * 1.1f, y, front * r * folds * 0.8f};
         const float light = 0.8f + 0.2f * std::sin(11.0f * a + 4.0f * h);
         return SurfacePoint{p * scale, tint * light};
     });
     const float headY = height * 0.92f, headR = height * 0.075f;
     builder.AddGrid(around, headRows, !halfTurn, false, [&](float u, float v) {
         const float a = halfTurn ? u * kPi : u * 2.0f * kPi, b = v * kPi;
-        const V3 p{std::sin(b) * std::cos(a) * headR, headY - std::cos(b) * headR * 1.2f, std::sin(b) * std::sin(a) * headR};
+        const float z = halfTurn ? std::max(std::sin(b) * std::sin(a), 0.001f) : std::sin(b) * std::sin(a);
+        const V3 p{std::sin(b) * std::cos(a) * headR, headY - std::cos(b) * headR * 1.2f, z * headR};
         return SurfacePoint{p * scale, tint};
     });
 }
@@ -223,7 +236,8 @@ void DrapedFigure(MeshBuilder& builder, float scale, float height, bool halfTurn
 void CurlyHead(MeshBuilder& builder, float scale) {
     builder.AddGrid(60, 40, false, false, [&](float u, float v) {
         const float a = u * kPi, b = v * kPi;
-        const V3 d{std::sin(b) * std::cos(a), -std::cos(b), std::sin(b) * std::sin(a)};
+        // Front half only, its edge a hair before z 0, where the sampler's box begins (DrapedFigure).
+        const V3 d{std::sin(b) * std::cos(a), -std::cos(b), std::max(std::sin(b) * std::sin(a), 0.001f)};
         // Curls over the crown and back of the head, a smooth face at the front.
         const float crown = std::clamp(d.y * 1.6f + 0.4f - d.z * 0.9f, 0.0f, 1.0f);
         const float curls = 0.08f * crown * (0.5f + 0.5f * std::sin(18.0f * a) * std::sin(14.0f * b));
@@ -332,14 +346,14 @@ void Heart(MeshBuilder& builder, float scale) {
 
 }  // namespace
 
-ObjbMesh BuildLetterPlaneCloud(int multiplier, int64_t texels, double fill, float detail) {
+ObjbMesh BuildLetterPlaneCloud(int multiplier, int64_t texels, float detail, V3 at) {
     // Layers of the plane one behind the other fill the grid without changing its face.
     return FillWithShells([detail](MeshBuilder& b, float s) { LetterPlane(b, 1.0f, detail, (1.0f - s) * 0.3f); },
-                          multiplier, texels, fill);
+                          SampledAs{multiplier}, texels, at);
 }
 
-ObjbMesh BuildHeartCloud(int multiplier, int64_t texels, double fill) {
-    return FillWithShells([](MeshBuilder& b, float s) { Heart(b, s); }, multiplier, texels, fill);
+ObjbMesh BuildHeartCloud(int multiplier, int64_t texels, V3 at) {
+    return FillWithShells([](MeshBuilder& b, float s) { Heart(b, s); }, SampledAs{multiplier}, texels, at);
 }
 
 namespace {
@@ -754,13 +768,16 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
                WriteImage(root + "/c/temp/skybox.bmp", DrawSkyCross(options.sceneImageSize));
     }
     if (name == "ParticleShadow scene") {
-        // Every sampled triangle gets the same number of draws, so the triangle count fills the grid.
+        // Every sampled triangle gets the same number of draws, so the triangle count fills the grid:
+        // the finest walker within it, made up by splits (the same in every frame, which all have the
+        // same triangles).
         const int64_t texels = GridTexels(kWalkerGrid, options.sceneFill);
-        const int64_t triangles = (static_cast<int64_t>(std::ceil(texels * fill)) + kWalkerDrawsPerTriangle - 1) / kWalkerDrawsPerTriangle;
-        const float detail = WalkerDetailFor(triangles);
+        const int64_t each = static_cast<int64_t>(std::ceil(static_cast<float>(kWalkerReading.multiplier) * kWalkerReading.density));
+        const float detail = WalkerDetailFor((texels + each - 1) / each);
         std::atomic<bool> ok{true};
         oxu::ParallelFor(options.walkerFrames, options.threads, [&](int i) {
             ObjbMesh mesh = BuildWalkerFrame(i + 1, options.walkerFrames, detail);
+            mesh.FillGrid(kWalkerReading, texels);
             mesh.Scale(1.0f / kWalkerLoadScale);
             if (!WriteObjb(WalkerFile(root, i + 1), mesh)) ok = false;
             // The baker's source is this very frame, so its bake is this walker with its occlusion.
@@ -769,9 +786,8 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
         });
         // The statue stands on y 0 in the scene's units; its file is in units of 1 / 50.
         ObjbMesh statue = FillWithShells(
-            [](MeshBuilder& b, float s) { DrapedFigure(b, s, 3.3f, false, V3{0.86f, 0.83f, 0.78f}); }, kStatueMultiplier,
-            GridTexels(kWalkerGrid, options.sceneFill), fill);
-        statue.Scale(1.0f / kStatueLoadScale);
+            [](MeshBuilder& b, float s) { DrapedFigure(b, s / kStatueLoadScale, 3.3f, false, V3{0.86f, 0.83f, 0.78f}); },
+            kStatueReading, GridTexels(kWalkerGrid, options.sceneFill));
         ObjbMesh island = BuildIsland(std::max(options.meshDetail, 0.1f));
         island.Scale(0.01f);
         return ok && WriteObjb(fresh + "agalma3.objb", statue) && WriteObjb(fresh + "island.objb", island);
@@ -779,23 +795,23 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
     if (name == "ParticleShadowSkull scene") {
         const int64_t texels = GridTexels(kSkullGrid, options.sceneFill);
         ObjbMesh statue = FillWithShells(
-            [](MeshBuilder& b, float s) { DrapedFigure(b, s, 4.7f, true, V3{0.9f, 0.86f, 0.8f}); }, 40 * 25, texels, fill);
-        Translate(statue, V3{-1.0f, -1.3f, 0.0f});
-        ObjbMesh head = FillWithShells([](MeshBuilder& b, float s) { CurlyHead(b, s); }, 20 * 25, texels, fill);
-        Translate(head, V3{1.7f, 2.1f, 0.0f});
+            [](MeshBuilder& b, float s) { DrapedFigure(b, s, 4.7f, true, V3{0.9f, 0.86f, 0.8f}); }, SampledAs{40 * 25}, texels,
+            V3{-1.0f, -1.3f, 0.0f});
+        ObjbMesh head =
+            FillWithShells([](MeshBuilder& b, float s) { CurlyHead(b, s); }, SampledAs{20 * 25}, texels, V3{1.7f, 2.1f, 0.0f});
         return WriteObjb(fresh + "agalma3cut.objb", statue) && WriteObjb(fresh + "cupidhead.objb", head);
     }
     if (name == "ParticleShadowForest scene") {
         // The particle figure stands between the two trees; the two figure meshes are drawn 1.34 times
         // their size, dark in the mist.
-        // The figure keeps about its size (1.8 high) on any grid: its tessellation gives a quarter of
-        // the grid's draws as the one draw every triangle takes, and the nested shells the rest.
+        // The figure keeps about its size (1.8 high) on any grid: its tessellation (8704 triangles at
+        // detail 1, growing with its square) gives a little under a quarter of the grid's draws as the
+        // one draw every triangle takes, so that four shells' triangles fit the grid, and splits the rest.
         const int64_t figureTexels = GridTexels(kForestFigureGrid, options.sceneFill);
-        const float detail = static_cast<float>(std::clamp(std::sqrt(figureTexels / 4.0 / 8704.0), 0.25, 8.0));
+        const float detail = static_cast<float>(std::clamp(0.99 * std::sqrt(figureTexels / 4.0 / 8704.0), 0.25, 8.0));
         ObjbMesh figure = FillWithShells(
             [detail](MeshBuilder& b, float s) { DrapedFigure(b, s, 1.8f, false, V3{0.3f, 0.28f, 0.27f}, detail); },
-            kForestFigureMultiplier, figureTexels, fill);
-        Translate(figure, V3{0.0f, 0.0f, 1.0f});
+            SampledAs{kForestFigureMultiplier}, figureTexels, V3{0.0f, 0.0f, 1.0f});
         // The scene draws the figure mesh twice from 23 s, placed at (-0.05, -0.02, 30) and, mirrored
         // in x, at (0.07, -0.02, 37), both 1.34 times its size, while its camera stands at z 11 to 20
         // looking towards -z: the file holds the figure where that first placement sets it down at
@@ -822,11 +838,12 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
                WriteJpeg(fresh + "moon.jpg", ForUnswappedRead(DrawMoon(options.sceneImageSize)));
     }
     if (name == "ParticleShadowBoat scene") {
-        // Each sampled mesh keeps its shape and is scaled as a whole until its sampler just fills its
-        // grid; the scene places and moves them. The statues are drawn, not sampled.
+        // Each sampled mesh keeps its shape and its groups and is scaled as a whole, then made up by
+        // splits, until its sampler fills its grid exactly; the scene places and moves them. The
+        // statues are drawn, not sampled.
         const float detail = std::max(options.meshDetail, 0.2f);
         auto filled = [&](ObjbMesh mesh, int multiplier, int64_t grid) {
-            mesh.ScaleToFill(multiplier, GridTexels(grid, options.sceneFill), fill);
+            mesh.FillGrid(SampledAs{multiplier}, GridTexels(grid, options.sceneFill));
             return mesh;
         };
         MeshBuilder statue;
@@ -843,9 +860,8 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
     if (name == "KinectEffect scene") {
         const int64_t texels = GridTexels(kKinectGrid, options.sceneFill);
         const float detail = std::max(options.meshDetail, 0.1f);
-        ObjbMesh plane = BuildLetterPlaneCloud(40 * 17, texels, fill, detail);
-        ObjbMesh heart = BuildHeartCloud(35 * 17, texels, fill);
-        Translate(heart, V3{0.0f, 0.05f, 0.2f});
+        ObjbMesh plane = BuildLetterPlaneCloud(40 * 17, texels, detail, V3{0.0f, 0.0f, 0.0f});
+        ObjbMesh heart = BuildHeartCloud(35 * 17, texels, V3{0.0f, 0.05f, 0.2f});
         return WriteObjb(fresh + "oxuplane.objb", plane) && WriteObjb(fresh + "foryourlove.objb", heart) &&
                MakeRecording(options);
     }
@@ -853,10 +869,8 @@ bool MakeSceneAssetGroup(const ContentOptions& options, const std::string& name)
         // The opening's camera looks along -z at height 2 from z = 5.7: the letters above its line of
         // sight, the heart below, both facing it.
         const int64_t texels = GridTexels(kStartGrid, options.sceneFill);
-        ObjbMesh plane = BuildLetterPlaneCloud(40 * 17, texels, fill, std::max(options.meshDetail, 0.1f));
-        Translate(plane, V3{0.0f, 2.45f, 0.0f});
-        ObjbMesh heart = BuildHeartCloud(40 * 17, texels, fill);
-        Translate(heart, V3{0.0f, 1.0f, 0.3f});
+        ObjbMesh plane = BuildLetterPlaneCloud(40 * 17, texels, std::max(options.meshDetail, 0.1f), V3{0.0f, 2.45f, 0.0f});
+        ObjbMesh heart = BuildHeartCloud(40 * 17, texels, V3{0.0f, 1.0f, 0.3f});
         const std::string temp = root + "/c/temp/";
         return WriteObjb(temp + "oxuplane.objb", plane) && WriteObjb(temp + "foryourlove.objb", heart);
     }

@@ -25,8 +25,12 @@
 //   "Start scene"           c/temp/oxuplane.objb, c/temp/foryourlove.objb: the KinectEffect scene's two
 //                           meshes at the opening prototype's sampler settings, the letters raised to
 //                           y 2.45 and the heart to y 1 before its camera
-// The sampled meshes are shaped so that the scene's particle sampler, at the scene's multipliers,
-// fills its grid just over once (ContentOptions::sceneFill of it for the test variant).
+// The sampled meshes are shaped so that the scene's particle sampler, with the scene's arguments,
+// fills its grid exactly once (ContentOptions::sceneFill of it for the test variant): every draw
+// lands in a texel of its own, so no part of a mesh is overwritten by the ring of the sampler and no
+// texel is left empty (ObjbMesh::FillGrid). The walk cycle's frames, whose triangles take a fixed 103
+// draws each, end less than one triangle past it; the crowd, one group, is dealt out so that any run
+// of it holds everyone (content/RainbowSceneAssets.h).
 // Every picture but the sky cross (loaded with the red-blue swap) is loaded without it and is written
 // for that read (ForUnswappedRead). CPU only; each group is made on the calling thread and its own workers.
 #pragma once
@@ -34,6 +38,7 @@
 #include <vector>
 
 #include "content/ContentGenerator.h"
+#include "content/MeshBuilder.h"
 #include "content/ObjbMesh.h"
 
 namespace content {
@@ -65,7 +70,7 @@ constexpr int kFirstRecordedFrame = 175;
 // scales the tessellation.
 ObjbMesh BuildWalkerFrame(int frame, int frames, float detail);
 
-// The tessellation at which a walk-cycle frame has at least `triangles` triangles.
+// The finest tessellation at which a walk-cycle frame has at most `triangles` triangles.
 float WalkerDetailFor(int64_t triangles);
 
 // The herd's walk cycle: `frames` groups, group g a buffalo's pose at phase g / frames (facing +x, hooves
@@ -73,12 +78,12 @@ float WalkerDetailFor(int64_t triangles);
 // at. `detail` scales the tessellation.
 ObjbMesh BuildBuffaloWalk(int frames, float detail);
 
-// The lettered plane "OXU" (3.2 x 1.8 units about the origin, facing +z, wood with pale letters) and
-// the heart (about 1.4 units across, centred on the origin), each in nested layers until a sampler
-// of `multiplier` draws a triangle fills `texels` texels `fill` times over. `detail` scales the
-// plane's tessellation.
-ObjbMesh BuildLetterPlaneCloud(int multiplier, int64_t texels, double fill, float detail);
-ObjbMesh BuildHeartCloud(int multiplier, int64_t texels, double fill);
+// The lettered plane "OXU" (3.2 x 1.8 units about `at`, facing +z, wood with pale letters) and the
+// heart (about 1.4 units across, centred on `at`), each in nested layers (one group each) until a
+// sampler of `multiplier` draws fills `texels` texels exactly. `detail` scales the plane's
+// tessellation.
+ObjbMesh BuildLetterPlaneCloud(int multiplier, int64_t texels, float detail, V3 at);
+ObjbMesh BuildHeartCloud(int multiplier, int64_t texels, V3 at);
 
 // The number of triangles of a mesh.
 int64_t TriangleCount(const ObjbMesh& mesh);

@@ -61,19 +61,29 @@ TEST(BoatSceneMeshes, TheLanternAndTheJettyAreTheGroupsTheSceneLightsAndHoldsSti
 
 TEST(BoatSceneMeshes, FillingTheFullGridKeepsTheBoatHeadsAndEyesAboutTheirSize) {
     // The scene lights the boat from its lantern's place in these units and frames the heads and eyes
-    // by theirs, so the fill may scale them only a little.
-    content::ObjbMesh boat = content::BuildBoatScene(1.0f);
-    const float factor = boat.ScaleToFill(264, 2048LL * 2048LL, 1.02);
-    EXPECT_GT(factor, 0.85f);
-    EXPECT_LT(factor, 1.2f);
-    content::ObjbMesh heads = content::BuildHeads(1.0f);
-    const float headsFactor = heads.ScaleToFill(164, 2048LL * 2048LL, 1.02);
-    EXPECT_GT(headsFactor, 0.8f);
-    EXPECT_LT(headsFactor, 1.25f);
-    content::ObjbMesh eyes = content::BuildEyes(1.0f);
-    const float eyesFactor = eyes.ScaleToFill(13004, 512LL * 512LL, 1.02);
-    EXPECT_GT(eyesFactor, 0.7f);
-    EXPECT_LT(eyesFactor, 1.4f);
+    // by theirs, so the fill may scale them only a little (the mesh's height tells by how much).
+    struct Case {
+        const char* what;
+        content::ObjbMesh mesh;
+        int multiplier;
+        int64_t texels;
+        float least, most;
+    };
+    const Case cases[] = {
+        {"the boat", content::BuildBoatScene(1.0f), 264, 2048LL * 2048LL, 0.85f, 1.2f},
+        {"the heads", content::BuildHeads(1.0f), 164, 2048LL * 2048LL, 0.8f, 1.25f},
+        {"the eyes", content::BuildEyes(1.0f), 13004, 512LL * 512LL, 0.7f, 1.4f},
+    };
+    for (const Case& c : cases) {
+        content::ObjbMesh mesh = c.mesh;
+        ASSERT_TRUE(mesh.FillGrid(content::SampledAs{c.multiplier}, c.texels)) << c.what;
+        float was[6], is[6];
+        c.mesh.Bounds(was);
+        mesh.Bounds(is);
+        const float factor = (is[4] - is[1]) / (was[4] - was[1]);
+        EXPECT_GT(factor, c.least) << c.what;
+        EXPECT_LT(factor, c.most) << c.what;
+    }
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #include "content/ObjbMesh.h"
 
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <vector>
 
+#include "content/MeshBuilder.h"
+#include "content/SceneContent.h"
 #include "tests/content/TempFolder.h"
 
 #if __has_include("assets/TMesh.h")
 #include "assets/TMesh.h"
+#include "assets/TextureObject.h"
 #include "tests/content/ObjGroupChecks.h"
 #define OXU_HAVE_TMESH 1
 #endif
@@ -100,16 +105,133 @@ TEST(ObjbMeshDraws, CountsTheSamplersDrawsPerTriangle) {
     for (const Case& c : cases) EXPECT_EQ(TwoGroups(c.a, c.b).SampleDraws(c.multiplier), c.expected) << c.a << " " << c.multiplier;
 }
 
-TEST(ObjbMeshDraws, ScaleToFillReachesTheGridWithTheSmallestScaleAfterQuantizing) {
-    for (int multiplier : {1, 305, 3080}) {
-        ObjbMesh mesh = TwoGroups();
-        const int64_t texels = 1524LL * 1524;
-        float factor = mesh.ScaleToFill(multiplier, texels, 1.02);
-        const int64_t target = static_cast<int64_t>(std::ceil(texels * 1.02));
-        EXPECT_GE(mesh.Quantized().SampleDraws(multiplier), target) << multiplier;
-        ObjbMesh smaller = TwoGroups();
-        smaller.Scale(factor * 0.999f);
-        EXPECT_LT(smaller.Quantized().SampleDraws(multiplier), target) << multiplier;
+// Three groups of curved surfaces (a ball, a tube, a wavy sheet) about (0.5, 1, -0.2), as the
+// generator's meshes are: triangles of many sizes, a box away from the origin.
+ObjbMesh CurvedGroups(float detail = 1.0f) {
+    content::MeshBuilder builder;
+    const int steps = static_cast<int>(12 * detail);
+    builder.BeginGroup();
+    builder.AddGrid(2 * steps, steps, true, false, [](float u, float v) {
+        const float a = u * 6.2831853f, b = v * 3.1415927f;
+        return content::SurfacePoint{{0.5f + 0.4f * std::sin(b) * std::cos(a), 1.0f - 0.4f * std::cos(b), -0.2f + 0.3f * std::sin(b) * std::sin(a)},
+                                     {0.8f, 0.2f, 0.1f}};
+    });
+    builder.BeginGroup();
+    builder.AddTube(steps, steps / 2, false, [](float t) { return content::V3{-0.5f + t, 1.5f + 0.2f * t * t, 0.1f}; },
+                    [](float t) { return 0.05f + 0.1f * t; }, [](float) { return content::V3{0.2f, 0.7f, 0.3f}; });
+    builder.BeginGroup();
+    builder.AddGrid(steps, steps, false, false, [](float u, float v) {
+        return content::SurfacePoint{{u * 1.5f - 0.2f, 0.4f + 0.1f * std::sin(9.0f * u * v), v - 0.7f}, {0.3f, 0.3f, 0.9f}};
+    });
+    return builder.Finish();
+}
+
+// Twice the area of every group's triangles.
+std::vector<double> GroupAreas(const ObjbMesh& mesh) {
+    std::vector<double> areas;
+    for (const ObjbGroup& g : mesh.groups) {
+        double sum = 0.0;
+        for (size_t t = 0; t + 2 < g.indices.size(); t += 3) {
+            const float* p[3];
+            for (int c = 0; c < 3; ++c) p[c] = &g.positions[3 * static_cast<size_t>(g.indices[t + c])];
+            const double a[3] = {p[0][0] - p[1][0], p[0][1] - p[1][1], p[0][2] - p[1][2]};
+            const double b[3] = {p[2][0] - p[1][0], p[2][1] - p[1][1], p[2][2] - p[1][2]};
+            sum += std::sqrt(std::pow(a[1] * b[2] - a[2] * b[1], 2) + std::pow(a[2] * b[0] - a[0] * b[2], 2) +
+                             std::pow(a[0] * b[1] - a[1] * b[0], 2));
+        }
+        areas.push_back(sum);
+    }
+    return areas;
+}
+
+// The sampler's draws fill the grid exactly: the mesh scaled about the given point (grown, shrunk,
+// or at most its own size and made up by splits alone), read through the cache or raw, at a load
+// scale; its groups stay in their order with their surfaces (scaled), none emptied.
+TEST(ObjbMeshFill, MakesTheSamplersDrawsExactlyTheGrid) {
+    struct Case {
+        const char* what;
+        content::SampledAs reading;
+        double share;  // the grid's texels for each draw of the mesh as it is
+        float largestScale;
+        bool grows, shrinks;
+    };
+    const Case cases[] = {
+        {"grown to a larger grid", {300}, 3.0, 1e30f, true, false},
+        {"shrunk to a smaller grid", {3000}, 0.3, 1e30f, false, true},
+        {"read at a load scale of 50", {252, -1.0f, 50.0f}, 1.7, 1e30f, true, false},
+        {"read raw at a load scale", {40, -1.0f, 0.5f, true}, 2.2, 1e30f, true, false},
+        {"kept at its size, made up by splits", {20}, 1.1, 1.0f, false, false},
+    };
+    const std::array<float, 3> about{0.5f, 1.0f, -0.2f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ObjbMesh before = CurvedGroups();
+        const int64_t texels = static_cast<int64_t>(c.share * static_cast<double>(before.Draws(c.reading)));
+        ObjbMesh mesh = before;
+        ASSERT_TRUE(mesh.FillGrid(c.reading, texels, c.largestScale, about));
+        EXPECT_EQ(mesh.Draws(c.reading), texels);
+        ASSERT_EQ(mesh.groups.size(), before.groups.size());
+        // The scale from the ball's top over the point it is scaled about.
+        float was[6], is[6];
+        before.Bounds(was);
+        mesh.Bounds(is);
+        const double scale = (is[4] - about[1]) / (was[4] - about[1]);
+        EXPECT_EQ(scale > 1.001, c.grows) << scale;
+        EXPECT_EQ(scale < 0.999, c.shrinks) << scale;
+        const std::vector<double> areas = GroupAreas(mesh), wanted = GroupAreas(before);
+        for (size_t g = 0; g < areas.size(); ++g) EXPECT_NEAR(areas[g], wanted[g] * scale * scale, 1e-4 * wanted[g] * scale * scale) << g;
+        const std::vector<int64_t> draws = mesh.TriangleDraws(c.reading);
+        size_t t = 0;
+        for (const ObjbGroup& g : mesh.groups) {
+            int64_t groupDraws = 0;
+            for (size_t k = 0; k < g.indices.size() / 3; ++k) groupDraws += draws[t++];
+            EXPECT_GT(groupDraws, 0);
+        }
+    }
+}
+
+// Under a fixed density every triangle takes the same draws: the mesh keeps its size and takes as
+// many triangles as reach the grid, less than one triangle's draws past it; meshes with the same
+// triangles, however they are moved (the frames of a walk cycle), split the same triangles alike.
+TEST(ObjbMeshFill, UnderAFixedDensitySplitsTheSameTrianglesOfEveryFrame) {
+    const content::SampledAs reading{10 * 81, 0.126f, 0.012f, true};  // 103 draws a triangle
+    const int64_t texels = 150000;
+    ObjbMesh first = CurvedGroups(), moved = CurvedGroups();
+    moved.ScaleAbout(1.3f, {0.1f, 0.2f, 0.3f});
+    moved.groups[1].positions[4] += 0.25f;
+    ASSERT_LT(content::TriangleCount(first) * 103, texels);
+    ASSERT_TRUE(first.FillGrid(reading, texels));
+    ASSERT_TRUE(moved.FillGrid(reading, texels));
+    EXPECT_EQ(content::TriangleCount(first), (texels + 102) / 103);
+    EXPECT_GE(first.Draws(reading), texels);
+    EXPECT_LT(first.Draws(reading), texels + 103);
+    for (size_t g = 0; g < first.groups.size(); ++g) EXPECT_EQ(moved.groups[g].indices, first.groups[g].indices) << g;
+    float was[6], is[6];
+    CurvedGroups().Bounds(was);
+    first.Bounds(is);
+    for (int a = 0; a < 6; ++a) EXPECT_EQ(is[a], was[a]) << a;
+    const std::vector<double> areas = GroupAreas(first), wanted = GroupAreas(CurvedGroups());
+    for (size_t g = 0; g < areas.size(); ++g) EXPECT_NEAR(areas[g], wanted[g], 1e-4 * wanted[g]) << g;
+}
+
+// A grid with fewer texels than the mesh has triangles cannot hold one draw of each: the mesh is left
+// as it was. So is a mesh under a fixed density with more triangles than the grid takes.
+TEST(ObjbMeshFill, LeavesAMeshWhoseTrianglesPassTheGridAsItWas) {
+    const ObjbMesh before = CurvedGroups();
+    const int64_t triangles = content::TriangleCount(before);
+    int64_t withArea = 0;  // the ball's poles hold degenerate triangles, which take no draw
+    for (int64_t n : before.TriangleDraws(content::SampledAs{1})) withArea += n > 0 ? 1 : 0;
+    struct Case {
+        content::SampledAs reading;
+        int64_t texels;
+    };
+    for (const Case& c : {Case{{1}, withArea - 1}, Case{{1, 1.0f}, triangles - 1}, Case{{10, 1.0f}, 10 * triangles - 10}}) {
+        ObjbMesh mesh = before;
+        EXPECT_FALSE(mesh.FillGrid(c.reading, c.texels)) << c.texels;
+        for (size_t g = 0; g < mesh.groups.size(); ++g) {
+            EXPECT_EQ(mesh.groups[g].positions, before.groups[g].positions);
+            EXPECT_EQ(mesh.groups[g].indices, before.groups[g].indices);
+        }
     }
 }
 
@@ -212,6 +334,52 @@ TEST_F(ObjbMeshTest, SystemObjLoaderReadsTheObjTextAsTheSameTrianglesAndNormals)
         const ObjbGroup& want = mesh.groups[g];
         ExpectObjGroupCorners(loaded.groups[g], want.positions.data(), want.normals.data(), want.indices.data(),
                               static_cast<int>(want.indices.size()));
+    }
+}
+
+// A filled mesh as its scene's particle source reads and samples it, through the loader's quantized
+// copy or raw, at a load scale: every draw lands in a texel of its own (the ring ends back at texel
+// 0), none is left empty, and every group holds the draws it was given.
+TEST_F(ObjbMeshTest, TheParticleSourceSamplesAFilledMeshIntoEveryTexelOnce) {
+    struct Case {
+        const char* what;
+        content::SampledAs reading;
+        int texels;
+    };
+    const Case cases[] = {
+        {"through the cache", {300}, 200000},
+        {"through the cache at a load scale", {252, -1.0f, 50.0f}, 150000},
+        {"raw at a load scale", {40, -1.0f, 0.5f, true}, 30000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjbMesh mesh = CurvedGroups();
+        ASSERT_TRUE(mesh.FillGrid(c.reading, c.texels));
+        ASSERT_TRUE(content::WriteObjb(Path("filled.objb"), mesh));
+        TextureObject source;
+        source.AllocateArrays(c.texels, 1);
+        source.loadScale = c.reading.loadScale;
+        source.forceRaw = c.reading.raw;
+        testing::internal::CaptureStdout();
+        const bool sampled = source.LoadAndSample(Path("filled.objb"), c.texels, 1, c.reading.multiplier, 1, TVector(1, 1, 1),
+                                                  TVector(-1000, -1000, -1000), TVector(1000, 1000, 1000), -1.0f);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(sampled);
+        EXPECT_EQ(source.sampleCount, 0);
+        std::vector<int64_t> perGroup(mesh.groups.size(), 0), wanted(mesh.groups.size(), 0);
+        int empty = 0;
+        for (int k = 0; k < c.texels; ++k) {
+            const float* p = &source.positions[4 * static_cast<size_t>(k)];
+            if (p[0] == 0.0f && p[1] == 0.0f && p[2] == 0.0f && p[3] == 0.0f) ++empty;
+            else ++perGroup[static_cast<size_t>(p[3])];
+        }
+        EXPECT_EQ(empty, 0);
+        const std::vector<int64_t> draws = mesh.TriangleDraws(c.reading);
+        size_t t = 0;
+        for (size_t g = 0; g < mesh.groups.size(); ++g)
+            for (size_t k = 0; k < mesh.groups[g].indices.size() / 3; ++k) wanted[g] += draws[t++];
+        EXPECT_EQ(perGroup, wanted);
+        std::filesystem::remove(Path("filled.objbcomp"));
     }
 }
 

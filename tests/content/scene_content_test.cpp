@@ -1,5 +1,5 @@
-// The scenes' asset groups: each sampled mesh fills its scene's grid just over once with the scene's
-// own sampler arguments, the walk cycle moves without changing its triangles and gives the walker
+// The scenes' asset groups: each sampled mesh fills its scene's grid once with the scene's own
+// sampler arguments, the walk cycle moves without changing its triangles and gives the walker
 // baker its frames 51 to 56 as OBJ text, the depth recording
 // reads back in the recording format, the lidar scenes' meshes stand where their scenes look for
 // them, and the group files are all made.
@@ -40,9 +40,13 @@ struct SampledMesh {
     bool forceRaw;
     float density;
     TVector boxMin;
+    bool dealt = false;  // one group dealt out round and cut past the grid (the crowd)
 };
 
-TEST_F(SceneContentTest, EverySampledMeshFillsItsSceneGridJustOverOnce) {
+// At the test content's sizes, as at the scenes' (tests/e2e/sampled_meshes_e2e_test.cpp): every draw
+// of a mesh lands in a texel of its own, so the ring ends back at texel 0; the crowd, dealt out so
+// that any run of it holds everyone, wraps once and stops early in its second pass.
+TEST_F(SceneContentTest, EverySampledMeshFillsItsSceneGridOnce) {
     for (const content::SceneAssetGroup& group : content::SceneAssetGroups(options))
         ASSERT_TRUE(content::MakeSceneAssetGroup(options, group.name)) << group.name;
     const SampledMesh meshes[] = {
@@ -52,7 +56,7 @@ TEST_F(SceneContentTest, EverySampledMeshFillsItsSceneGridJustOverOnce) {
         {"/newresources/agalma3cut.objb", 1224, 40, 25, 1.0f, false, -1.0f, TVector(-1000, -1000, 0)},
         {"/newresources/cupidhead.objb", 1224, 20, 25, 1.0f, false, -1.0f, TVector(-1000, -100, 0)},
         {"/newresources/standing.objb", 800, 1, 52, 1.0f, false, -1.0f, TVector(-1000, 0, -1000)},
-        {"/newresources/people.objb", 2024, 116, 1, 1.0f, false, -1.0f, TVector(-1000, 0, -1000)},
+        {"/newresources/people.objb", 2024, 116, 1, 1.0f, false, -1.0f, TVector(-1000, 0, -1000), true},
         {"/newresources/sceneboat.objb", 2048, 1, 264, 1.0f, false, -1.0f, TVector(-1000, 0, -1000)},
         {"/newresources/gto.objb", 2048, 1, 1425, 1.0f, false, -1.0f, TVector(-1000, -1, -1000)},
         {"/newresources/headsgarbled.objb", 2048, 1, 164, 1.0f, false, -1.0f, TVector(-1000, 0, -1000)},
@@ -77,8 +81,10 @@ TEST_F(SceneContentTest, EverySampledMeshFillsItsSceneGridJustOverOnce) {
         EXPECT_EQ(empty, 0);
         // The walk cycle's smallest tessellation is more than this test grid needs; its fill at the
         // scene's size is checked below.
-        if (m.density < 0) {
+        if (m.dealt) {
             EXPECT_LT(source.sampleCount, texels / 5) << "the ring wraps once and stops early in its second pass";
+        } else if (m.density < 0) {
+            EXPECT_EQ(source.sampleCount, 0) << "draws that the ring takes round again";
         }
     }
 }
@@ -109,19 +115,32 @@ TEST_F(SceneContentTest, TheOpeningsMeshesStandInItsFirstView) {
     EXPECT_GT(0.5f * (boxes[0][0].y + boxes[0][1].y), boxes[1][1].y - 0.3f) << "the letters stand above the heart";
 }
 
+// Each walker triangle takes ceil(10 x 81 x 0.126) = 103 draws whatever its size, so the frames of the
+// scene's full 1000 x 1000 grid hold the triangles whose draws first reach it, the same list in every
+// frame: the scene's sampler overwrites less than one triangle's draws of each.
 TEST_F(SceneContentTest, WalkCycleFillsTheSceneGridByItsTriangleCount) {
-    // Each walker triangle takes ceil(10 x 81 x 0.126) = 103 draws whatever its size.
-    const int64_t texels = 1000 * 1000;
-    const int64_t needed = (texels * 102 / 100 + 102) / 103;
-    const int64_t triangles = content::TriangleCount(content::BuildWalkerFrame(1, 56, content::WalkerDetailFor(needed)));
-    EXPECT_GE(triangles * 103, texels);
-    EXPECT_LT(triangles * 103, texels * 11 / 10);
+    options.sceneFill = 1.0;
+    ASSERT_TRUE(content::MakeSceneAssetGroup(options, "ParticleShadow scene"));
+    std::vector<int32_t> firstIndices;
+    for (int frame = 1; frame <= options.walkerFrames; ++frame) {
+        char name[32];
+        std::snprintf(name, sizeof name, "c/walkers2/mesh.%04d.objb", frame);
+        TMesh mesh;
+        ASSERT_TRUE(mesh.LoadObjb(Path(name), 0.012f, true, MeshUpload::CpuOnly)) << name;
+        ASSERT_EQ(mesh.groupCount, 1);
+        const TMeshGroup& g = mesh.groups[0];
+        EXPECT_EQ(g.indexCount / 3, (1000 * 1000 + 102) / 103) << name;
+        const std::vector<int32_t> indices(g.indices.get(), g.indices.get() + g.indexCount);
+        if (frame == 1) firstIndices = indices;
+        EXPECT_EQ(indices, firstIndices) << name;
+    }
 }
 
 TEST_F(SceneContentTest, WalkCycleFramesMoveTheSameTriangles) {
     const float detail = content::WalkerDetailFor(500);
     const content::ObjbMesh first = content::BuildWalkerFrame(1, 56, detail);
-    EXPECT_GE(content::TriangleCount(first), 500);
+    EXPECT_LE(content::TriangleCount(first), 500);
+    EXPECT_GT(content::TriangleCount(first), 400);
     for (int frame : {2, 28, 56}) {
         const content::ObjbMesh other = content::BuildWalkerFrame(frame, 56, detail);
         ASSERT_EQ(other.groups.size(), first.groups.size());
