@@ -5,15 +5,40 @@
 # The figures come from nproc and /proc/meminfo unless oxu_cores and oxu_meminfo (a file in the form
 # of /proc/meminfo) are set; where MemAvailable is missing, one job.
 oxu_jobs() {
-  local peak=$1 cores available reserve jobs
-  cores=${oxu_cores:-$(nproc 2>/dev/null || echo 2)}
-  available=$(awk '/^MemAvailable:/ { print int($2 / 1024) }' "${oxu_meminfo:-/proc/meminfo}" 2>/dev/null)
-  available=${available:-0}
-  reserve=$((available / 4 > 2048 ? available / 4 : 2048))
-  jobs=$(((available - reserve) / peak))
+  local peak=$1 cores usable jobs
+  cores=$(oxu_cores_now)
+  usable=$(oxu_usable_mb)
+  jobs=$((usable / peak))
   [ "$jobs" -gt "$cores" ] && jobs=$cores
   [ "$jobs" -lt 1 ] && jobs=1
   echo "$jobs"
+}
+# The cores, and the MB that the rule above leaves to a stage (none where MemAvailable is missing).
+oxu_cores_now() {
+  echo "${oxu_cores:-$(nproc 2>/dev/null || echo 2)}"
+}
+oxu_usable_mb() {
+  local available reserve
+  available=$(awk '/^MemAvailable:/ { print int($2 / 1024) }' "${oxu_meminfo:-/proc/meminfo}" 2>/dev/null)
+  available=${available:-0}
+  reserve=$((available / 4 > 2048 ? available / 4 : 2048))
+  echo $((available > reserve ? available - reserve : 0))
+}
+
+# A stage whose tests each ask CTest for the cores and the memory they hold (RESOURCE_GROUPS
+# "cores:<n>,mem:<MB>", tests/e2e/CMakeLists.txt) is handed the machine by a resource file: the cores
+# and the MB of the rule above, so that tests run side by side as far as both go; but never fewer
+# than the most that one test asks for (<least cores>, <least MB>), so that such a test still runs
+# where the machine has less, alone (as oxu_jobs gives one job at least).
+# oxu_resource_spec <file> <least cores> <least MB>
+oxu_resource_spec() {
+  local file=$1 cores mb
+  cores=$(oxu_cores_now)
+  mb=$(oxu_usable_mb)
+  [ "$cores" -lt "$2" ] && cores=$2
+  [ "$mb" -lt "$3" ] && mb=$3
+  printf '{"version": {"major": 1, "minor": 0},\n "local": [{"cores": [{"id": "0", "slots": %s}], "mem": [{"id": "0", "slots": %s}]}]}\n' \
+    "$cores" "$mb" > "$file"
 }
 
 # The peak resident memory of one process of each stage, in MB, with about a tenth more for the
