@@ -63,9 +63,11 @@ oxu_tsan_test_mb=250
 #   reaches only on an input that fails it; in their 20 s the largest took 646 MB (fuzz_stroke_polygons
 #   with its symbolizer);
 oxu_fuzz_test_mb=2048
-# - the end-to-end runs of the program that a test starts side by side (OXU_E2E_RUNS_AT_ONCE): the
-#   largest, a headset run of the scene table, 3.37 GB, then 2.70 GB; most under 1.4 GB; the stage
-#   itself runs one test at a time.
+# - the end-to-end tests, each with all it starts, which ask for their own figures beside them in
+#   tests/e2e/CMakeLists.txt (measured as above, every 0.5 s, the stage on eight cores): the
+#   largest, the headset's backdrops (two runs at once) 3.48 GB and a headset run of the scene table
+#   (the lidar tree) 3.39 GB; the show's cases 2.1 to 2.4 GB, the start-up tests 0.4 GB. The most one
+#   test asks for, and so the least memory the stage's resource file offers (oxu_resource_spec):
 oxu_e2e_run_mb=3800
 
 # Shared by play.sh and test.sh: configure and build one CMake tree, as many compile and link jobs
