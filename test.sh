@@ -6,7 +6,8 @@
 #   - the end-to-end runs of the program in an optimised build, whose runtime tree gets the content and
 #     the town clouds of the lidar scenes (left in build/release/runtime for playing any scene).
 # GL tests need a display: everything runs under one virtual X server. Each stage runs as many jobs
-# at a time as the cores and the memory available allow (oxu_jobs in scripts/common.sh).
+# at a time as the cores and the memory available allow (oxu_jobs in scripts/common.sh; the
+# end-to-end tests as far as the cores and the memory each one asks for go, oxu_resource_spec).
 set -euo pipefail
 export OXU_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cd "$OXU_ROOT"
