@@ -47,8 +47,9 @@ oxu_resource_spec() {
 # its children (programs it starts, shells, the tools they run):
 # - builds: the largest job of each tree, a compile (GCC's cc1plus, clang for the fuzzers); no link
 #   took more (the largest, the ASan link of prototypes_tests, 261 MB):
-#   ASan 547 MB (tests/tools/Part_KinectRecorder_test.cpp), ThreadSanitizer 392 MB (the engine's
-#   sources), fuzz 198 MB (FuzzSeeds.cpp), release 385 MB (platform/ImageWindows.cpp);
+#   ASan 547 MB (tests/tools/Part_KinectRecorder_test.cpp at -O2; at -O0, as the test sources now
+#   compile, 446 MB), ThreadSanitizer 392 MB (the engine's sources), fuzz 198 MB (FuzzSeeds.cpp),
+#   release 385 MB (platform/ImageWindows.cpp);
 oxu_asan_build_mb=600
 oxu_tsan_build_mb=450
 oxu_fuzz_build_mb=250
