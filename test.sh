@@ -7,7 +7,7 @@
 #     the town clouds of the lidar scenes (left in build/release/runtime for playing any scene).
 # GL tests need a display: everything runs under one virtual X server. Each stage runs as many jobs
 # at a time as the cores and the memory available allow (oxu_jobs in scripts/common.sh; the
-# end-to-end tests as far as the cores and the memory each one asks for go, oxu_resource_spec).
+# end-to-end tests as far as the cores and the memory each one asks for go, oxu_resource_file).
 set -euo pipefail
 export OXU_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cd "$OXU_ROOT"
@@ -61,8 +61,8 @@ if [ -f tests/e2e/CMakeLists.txt ]; then
   oxu_town_clouds build/release/runtime
   # The end-to-end tests play the whole program on the shared virtual display, side by side as far
   # as the cores and the memory go: each asks CTest for the cores and the memory it holds, and the
-  # resource file hands CTest the machine's (oxu_resource_spec; at least what the largest test asks).
-  oxu_resource_spec build/release/e2e_resources.json 2 "$oxu_e2e_run_mb"
+  # resource file hands CTest the machine's (oxu_resource_file; at least what the largest test asks).
+  oxu_resource_file build/release/e2e_resources.json 2 "$oxu_e2e_run_mb"
   echo "test.sh: the end-to-end tests share $(tr -d '\n' < build/release/e2e_resources.json)"
   run_ctest build/release "$(oxu_cores_now)" -L e2e --resource-spec-file "$OXU_ROOT/build/release/e2e_resources.json"
   stage_done "the release build, the content and the end-to-end runs"

@@ -30,8 +30,8 @@ oxu_usable_mb() {
 # and the MB of the rule above, so that tests run side by side as far as both go; but never fewer
 # than the most that one test asks for (<least cores>, <least MB>), so that such a test still runs
 # where the machine has less, alone (as oxu_jobs gives one job at least).
-# oxu_resource_spec <file> <least cores> <least MB>
-oxu_resource_spec() {
+# oxu_resource_file <file> <least cores> <least MB>
+oxu_resource_file() {
   local file=$1 cores mb
   cores=$(oxu_cores_now)
   mb=$(oxu_usable_mb)
@@ -68,7 +68,7 @@ oxu_fuzz_test_mb=2048
 #   tests/e2e/CMakeLists.txt (measured as above, every 0.5 s, the stage on eight cores): the
 #   largest, the headset's backdrops (two runs at once) 3.48 GB and a headset run of the scene table
 #   (the lidar tree) 3.39 GB; the show's cases 2.1 to 2.4 GB, the start-up tests 0.4 GB. The most one
-#   test asks for, and so the least memory the stage's resource file offers (oxu_resource_spec):
+#   test asks for, and so the least memory the stage's resource file offers (oxu_resource_file):
 oxu_e2e_run_mb=3800
 
 # Shared by play.sh and test.sh: configure and build one CMake tree, as many compile and link jobs
