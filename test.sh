@@ -6,7 +6,8 @@
 #   - the end-to-end runs of the program in an optimised build, whose runtime tree gets the content and
 #     the town clouds of the lidar scenes (left in build/release/runtime for playing any scene).
 # GL tests need a display: everything runs under one virtual X server. Each stage runs as many jobs
-# at a time as the cores and the memory available allow (oxu_jobs in scripts/common.sh).
+# at a time as the cores and the memory available allow (oxu_jobs in scripts/common.sh; the
+# end-to-end tests as far as the cores and the memory each one asks for go, oxu_resource_file).
 set -euo pipefail
 export OXU_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cd "$OXU_ROOT"
@@ -19,7 +20,7 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # Every stage runs each test once: a failure fails the script. A stage that finds no test fails too.
 # run_ctest <dir> <tests at a time> <ctest options...>
 run_ctest() {
-  echo "test.sh: the tests of $1 run $2 at a time"
+  echo "test.sh: the tests of $1 run at most $2 at a time"
   xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir "$1" --output-on-failure --no-tests=error \
     -j "$2" "${@:3}"
 }
@@ -58,9 +59,11 @@ if [ -f tests/e2e/CMakeLists.txt ]; then
   # The lidar scenes' town clouds; the end-to-end fixture runs the same helper, which then finds
   # them up to date.
   oxu_town_clouds build/release/runtime
-  # The end-to-end tests play the whole program on the shared virtual display, one at a time; those
-  # that start several runs of the program side by side start as many at once as
-  # OXU_E2E_RUNS_AT_ONCE says (at most their own number).
-  OXU_E2E_RUNS_AT_ONCE=$(oxu_jobs "$oxu_e2e_run_mb") run_ctest build/release 1 -L e2e
+  # The end-to-end tests play the whole program on the shared virtual display, side by side as far
+  # as the cores and the memory go: each asks CTest for the cores and the memory it holds, and the
+  # resource file hands CTest the machine's (oxu_resource_file; at least what the largest test asks).
+  oxu_resource_file build/release/e2e_resources.json 2 "$oxu_e2e_run_mb"
+  echo "test.sh: the end-to-end tests share $(tr -d '\n' < build/release/e2e_resources.json)"
+  run_ctest build/release "$(oxu_cores_now)" -L e2e --resource-spec-file "$OXU_ROOT/build/release/e2e_resources.json"
   stage_done "the release build, the content and the end-to-end runs"
 fi

@@ -5,15 +5,40 @@
 # The figures come from nproc and /proc/meminfo unless oxu_cores and oxu_meminfo (a file in the form
 # of /proc/meminfo) are set; where MemAvailable is missing, one job.
 oxu_jobs() {
-  local peak=$1 cores available reserve jobs
-  cores=${oxu_cores:-$(nproc 2>/dev/null || echo 2)}
-  available=$(awk '/^MemAvailable:/ { print int($2 / 1024) }' "${oxu_meminfo:-/proc/meminfo}" 2>/dev/null)
-  available=${available:-0}
-  reserve=$((available / 4 > 2048 ? available / 4 : 2048))
-  jobs=$(((available - reserve) / peak))
+  local peak=$1 cores usable jobs
+  cores=$(oxu_cores_now)
+  usable=$(oxu_usable_mb)
+  jobs=$((usable / peak))
   [ "$jobs" -gt "$cores" ] && jobs=$cores
   [ "$jobs" -lt 1 ] && jobs=1
   echo "$jobs"
+}
+# The cores, and the MB that the rule above leaves to a stage (none where MemAvailable is missing).
+oxu_cores_now() {
+  echo "${oxu_cores:-$(nproc 2>/dev/null || echo 2)}"
+}
+oxu_usable_mb() {
+  local available reserve
+  available=$(awk '/^MemAvailable:/ { print int($2 / 1024) }' "${oxu_meminfo:-/proc/meminfo}" 2>/dev/null)
+  available=${available:-0}
+  reserve=$((available / 4 > 2048 ? available / 4 : 2048))
+  echo $((available > reserve ? available - reserve : 0))
+}
+
+# A stage whose tests each ask CTest for the cores and the memory they hold (RESOURCE_GROUPS
+# "cores:<n>,mem:<MB>", tests/e2e/CMakeLists.txt) is handed the machine by a resource file: the cores
+# and the MB of the rule above, so that tests run side by side as far as both go; but never fewer
+# than the most that one test asks for (<least cores>, <least MB>), so that such a test still runs
+# where the machine has less, alone (as oxu_jobs gives one job at least).
+# oxu_resource_file <file> <least cores> <least MB>
+oxu_resource_file() {
+  local file=$1 cores mb
+  cores=$(oxu_cores_now)
+  mb=$(oxu_usable_mb)
+  [ "$cores" -lt "$2" ] && cores=$2
+  [ "$mb" -lt "$3" ] && mb=$3
+  printf '{"version": {"major": 1, "minor": 0},\n "local": [{"cores": [{"id": "0", "slots": %s}], "mem": [{"id": "0", "slots": %s}]}]}\n' \
+    "$cores" "$mb" > "$file"
 }
 
 # The peak resident memory of one process of each stage, in MB, with about a tenth more for the
@@ -22,8 +47,9 @@ oxu_jobs() {
 # its children (programs it starts, shells, the tools they run):
 # - builds: the largest job of each tree, a compile (GCC's cc1plus, clang for the fuzzers); no link
 #   took more (the largest, the ASan link of prototypes_tests, 261 MB):
-#   ASan 547 MB (tests/tools/Part_KinectRecorder_test.cpp), ThreadSanitizer 392 MB (the engine's
-#   sources), fuzz 198 MB (FuzzSeeds.cpp), release 385 MB (platform/ImageWindows.cpp);
+#   ASan 547 MB (tests/tools/Part_KinectRecorder_test.cpp at -O2; at -O0, as the test sources now
+#   compile, 446 MB), ThreadSanitizer 392 MB (the engine's sources), fuzz 198 MB (FuzzSeeds.cpp),
+#   release 385 MB (platform/ImageWindows.cpp);
 oxu_asan_build_mb=600
 oxu_tsan_build_mb=450
 oxu_fuzz_build_mb=250
@@ -38,9 +64,11 @@ oxu_tsan_test_mb=250
 #   reaches only on an input that fails it; in their 20 s the largest took 646 MB (fuzz_stroke_polygons
 #   with its symbolizer);
 oxu_fuzz_test_mb=2048
-# - the end-to-end runs of the program that a test starts side by side (OXU_E2E_RUNS_AT_ONCE): the
-#   largest, a headset run of the scene table, 3.37 GB, then 2.70 GB; most under 1.4 GB; the stage
-#   itself runs one test at a time.
+# - the end-to-end tests, each with all it starts, which ask for their own figures beside them in
+#   tests/e2e/CMakeLists.txt (measured as above, every 0.5 s, the stage on eight cores): the
+#   largest, the headset's backdrops (two runs at once) 3.48 GB and a headset run of the scene table
+#   (the lidar tree) 3.39 GB; the show's cases 2.1 to 2.4 GB, the start-up tests 0.4 GB. The most one
+#   test asks for, and so the least memory the stage's resource file offers (oxu_resource_file):
 oxu_e2e_run_mb=3800
 
 # Shared by play.sh and test.sh: configure and build one CMake tree, as many compile and link jobs

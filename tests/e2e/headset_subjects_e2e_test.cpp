@@ -14,8 +14,9 @@
 // An entry that says it draws no picture of its own (a tool whose pictures are image windows) must
 // say so on the headset and end cleanly (the template experiment, which searches until stopped, is
 // stopped after a minute). Runs go four at a time on the one virtual display (fewer where
-// OXU_E2E_RUNS_AT_ONCE says the memory holds fewer). The players are handed the first frames of the
-// generated take in the recordings' root, where they play.
+// OXU_E2E_RUNS_AT_ONCE says the memory holds fewer); where OXU_E2E_SHARD splits the table into
+// shares that CTest runs side by side, this process plays its share. The players are handed the
+// first frames of the generated take in the recordings' root, where they play.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -449,20 +451,28 @@ TEST(HeadsetSubjects, EveryTableSceneShowsItsSubjectBeforeTheStandingViewer) {
   }
   oxu::test::TempDir pictures;
 
-  std::vector<HeadsetRun> runs;
-  const size_t kAtOnce = oxu::test::RunsAtOnce(4);
-  for (size_t first = 0; first < names.size(); first += kAtOnce) {
-    std::vector<std::future<HeadsetRun>> batch;
-    for (size_t i = first; i < std::min(names.size(), first + kAtOnce); ++i) {
-      const auto known = Plays().find(names[i]);
-      const Playing play = known == Plays().end() ? Playing{} : known->second;
-      const fs::path folder = pictures.Path() / names[i];
-      batch.push_back(std::async(std::launch::async, [name = names[i], play, folder] {
-        return PlayOnHeadset(name, play, folder);
-      }));
-    }
-    for (std::future<HeadsetRun>& run : batch) runs.push_back(run.get());
+  // Where the table is split into shares that run side by side (OXU_E2E_SHARD), this process plays
+  // its share, the longest runs first (by their frames and a run's start-up); each worker takes the
+  // next entry as it finishes one.
+  std::vector<Playing> plays;
+  std::vector<double> costs;
+  for (const std::string& name : names) {
+    const auto known = Plays().find(name);
+    plays.push_back(known == Plays().end() ? Playing{} : known->second);
+    double last = 0;
+    for (const std::string& t : plays.back().times) last = std::max(last, std::stod(t));
+    costs.push_back(plays.back().runsOn ? 60 : 20 + last / std::stod(plays.back().step));
   }
+  const std::vector<size_t> mine = oxu::test::ShardItems(costs);
+  std::vector<HeadsetRun> runs(mine.size());
+  std::atomic<size_t> next{0};
+  std::vector<std::future<void>> workers;
+  for (size_t w = 0; w < oxu::test::RunsAtOnce(4); ++w)
+    workers.push_back(std::async(std::launch::async, [&] {
+      for (size_t k = next++; k < mine.size(); k = next++)
+        runs[k] = PlayOnHeadset(names[mine[k]], plays[mine[k]], pictures.Path() / names[mine[k]]);
+    }));
+  for (std::future<void>& worker : workers) worker.get();
 
   for (const HeadsetRun& run : runs) CheckRun(run);
 }

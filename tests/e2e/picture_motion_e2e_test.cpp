@@ -7,8 +7,9 @@
 // only where nothing that its rule moves is in view, or else with the part of the picture where the
 // moving thing stands, where the change is then looked for. So is an entry that draws no picture of
 // its own (a tool whose pictures are image windows). Runs go four at a time on the one virtual
-// display, each in a scratch tree of its own; PICTURE_MOTION_SCENES=Part_A,Part_B walks only those
-// entries (by hand, while working on them).
+// display, each in a scratch tree of its own; where OXU_E2E_SHARD splits the walk into shares that
+// CTest runs side by side, this process walks its share. PICTURE_MOTION_SCENES=Part_A,Part_B walks
+// only those entries (by hand, while working on them).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -284,16 +285,25 @@ TEST(PictureMotion, EveryTableSceneKeepsMovingWhereItsRuleMovesIt) {
     walked.push_back(name);
   }
   ASSERT_FALSE(walked.empty()) << "PICTURE_MOTION_SCENES names no walked entry of the table: " << (only ? only : "");
-  // Four runs at a time (fewer where the memory allows fewer): each worker takes the next entry as it
-  // finishes one.
-  std::vector<WalkRun> runs(walked.size());
+  // Where the table is split into shares that run side by side (OXU_E2E_SHARD), this process walks
+  // its share, the longest walks first (by their frames and a run's start-up). Four runs at a time
+  // (fewer where the memory allows fewer): each worker takes the next entry as it finishes one.
+  std::vector<double> costs;
+  for (const std::string& name : walked) {
+    const auto known = Walks().find(name);
+    const Walk walk = known == Walks().end() ? Walk{} : known->second;
+    costs.push_back(20 + walk.to / std::stod(walk.step));
+  }
+  const std::vector<size_t> mine = oxu::test::ShardItems(costs);
+  std::vector<WalkRun> runs(mine.size());
   std::atomic<size_t> next{0};
   std::vector<std::future<void>> workers;
   for (size_t w = 0; w < oxu::test::RunsAtOnce(4); ++w)
     workers.push_back(std::async(std::launch::async, [&] {
-      for (size_t i = next++; i < walked.size(); i = next++) {
-        const auto known = Walks().find(walked[i]);
-        runs[i] = PlayWalk(walked[i], known == Walks().end() ? Walk{} : known->second, pictures.Path() / walked[i]);
+      for (size_t k = next++; k < mine.size(); k = next++) {
+        const std::string& name = walked[mine[k]];
+        const auto known = Walks().find(name);
+        runs[k] = PlayWalk(name, known == Walks().end() ? Walk{} : known->second, pictures.Path() / name);
       }
     }));
   for (std::future<void>& worker : workers) worker.get();

@@ -304,7 +304,12 @@ TEST(SceneObjects, EveryObjectATableSceneDrawsFromItsFilesShowsAtSomeTimeItIsDra
     const Row* row;  // null for the whole scene
     std::set<std::string> times;
   };
-  std::vector<Job> jobs;
+  // A scene on one path with its rows: its whole run and a run without each row's files, compared
+  // with each other, so they are played in one process. Where the table is split into shares that run
+  // side by side (OXU_E2E_SHARD), this process plays its share of them (each costed by its runs'
+  // frames and start-ups).
+  std::vector<std::vector<Job>> groups;
+  std::vector<double> costs;
   for (const auto& [name, entry] : Entries()) {
     if (std::find(names.begin(), names.end(), name) == names.end()) continue;
     for (View view : {View::kDesktop, View::kHeadset}) {
@@ -312,11 +317,20 @@ TEST(SceneObjects, EveryObjectATableSceneDrawsFromItsFilesShowsAtSomeTimeItIsDra
       for (const Row& row : entry.rows)
         if (row.view == view) times.insert(row.time);
       if (times.empty()) continue;
-      jobs.push_back({name, view, nullptr, times});
+      std::vector<Job> group = {{name, view, nullptr, times}};
+      double cost = 0;
+      for (const std::string& t : times) cost = std::max(cost, 20 + std::stod(t) / std::stod(entry.step));
       for (const Row& row : entry.rows)
-        if (row.view == view) jobs.push_back({name, view, &row, {row.time}});
+        if (row.view == view) {
+          group.push_back({name, view, &row, {row.time}});
+          cost += 20 + std::stod(row.time) / std::stod(entry.step);
+        }
+      groups.push_back(std::move(group));
+      costs.push_back(cost);
     }
   }
+  std::vector<Job> jobs;
+  for (size_t g : oxu::test::ShardItems(costs)) jobs.insert(jobs.end(), groups[g].begin(), groups[g].end());
   // The runs that play furthest into their scene first, so that no long one is left to run alone at
   // the end; four at a time, each runner taking the next job as soon as its last one ends.
   const auto reach = [](const Job& job) { return std::stod(*std::max_element(job.times.begin(), job.times.end(),

@@ -3,8 +3,8 @@
 // frames (OXU_FIXED_STEP) and frames written at several scene times (OXU_CAPTURE), it must exit with code 0
 // after 176 s of scene time, set the music back to its start on the first frame, and show pictures
 // that are neither blank nor the same from shot to shot. Space during the show sets it back to its
-// start (the key is pressed with xdotool on the test's display), and closing the program by signal ends
-// it with code 0. A capture time after the show's end is named as never reached, and the run ends
+// start (the key is sent with xdotool to the show's window on the test's display), and closing the
+// program by signal ends it with code 0. A capture time after the show's end is named as never reached, and the run ends
 // with code 1. The whole show plays in a tree of its own without one of its pictures (the marble,
 // which it loads and never shows): that picture is named once, in the texture reader's line, and no
 // other picture is named.
@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ScratchRuntime.h"
 
 namespace {
@@ -93,6 +95,7 @@ public:
     }
 
     bool Started() const { return child_ > 0 && output_; }
+    pid_t Pid() const { return child_; }
     // Everything read so far, and its last 3000 characters (for failure messages).
     const std::string& Output() const { return output_text_; }
     std::string Log() const {
@@ -234,29 +237,32 @@ TEST(ShowEndToEnd, SpaceSetsTheShowBackToItsStartAndItPlaysOn) {
     int phase = 0;
     bool spaceDown = false;
     double before = 0, restartedAt = std::nan("");
-    std::string line;
+    std::string line, window;
     while (phase < 2 && program.NextLine(&line)) {
         const double time = FrameTime(line);
         if (std::isnan(time)) continue;
         if (phase == 0 && time >= 12.0) {
             before = time;
-            // Focus the show's window and hold Space down: the scene reads the key table once a frame,
-            // and a frame on a loaded machine can take longer than any fixed press, so the key is let
-            // go only once a frame shows the clock set back.
-            ASSERT_EQ(std::system("xdotool search --sync --name 'Oxu Brenlo 3D' windowfocus --sync keydown space"), 0)
-                << program.Log();
+            // Hold Space down in the show's own window, found by its process among the windows of
+            // the other runs sharing the display, and sent to it directly, so that no other window
+            // can take the key: the scene reads the key table once a frame, and a frame on a loaded
+            // machine can take longer than any fixed press, so the key is let go only once a frame
+            // shows the clock set back.
+            window = oxu::test::WaitForWindow("Oxu Brenlo 3D", program.Pid(), std::chrono::seconds(60));
+            ASSERT_FALSE(window.empty()) << "the show's window was not found\n" << program.Log();
+            ASSERT_EQ(std::system(("xdotool keydown --window " + window + " space").c_str()), 0) << program.Log();
             spaceDown = true;
             phase = 1;
         } else if (phase == 1 && time < before && std::isnan(restartedAt)) {
             restartedAt = time;
-            EXPECT_EQ(std::system("xdotool keyup space"), 0);
+            EXPECT_EQ(std::system(("xdotool keyup --window " + window + " space").c_str()), 0);
             spaceDown = false;
         } else if (phase == 1 && !std::isnan(restartedAt) && time >= 5.0) {
             phase = 2;
         }
     }
     if (spaceDown) {
-        EXPECT_EQ(std::system("xdotool keyup space"), 0);
+        EXPECT_EQ(std::system(("xdotool keyup --window " + window + " space").c_str()), 0);
     }
     EXPECT_EQ(phase, 2) << "the show did not go back to its start and play on\n" << program.Log();
     EXPECT_LE(restartedAt, 1.0) << program.Log();

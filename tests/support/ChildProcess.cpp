@@ -105,6 +105,25 @@ size_t RunsAtOnce(size_t most) {
   return std::clamp<size_t>(static_cast<size_t>(given), 1, std::max<size_t>(most, 1));
 }
 
+std::vector<size_t> ShardItems(const std::vector<double>& costs) {
+  std::vector<size_t> order(costs.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return costs[a] > costs[b]; });
+  const char* value = std::getenv("OXU_E2E_SHARD");
+  unsigned long share = 0, shares = 0;
+  char tail = 0;
+  if (!value || std::sscanf(value, "%lu/%lu%c", &share, &shares, &tail) != 2 || shares == 0 || share >= shares)
+    return order;
+  std::vector<double> load(shares, 0.0);
+  std::vector<size_t> mine;
+  for (size_t i : order) {
+    const size_t least = static_cast<size_t>(std::min_element(load.begin(), load.end()) - load.begin());
+    load[least] += costs[i];
+    if (least == share) mine.push_back(i);
+  }
+  return mine;
+}
+
 std::string RunCommand(const std::string& command) {
   std::string out;
   if (std::FILE* pipe = popen(command.c_str(), "r")) {

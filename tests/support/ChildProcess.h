@@ -48,6 +48,14 @@ bool WaitUntilSignalHeld(pid_t pid, int signal, std::chrono::milliseconds timeou
 // peak); at least one.
 size_t RunsAtOnce(size_t most);
 
+// The items of a table that this process plays where the table is split into several CTest tests
+// that run side by side (OXU_E2E_SHARD="<k>/<n>": the k-th of n, counted from 0). Every process deals
+// the items out alike: the costliest first, each to the share whose cost is least so far (the lower
+// share on a tie), so the n shares together hold each item once and take about as long. The indices
+// of this share's items, costliest first; every item where the setting is not given or is not of that
+// form (k below n).
+std::vector<size_t> ShardItems(const std::vector<double>& costs);
+
 // Runs a shell command; its standard output without trailing newlines.
 std::string RunCommand(const std::string& command);
 

@@ -1,5 +1,6 @@
 // How many runs a test starts side by side: its own number, or fewer where OXU_E2E_RUNS_AT_ONCE asks
-// for fewer; never none (a test stepping through its runs by that number would never end).
+// for fewer; never none (a test stepping through its runs by that number would never end). Which items
+// of a table a share of it plays where OXU_E2E_SHARD splits it.
 #include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,6 +30,34 @@ TEST(RunsAtOnceTest, FollowsTheSettingUpToTheTestsOwnNumber) {
     EXPECT_EQ(oxu::test::RunsAtOnce(c.most), c.expected);
   }
   unsetenv("OXU_E2E_RUNS_AT_ONCE");
+}
+
+// The shares deal the items out costliest first, each to the share least loaded so far: together they
+// hold every item once, and a share past the items holds none; a setting not of the form k/n with k
+// below n plays the whole table.
+TEST(ShardItemsTest, DealsTheCostliestFirstToTheLeastLoadedShare) {
+  const std::vector<double> costs = {5, 1, 4, 2, 3};
+  struct Case {
+    const char* setting;  // nullptr: not set
+    std::vector<size_t> expected;
+  };
+  const std::vector<size_t> all = {0, 2, 4, 3, 1};
+  const Case cases[] = {{nullptr, all},  {"0/1", all},      {"0/2", {0, 3, 1}}, {"1/2", {2, 4}}, {"0/5", {0}},
+                        {"4/5", {1}},    {"2/2", all},      {"1/0", all},       {"1/2x", all},   {"", all},
+                        {"one/two", all}, {"-1/2", all}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting ? c.setting : "(not set)");
+    if (c.setting) {
+      setenv("OXU_E2E_SHARD", c.setting, 1);
+    } else {
+      unsetenv("OXU_E2E_SHARD");
+    }
+    EXPECT_EQ(oxu::test::ShardItems(costs), c.expected);
+  }
+  setenv("OXU_E2E_SHARD", "3/4", 1);
+  EXPECT_TRUE(oxu::test::ShardItems({7, 7}).empty());
+  EXPECT_TRUE(oxu::test::ShardItems({}).empty());
+  unsetenv("OXU_E2E_SHARD");
 }
 
 }  // namespace
