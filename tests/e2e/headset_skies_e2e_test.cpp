@@ -410,15 +410,20 @@ TEST(HeadsetSkies, EverySceneTableSkyTurnsWithItsSubject) {
   oxu::test::TempDir scratch;
   const char* kept = std::getenv("HEADSET_SKIES_PICTURES");
   const fs::path pictures = kept && *kept ? fs::path(kept) : scratch.Path();
-  // Every run of every row, as many at once as the machine allows: the second pictures first, the
-  // longer runs.
+  // Where the table is split into shares that CTest runs side by side (OXU_E2E_SHARD), this process
+  // plays its share of the rows, dealt by their frames and two start-ups.
+  std::vector<double> costs;
+  for (const SkyRow& row : rows) costs.push_back(40.0 + row.firstFrame + row.secondFrame);
+  const std::vector<size_t> mine = oxu::test::ShardItems(costs);
+  // Every run of this share's rows, as many at once as the machine allows: the second pictures
+  // first, the longer runs.
   struct Job {
     size_t row;
     int frame;
   };
   std::vector<Job> jobs;
-  for (size_t r = 0; r < rows.size(); ++r) jobs.push_back({r, rows[r].secondFrame});
-  for (size_t r = 0; r < rows.size(); ++r) jobs.push_back({r, rows[r].firstFrame});
+  for (size_t r : mine) jobs.push_back({r, rows[r].secondFrame});
+  for (size_t r : mine) jobs.push_back({r, rows[r].firstFrame});
   std::map<std::pair<size_t, int>, Picture> taken;
   const size_t atOnce = oxu::test::RunsAtOnce(4);
   std::vector<std::pair<Job, std::future<Picture>>> running;
@@ -440,7 +445,7 @@ TEST(HeadsetSkies, EverySceneTableSkyTurnsWithItsSubject) {
       }
     }
   }
-  for (size_t r = 0; r < rows.size(); ++r) CheckRow(rows[r], taken[{r, rows[r].firstFrame}], taken[{r, rows[r].secondFrame}]);
+  for (size_t r : mine) CheckRow(rows[r], taken[{r, rows[r].firstFrame}], taken[{r, rows[r].secondFrame}]);
 }
 
 }  // namespace
