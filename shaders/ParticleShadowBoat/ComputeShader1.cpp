@@ -176,7 +176,8 @@ void MoveParticle(uint i, uint gridWidth) {
     vec3 bubblePoint = carPoint + vec3(jitter.x * 0.3 + 0.2 * sin(rise * 9.0 + jitter.y * 6.0), rise * (0.0 - carPoint.y), jitter.y * 0.3);
     carPoint = bubble ? bubblePoint : carPoint;
 
-    // The eyes, facing +z; they close for 0.25 s every few seconds.
+    // The eyes, their fronts (the samples' +z) turned to face -z, toward the cameras that look at them
+    // from the far side of the heads from 35 s on; they close for 0.25 s every few seconds.
     float blinkClock = fract(clock * 0.19 + 0.3);
     float open = clamp(abs(blinkClock - 0.5) * 30.0 - 0.2, 0.05, 1.0) * smoothstep(kHeadsTime + 1.0, kHeadsTime + 5.0, clock);
     vec3 eyeLocal = eye.xyz;
@@ -186,7 +187,8 @@ void MoveParticle(uint i, uint gridWidth) {
     float gaze = 0.35 * sin(clock * 0.23);
     fromCentre.xz = mat2(cos(gaze), -sin(gaze), sin(gaze), cos(gaze)) * fromCentre.xz;
     fromCentre.y *= mix(0.08, 1.0, open);
-    vec3 eyePoint = (eyeCentre + fromCentre) * kEyesScale + kEyesAt;
+    fromCentre.xz = -fromCentre.xz;
+    vec3 eyePoint = (vec3(-eyeCentre.x, 0.0, 0.0) + fromCentre) * kEyesScale + kEyesAt;
 
     vec3 home = isSea ? seaPoint : (isCar ? carPoint : (isEye ? eyePoint : shapePoint));
     bool present = isSea || (isCar && dot(carTint.rgb, carTint.rgb) + dot(car.xyz, car.xyz) > 0.0) ||
