@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/AudioPlayer.h"
+#include "engine/Data_Interface.h"
 #include "platform/Audio.h"
 #include "platform/AudioTestOutput.h"
 
@@ -28,5 +30,21 @@ struct SilentMusic {
   std::unique_ptr<Audio> audio;
   AudioPlayer player;
 };
+
+// Plays frames of a render loop (`frame`) over the engine's music put in place of its player: a
+// stopped channel starts, a paused one resumes, each at the next frame. The engine's own player is
+// put back.
+inline void ExpectEveryFrameKeepsTheMusicPlaying(Data_Interface& engine, const std::function<void()>& frame) {
+  SilentMusic music;
+  AudioPlayer* const before = engine.Audio;
+  engine.Audio = &music.player;
+  EXPECT_EQ(music.State(), AudioState::Stopped);
+  frame();
+  EXPECT_EQ(music.State(), AudioState::Playing) << "a stopped channel starts";
+  music.player.Pause(0);
+  frame();
+  EXPECT_EQ(music.State(), AudioState::Playing) << "a paused channel resumes";
+  engine.Audio = before;
+}
 
 }  // namespace oxu::test

@@ -221,16 +221,7 @@ TEST_F(RenderLoopTest, EachFrameCallsActionOnKeyOneThenUpdateThenRender) {
 // Every frame asks the music to play: a stopped or paused channel starts or resumes, a playing one
 // plays on.
 TEST_F(RenderLoopTest, EveryFrameKeepsTheMusicPlaying) {
-  oxu::test::SilentMusic music;
-  AudioPlayer* const before = engine.Audio;
-  engine.Audio = &music.player;
-  EXPECT_EQ(music.State(), oxu::AudioState::Stopped);
-  Frame();
-  EXPECT_EQ(music.State(), oxu::AudioState::Playing);
-  music.player.Pause(0);
-  Frame();
-  EXPECT_EQ(music.State(), oxu::AudioState::Playing) << "a paused channel resumes";
-  engine.Audio = before;
+  oxu::test::ExpectEveryFrameKeepsTheMusicPlaying(engine, [this] { Frame(); });
 }
 
 TEST_F(RenderLoopTest, FixedStepHookSetsEveryStep) {

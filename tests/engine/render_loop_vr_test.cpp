@@ -198,16 +198,7 @@ TEST_F(RenderLoopVRTest, StartUpLoadsTheSceneAndTheSharedProgramsAsTheDesktopLoo
 // The music plays on the headset as on the desktop: every frame asks it to play, a stopped or paused
 // channel starts or resumes, so a show to its music is heard on both paths.
 TEST_F(RenderLoopVRTest, EveryFrameKeepsTheMusicPlayingAsOnTheDesktop) {
-  oxu::test::SilentMusic music;
-  AudioPlayer* const before = engine.Audio;
-  engine.Audio = &music.player;
-  EXPECT_EQ(music.State(), oxu::AudioState::Stopped);
-  Frame();
-  EXPECT_EQ(music.State(), oxu::AudioState::Playing);
-  music.player.Pause(0);
-  Frame();
-  EXPECT_EQ(music.State(), oxu::AudioState::Playing) << "a paused channel resumes";
-  engine.Audio = before;
+  oxu::test::ExpectEveryFrameKeepsTheMusicPlaying(engine, [this] { Frame(); });
 }
 
 TEST_F(RenderLoopVRTest, OneUpdateRunsBeforeBothEyesSoTheySeeOneClock) {
