@@ -329,7 +329,8 @@ TEST(ToolAlone, TheMapBuilderShowsItsWindowThroughHighguiUntilCtrlCEndsItWithZer
   ASSERT_GT(pid, 0);
   const std::string window = oxu::test::WaitForWindow(display.Name(), "Voronoi map", pid, std::chrono::seconds(120));
   for (int press = 0; press < 5 && !window.empty(); ++press)
-    oxu::test::RunCommand(oxu::test::OnDisplay(display.Name(), "xdotool key --window " + window + " Escape 2>/dev/null"));
+    oxu::test::RunCommand(
+        oxu::test::OnDisplay(display.Name(), "xdotool key --window " + window + " Escape 2>/dev/null"));
   // Still showing a while after the keys.
   std::optional<int> ended;
   const auto start = std::chrono::steady_clock::now();

@@ -254,7 +254,8 @@ TEST(ShowEndToEnd, SpaceSetsTheShowBackToItsStartAndItPlaysOn) {
             // Hold Space down in the show's window, found by its process: the scene reads the key
             // table once a frame, and a frame on a loaded machine can take longer than any fixed
             // press, so the key is let go only once a frame shows the clock set back.
-            window = oxu::test::WaitForWindow(display.Name(), "Oxu Brenlo 3D", program.Pid(), std::chrono::seconds(60));
+            window =
+                oxu::test::WaitForWindow(display.Name(), "Oxu Brenlo 3D", program.Pid(), std::chrono::seconds(60));
             ASSERT_FALSE(window.empty()) << "the show's window was not found\n" << program.Log();
             ASSERT_EQ(xdotool("keydown --window " + window + " space"), 0) << program.Log();
             spaceDown = true;

@@ -200,7 +200,8 @@ TEST_F(ProgramTest, FullScreenCoversTheDisplayFromItsOrigin) {
   const std::string window =
       oxu::test::WaitForWindow(display.Name(), "^Oxu Brenlo 3D - $", pid, std::chrono::seconds(120));
   const std::string geometry =
-      window.empty() ? "" : RunCommand(oxu::test::OnDisplay(display.Name(), "xdotool getwindowgeometry " + window + " 2>&1"));
+      window.empty() ? ""
+                     : RunCommand(oxu::test::OnDisplay(display.Name(), "xdotool getwindowgeometry " + window + " 2>&1"));
   KillChild(pid);
   const std::string log = oxu::test::ReadTextFile(output);
   std::filesystem::remove(output);

@@ -110,7 +110,8 @@ TEST_F(StartupDialogProgramTest, EscapeQuitsWithCodeZeroBeforeAnyWindow) {
     pid_t pid = -1;
     std::string window;
     ASSERT_TRUE(LaunchDialog(display->Name(), output, &pid, &window));
-    RunCommand(oxu::test::OnDisplay(display->Name(), "xdotool windowfocus --sync " + window + " key Escape 2>/dev/null"));
+    RunCommand(
+        oxu::test::OnDisplay(display->Name(), "xdotool windowfocus --sync " + window + " key Escape 2>/dev/null"));
     ExpectQuitBeforeAnything(WaitFor(pid, kEndWait), output);
 }
 

@@ -45,7 +45,8 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
   char c = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (server_ > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd ready{number[0], POLLIN, 0};
     if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) != 1) break;
     if (read(number[0], &c, 1) != 1 || c == '\n') break;
