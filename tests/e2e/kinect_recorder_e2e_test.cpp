@@ -610,8 +610,8 @@ TEST(TemplateMatchRun, SigtermAtAnyMomentOfTheRunEndsItWithZero) {
       bool running = run.held;
       if (running && run.moment.milliseconds == kOnceSearched && run.moment.highgui) {
         // Its lines wait in the output's buffer while its key wait blocks: the window the search
-        // shows its picture in tells.
-        running = !oxu::test::WaitForWindow("^Kinect2$", run.pid, std::chrono::seconds(120)).empty();
+        // shows its picture in tells (on the shared display: the test sends it no key).
+        running = !oxu::test::WaitForWindow("", "^Kinect2$", run.pid, std::chrono::seconds(120)).empty();
       } else if (running && run.moment.milliseconds == kOnceSearched) {
         running = oxu::test::WaitUntilReady(
             run.pid, [&] { return StrongMatches(oxu::test::ReadTextFile(run.outputPath)) > 0; },

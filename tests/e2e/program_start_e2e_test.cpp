@@ -6,7 +6,6 @@
 // Qt's on the console.
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +24,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PictureRegion.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/VirtualDisplay.h"
 
 namespace {
 
@@ -112,49 +112,14 @@ TEST(StartedElsewhere, AProgramCopiedWithoutItsTreeNamesTheFolderItNeedsAndEndsW
   EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
 }
 
-// A virtual X server of the test's own (Xvfb, no window manager on it), so the dialogs it shows take
-// no keyboard focus from the windows of tests run beside it on the shared display, and a search for
-// the show's window by its name never finds one of them. Empty name when it could not be started.
-class OwnDisplay {
- public:
-  OwnDisplay() {
-    int number[2];
-    if (pipe(number) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(number[0]);
-      const std::string fd = std::to_string(number[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(number[1]);
-    // The server writes its display number once it accepts connections.
-    std::string text;
-    pollfd wait{number[0], POLLIN, 0};
-    char c = 0;
-    while (pid_ > 0 && poll(&wait, 1, 30000) == 1 && read(number[0], &c, 1) == 1 && c != '\n') text += c;
-    close(number[0]);
-    if (c == '\n' && !text.empty()) name_ = ":" + text;
-  }
-  ~OwnDisplay() {
-    if (pid_ > 0) oxu::test::StopChild(pid_, SIGTERM, std::chrono::seconds(10));
-  }
-  OwnDisplay(const OwnDisplay&) = delete;
-  OwnDisplay& operator=(const OwnDisplay&) = delete;
-  const std::string& Name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
-
 // A SIGINT or SIGTERM held through the start-up reaches the dialog as it shows, or comes in its
 // first moments on the screen: the program ends with code 0, and no line of Qt's (on a display
 // without a window manager Qt's focus call for a dialog hidden before it was mapped drew an X error)
-// reaches the console. Each signal, sent at once and at a few moments after.
+// reaches the console. Each signal, sent at once and at a few moments after, on a virtual display of
+// the test's own, where the dialogs it shows take the keyboard focus from no window of the tests run
+// beside it.
 TEST(StartUpSignal, EndsWithZeroAndNoQtLineWhenTheDialogShows) {
-  const OwnDisplay display;
+  const oxu::test::VirtualDisplay display(1280, 1024);
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
   const oxu::test::TempDir dir;
   for (int number : {SIGINT, SIGTERM}) {

@@ -33,6 +33,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScratchRuntime.h"
+#include "tests/support/VirtualDisplay.h"
 
 namespace {
 
@@ -307,9 +308,14 @@ TEST(ToolAlone, TheMapBuilderShowsItsMapUntilSigtermEndsItWithZeroUnderHeadlessW
 }
 
 // The same tool on OpenCV's own windows, from the program's render thread: its window shows on the
-// display, Esc pressed in it changes nothing, and Ctrl-C (SIGINT) ends the program with code 0.
+// display, Esc pressed in it changes nothing, and Ctrl-C (SIGINT) ends the program with code 0. On a
+// virtual display of the test's own, so that its keys reach no other test's window.
 TEST(ToolAlone, TheMapBuilderShowsItsWindowThroughHighguiUntilCtrlCEndsItWithZero) {
-  if (oxu::test::RunCommand("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  if (oxu::test::RunCommand("command -v xdotool").empty() || !oxu::test::VirtualDisplay::Installed())
+    GTEST_SKIP() << "xdotool or Xvfb is not installed";
+  const oxu::test::VirtualDisplay display(1280, 1024);
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  const std::string displaySetting = display.Setting();
   const std::string outputPath = WaitingLog("map_highgui");
   const oxu::test::ScratchRuntime tree(OXU_RUNTIME_BIN, {"resources"});
   const fs::path bin = tree.Bin();
@@ -318,11 +324,13 @@ TEST(ToolAlone, TheMapBuilderShowsItsWindowThroughHighguiUntilCtrlCEndsItWithZer
     putenv(const_cast<char*>("OXU_AUTORUN=320x180"));
     putenv(const_cast<char*>("OXU_TOOL=RunVoronoiTool"));
     putenv(const_cast<char*>("OXU_WINDOWS=highgui"));
+    putenv(const_cast<char*>(displaySetting.c_str()));
   });
   ASSERT_GT(pid, 0);
-  const std::string window = oxu::test::WaitForWindow("Voronoi map", pid, std::chrono::seconds(120));
+  const std::string window = oxu::test::WaitForWindow(display.Name(), "Voronoi map", pid, std::chrono::seconds(120));
   for (int press = 0; press < 5 && !window.empty(); ++press)
-    oxu::test::RunCommand("xdotool key --window " + window + " Escape 2>/dev/null");
+    oxu::test::RunCommand(
+        oxu::test::OnDisplay(display.Name(), "xdotool key --window " + window + " Escape 2>/dev/null"));
   // Still showing a while after the keys.
   std::optional<int> ended;
   const auto start = std::chrono::steady_clock::now();

@@ -3,11 +3,11 @@
 // frames (OXU_FIXED_STEP) and frames written at several scene times (OXU_CAPTURE), it must exit with code 0
 // after 176 s of scene time, set the music back to its start on the first frame, and show pictures
 // that are neither blank nor the same from shot to shot. Space during the show sets it back to its
-// start (the key is sent with xdotool to the show's window on the test's display), and closing the
-// program by signal ends it with code 0. A capture time after the show's end is named as never reached, and the run ends
-// with code 1. The whole show plays in a tree of its own without one of its pictures (the marble,
-// which it loads and never shows): that picture is named once, in the texture reader's line, and no
-// other picture is named.
+// start (the key is held with xdotool in the show's window, on a virtual display of the test's own),
+// and closing the program by signal ends it with code 0. A capture time after the show's end is named
+// as never reached, and the run ends with code 1. The whole show plays in a tree of its own without
+// one of its pictures (the marble, which it loads and never shows): that picture is named once, in
+// the texture reader's line, and no other picture is named.
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
@@ -27,6 +27,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScratchRuntime.h"
+#include "tests/support/VirtualDisplay.h"
 
 namespace {
 
@@ -228,8 +229,15 @@ double FrameTime(const std::string& line) {
 
 TEST(ShowEndToEnd, SpaceSetsTheShowBackToItsStartAndItPlaysOn) {
     ASSERT_EQ(std::system("command -v xdotool > /dev/null"), 0) << "xdotool is not installed";
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the test needs a display (run it under xvfb-run)";
-    RunningProgram program({"OXU_AUTORUN=640x360", "OXU_FIXED_STEP=1", "OXU_SHOW_TIMING=1"});
+    ASSERT_TRUE(oxu::test::VirtualDisplay::Installed()) << "Xvfb is not installed";
+    // A display of the test's own: a key held down through XTEST repeats into whichever window has
+    // the focus, and on a display shared with other runs that could be one of theirs.
+    const oxu::test::VirtualDisplay display(1280, 1024);
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    const auto xdotool = [&display](const std::string& arguments) {
+        return std::system(oxu::test::OnDisplay(display.Name(), "xdotool " + arguments).c_str());
+    };
+    RunningProgram program({"OXU_AUTORUN=640x360", "OXU_FIXED_STEP=1", "OXU_SHOW_TIMING=1", display.Setting()});
     ASSERT_TRUE(program.Started());
 
     // Phases: 0 playing up to 12 s; 1 Space held until a frame shows the clock back near its start;
@@ -243,26 +251,25 @@ TEST(ShowEndToEnd, SpaceSetsTheShowBackToItsStartAndItPlaysOn) {
         if (std::isnan(time)) continue;
         if (phase == 0 && time >= 12.0) {
             before = time;
-            // Hold Space down in the show's own window, found by its process among the windows of
-            // the other runs sharing the display, and sent to it directly, so that no other window
-            // can take the key: the scene reads the key table once a frame, and a frame on a loaded
-            // machine can take longer than any fixed press, so the key is let go only once a frame
-            // shows the clock set back.
-            window = oxu::test::WaitForWindow("Oxu Brenlo 3D", program.Pid(), std::chrono::seconds(60));
+            // Hold Space down in the show's window, found by its process: the scene reads the key
+            // table once a frame, and a frame on a loaded machine can take longer than any fixed
+            // press, so the key is let go only once a frame shows the clock set back.
+            window =
+                oxu::test::WaitForWindow(display.Name(), "Oxu Brenlo 3D", program.Pid(), std::chrono::seconds(60));
             ASSERT_FALSE(window.empty()) << "the show's window was not found\n" << program.Log();
-            ASSERT_EQ(std::system(("xdotool keydown --window " + window + " space").c_str()), 0) << program.Log();
+            ASSERT_EQ(xdotool("keydown --window " + window + " space"), 0) << program.Log();
             spaceDown = true;
             phase = 1;
         } else if (phase == 1 && time < before && std::isnan(restartedAt)) {
             restartedAt = time;
-            EXPECT_EQ(std::system(("xdotool keyup --window " + window + " space").c_str()), 0);
+            EXPECT_EQ(xdotool("keyup --window " + window + " space"), 0);
             spaceDown = false;
         } else if (phase == 1 && !std::isnan(restartedAt) && time >= 5.0) {
             phase = 2;
         }
     }
     if (spaceDown) {
-        EXPECT_EQ(std::system(("xdotool keyup --window " + window + " space").c_str()), 0);
+        EXPECT_EQ(xdotool("keyup --window " + window + " space"), 0);
     }
     EXPECT_EQ(phase, 2) << "the show did not go back to its start and play on\n" << program.Log();
     EXPECT_LE(restartedAt, 1.0) << program.Log();

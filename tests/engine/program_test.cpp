@@ -11,12 +11,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/VirtualDisplay.h"
 
 namespace {
 
@@ -62,25 +62,32 @@ class ProgramTest : public ::testing::Test {
   }
 };
 
+// On a virtual display of the test's own: on a display shared with other tests a window one of
+// their programs maps could take the focus, and with it the key, between the moment xdotool aims it
+// at this window and the moment the server delivers it.
 TEST_F(ProgramTest, EscapeInTheWindowEndsTheProgramWithCodeZero) {
-  if (RunCommand("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  if (RunCommand("command -v xdotool").empty() || !oxu::test::VirtualDisplay::Installed()) {
+    GTEST_SKIP() << "xdotool or Xvfb is not installed";
+  }
+  const oxu::test::VirtualDisplay display(640, 480);
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
   const std::string output = OutputPath("escape");
-  const pid_t pid = Launch({"OXU_AUTORUN=320x180"}, output);
+  const pid_t pid = Launch({"OXU_AUTORUN=320x180", display.Setting()}, output);
   ASSERT_GT(pid, 0);
   // The waits below only bound a hang: a sanitizer build on a busy machine can take minutes to start.
-  const std::string window = oxu::test::WaitForWindow("Oxu Brenlo 3D - ", pid, std::chrono::seconds(150));
+  const std::string window =
+      oxu::test::WaitForWindow(display.Name(), "Oxu Brenlo 3D - ", pid, std::chrono::seconds(150));
   if (window.empty()) {
     KillChild(pid);
     FAIL() << "no window titled \"Oxu Brenlo 3D - \"\n" << oxu::test::ReadTextFile(output);
   }
-  EXPECT_EQ(RunCommand("xdotool getwindowname " + window), "Oxu Brenlo 3D - ");
+  EXPECT_EQ(RunCommand(oxu::test::OnDisplay(display.Name(), "xdotool getwindowname " + window)), "Oxu Brenlo 3D - ");
   std::optional<int> status;
-  // Other tests may open windows with the same title on this display, so the window is found by
-  // the child's process id and the key is sent to that window alone (not to whichever window has
-  // the focus); until the main loop sees it, it is sent again now and then.
+  // The window is the child's, found by its process id, and the key is sent to it; until the main
+  // loop sees it, it is sent again now and then.
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (!status && std::chrono::steady_clock::now() < giveUp) {
-    RunCommand("xdotool key --window " + window + " Escape 2>/dev/null");
+    RunCommand(oxu::test::OnDisplay(display.Name(), "xdotool key --window " + window + " Escape 2>/dev/null"));
     status = WaitForChild(pid, std::chrono::milliseconds(500));
   }
   if (!status) KillChild(pid);
@@ -180,32 +187,24 @@ INSTANTIATE_TEST_SUITE_P(
 // (which leaves a window where it is asked for): on a virtual display of its own, whose size the
 // full-screen window takes, the window stands at 0, 0.
 TEST_F(ProgramTest, FullScreenCoversTheDisplayFromItsOrigin) {
-  if (RunCommand("command -v xdotool").empty() || RunCommand("command -v Xvfb").empty()) {
+  if (RunCommand("command -v xdotool").empty() || !oxu::test::VirtualDisplay::Installed()) {
     GTEST_SKIP() << "xdotool or Xvfb is not installed";
   }
+  // A small virtual display of the test's own, no window manager on it; the show's window appears
+  // as its start-up begins, and the program is stopped once the window is measured.
+  const oxu::test::VirtualDisplay display(320, 240);
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
   const std::string output = OutputPath("fullscreen");
-  const std::string script = OutputPath("fullscreen_script");
-  const std::string number = OutputPath("fullscreen_display");
-  // A small virtual display of the test's own (the server picks a free number and writes it out, so
-  // runs side by side never meet), no window manager on it; the show's window appears as its start-up
-  // begins, and the program is stopped once the window is measured.
-  {
-    std::ofstream file(script);
-    file << "Xvfb -displayfd 3 -screen 0 320x240x24 -nolisten tcp 3> '" << number << "' 2>/dev/null &\n"
-         << "server=$!\n"
-         << "for i in $(seq 600); do [ -s '" << number << "' ] && break; sleep 0.1; done\n"
-         << "export DISPLAY=:$(cat '" << number << "')\n"
-         << "OXU_AUTORUN=fullscreen SDL_AUDIODRIVER=dummy ./oxu > '" << output << "' 2>&1 &\n"
-         << "pid=$!\n"
-         << "window=$(timeout 120 xdotool search --sync --name '^Oxu Brenlo 3D - $' | head -n 1)\n"
-         << "[ -n \"$window\" ] && xdotool getwindowgeometry \"$window\"\n"
-         << "kill -9 $pid; wait $pid 2>/dev/null\n"
-         << "kill $server; wait $server 2>/dev/null\n"
-         << "true\n";
-  }
-  const std::string geometry = RunCommand("sh '" + script + "' 2>&1");
+  const pid_t pid = Launch({"OXU_AUTORUN=fullscreen", "SDL_AUDIODRIVER=dummy", display.Setting()}, output);
+  ASSERT_GT(pid, 0);
+  const std::string window =
+      oxu::test::WaitForWindow(display.Name(), "^Oxu Brenlo 3D - $", pid, std::chrono::seconds(120));
+  const std::string geometry =
+      window.empty() ? ""
+                     : RunCommand(oxu::test::OnDisplay(display.Name(), "xdotool getwindowgeometry " + window + " 2>&1"));
+  KillChild(pid);
   const std::string log = oxu::test::ReadTextFile(output);
-  for (const std::string& file : {output, script, number}) std::filesystem::remove(file);
+  std::filesystem::remove(output);
   EXPECT_NE(geometry.find("Position: 0,0 "), std::string::npos) << geometry << "\n" << log;
   EXPECT_NE(geometry.find("Geometry: 320x240"), std::string::npos) << geometry << "\n" << log;
 }

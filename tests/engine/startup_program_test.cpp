@@ -1,7 +1,8 @@
 // The program's start-up as a whole: Esc, SIGINT and SIGTERM during the start-up dialog end the
 // program with exit code 0 before the renderer opens anything, and a malformed OXU_AUTORUN ends it at
 // once with one line. The dialog's run puts no line of Qt's or SDL's on the console, without
-// XDG_RUNTIME_DIR and with a TMPDIR that is not there.
+// XDG_RUNTIME_DIR and with a TMPDIR that is not there. The dialog shows on a virtual display of the
+// test's own, where no other test's window can take the Escape sent to it.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -17,6 +18,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/VirtualDisplay.h"
 
 namespace {
 
@@ -27,13 +29,15 @@ constexpr std::chrono::seconds kEndWait(120);
 
 using oxu::test::RunCommand;
 
-// Starts the program with OXU_AUTORUN set to `autorun` (unset when null); output to `outputPath`.
-pid_t Launch(const char* autorun, const std::string& outputPath) {
-    return oxu::test::StartChild(kProgram, outputPath, [autorun, &outputPath] {
+// Starts the program with OXU_AUTORUN set to `autorun` (unset when null), on the X display `display`
+// (the environment's when empty); output to `outputPath`.
+pid_t Launch(const char* autorun, const std::string& outputPath, const std::string& display = "") {
+    return oxu::test::StartChild(kProgram, outputPath, [autorun, &outputPath, &display] {
         if (autorun)
             setenv("OXU_AUTORUN", autorun, 1);
         else
             unsetenv("OXU_AUTORUN");
+        if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
         unsetenv("QT_QPA_PLATFORM");  // the dialog goes on the X display, where xdotool sees it
         // As under su, a service or a container: Qt and the window systems' libraries would warn on
         // every start. And a TMPDIR naming a folder that is not there, where Qt would make its own
@@ -59,13 +63,13 @@ protected:
     oxu::test::TempDir dir;
 };
 
-// Starts the program with the start-up dialog on the X display and waits for the dialog's window.
-// Returns false (the child ended) when the dialog does not appear.
-::testing::AssertionResult LaunchDialog(const std::string& output, pid_t* pid, std::string* window) {
-    *pid = Launch(nullptr, output);
-    // This child's window whose caption starts with six spaces (the show's window is "Oxu Brenlo 3D - "):
-    // other tests may show their dialogs on the same display at the same time.
-    *window = oxu::test::WaitForWindow("^      [^ ].*Oxu Brenlo 3D", *pid, std::chrono::seconds(120));
+// Starts the program with the start-up dialog on the X display `display` and waits for the dialog's
+// window. Returns false (the child ended) when the dialog does not appear.
+::testing::AssertionResult LaunchDialog(const std::string& display, const std::string& output, pid_t* pid,
+                                        std::string* window) {
+    *pid = Launch(nullptr, output, display);
+    // This child's window whose caption starts with six spaces (the show's window is "Oxu Brenlo 3D - ").
+    *window = oxu::test::WaitForWindow(display, "^      [^ ].*Oxu Brenlo 3D", *pid, std::chrono::seconds(120));
     if (!window->empty()) return ::testing::AssertionSuccess();
     const std::optional<int> status = WaitFor(*pid, std::chrono::milliseconds(0));
     return ::testing::AssertionFailure() << "the start-up dialog did not appear in 120 s ("
@@ -87,23 +91,27 @@ void ExpectQuitBeforeAnything(const std::optional<int>& status, const std::strin
     EXPECT_EQ(oxu::test::ForeignLines(text, {}), std::vector<std::string>{}) << text;
 }
 
+// Each case on a virtual display of its own (a dialog's size at most), made as the case starts.
 class StartupDialogProgramTest : public StartupProgramTest {
 protected:
     void SetUp() override {
         StartupProgramTest::SetUp();
         if (IsSkipped()) return;
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display";
-        if (RunCommand("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+        if (!oxu::test::VirtualDisplay::Installed() || RunCommand("command -v xdotool").empty())
+            GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        display.emplace(800, 600);
+        ASSERT_FALSE(display->Name().empty()) << "Xvfb did not start";
     }
+    std::optional<oxu::test::VirtualDisplay> display;
 };
 
 TEST_F(StartupDialogProgramTest, EscapeQuitsWithCodeZeroBeforeAnyWindow) {
     const std::string output = dir.File("dialog.log");
     pid_t pid = -1;
     std::string window;
-    ASSERT_TRUE(LaunchDialog(output, &pid, &window));
-    RunCommand("xdotool windowfocus --sync " + window + " key Escape 2>/dev/null");
+    ASSERT_TRUE(LaunchDialog(display->Name(), output, &pid, &window));
+    RunCommand(
+        oxu::test::OnDisplay(display->Name(), "xdotool windowfocus --sync " + window + " key Escape 2>/dev/null"));
     ExpectQuitBeforeAnything(WaitFor(pid, kEndWait), output);
 }
 
@@ -113,7 +121,7 @@ TEST_F(StartupDialogProgramTest, InterruptAndTerminateQuitWithCodeZeroBeforeAnyW
         const std::string output = dir.File(std::string("signal") + std::to_string(number) + ".log");
         pid_t pid = -1;
         std::string window;
-        ASSERT_TRUE(LaunchDialog(output, &pid, &window));
+        ASSERT_TRUE(LaunchDialog(display->Name(), output, &pid, &window));
         ASSERT_EQ(kill(pid, number), 0);
         ExpectQuitBeforeAnything(WaitFor(pid, kEndWait), output);
     }

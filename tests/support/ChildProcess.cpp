@@ -148,9 +148,15 @@ std::vector<std::string> SceneTableNames(const std::string& bin, const std::stri
   return names;
 }
 
-std::string WaitForWindow(const std::string& namePattern, pid_t pid, std::chrono::milliseconds timeout) {
+std::string OnDisplay(const std::string& display, const std::string& command) {
+  return display.empty() ? command : "DISPLAY='" + display + "' " + command;
+}
+
+std::string WaitForWindow(const std::string& display, const std::string& namePattern, pid_t pid,
+                          std::chrono::milliseconds timeout) {
   const std::string pidFilter = pid > 0 ? "--all --pid " + std::to_string(pid) + " " : "";
-  const std::string search = "xdotool search " + pidFilter + "--name '" + namePattern + "' 2>/dev/null | head -n 1";
+  const std::string search =
+      OnDisplay(display, "xdotool search " + pidFilter + "--name '" + namePattern + "' 2>/dev/null") + " | head -n 1";
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     const std::string window = RunCommand(search);

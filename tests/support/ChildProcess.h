@@ -63,11 +63,18 @@ std::string RunCommand(const std::string& command);
 // prints), the program started in `bin`: a new scene joins every table walked from it.
 std::vector<std::string> SceneTableNames(const std::string& bin, const std::string& program);
 
-// Waits up to `timeout` for a window whose name matches `namePattern` (a regular expression, as
-// xdotool takes it) and, when pid is above 0, that belongs to that process: the first such window's
-// id, or "" when none appeared in time or the process ended first (it is left unreaped). Other programs' windows come and go on the shared display,
-// and a search that meets one going away fails at once; such a search is simply made again.
-std::string WaitForWindow(const std::string& namePattern, pid_t pid, std::chrono::milliseconds timeout);
+// A shell command that runs `command` with DISPLAY set to `display` (":<number>", as
+// VirtualDisplay names it), or `command` as it stands when display is empty (the environment's
+// display). A test that sends keys or moves the focus names its own display here.
+std::string OnDisplay(const std::string& display, const std::string& command);
+
+// Waits up to `timeout` for a window on `display` (empty: the environment's) whose name matches
+// `namePattern` (a regular expression, as xdotool takes it) and, when pid is above 0, that belongs to
+// that process: the first such window's id, or "" when none appeared in time or the process ended
+// first (it is left unreaped). Other programs' windows come and go on a shared display, and a search
+// that meets one going away fails at once; such a search is simply made again.
+std::string WaitForWindow(const std::string& display, const std::string& namePattern, pid_t pid,
+                          std::chrono::milliseconds timeout);
 
 // The whole text of a file; empty when it cannot be opened.
 std::string ReadTextFile(const std::string& path);
