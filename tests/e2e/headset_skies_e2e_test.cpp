@@ -424,28 +424,14 @@ TEST(HeadsetSkies, EverySceneTableSkyTurnsWithItsSubject) {
   std::vector<Job> jobs;
   for (size_t r : mine) jobs.push_back({r, rows[r].secondFrame});
   for (size_t r : mine) jobs.push_back({r, rows[r].firstFrame});
-  std::map<std::pair<size_t, int>, Picture> taken;
-  const size_t atOnce = oxu::test::RunsAtOnce(4);
-  std::vector<std::pair<Job, std::future<Picture>>> running;
-  for (size_t next = 0; next < jobs.size() || !running.empty();) {
-    while (next < jobs.size() && running.size() < atOnce) {
-      const Job job = jobs[next++];
-      const fs::path folder = pictures / (std::string(rows[job.row].scene) + "_" + std::to_string(rows[job.row].time) + "_" + std::to_string(job.frame));
-      running.emplace_back(job, std::async(std::launch::async, [&rows, job, folder] {
-                             return PlayTo(rows[job.row], job.frame, folder);
-                           }));
-    }
-    // The first run to end makes room for the next.
-    for (auto it = running.begin();; ++it) {
-      if (it == running.end()) it = running.begin();
-      if (it->second.wait_for(std::chrono::milliseconds(50)) == std::future_status::ready) {
-        taken[{it->first.row, it->first.frame}] = it->second.get();
-        running.erase(it);
-        break;
-      }
-    }
-  }
-  for (size_t r : mine) CheckRow(rows[r], taken[{r, rows[r].firstFrame}], taken[{r, rows[r].secondFrame}]);
+  std::vector<Picture> taken(jobs.size());
+  oxu::test::RunSideBySide(jobs.size(), oxu::test::RunsAtOnce(4), [&](size_t k) {
+    const Job& job = jobs[k];
+    const fs::path folder = pictures / (std::string(rows[job.row].scene) + "_" + std::to_string(rows[job.row].time) + "_" + std::to_string(job.frame));
+    taken[k] = PlayTo(rows[job.row], job.frame, folder);
+  });
+  // The jobs hold each share row's second picture, then its first, in the order of `mine`.
+  for (size_t i = 0; i < mine.size(); ++i) CheckRow(rows[mine[i]], taken[mine.size() + i], taken[i]);
 }
 
 }  // namespace

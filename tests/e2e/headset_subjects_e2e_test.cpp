@@ -465,14 +465,9 @@ TEST(HeadsetSubjects, EveryTableSceneShowsItsSubjectBeforeTheStandingViewer) {
   }
   const std::vector<size_t> mine = oxu::test::ShardItems(costs);
   std::vector<HeadsetRun> runs(mine.size());
-  std::atomic<size_t> next{0};
-  std::vector<std::future<void>> workers;
-  for (size_t w = 0; w < oxu::test::RunsAtOnce(4); ++w)
-    workers.push_back(std::async(std::launch::async, [&] {
-      for (size_t k = next++; k < mine.size(); k = next++)
-        runs[k] = PlayOnHeadset(names[mine[k]], plays[mine[k]], pictures.Path() / names[mine[k]]);
-    }));
-  for (std::future<void>& worker : workers) worker.get();
+  oxu::test::RunSideBySide(mine.size(), oxu::test::RunsAtOnce(4), [&](size_t k) {
+    runs[k] = PlayOnHeadset(names[mine[k]], plays[mine[k]], pictures.Path() / names[mine[k]]);
+  });
 
   for (const HeadsetRun& run : runs) CheckRun(run);
 }

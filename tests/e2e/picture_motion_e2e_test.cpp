@@ -296,17 +296,11 @@ TEST(PictureMotion, EveryTableSceneKeepsMovingWhereItsRuleMovesIt) {
   }
   const std::vector<size_t> mine = oxu::test::ShardItems(costs);
   std::vector<WalkRun> runs(mine.size());
-  std::atomic<size_t> next{0};
-  std::vector<std::future<void>> workers;
-  for (size_t w = 0; w < oxu::test::RunsAtOnce(4); ++w)
-    workers.push_back(std::async(std::launch::async, [&] {
-      for (size_t k = next++; k < mine.size(); k = next++) {
-        const std::string& name = walked[mine[k]];
-        const auto known = Walks().find(name);
-        runs[k] = PlayWalk(name, known == Walks().end() ? Walk{} : known->second, pictures.Path() / name);
-      }
-    }));
-  for (std::future<void>& worker : workers) worker.get();
+  oxu::test::RunSideBySide(mine.size(), oxu::test::RunsAtOnce(4), [&](size_t k) {
+    const std::string& name = walked[mine[k]];
+    const auto known = Walks().find(name);
+    runs[k] = PlayWalk(name, known == Walks().end() ? Walk{} : known->second, pictures.Path() / name);
+  });
   for (const WalkRun& run : runs) {
     const auto known = Walks().find(run.scene);
     CheckWalk(run, known == Walks().end() ? Walk{} : known->second);

@@ -469,13 +469,12 @@ TEST(EveryChoiceWithoutItsData, NamesEachFileItCannotReadInOneLine) {
       for (const std::string& entry : environment) putenv(strdup(entry.c_str()));
     });
   };
-  const size_t kAtOnce = oxu::test::RunsAtOnce(4);
-  for (size_t next = 0, done = 0; done < runs.size();) {
-    while (next < runs.size() && next - done < kAtOnce) start(next++);
-    Run& run = runs[done++];
+  oxu::test::RunSideBySide(runs.size(), oxu::test::RunsAtOnce(4), [&](size_t k) {
+    start(k);
+    Run& run = runs[k];
     run.status = oxu::test::WaitForChild(run.pid, std::chrono::seconds(120));
     if (!run.status) oxu::test::KillChild(run.pid);
-  }
+  });
 
   for (size_t k = 0; k < runs.size(); ++k) {
     SCOPED_TRACE(choices[k].setting);

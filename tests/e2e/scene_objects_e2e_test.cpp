@@ -338,17 +338,11 @@ TEST(SceneObjects, EveryObjectATableSceneDrawsFromItsFilesShowsAtSomeTimeItIsDra
   std::stable_sort(jobs.begin(), jobs.end(), [&](const Job& a, const Job& b) { return reach(a) > reach(b); });
   oxu::test::TempDir pictures;
   std::vector<SceneRun> runs(jobs.size());
-  std::atomic<size_t> next{0};
-  const auto runner = [&] {
-    for (size_t i = next++; i < jobs.size(); i = next++) {
-      const Job& job = jobs[i];
-      runs[i] = Play(job.scene, Entries().at(job.scene).step, job.times, job.view,
-                     job.row ? job.row->files : std::vector<std::string>(), pictures.Path() / std::to_string(i));
-    }
-  };
-  std::vector<std::thread> runners;
-  for (size_t k = 0; k < oxu::test::RunsAtOnce(4); ++k) runners.emplace_back(runner);
-  for (std::thread& t : runners) t.join();
+  oxu::test::RunSideBySide(jobs.size(), oxu::test::RunsAtOnce(4), [&](size_t i) {
+    const Job& job = jobs[i];
+    runs[i] = Play(job.scene, Entries().at(job.scene).step, job.times, job.view,
+                   job.row ? job.row->files : std::vector<std::string>(), pictures.Path() / std::to_string(i));
+  });
 
   std::map<std::pair<std::string, View>, const SceneRun*> wholeRuns;
   for (size_t i = 0; i < jobs.size(); ++i)

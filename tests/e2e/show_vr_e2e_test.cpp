@@ -283,19 +283,12 @@ TEST(ShowOnHeadsetEndToEnd, TheProductionScenesBackdropsStandOnTheHeadsetAsOnThe
   const fs::path folder = fs::temp_directory_path() / ("oxu_backdrops_vr_e2e_" + std::to_string(getpid()));
   fs::remove_all(folder);
   // The scenes play side by side, as many at once as the memory holds.
-  const size_t atOnce = oxu::test::RunsAtOnce(scenes.size());
-  std::vector<std::vector<cv::Mat>> played;
-  for (size_t first = 0; first < scenes.size(); first += atOnce) {
-    std::vector<std::future<std::vector<cv::Mat>>> runs;
-    for (size_t i = first; i < std::min(scenes.size(), first + atOnce); ++i) {
-      const SceneBackdrops& s = scenes[i];
-      fs::create_directories(folder / s.scene);
-      runs.push_back(std::async(std::launch::async, [&folder, &s] {
-        return PlayAloneOnHeadset(folder / s.scene, s.scene, s.step, {s.time});
-      }));
-    }
-    for (std::future<std::vector<cv::Mat>>& run : runs) played.push_back(run.get());
-  }
+  std::vector<std::vector<cv::Mat>> played(scenes.size());
+  oxu::test::RunSideBySide(scenes.size(), oxu::test::RunsAtOnce(scenes.size()), [&](size_t i) {
+    const SceneBackdrops& s = scenes[i];
+    fs::create_directories(folder / s.scene);
+    played[i] = PlayAloneOnHeadset(folder / s.scene, s.scene, s.step, {s.time});
+  });
   for (size_t i = 0; i < scenes.size(); ++i) {
     const SceneBackdrops& s = scenes[i];
     SCOPED_TRACE(std::string(s.scene) + " at " + s.time + " s");

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -103,6 +105,19 @@ size_t RunsAtOnce(size_t most) {
   const long given = value ? std::strtol(value, &end, 10) : 0;
   if (given < 1 || *end != '\0') return std::max<size_t>(most, 1);
   return std::clamp<size_t>(static_cast<size_t>(given), 1, std::max<size_t>(most, 1));
+}
+
+void RunSideBySide(size_t count, size_t most, const std::function<void(size_t)>& run) {
+  std::atomic<size_t> next{0};
+  const auto worker = [&] {
+    for (size_t k = next++; k < count; k = next++) run(k);
+  };
+  std::vector<std::future<void>> workers;
+  for (size_t w = 0; w < std::min(std::max<size_t>(most, 1), count); ++w)
+    workers.push_back(std::async(std::launch::async, worker));
+  // Every worker is waited for before a failure of one is passed on.
+  for (std::future<void>& w : workers) w.wait();
+  for (std::future<void>& w : workers) w.get();
 }
 
 std::vector<size_t> ShardItems(const std::vector<double>& costs) {

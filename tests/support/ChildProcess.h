@@ -48,6 +48,11 @@ bool WaitUntilSignalHeld(pid_t pid, int signal, std::chrono::milliseconds timeou
 // peak); at least one.
 size_t RunsAtOnce(size_t most);
 
+// Calls `run(k)` for every k below `count`, on up to `most` threads side by side: each thread takes
+// the next k as soon as its last call has returned, so one long run holds up no others. Returns when
+// every call has returned; each k is run once, the lower ones taken first.
+void RunSideBySide(size_t count, size_t most, const std::function<void(size_t)>& run);
+
 // The items of a table that this process plays where the table is split into several CTest tests
 // that run side by side (OXU_E2E_SHARD="<k>/<n>": the k-th of n, counted from 0). Every process deals
 // the items out alike: the costliest first, each to the share whose cost is least so far (the lower

@@ -1,13 +1,16 @@
 // How many runs a test starts side by side: its own number, or fewer where OXU_E2E_RUNS_AT_ONCE asks
 // for fewer; never none (a test stepping through its runs by that number would never end). Which items
-// of a table a share of it plays where OXU_E2E_SHARD splits it.
+// of a table a share of it plays where OXU_E2E_SHARD splits it, and how the runs go side by side.
 #include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -61,3 +64,33 @@ TEST(ShardItemsTest, DealsTheCostliestFirstToTheLeastLoadedShare) {
 }
 
 }  // namespace
+
+// Side by side: every item is run once, never more at a time than asked, and a run that takes long
+// holds up no other (the rest finish on the other threads while the first still waits).
+TEST(RunSideBySideTest, RunsEachItemOnceAtMostSoManyAtATimeAndALongRunHoldsUpNone) {
+  struct Case {
+    size_t count, most, atATime;  // atATime: the most that may run at once
+  };
+  for (const Case c : {Case{7, 3, 3}, Case{2, 5, 2}, Case{4, 0, 1}, Case{0, 4, 0}}) {
+    SCOPED_TRACE(std::to_string(c.count) + " items, at most " + std::to_string(c.most));
+    std::vector<int> calls(c.count, 0);
+    std::atomic<size_t> running{0}, largest{0}, finished{0};
+    std::atomic<bool> othersDone{c.count <= 1 || c.most <= 1};
+    oxu::test::RunSideBySide(c.count, c.most, [&](size_t k) {
+      ++calls[k];
+      const size_t now = ++running;
+      for (size_t seen = largest; now > seen && !largest.compare_exchange_weak(seen, now);) {
+      }
+      if (k == 0) {
+        // The first item waits (up to 10 s) until every other item has finished.
+        for (int i = 0; i < 1000 && !othersDone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(othersDone) << "the other items waited for the first";
+      } else if (++finished == c.count - 1) {
+        othersDone = true;
+      }
+      --running;
+    });
+    EXPECT_EQ(calls, std::vector<int>(c.count, 1));
+    EXPECT_LE(largest, c.atATime);
+  }
+}
