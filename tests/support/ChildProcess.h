@@ -44,8 +44,8 @@ std::optional<int> StopChild(pid_t pid, int signal, std::chrono::milliseconds ti
 bool WaitUntilSignalHeld(pid_t pid, int signal, std::chrono::milliseconds timeout);
 
 // How many of a test's runs of the program go side by side: `most`, or fewer where
-// OXU_E2E_RUNS_AT_ONCE says so (test.sh sets it from the cores and the memory available for a run's
-// peak); at least one.
+// OXU_E2E_RUNS_AT_ONCE says so (tests/e2e/CMakeLists.txt sets it for each test: the runs its memory
+// ask covers, one for a share of a split table); at least one.
 size_t RunsAtOnce(size_t most);
 
 // Calls `run(k)` for every k below `count`, on up to `most` threads side by side: each thread takes
